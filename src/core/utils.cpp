@@ -1,0 +1,52 @@
+#include "utils.h"
+
+#include <limits>
+
+#include "types.h"
+
+namespace velmora {
+
+std::uint16_t ColorToRgb555(std::uint32_t color) {
+    const std::uint32_t b0 = color & 0xFF;
+    const std::uint32_t b1 = (color >> 8) & 0xFF;
+    const std::uint32_t b2 = (color >> 16) & 0xFF;
+    return std::uint16_t(((b0 >> 3) << 10) | ((b1 >> 3) << 5) | (b2 >> 3));
+}
+
+bool IsNumeric(std::string_view text) {
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+std::optional<std::int32_t> TryStrToInt(std::string_view text) {
+    std::size_t pos = 0;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    if (pos == text.size()) return std::nullopt;
+    // Accumulate as a negative number so that INT32_MIN fits.
+    std::int64_t value = 0;
+    for (; pos < text.size(); ++pos) {
+        const char c = text[pos];
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1) return std::nullopt;
+    }
+    if (negative) value = -value;
+    if (value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+    return std::int32_t(value);
+}
+
+std::string NotAnIntegerMessage(std::string_view text) {
+    return "'" + std::string(text) + "' is not a valid integer value";
+}
+
+std::int32_t StrToInt(std::string_view text) {
+    if (auto value = TryStrToInt(text)) return *value;
+    throw Error(NotAnIntegerMessage(text));
+}
+
+}  // namespace velmora

@@ -1,0 +1,26 @@
+// Colour conversion and small text helpers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+// ((byte0 >> 3) << 10) | ((byte1 >> 3) << 5) | (byte2 >> 3); byte 3 is ignored.
+std::uint16_t ColorToRgb555(std::uint32_t color);
+
+// True when every character is a digit 0..9; the empty text is numeric too.
+bool IsNumeric(std::string_view text);
+
+// An optional sign, then decimal digits, fitting a signed 32-bit integer.
+std::optional<std::int32_t> TryStrToInt(std::string_view text);
+
+// As TryStrToInt; throws Error("'<text>' is not a valid integer value") otherwise.
+std::int32_t StrToInt(std::string_view text);
+
+// "'<text>' is not a valid integer value"
+std::string NotAnIntegerMessage(std::string_view text);
+
+}  // namespace velmora
