@@ -1,10 +1,114 @@
+// The 32-bit top-down BMP that every export writes.
 #include "pictures.h"
+
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <system_error>
 
 namespace velmora {
 
-std::vector<std::uint8_t> EncodeBmp(const Bitmap32&) { return {}; }
-void SaveBitmapAsBmp(const Bitmap32&, const std::filesystem::path&) {}
-std::optional<std::vector<std::uint8_t>> BitmapToPng(const Bitmap32&, bool, bool, std::uint32_t, int, int) { return std::nullopt; }
-bool SaveBitmapAsPng(const Bitmap32&, bool, TColor32, const std::filesystem::path&, int, int) noexcept { return false; }
+namespace {
+
+// The size fields of a BMP are 32-bit; anything larger cannot be described.
+constexpr std::uint64_t kMaxBmpFileSize = std::numeric_limits<std::uint32_t>::max();
+
+struct BmpSize {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::uint64_t PixelCount = 0;
+};
+
+// An empty bitmap (either side 0 or less) is stored as 0 x 0, so the header's
+// sizes always agree with the bytes that follow it.
+BmpSize CheckedBmpSize(const Bitmap32& bitmap) {
+    if (bitmap.Empty()) return {};
+    const std::uint64_t count = std::uint64_t(bitmap.Width) * std::uint64_t(bitmap.Height);
+    if (kBmpHeaderSize + 4 * count > kMaxBmpFileSize)
+        throw Error("Bitmap of " + std::to_string(bitmap.Width) + " x " + std::to_string(bitmap.Height) +
+                    " pixels is too large for a BMP file");
+    if (bitmap.Pixels.size() < count) throw Error("Bitmap holds fewer pixels than its size needs");
+    return {bitmap.Width, bitmap.Height, count};
+}
+
+void PutU16(std::uint8_t* at, std::uint16_t value) {
+    at[0] = std::uint8_t(value);
+    at[1] = std::uint8_t(value >> 8);
+}
+
+void PutU32(std::uint8_t* at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) at[i] = std::uint8_t(value >> (8 * i));
+}
+
+std::vector<std::uint8_t> BmpHeader(const BmpSize& size) {
+    const auto imageSize = std::uint32_t(4 * size.PixelCount);
+    std::vector<std::uint8_t> header(kBmpHeaderSize, 0);
+    std::uint8_t* h = header.data();
+    h[0] = 'B';
+    h[1] = 'M';
+    PutU32(h + 2, std::uint32_t(kBmpHeaderSize) + imageSize);
+    PutU32(h + 10, std::uint32_t(kBmpHeaderSize));
+    PutU32(h + 14, 40);
+    PutU32(h + 18, std::uint32_t(size.Width));
+    PutU32(h + 22, std::uint32_t(-size.Height));  // negative: top row first
+    PutU16(h + 26, 1);
+    PutU16(h + 28, 32);
+    PutU32(h + 34, imageSize);
+    return header;
+}
+
+// TColor32 stored little-endian is exactly blue, green, red, alpha.
+void AppendPixelBytes(const Bitmap32& bitmap, std::uint64_t count, std::vector<std::uint8_t>& out) {
+    const std::size_t start = out.size();
+    out.resize(start + std::size_t(4 * count));
+    std::uint8_t* at = out.data() + start;
+    for (std::size_t i = 0; i < count; ++i, at += 4) PutU32(at, bitmap.Pixels[i]);
+}
+
+std::string FullPathText(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return (ec ? path : full.lexically_normal()).string();
+}
+
+std::string CauseText(int errorNumber) { return std::generic_category().message(errorNumber); }
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeBmp(const Bitmap32& bitmap) {
+    const BmpSize size = CheckedBmpSize(bitmap);
+    std::vector<std::uint8_t> bytes = BmpHeader(size);
+    AppendPixelBytes(bitmap, size.PixelCount, bytes);
+    return bytes;
+}
+
+void SaveBitmapAsBmp(const Bitmap32& bitmap, const std::filesystem::path& path) {
+    const BmpSize size = CheckedBmpSize(bitmap);
+    const std::vector<std::uint8_t> header = BmpHeader(size);
+    // On a little-endian machine the pixel buffer already is the file's pixel
+    // array, so it goes out as it is held instead of through a second copy.
+    std::vector<std::uint8_t> swapped;
+    const void* pixels = bitmap.Pixels.data();
+    if constexpr (std::endian::native != std::endian::little) {
+        AppendPixelBytes(bitmap, size.PixelCount, swapped);
+        pixels = swapped.data();
+    }
+    const auto pixelBytes = std::size_t(4 * size.PixelCount);
+
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) throw Error("Cannot create file \"" + FullPathText(path) + "\". " + CauseText(errno));
+    errno = 0;
+    bool written = std::fwrite(header.data(), 1, header.size(), file) == header.size();
+    if (written && pixelBytes > 0) written = std::fwrite(pixels, 1, pixelBytes, file) == pixelBytes;
+    const int writeError = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        const int cause = !written && writeError ? writeError : (errno ? errno : EIO);
+        throw Error("Cannot write file \"" + FullPathText(path) + "\". " + CauseText(cause));
+    }
+}
 
 }  // namespace velmora
