@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frameview.h"
+
+namespace velmora {
+namespace {
+
+LoadedAnimation BoxAnimation(std::int16_t initX, std::int16_t initY, std::int16_t endX, std::int16_t endY) {
+    LoadedAnimation anim;
+    anim.MainInitX = initX;
+    anim.MainInitY = initY;
+    anim.MainEndX = endX;
+    anim.MainEndY = endY;
+    return anim;
+}
+
+TDrawFrame FrameRecord(std::int16_t initX, std::int16_t initY, std::int16_t endX, std::int16_t endY) {
+    TDrawFrame f;
+    f.InitCoordsX = initX;
+    f.InitCoordsY = initY;
+    f.EndCoordsX = endX;
+    f.EndCoordsY = endY;
+    f.Width = std::int32_t(endX) - initX;
+    f.Height = std::int32_t(endY) - initY;
+    return f;
+}
+
+// A frame bitmap whose every pixel is distinct, so a misplaced copy shows.
+Bitmap32 NumberedBitmap(std::int32_t width, std::int32_t height) {
+    Bitmap32 b;
+    b.Width = width;
+    b.Height = height;
+    for (std::int32_t i = 0; i < width * height; ++i) b.Pixels.push_back(0xFF000000u | TColor32(i + 1));
+    return b;
+}
+
+TEST(CanvasSize, IsTheAbsoluteBoxDifferencePlusOne) {
+    const struct {
+        std::int16_t initX, initY, endX, endY;
+        std::int32_t width, height;
+    } cases[] = {
+        {0, 0, 99, 49, 100, 50},
+        {99, 49, 0, 0, 100, 50},  // swapped corners
+        {-20, 7, 30, -3, 51, 11},
+        {5, 5, 5, 5, 1, 1},
+        {-32768, -32768, 32767, 32767, 65536, 65536},  // no 16-bit overflow
+    };
+    for (const auto& c : cases) {
+        const CanvasSize size = CanvasSizeOf(BoxAnimation(c.initX, c.initY, c.endX, c.endY));
+        EXPECT_EQ(size.Width, c.width) << c.initX << ".." << c.endX;
+        EXPECT_EQ(size.Height, c.height) << c.initY << ".." << c.endY;
+    }
+}
+
+TEST(PlaceOnCanvas, OffsetIsTheAbsoluteDistanceFromTheBoxCorner) {
+    for (std::int16_t shift : {std::int16_t(-5), std::int16_t(5)}) {
+        LoadedAnimation anim = BoxAnimation(10, 20, 29, 39);
+        anim.DrawFrames.push_back(FrameRecord(std::int16_t(10 + shift), 23, std::int16_t(13 + shift), 25));
+        const Bitmap32 frame = NumberedBitmap(3, 2);
+        const Bitmap32 canvas = PlaceOnCanvas(anim, 0, frame, CanvasSizeOf(anim));
+        ASSERT_EQ(canvas.Width, 20);
+        ASSERT_EQ(canvas.Height, 20);
+        for (std::int32_t y = 0; y < 20; ++y)
+            for (std::int32_t x = 0; x < 20; ++x) {
+                const bool inside = x >= 5 && x < 8 && y >= 3 && y < 5;
+                EXPECT_EQ(canvas.At(x, y), inside ? frame.At(x - 5, y - 3) : 0u)
+                    << "shift " << shift << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(PlaceOnCanvas, FrameOfTheCornerDifferenceLeavesLastColumnAndRowClear) {
+    LoadedAnimation anim = BoxAnimation(0, 0, 9, 4);
+    anim.DrawFrames.push_back(FrameRecord(0, 0, 9, 4));
+    const Bitmap32 frame = NumberedBitmap(9, 4);
+    const Bitmap32 canvas = PlaceOnCanvas(anim, 0, frame, CanvasSizeOf(anim));
+    ASSERT_EQ(canvas.Width, 10);
+    ASSERT_EQ(canvas.Height, 5);
+    for (std::int32_t y = 0; y < 5; ++y)
+        for (std::int32_t x = 0; x < 10; ++x)
+            EXPECT_EQ(canvas.At(x, y), (x < 9 && y < 4) ? frame.At(x, y) : 0u) << x << "," << y;
+}
+
+TEST(PlaceOnCanvas, PixelsPastTheEdgeAreDroppedWhereverTheFrameLies) {
+    const struct {
+        std::int16_t initX, initY;
+        std::int32_t kept;  // pixels of the 4 x 4 frame that land on the 6 x 6 canvas
+    } cases[] = {
+        {4, 4, 4},       // overhangs right and bottom by 2
+        {5, 0, 4},       // only the first column fits
+        {6, 0, 0},       // starts just past the right edge
+        {0, 30000, 0},   // far below
+        {-2000, 0, 0},   // the distance is absolute: far to the right
+    };
+    for (const auto& c : cases) {
+        LoadedAnimation anim = BoxAnimation(0, 0, 5, 5);
+        anim.DrawFrames.push_back(FrameRecord(c.initX, c.initY, std::int16_t(c.initX + 4), std::int16_t(c.initY + 4)));
+        const Bitmap32 canvas = PlaceOnCanvas(anim, 0, NumberedBitmap(4, 4), CanvasSizeOf(anim));
+        ASSERT_EQ(canvas.Pixels.size(), 36u);
+        std::int32_t kept = 0;
+        for (TColor32 p : canvas.Pixels) kept += p != 0;
+        EXPECT_EQ(kept, c.kept) << c.initX << "," << c.initY;
+    }
+}
+
+TEST(CanvasRefusal, NamesFrameThenCanvasOnTwoLines) {
+    EXPECT_EQ(CanvasRefusalMessage(120, 80, 100, 200), "Original: 120, 80\r\nBlack: 100, 200");
+}
+
+TEST(InformationLines, ListsFourteenLinesWithSignedDifferences) {
+    LoadedAnimation anim = BoxAnimation(-7, 3, 40, -12);
+    TDrawFrame f = FrameRecord(20, 30, 10, 10);  // ends before it starts: -10, -20
+    f.DataOffset = 1234;
+    anim.DrawFrames = {TDrawFrame{}, f};
+    const std::vector<std::string> lines = InformationLines(anim, 1, 10, 20, CanvasSizeOf(anim));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Picture 1: 10, 20", "Picture 2: 48, 16", "MainInitX: -7", "MainInitY: 3",
+                         "MainEndX: 40", "MainEndY: -12", "InitCoordsX: 20", "InitCoordsY: 30",
+                         "EndCoordsX: 10", "EndCoordsY: 10", "Widht: -10", "Height: -20", "Size: 200",
+                         "Offset: 1234"}));
+}
+
+TEST(InformationLines, SizeWrapsAsA32BitProduct) {
+    LoadedAnimation anim;
+    TDrawFrame f = FrameRecord(32767, -32768, -32768, 32767);  // -65535 x 65535
+    anim.DrawFrames.push_back(f);
+    EXPECT_EQ(InformationLines(anim, 0, 0, 0, {})[12], "Size: 131071");
+    anim.DrawFrames[0].Width = 50000;
+    anim.DrawFrames[0].Height = 50000;
+    EXPECT_EQ(InformationLines(anim, 0, 0, 0, {})[12], "Size: -1794967296");
+}
+
+TEST(InformationLines, RefusesAnIndexOutsideTheFrames) {
+    LoadedAnimation anim;
+    anim.DrawFrames.resize(2);
+    EXPECT_THROW(InformationLines(anim, 2, 0, 0, {}), Error);
+    EXPECT_THROW(InformationLines(anim, -1, 0, 0, {}), Error);
+    EXPECT_THROW(PlaceOnCanvas(anim, 2, NumberedBitmap(1, 1), {1, 1}), Error);
+}
+
+TEST(DarkenPalette, TakesFifteenSixteenthsEachTimeAndKeepsTransparency) {
+    LoadedAnimation anim;
+    anim.BinPalette = {{255, 100, 16, 77}, {1, 0, 15, 255}};
+    DarkenPalette(anim);
+    EXPECT_EQ(anim.BinPalette[0], (TBINColor{239, 93, 15, 77}));
+    EXPECT_EQ(anim.BinPalette[1], (TBINColor{0, 0, 14, 255}));
+    DarkenPalette(anim);
+    EXPECT_EQ(anim.BinPalette[0], (TBINColor{224, 87, 14, 77}));
+
+    LoadedAnimation empty;
+    DarkenPalette(empty);
+    EXPECT_TRUE(empty.BinPalette.empty());
+}
+
+}  // namespace
+}  // namespace velmora
