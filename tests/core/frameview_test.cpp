@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "binwriter.h"
 #include "frameview.h"
 
 namespace velmora {
@@ -35,6 +36,28 @@ Bitmap32 NumberedBitmap(std::int32_t width, std::int32_t height) {
     b.Height = height;
     for (std::int32_t i = 0; i < width * height; ++i) b.Pixels.push_back(0xFF000000u | TColor32(i + 1));
     return b;
+}
+
+// One animation written by our BIN writer and read back: a 3 x 2 frame of palette
+// entry 0 at (2, 1) inside the given box.
+LoadedAnimation WrittenAnimation(std::int16_t endX, std::int16_t endY, std::int16_t initX = 0,
+                                 std::int16_t initY = 0) {
+    BinFileSpec spec;
+    spec.MainInitX = initX;
+    spec.MainInitY = initY;
+    spec.MainEndX = endX;
+    spec.MainEndY = endY;
+    spec.Palette = {{160, 20, 30, 0}};
+    BinFrameSpec frame;
+    frame.InitX = 2;
+    frame.InitY = 1;
+    frame.Width = 3;
+    frame.Height = 2;
+    frame.Cells.assign(6, BinCell{0, 0});
+    spec.Frames.push_back(frame);
+    LoadedAnimation anim;
+    EXPECT_EQ(ParseBinFile(BuildBinFile(spec), anim).Status, LoadStatus::Loaded);
+    return anim;
 }
 
 TEST(CanvasSize, IsTheAbsoluteBoxDifferencePlusOne) {
@@ -139,6 +162,60 @@ TEST(InformationLines, RefusesAnIndexOutsideTheFrames) {
     EXPECT_THROW(InformationLines(anim, 2, 0, 0, {}), Error);
     EXPECT_THROW(InformationLines(anim, -1, 0, 0, {}), Error);
     EXPECT_THROW(PlaceOnCanvas(anim, 2, NumberedBitmap(1, 1), {1, 1}), Error);
+}
+
+TEST(RenderFrameView, PlacesTheDecodedFrameAndListsItsLines) {
+    const LoadedAnimation anim = WrittenAnimation(9, 4);
+    const FrameView view = RenderFrameView(anim, 0, RenderSettings{});
+    ASSERT_TRUE(view.CanvasFits);
+    EXPECT_EQ(view.Refusal, "");
+    ASSERT_EQ(view.Frame.Width, 3);
+    ASSERT_EQ(view.Frame.Height, 2);
+    ASSERT_EQ(view.Canvas.Width, 10);
+    ASSERT_EQ(view.Canvas.Height, 5);
+    const TColor32 drawn = MakeColor32(160, 20, 30, 255);
+    for (std::int32_t y = 0; y < 5; ++y)
+        for (std::int32_t x = 0; x < 10; ++x)
+            EXPECT_EQ(view.Canvas.At(x, y), (x >= 2 && x < 5 && y >= 1 && y < 3) ? drawn : 0u) << x << "," << y;
+    ASSERT_EQ(view.InfoLines.size(), 14u);
+    EXPECT_EQ(view.InfoLines[0], "Picture 1: 3, 2");
+    EXPECT_EQ(view.InfoLines[1], "Picture 2: 10, 5");
+    EXPECT_EQ(view.InfoLines[13], "Offset: " + std::to_string(anim.DrawFrames[0].DataOffset));
+}
+
+TEST(RenderFrameView, RefusesACanvasSmallerThanTheFrameButKeepsTheFrame) {
+    const struct {
+        std::int16_t endX, endY;
+        const char* refusal;
+    } cases[] = {
+        {1, 4, "Original: 3, 2\r\nBlack: 2, 5"},
+        {9, 0, "Original: 3, 2\r\nBlack: 10, 1"},
+    };
+    for (const auto& c : cases) {
+        const FrameView view = RenderFrameView(WrittenAnimation(c.endX, c.endY), 0, RenderSettings{});
+        EXPECT_FALSE(view.CanvasFits);
+        EXPECT_EQ(view.Refusal, c.refusal);
+        EXPECT_EQ(view.Frame.Width, 3);
+        EXPECT_TRUE(view.Canvas.Pixels.empty());
+        EXPECT_TRUE(view.InfoLines.empty());
+    }
+}
+
+TEST(RenderFrameView, RefusesACanvasOverTheBitmapLimits) {
+    // A damaged box of 65536 x 65536 would ask for 16 GiB.
+    const LoadedAnimation anim = WrittenAnimation(32767, 32767, -32768, -32768);
+    EXPECT_THROW(RenderFrameView(anim, 0, RenderSettings{}), Error);
+    BitmapLimits small;
+    small.MaxPixels = 49;
+    EXPECT_THROW(RenderFrameView(WrittenAnimation(9, 4), 0, RenderSettings{}, small), Error);
+    EXPECT_TRUE(RenderFrameView(WrittenAnimation(6, 6), 0, RenderSettings{}, small).CanvasFits);
+}
+
+TEST(RenderFrameView, DarkenedPaletteShowsInTheNextRender) {
+    LoadedAnimation anim = WrittenAnimation(9, 4);
+    DarkenPalette(anim);
+    DarkenPalette(anim);
+    EXPECT_EQ(RenderFrameView(anim, 0, RenderSettings{}).Canvas.At(2, 1), MakeColor32(140, 16, 26, 255));
 }
 
 TEST(DarkenPalette, TakesFifteenSixteenthsEachTimeAndKeepsTransparency) {
