@@ -1,0 +1,76 @@
+#include "cliargs.h"
+
+#include <algorithm>
+
+#include "utils.h"
+
+namespace velmora::cli {
+
+namespace {
+
+const OptionSpec* FindOption(std::span<const OptionSpec> options, const std::string& word) {
+    for (const OptionSpec& option : options)
+        if (option.Name == word || (!option.Alias.empty() && option.Alias == word)) return &option;
+    return nullptr;
+}
+
+// "-" alone names standard input in many tools and "-5" may be a frame number, so
+// neither is mistaken for an option.
+bool LooksLikeOption(const std::string& word) {
+    return word.size() > 1 && word.front() == '-' && !TryStrToInt(word).has_value();
+}
+
+}  // namespace
+
+bool ParsedArgs::HasFlag(const std::string& name) const {
+    return std::find(Flags.begin(), Flags.end(), name) != Flags.end();
+}
+
+std::optional<std::string> ParsedArgs::Value(const std::string& name) const {
+    const auto it = Values.find(name);
+    if (it == Values.end()) return std::nullopt;
+    return it->second;
+}
+
+ParsedArgs ParseArgs(std::span<const std::string> args, std::span<const OptionSpec> options) {
+    ParsedArgs parsed;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (optionsEnded || !LooksLikeOption(word)) {
+            parsed.Positionals.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (word == "--help" || word == "-h") {
+            parsed.Help = true;
+            return parsed;
+        }
+        const OptionSpec* option = FindOption(options, word);
+        if (!option) throw UsageError("unknown option '" + word + "'");
+        if (!option->TakesValue) {
+            parsed.Flags.push_back(option->Name);
+            continue;
+        }
+        if (i + 1 >= args.size()) throw UsageError("option '" + word + "' needs a value");
+        parsed.Values[option->Name] = args[++i];
+    }
+    return parsed;
+}
+
+void RequirePositionals(const ParsedArgs& parsed, std::span<const std::string> names) {
+    if (parsed.Positionals.size() < names.size())
+        throw UsageError("missing argument " + names[parsed.Positionals.size()]);
+    if (parsed.Positionals.size() > names.size())
+        throw UsageError("unexpected argument '" + parsed.Positionals[names.size()] + "'");
+}
+
+std::string RequireValue(const ParsedArgs& parsed, const std::string& name) {
+    if (auto value = parsed.Value(name)) return *value;
+    throw UsageError("missing option " + name);
+}
+
+}  // namespace velmora::cli

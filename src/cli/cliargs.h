@@ -1,0 +1,55 @@
+// Command-line parsing shared by every command: positional arguments, flags, and
+// options whose value is the next argument as it stands (so "-300" is a value).
+#pragma once
+
+#include <map>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace velmora::cli {
+
+// A mistake in how the tool was called; the command's usage hint follows the message.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The work itself failed (missing file, damaged file, cannot write, ...).
+class Failure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct OptionSpec {
+    std::string Name;         // "--frame", "-o"
+    bool TakesValue = false;  // false: a flag
+    std::string Alias;        // another spelling of the same option, or empty
+};
+
+struct ParsedArgs {
+    bool Help = false;
+    std::vector<std::string> Positionals;
+    std::map<std::string, std::string> Values;  // by the option's main name; the last one given wins
+    std::vector<std::string> Flags;             // main names of the flags given
+
+    bool HasFlag(const std::string& name) const;
+    std::optional<std::string> Value(const std::string& name) const;
+};
+
+// Reads the arguments of one command (the command word itself excluded). "--help" and
+// "-h" ask for help; "--" ends the options. A word starting with "-" that is not a
+// known option is an unknown option unless it reads as a number (a negative frame).
+// Throws UsageError for an unknown option or an option whose value is missing.
+ParsedArgs ParseArgs(std::span<const std::string> args, std::span<const OptionSpec> options);
+
+// Throws UsageError unless exactly `count` positional arguments were given; `names`
+// lists them for the message ("FILE.bin", "FRAME").
+void RequirePositionals(const ParsedArgs& parsed, std::span<const std::string> names);
+
+// The value of a required option, or UsageError "missing option <name>".
+std::string RequireValue(const ParsedArgs& parsed, const std::string& name);
+
+}  // namespace velmora::cli

@@ -1,0 +1,51 @@
+#include "clicommon.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "cliargs.h"
+#include "utils.h"
+
+namespace velmora::cli {
+
+LoadedAnimation LoadAnimation(const std::string& file) {
+    LoadedAnimation anim;
+    const LoadResult result = LoadBinFile(file, anim);
+    switch (result.Status) {
+        case LoadStatus::Loaded:
+            return anim;
+        case LoadStatus::NoFile: {
+            std::error_code ec;
+            if (std::filesystem::is_directory(file, ec)) throw Failure(file + ": is a folder, not a BIN file");
+            throw Failure(file + ": no such file");
+        }
+        case LoadStatus::NotAnimation:
+        case LoadStatus::Damaged:
+            throw Failure(file + ": " + result.LogLine);
+        case LoadStatus::ReadError:
+            throw Failure(result.Message);
+    }
+    throw Failure(file + ": cannot be loaded");
+}
+
+std::int32_t ParseInteger(const std::string& text) {
+    if (auto value = TryStrToInt(text)) return *value;
+    throw UsageError(NotAnIntegerMessage(text));
+}
+
+void CheckFrameIndex(const LoadedAnimation& anim, std::int32_t frame, const std::string& file) {
+    if (frame >= 0 && frame < anim.FrameCount) return;
+    throw Failure(file + ": frame " + std::to_string(frame) + " is out of range (the file has " +
+                  std::to_string(anim.FrameCount) + (anim.FrameCount == 1 ? " frame)" : " frames)"));
+}
+
+void PrintOut(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+void PrintError(std::string_view text) {
+    std::string line = std::string(kToolName) + ": ";
+    line += text;
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+}  // namespace velmora::cli

@@ -1,0 +1,30 @@
+// What several commands share: loading an animation with the tool's error texts,
+// reading numbers, and writing to standard output.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "animdata.h"
+
+namespace velmora::cli {
+
+inline constexpr const char* kToolName = "velmora-cli";
+
+// Loads FILE.bin; throws Failure with a text naming the file and the cause.
+LoadedAnimation LoadAnimation(const std::string& file);
+
+// A signed 32-bit integer, or UsageError "'<text>' is not a valid integer value".
+std::int32_t ParseInteger(const std::string& text);
+
+// Throws Failure unless `frame` names a frame of the animation.
+void CheckFrameIndex(const LoadedAnimation& anim, std::int32_t frame, const std::string& file);
+
+// Writes the bytes to standard output as they are.
+void PrintOut(std::string_view text);
+
+// Writes "velmora-cli: <text>" and a line end to standard error.
+void PrintError(std::string_view text);
+
+}  // namespace velmora::cli

@@ -1,0 +1,61 @@
+// palette: the palette of a BIN file as UOFiddler's palette.txt or MulPatcher's palette_<n>.txt.
+#include <array>
+
+#include "cliargs.h"
+#include "clicommon.h"
+#include "commands.h"
+#include "palettefiles.h"
+
+namespace velmora::cli {
+
+namespace {
+
+const std::array<OptionSpec, 2> kOptions = {{
+    {"--format", true, ""},
+    {"-o", true, "--output"},
+}};
+const std::array<std::string, 1> kPositionals = {"FILE.bin"};
+
+using PaletteWriter = std::string (*)(const std::vector<TBINColor>&);
+
+PaletteWriter WriterFor(const std::string& format) {
+    if (format == "uofiddler") return UOFiddlerPaletteText;
+    if (format == "mulpatcher") return MulPatcherPaletteText;
+    throw UsageError("unknown palette format '" + format + "' (expected uofiddler or mulpatcher)");
+}
+
+int RunPalette(std::span<const std::string> args) {
+    const ParsedArgs parsed = ParseArgs(args, kOptions);
+    if (parsed.Help) {
+        PrintOut(kPaletteCommand.Help);
+        return kExitSuccess;
+    }
+    RequirePositionals(parsed, kPositionals);
+    const PaletteWriter writer = WriterFor(RequireValue(parsed, "--format"));
+    const std::string output = RequireValue(parsed, "-o");
+
+    const LoadedAnimation anim = LoadAnimation(parsed.Positionals[0]);
+    WriteFileBytes(output, writer(anim.BinPalette));
+    return kExitSuccess;
+}
+
+}  // namespace
+
+const Command kPaletteCommand = {
+    "palette",
+    "write the palette of a BIN file as a palette text file",
+    "Usage: velmora-cli palette FILE.bin --format uofiddler|mulpatcher -o OUT.txt\n"
+    "\n"
+    "Writes one 15-bit colour number per palette entry, each line ended by CR LF:\n"
+    "  uofiddler   the lines of UOFiddler's palette.txt (red high, bit 15 set,\n"
+    "              near-white written as 235, 235, 235)\n"
+    "  mulpatcher  the lines of MulPatcher's palette_<n>.txt (blue high, bit 15 clear)\n"
+    "\n"
+    "Options:\n"
+    "  --format F  uofiddler or mulpatcher\n"
+    "  -o OUT      the text file to write\n"
+    "  --help      show this help\n",
+    RunPalette,
+};
+
+}  // namespace velmora::cli

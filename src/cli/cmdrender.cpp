@@ -1,0 +1,120 @@
+// render: one frame (or its canvas) as BMP or PNG, drawn exactly as the window draws it.
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "cliargs.h"
+#include "clicommon.h"
+#include "commands.h"
+#include "frameview.h"
+#include "pictures.h"
+#include "renderoptions.h"
+
+namespace velmora::cli {
+
+namespace {
+
+const std::array<OptionSpec, 5> kOptions = {{
+    {"-o", true, "--output"},
+    {"--canvas", false, ""},
+    {"--blend", true, ""},
+    {"--normal-color", true, ""},
+    {"--scrollbar-color", true, ""},
+}};
+const std::array<std::string, 2> kPositionals = {"FILE.bin", "FRAME"};
+
+struct RenderRequest {
+    std::string File;
+    std::int32_t Frame = 0;
+    std::string Output;
+    PictureFormat Format = PictureFormat::Bmp;
+    bool Canvas = false;
+    RenderSettings Settings;
+};
+
+// Every mistake in the call is found before any file is touched.
+RenderRequest ReadRequest(const ParsedArgs& parsed) {
+    RequirePositionals(parsed, kPositionals);
+    RenderRequest request;
+    request.File = parsed.Positionals[0];
+    request.Frame = ParseInteger(parsed.Positionals[1]);
+    request.Output = RequireValue(parsed, "-o");
+    request.Format = PictureFormatOf(request.Output);
+    request.Canvas = parsed.HasFlag("--canvas");
+    if (auto mode = parsed.Value("--blend")) request.Settings.Mode = ParseBlendMode(*mode);
+    if (auto grey = parsed.Value("--normal-color")) request.Settings.NormalColor = ParseInteger(*grey);
+    if (auto colour = parsed.Value("--scrollbar-color")) request.Settings.ScrollBarColor = ParseScrollBarColor(*colour);
+    return request;
+}
+
+// The window shows the refusal as a two-line message box; here its two lines go to
+// standard error with this platform's line ends.
+void PrintRefusal(const std::string& refusal) {
+    std::string text = refusal;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+// The PNG that "Save BMP" writes beside the BMP: alpha from the bitmap, zlib level 5,
+// no interlacing.
+void WritePng(const Bitmap32& bitmap, const std::string& output) {
+    if (bitmap.Empty())
+        throw Failure(output + ": a picture of " + std::to_string(bitmap.Width) + " x " +
+                      std::to_string(bitmap.Height) + " pixels cannot be stored as PNG");
+    errno = 0;
+    if (SaveBitmapAsPng(bitmap, true, 0xFF000000u, output, 5, 0)) return;
+    const int cause = errno;
+    throw Failure(output + ": cannot write the PNG file" + (cause ? std::string(": ") + std::strerror(cause) : ""));
+}
+
+int RunRender(std::span<const std::string> args) {
+    const ParsedArgs parsed = ParseArgs(args, kOptions);
+    if (parsed.Help) {
+        PrintOut(kRenderCommand.Help);
+        return kExitSuccess;
+    }
+    const RenderRequest request = ReadRequest(parsed);
+
+    const LoadedAnimation anim = LoadAnimation(request.File);
+    CheckFrameIndex(anim, request.Frame, request.File);
+    const FrameView view = RenderFrameView(anim, request.Frame, request.Settings);
+    if (request.Canvas && !view.CanvasFits) {
+        PrintRefusal(view.Refusal);
+        return kExitFailure;
+    }
+    const Bitmap32& bitmap = request.Canvas ? view.Canvas : view.Frame;
+    if (request.Format == PictureFormat::Bmp)
+        SaveBitmapAsBmp(bitmap, request.Output);
+    else
+        WritePng(bitmap, request.Output);
+    return kExitSuccess;
+}
+
+}  // namespace
+
+const Command kRenderCommand = {
+    "render",
+    "write one frame (or its canvas) as a BMP or PNG picture",
+    "Usage: velmora-cli render FILE.bin FRAME -o OUT.bmp|OUT.png [--canvas] [--blend MODE]\n"
+    "                          [--normal-color N] [--scrollbar-color RRGGBB]\n"
+    "\n"
+    "Draws frame FRAME (counted from 0) of FILE.bin and writes it, as the window's\n"
+    "\"Save BMP\" does: .bmp in Velmora's 32-bit BMP layout, .png with the alpha of the\n"
+    "picture, zlib level 5, no interlacing.\n"
+    "\n"
+    "Options:\n"
+    "  -o OUT                  the picture to write; its extension chooses the format\n"
+    "  --canvas                write the frame placed on the animation's canvas; refused\n"
+    "                          (exit 1, nothing written) when the canvas is smaller than the frame\n"
+    "  --blend MODE            normal (default), normal-black, combine, combine-old, alpha\n"
+    "  --normal-color N        the grey level of the normal modes, any signed 32-bit\n"
+    "                          integer (default 235)\n"
+    "  --scrollbar-color RRGGBB  the colour the combine mode mixes edge pixels with\n"
+    "                          (default C8C8C8)\n"
+    "  --help                  show this help\n",
+    RunRender,
+};
+
+}  // namespace velmora::cli

@@ -1,0 +1,88 @@
+// scan: the library scan's log and tree, as "Load directory" builds them.
+#include <array>
+#include <filesystem>
+
+#include "cliargs.h"
+#include "clicommon.h"
+#include "commands.h"
+#include "libraryscan.h"
+
+namespace velmora::cli {
+
+namespace {
+
+const std::array<OptionSpec, 0> kOptions = {};
+const std::array<std::string, 1> kPositionals = {"ROOT"};
+
+void AppendNodes(const std::vector<TreeNode>& nodes, std::size_t level, std::string& text) {
+    for (const TreeNode& node : nodes) {
+        text.append(2 * level, ' ');
+        text += node.Text;
+        text += '\n';
+        AppendNodes(node.Children, level + 1, text);
+    }
+}
+
+std::string ScanText(const ScanResult& result) {
+    std::string text;
+    for (const std::string& line : result.Log) text += line + "\n";
+    AppendNodes(result.Roots, 0, text);
+    return text;
+}
+
+// The file that stopped a scan is the last node appended: the last file of the last body.
+std::string StoppingPath(const std::string& root, const ScanResult& result) {
+    std::filesystem::path path(root);
+    if (!result.Roots.empty()) {
+        const TreeNode& body = result.Roots.back();
+        path /= body.Text;
+        if (!body.Children.empty()) path /= body.Children.back().Text;
+    }
+    return path.string();
+}
+
+void CheckRoot(const std::string& root) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(root, ec);
+    if (!std::filesystem::exists(status)) throw Failure(root + ": no such folder");
+    if (!std::filesystem::is_directory(status)) throw Failure(root + ": is not a folder");
+}
+
+int RunScan(std::span<const std::string> args) {
+    const ParsedArgs parsed = ParseArgs(args, kOptions);
+    if (parsed.Help) {
+        PrintOut(kScanCommand.Help);
+        return kExitSuccess;
+    }
+    RequirePositionals(parsed, kPositionals);
+    const std::string& root = parsed.Positionals[0];
+    CheckRoot(root);
+
+    AnimIndex index;
+    const ScanResult result = ScanLibrary(root, index);
+    PrintOut(ScanText(result));
+    if (result.Completed) return kExitSuccess;
+    std::fflush(stdout);
+    PrintError(StoppingPath(root, result) + ": " + result.Error);
+    return kExitFailure;
+}
+
+}  // namespace
+
+const Command kScanCommand = {
+    "scan",
+    "scan an animation library and print its log and tree",
+    "Usage: velmora-cli scan ROOT\n"
+    "\n"
+    "Scans the library folder ROOT (ROOT/<body folder>/<action file>) as \"Load\n"
+    "directory\" does and prints the log lines, then one line per tree node: two\n"
+    "spaces per level, then the node's text. A file name whose first two characters\n"
+    "are not a number stops the scan: what was found so far is printed, the error\n"
+    "goes to standard error and the exit status is 1.\n"
+    "\n"
+    "Options:\n"
+    "  --help      show this help\n",
+    RunScan,
+};
+
+}  // namespace velmora::cli

@@ -1,0 +1,63 @@
+#include "renderoptions.h"
+
+#include <array>
+#include <filesystem>
+#include <string_view>
+#include <utility>
+
+#include "cliargs.h"
+
+namespace velmora::cli {
+
+namespace {
+
+const std::array<std::pair<std::string_view, BlendMode>, 5> kBlendModes = {{
+    {"normal", bmNormal},
+    {"normal-black", bmNormalBlack},
+    {"combine", bmCombine},
+    {"combine-old", bmCombineOld},
+    {"alpha", bmAlpha},
+}};
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string LowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
+
+BlendMode ParseBlendMode(const std::string& text) {
+    for (const auto& [name, mode] : kBlendModes)
+        if (name == text) return mode;
+    throw UsageError("unknown blend mode '" + text +
+                     "' (expected normal, normal-black, combine, combine-old or alpha)");
+}
+
+TColor32 ParseScrollBarColor(const std::string& text) {
+    TColor32 rgb = 0;
+    bool valid = text.size() == 6;
+    for (std::size_t i = 0; valid && i < text.size(); ++i) {
+        const int digit = HexDigitValue(text[i]);
+        valid = digit >= 0;
+        rgb = (rgb << 4) | TColor32(digit < 0 ? 0 : digit);
+    }
+    if (!valid) throw UsageError("'" + text + "' is not a colour RRGGBB of six hexadecimal digits");
+    return 0xFF000000u | rgb;
+}
+
+PictureFormat PictureFormatOf(const std::string& path) {
+    const std::string extension = LowerAscii(std::filesystem::path(path).extension().string());
+    if (extension == ".bmp") return PictureFormat::Bmp;
+    if (extension == ".png") return PictureFormat::Png;
+    throw UsageError("the output file '" + path + "' must end in .bmp or .png");
+}
+
+}  // namespace velmora::cli

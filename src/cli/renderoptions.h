@@ -1,0 +1,22 @@
+// The render settings as the command line spells them.
+#pragma once
+
+#include <string>
+
+#include "decoder.h"
+#include "types.h"
+
+namespace velmora::cli {
+
+// normal | normal-black | combine | combine-old | alpha; anything else is a UsageError.
+BlendMode ParseBlendMode(const std::string& text);
+
+// Six hexadecimal digits RRGGBB, giving an opaque colour; anything else is a UsageError.
+TColor32 ParseScrollBarColor(const std::string& text);
+
+enum class PictureFormat { Bmp, Png };
+
+// From the output file's extension, .bmp or .png in any case; anything else is a UsageError.
+PictureFormat PictureFormatOf(const std::string& path);
+
+}  // namespace velmora::cli
