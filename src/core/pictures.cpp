@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+#include "lebytes.h"
+
 namespace velmora {
 
 namespace {
@@ -34,29 +36,20 @@ BmpSize CheckedBmpSize(const Bitmap32& bitmap) {
     return {bitmap.Width, bitmap.Height, count};
 }
 
-void PutU16(std::uint8_t* at, std::uint16_t value) {
-    at[0] = std::uint8_t(value);
-    at[1] = std::uint8_t(value >> 8);
-}
-
-void PutU32(std::uint8_t* at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = std::uint8_t(value >> (8 * i));
-}
-
 std::vector<std::uint8_t> BmpHeader(const BmpSize& size) {
     const auto imageSize = std::uint32_t(4 * size.PixelCount);
     std::vector<std::uint8_t> header(kBmpHeaderSize, 0);
     std::uint8_t* h = header.data();
     h[0] = 'B';
     h[1] = 'M';
-    PutU32(h + 2, std::uint32_t(kBmpHeaderSize) + imageSize);
-    PutU32(h + 10, std::uint32_t(kBmpHeaderSize));
-    PutU32(h + 14, 40);
-    PutU32(h + 18, std::uint32_t(size.Width));
-    PutU32(h + 22, std::uint32_t(-size.Height));  // negative: top row first
-    PutU16(h + 26, 1);
-    PutU16(h + 28, 32);
-    PutU32(h + 34, imageSize);
+    WriteLe<std::uint32_t>(h + 2, std::uint32_t(kBmpHeaderSize) + imageSize);
+    WriteLe<std::uint32_t>(h + 10, std::uint32_t(kBmpHeaderSize));
+    WriteLe<std::uint32_t>(h + 14, 40);
+    WriteLe<std::int32_t>(h + 18, size.Width);
+    WriteLe<std::int32_t>(h + 22, -size.Height);  // negative: top row first
+    WriteLe<std::uint16_t>(h + 26, 1);
+    WriteLe<std::uint16_t>(h + 28, 32);
+    WriteLe<std::uint32_t>(h + 34, imageSize);
     return header;
 }
 
@@ -65,7 +58,7 @@ void AppendPixelBytes(const Bitmap32& bitmap, std::uint64_t count, std::vector<s
     const std::size_t start = out.size();
     out.resize(start + std::size_t(4 * count));
     std::uint8_t* at = out.data() + start;
-    for (std::size_t i = 0; i < count; ++i, at += 4) PutU32(at, bitmap.Pixels[i]);
+    for (std::size_t i = 0; i < count; ++i, at += 4) WriteLe<std::uint32_t>(at, bitmap.Pixels[i]);
 }
 
 std::string FullPathText(const std::filesystem::path& path) {
