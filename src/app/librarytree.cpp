@@ -1,0 +1,122 @@
+#include "librarytree.h"
+
+#include <QFile>
+#include <QMouseEvent>
+
+namespace {
+
+constexpr int kRawNameRole = Qt::UserRole + 1;
+
+void AddChildrenOf(QTreeWidgetItem* parent, const std::vector<velmora::TreeNode>& nodes);
+
+QList<QTreeWidgetItem*> MakeNodes(const std::vector<velmora::TreeNode>& nodes) {
+    QList<QTreeWidgetItem*> items;
+    items.reserve(qsizetype(nodes.size()));
+    for (const velmora::TreeNode& node : nodes) {
+        QTreeWidgetItem* item = MakeNameNode(node.Text);
+        AddChildrenOf(item, node.Children);
+        items.append(item);
+    }
+    return items;
+}
+
+// Children are attached while the parent is outside the tree, where adding costs nothing.
+void AddChildrenOf(QTreeWidgetItem* parent, const std::vector<velmora::TreeNode>& nodes) {
+    if (!nodes.empty()) parent->addChildren(MakeNodes(nodes));
+}
+
+}  // namespace
+
+LibraryTreeWidget::LibraryTreeWidget(QWidget* parent) : QTreeWidget(parent) {}
+
+QTreeWidgetItem* LibraryTreeWidget::SelectedNode() const {
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? nullptr : selected.front();
+}
+
+void LibraryTreeWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        event->accept();  // the context menu follows; the selection stays where it is
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
+void LibraryTreeWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mouseReleaseEvent(event);
+}
+
+int NodeLevel(const QTreeWidgetItem* node) {
+    int level = 0;
+    for (const QTreeWidgetItem* p = node ? node->parent() : nullptr; p; p = p->parent()) ++level;
+    return level;
+}
+
+QByteArray RawNodeName(const QTreeWidgetItem* node) {
+    const QVariant raw = node->data(0, kRawNameRole);
+    return raw.isValid() ? raw.toByteArray() : QFile::encodeName(node->text(0));
+}
+
+QTreeWidgetItem* MakeNameNode(const std::string& raw) {
+    const QByteArray bytes(raw.data(), qsizetype(raw.size()));
+    const QString text = QFile::decodeName(bytes);
+    auto* item = new QTreeWidgetItem(QStringList{text});
+    if (QFile::encodeName(text) != bytes) item->setData(0, kRawNameRole, bytes);
+    return item;
+}
+
+void FillLibraryTree(QTreeWidget* tree, const std::vector<velmora::TreeNode>& roots) {
+    QList<QTreeWidgetItem*> items = MakeNodes(roots);
+    const bool updates = tree->updatesEnabled();
+    tree->setUpdatesEnabled(false);
+    tree->addTopLevelItems(items);
+    tree->setUpdatesEnabled(updates);
+}
+
+QList<QTreeWidgetItem*> MakeFrameNodes(std::int32_t count) {
+    QList<QTreeWidgetItem*> items;
+    items.reserve(count);
+    for (std::int32_t i = 0; i < count; ++i) items.append(new QTreeWidgetItem(QStringList{QString::number(i)}));
+    return items;
+}
+
+QByteArray ActionKey(const QTreeWidgetItem* actionNode) {
+    const QTreeWidgetItem* body = actionNode->parent();
+    return (body ? RawNodeName(body) : QByteArray()) + '\\' + RawNodeName(actionNode);
+}
+
+std::filesystem::path PathFromText(const QString& text) {
+#ifdef _WIN32
+    return std::filesystem::path(text.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(text).toStdString());
+#endif
+}
+
+std::filesystem::path PathFromRawName(const QByteArray& raw) {
+#ifdef _WIN32
+    return std::filesystem::path(QString::fromUtf8(raw).toStdWString());
+#else
+    return std::filesystem::path(raw.toStdString());
+#endif
+}
+
+std::filesystem::path ActionFilePath(const QString& root, const QTreeWidgetItem* actionNode) {
+    // A plain join, as the root text stands: the root is read at each use, not scanned.
+    const QTreeWidgetItem* body = actionNode->parent();
+#ifdef _WIN32
+    std::wstring path = root.toStdWString();
+    if (body) path += L'\\' + QString::fromUtf8(RawNodeName(body)).toStdWString();
+    path += L'\\' + QString::fromUtf8(RawNodeName(actionNode)).toStdWString();
+    return std::filesystem::path(path);
+#else
+    QByteArray path = QFile::encodeName(root);
+    if (body) path += '/' + RawNodeName(body);
+    path += '/' + RawNodeName(actionNode);
+    return std::filesystem::path(path.toStdString());
+#endif
+}

@@ -1,0 +1,55 @@
+// The library tree: bodies (level 0), their action files (level 1) and the frames of
+// an opened action (level 2), shown in a QTreeWidget.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTreeWidget>
+#include <filesystem>
+#include <vector>
+
+#include "libraryscan.h"
+
+// A tree whose right button opens its menu without moving the selection: the menu
+// acts on the selected node, not on the node under the mouse.
+class LibraryTreeWidget : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit LibraryTreeWidget(QWidget* parent = nullptr);
+
+    // The selected node, or none.
+    QTreeWidgetItem* SelectedNode() const;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// 0 for a top-level node, 1 for its children, and so on.
+int NodeLevel(const QTreeWidgetItem* node);
+
+// The node's name as the file system listed it (names need not be valid UTF-8).
+QByteArray RawNodeName(const QTreeWidgetItem* node);
+
+// A node shown with `raw` as its text; the raw bytes are kept when the text cannot
+// give them back.
+QTreeWidgetItem* MakeNameNode(const std::string& raw);
+
+// Replaces the tree's contents with the scanned nodes, in one batch.
+void FillLibraryTree(QTreeWidget* tree, const std::vector<velmora::TreeNode>& roots);
+
+// Nodes "0", "1", ... "count - 1", ready to be added in one batch.
+QList<QTreeWidgetItem*> MakeFrameNodes(std::int32_t count);
+
+// The key of an action node: body name, a backslash, action file name.
+QByteArray ActionKey(const QTreeWidgetItem* actionNode);
+
+// The file of an action node: the root, the body name and the action file name,
+// joined by the platform's separator.
+std::filesystem::path ActionFilePath(const QString& root, const QTreeWidgetItem* actionNode);
+
+// A path typed or shown as text.
+std::filesystem::path PathFromText(const QString& text);
+
+// A path part from a node's raw name.
+std::filesystem::path PathFromRawName(const QByteArray& raw);

@@ -1,0 +1,147 @@
+// Velmora's one window: the library tree, the frame list, both image views, the two
+// memos, the render settings and the library root, with the handlers that tie the
+// user's actions to velmora_core.
+#pragma once
+
+#include <QByteArray>
+#include <QSize>
+#include <QWidget>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "anchors.h"
+#include "animdata.h"
+#include "animindex.h"
+#include "decoder.h"
+#include "executablefolder.h"
+#include "messagesink.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class ImageView;
+class LibraryTreeWidget;
+class RadioGroup;
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr QSize kDesignClient{840, 570};
+    static constexpr QSize kMinimumOuter{856, 608};
+
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Seams: where message boxes go, and the folder that stands for the executable's.
+    void SetMessageSink(std::unique_ptr<MessageSink> sink);
+    ExecutableFolder& ExeFolder() { return exeFolder_; }
+
+    // Loads a BIN file into the loaded animation and adds one node per frame:
+    // (true, false) under the tree's selected node, (false, true) to tvAnim,
+    // otherwise none. A rejected file is logged in mMemo; a file that cannot be read
+    // raises velmora::Error. Returns what happened, for callers that care.
+    velmora::LoadStatus LoadBinFile(const std::filesystem::path& path, bool addFramesToTree,
+                                    bool fillFrameList);
+    // Shows frame `index` in both views with its information lines. Raises
+    // velmora::Error for a normal colour that is not an integer; an index that names
+    // no frame of the loaded animation shows nothing new.
+    void ShowFrame(std::int32_t index);
+
+    const velmora::LoadedAnimation& Animation() const { return animation_; }
+    const velmora::AnimIndex& Index() const { return animIndex_; }
+    bool LibraryLoaded() const { return libraryLoaded_; }
+    const QByteArray& CurrentAnimKey() const { return currentAnimKey_; }
+    std::int32_t CurrentFrameIndex() const { return currentFrameIndex_; }
+    // Empties the record of the loaded action, so that the next frame selection loads
+    // its own file: for loads that do not come from the tree.
+    void ForgetCurrentAnimKey() { currentAnimKey_.clear(); }
+    // The minimum client size in force, which keeps the outer size at kMinimumOuter.
+    QSize MinimumClientSize() const;
+
+public slots:
+    void btnBrowseClick();
+    void btnDirectoryClick();
+    void edtColorChange();
+    void tvTreeChange();
+    // Opens the tree's menu at `pos` (viewport coordinates) after pmExportPopup.
+    void tvTreeContextMenu(const QPoint& pos);
+    void pmExportPopup();
+    void btnDarkClick();
+    void mniExportUOFiddlerpaletteClick();
+    void mniExportDirectoryClick();
+    void mniSaveimageClick();
+    void mniExportBMPClick();
+    void mniSaveBMPClick();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    // Builds every control at its design place (mainwindow_layout.cpp).
+    void BuildControls();
+    void BuildMenus();
+    void SetTabOrder();
+    void ConnectHandlers();
+    void FormCreate();
+    void FormResize();
+
+    // Runs a handler as a boundary: an exception ends it and is shown in the error
+    // box; a handler started while another one runs is ignored.
+    void RunHandler(const std::function<void()>& body);
+    void ReportError(const QString& text);
+    // Lets pending paint and timer events through; user input waits for the handler's end.
+    void LetPendingEventsThrough();
+
+    void AppendLog(const QStringList& lines);
+    velmora::RenderSettings ReadRenderSettings() const;
+    void OpenActionNode(QTreeWidgetItem* actionNode);
+    void ShowFrameNode(QTreeWidgetItem* frameNode);
+    velmora::LoadStatus LoadActionFile(QTreeWidgetItem* actionNode, bool addFramesToTree);
+    void ShowExportNotAvailable(const QString& caption);
+
+    // Controls, named as the window's layout names them.
+    LibraryTreeWidget* tvTree = nullptr;
+    QTreeWidget* tvAnim = nullptr;
+    QPlainTextEdit* mFrame = nullptr;
+    RadioGroup* rgAType = nullptr;
+    RadioGroup* rgBlend = nullptr;
+    QLabel* lblColor = nullptr;
+    QLineEdit* edtColor = nullptr;
+    QPushButton* btnDark = nullptr;
+    QPlainTextEdit* mMemo = nullptr;
+    QLineEdit* edit2 = nullptr;
+    QPushButton* btnBrowse = nullptr;
+    QPushButton* btnDirectory = nullptr;
+    ImageView* img2 = nullptr;
+    ImageView* img1 = nullptr;
+    QMenu* pmExport = nullptr;
+    QAction* mniExportUOFiddlerpalette = nullptr;
+    QAction* mniExportDirectory = nullptr;
+    QAction* mniSaveimage = nullptr;
+    QAction* mniExportBMP = nullptr;
+    QMenu* pmImage = nullptr;
+    QAction* mniSaveBMP = nullptr;
+
+    AnchorLayout anchors_{kDesignClient};
+    std::unique_ptr<MessageSink> messages_;
+    ExecutableFolder exeFolder_;
+
+    // State the window owns for its lifetime.
+    velmora::LoadedAnimation animation_;
+    velmora::AnimIndex animIndex_;
+    bool libraryLoaded_ = false;
+    QByteArray currentAnimKey_;
+    std::int32_t currentFrameIndex_ = 0;
+
+    bool handlerRunning_ = false;
+    QSize frameExtra_;  // outer size minus client size, once the platform tells it
+};

@@ -1,0 +1,48 @@
+// Pictures and the palette written beside the executable, and the folder exports
+// that this version does not offer yet.
+#include <QAction>
+
+#include "imageview.h"
+#include "librarytree.h"
+#include "mainwindow.h"
+#include "palettefiles.h"
+#include "pictures.h"
+
+void MainWindow::mniSaveBMPClick() {
+    RunHandler([this] {
+        velmora::SaveBitmapAsBmp(img2->Bitmap(), PathFromText(exeFolder_.Path() + QStringLiteral("picture.bmp")));
+        // A bare name: the PNG goes to the current working directory. Its result is not looked at.
+        (void)velmora::SaveBitmapAsPng(img2->Bitmap(), true, 0xFF000000u, "picture.png", 5, 0);
+    });
+}
+
+void MainWindow::mniSaveimageClick() {
+    RunHandler([this] {
+        QTreeWidgetItem* node = tvTree->SelectedNode();
+        QTreeWidgetItem* body = node && node->parent() ? node->parent()->parent() : nullptr;
+        if (!body) return;
+        const std::filesystem::path path =
+            PathFromText(exeFolder_.Path() + QStringLiteral("export")) / PathFromRawName(RawNodeName(body) + ".bmp");
+        velmora::SaveBitmapAsBmp(img1->Bitmap(), path);
+        body->setExpanded(false);
+    });
+}
+
+void MainWindow::mniExportUOFiddlerpaletteClick() {
+    RunHandler([this] {
+        velmora::WriteFileBytes(PathFromText(exeFolder_.Path() + QStringLiteral("palette.txt")),
+                                velmora::UOFiddlerPaletteText(animation_.BinPalette));
+    });
+}
+
+void MainWindow::ShowExportNotAvailable(const QString& caption) {
+    messages_->ShowMessage(QStringLiteral("\"%1\" is not available in this version of Velmora.").arg(caption));
+}
+
+void MainWindow::mniExportDirectoryClick() {
+    RunHandler([this] { ShowExportNotAvailable(mniExportDirectory->text()); });
+}
+
+void MainWindow::mniExportBMPClick() {
+    RunHandler([this] { ShowExportNotAvailable(mniExportBMP->text()); });
+}

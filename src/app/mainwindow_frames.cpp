@@ -1,0 +1,53 @@
+// Showing a frame, darkening the palette, and keeping the normal colour in range.
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "frameview.h"
+#include "imageview.h"
+#include "mainwindow.h"
+#include "platformlook.h"
+#include "radiogroup.h"
+#include "utils.h"
+
+velmora::RenderSettings MainWindow::ReadRenderSettings() const {
+    velmora::RenderSettings settings;
+    const int mode = rgBlend->ItemIndex();
+    settings.Mode = mode >= velmora::bmNormal && mode <= velmora::bmAlpha ? velmora::BlendMode(mode) : velmora::bmNormal;
+    settings.NormalColor = velmora::StrToInt(edtColor->text().toStdString());
+    settings.ScrollBarColor = ScrollBarColor();
+    return settings;
+}
+
+void MainWindow::ShowFrame(std::int32_t index) {
+    const velmora::RenderSettings settings = ReadRenderSettings();
+    if (index < 0 || std::size_t(index) >= animation_.DrawFrames.size()) return;
+    velmora::FrameView view = velmora::RenderFrameView(animation_, index, settings);
+    currentFrameIndex_ = index;
+    img2->SetBitmap(std::move(view.Frame));
+    if (!view.CanvasFits) {
+        messages_->ShowMessage(QString::fromUtf8(view.Refusal));
+        return;
+    }
+    img1->SetBitmap(std::move(view.Canvas));
+    QStringList lines;
+    lines.reserve(qsizetype(view.InfoLines.size()));
+    for (const std::string& line : view.InfoLines) lines.append(QString::fromUtf8(line));
+    mFrame->setPlainText(lines.join(QLatin1Char('\n')));
+    LetPendingEventsThrough();
+}
+
+void MainWindow::btnDarkClick() {
+    RunHandler([this] {
+        velmora::DarkenPalette(animation_);
+        ShowFrame(currentFrameIndex_);
+    });
+}
+
+void MainWindow::edtColorChange() {
+    RunHandler([this] {
+        const std::string text = edtColor->text().toStdString();
+        if (text.empty() || !velmora::IsNumeric(text)) return;
+        if (velmora::StrToInt(text) > 255) edtColor->setText(QStringLiteral("255"));
+    });
+}

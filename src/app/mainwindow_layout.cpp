@@ -1,0 +1,161 @@
+// The window's controls: names, captions, defaults, places, anchors and tab order.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QPushButton>
+
+#include "imageview.h"
+#include "librarytree.h"
+#include "mainwindow.h"
+#include "platformlook.h"
+#include "radiogroup.h"
+
+namespace {
+
+template <typename Control>
+Control* Named(Control* control, const char* name) {
+    control->setObjectName(QLatin1String(name));
+    return control;
+}
+
+void SetUpTree(QTreeWidget* tree) {
+    tree->setHeaderHidden(true);
+    tree->setColumnCount(1);
+    tree->setIndentation(19);
+    tree->setUniformRowHeights(true);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+QPlainTextEdit* MakeMemo(QWidget* parent, const char* name) {
+    auto* memo = Named(new QPlainTextEdit(parent), name);
+    memo->setReadOnly(true);
+    memo->setTabChangesFocus(true);
+    return memo;
+}
+
+}  // namespace
+
+void MainWindow::BuildControls() {
+    tvTree = Named(new LibraryTreeWidget(this), "tvTree");
+    SetUpTree(tvTree);
+    {
+        // The selection stays highlighted when the tree loses focus.
+        QPalette palette = tvTree->palette();
+        palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+        palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                         palette.color(QPalette::Active, QPalette::HighlightedText));
+        tvTree->setPalette(palette);
+    }
+    tvTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    anchors_.Add(tvTree, {8, 8, 113, 394}, akLeft | akTop | akBottom);
+
+    tvAnim = Named(new QTreeWidget(this), "tvAnim");
+    SetUpTree(tvAnim);
+    tvAnim->setContextMenuPolicy(Qt::NoContextMenu);
+    anchors_.Add(tvAnim, {119, 8, 74, 394}, akLeft | akTop | akBottom);
+
+    mFrame = MakeMemo(this, "mFrame");
+    mFrame->setFont(InformationFont());
+    mFrame->setPlainText(QStringLiteral("Image information:"));
+    anchors_.Add(mFrame, {199, 8, 171, 145}, akLeft | akTop);
+
+    rgAType = Named(new RadioGroup(QStringLiteral(" Animation type : "),
+                                   {QStringLiteral("Monster (22 anims)"), QStringLiteral("Animal (14 anims)"),
+                                    QStringLiteral("Sea (10 anims)")},
+                                   this),
+                    "rgAType");
+    rgAType->SetItemIndex(0);
+    anchors_.Add(rgAType, {199, 159, 171, 58}, akLeft | akTop);
+
+    rgBlend = Named(new RadioGroup(QStringLiteral(" Blend mode : "),
+                                   {QStringLiteral("Normal"), QStringLiteral("Normal (black)"), QStringLiteral("Combine"),
+                                    QStringLiteral("Combine (old)"), QStringLiteral("Alpha")},
+                                   this),
+                    "rgBlend");
+    anchors_.Add(rgBlend, {199, 223, 171, 114}, akLeft | akTop);
+
+    lblColor = Named(new QLabel(QStringLiteral("Normal color (r,g,b) :"), this), "lblColor");
+    anchors_.Add(lblColor, {199, 343, 101, 13}, akLeft | akTop);
+
+    edtColor = Named(new QLineEdit(QStringLiteral("235"), this), "edtColor");
+    anchors_.Add(edtColor, {320, 343, 50, 21}, akLeft | akTop);
+
+    btnDark = Named(new QPushButton(QStringLiteral("Darker image"), this), "btnDark");
+    anchors_.Add(btnDark, {296, 376, 75, 25}, akLeft | akTop);
+
+    mMemo = MakeMemo(this, "mMemo");
+    mMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    anchors_.Add(mMemo, {8, 408, 361, 123}, akLeft | akBottom);
+
+    edit2 = Named(new QLineEdit(QStringLiteral("C:\\Ultima Online Enhanced\\build\\animationframe"), this), "edit2");
+    anchors_.Add(edit2, {8, 539, 177, 21}, akLeft | akBottom);
+
+    btnBrowse = Named(new QPushButton(QStringLiteral("..."), this), "btnBrowse");
+    anchors_.Add(btnBrowse, {184, 537, 26, 25}, akLeft | akBottom);
+
+    btnDirectory = Named(new QPushButton(QStringLiteral("Load directory"), this), "btnDirectory");
+    anchors_.Add(btnDirectory, {208, 537, 81, 25}, akLeft | akBottom);
+
+    img2 = Named(new ImageView(ImageView::Placement::TopLeft, palette().color(QPalette::Window), this), "img2");
+    anchors_.Add(img2, {376, 8, 456, 274}, akLeft | akTop);
+
+    img1 = Named(new ImageView(ImageView::Placement::Centred, Qt::black, this), "img1");
+    img1->setContextMenuPolicy(Qt::CustomContextMenu);
+    anchors_.Add(img1, {376, 288, 457, 274}, akLeft | akTop | akRight);
+}
+
+void MainWindow::BuildMenus() {
+    pmExport = Named(new QMenu(this), "pmExport");
+    mniExportUOFiddlerpalette = Named(pmExport->addAction(QStringLiteral("Export UOFiddler palette")),
+                                      "mniExportUOFiddlerpalette");
+    mniExportDirectory = Named(pmExport->addAction(QStringLiteral("Export Anim to Directory (mulpatcher)")),
+                               "mniExportDirectory");
+    mniSaveimage = Named(pmExport->addAction(QStringLiteral("Save image")), "mniSaveimage");
+    mniExportBMP = Named(pmExport->addAction(QStringLiteral("Export BMPs to Directory (ignore animation type)")),
+                         "mniExportBMP");
+    mniExportUOFiddlerpalette->setVisible(false);
+    mniExportDirectory->setVisible(false);
+    mniSaveimage->setVisible(false);
+
+    pmImage = Named(new QMenu(this), "pmImage");
+    mniSaveBMP = Named(pmImage->addAction(QStringLiteral("Save BMP")), "mniSaveBMP");
+}
+
+void MainWindow::SetTabOrder() {
+    // A radio group takes part through its items, one after the other.
+    QList<QWidget*> order;
+    auto add = [&order](QWidget* control) {
+        if (auto* group = qobject_cast<RadioGroup*>(control)) {
+            for (int i = 0; i < group->ItemCount(); ++i) order.append(group->Item(i));
+        } else {
+            order.append(control);
+        }
+    };
+    const std::initializer_list<QWidget*> controls = {mMemo,   tvTree,    img1,     edit2, btnDirectory, mFrame, btnDark,
+                                                      rgBlend, btnBrowse, edtColor, img2,  tvAnim,       rgAType};
+    for (QWidget* control : controls)
+        add(control);
+    for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
+}
+
+void MainWindow::ConnectHandlers() {
+    connect(btnBrowse, &QPushButton::clicked, this, &MainWindow::btnBrowseClick);
+    connect(btnDirectory, &QPushButton::clicked, this, &MainWindow::btnDirectoryClick);
+    connect(edtColor, &QLineEdit::textChanged, this, &MainWindow::edtColorChange);
+    connect(tvTree, &QTreeWidget::itemSelectionChanged, this, &MainWindow::tvTreeChange);
+    connect(tvTree, &QWidget::customContextMenuRequested, this, &MainWindow::tvTreeContextMenu);
+    connect(btnDark, &QPushButton::clicked, this, &MainWindow::btnDarkClick);
+    connect(mniExportUOFiddlerpalette, &QAction::triggered, this, &MainWindow::mniExportUOFiddlerpaletteClick);
+    connect(mniExportDirectory, &QAction::triggered, this, &MainWindow::mniExportDirectoryClick);
+    connect(mniSaveimage, &QAction::triggered, this, &MainWindow::mniSaveimageClick);
+    connect(mniExportBMP, &QAction::triggered, this, &MainWindow::mniExportBMPClick);
+    connect(mniSaveBMP, &QAction::triggered, this, &MainWindow::mniSaveBMPClick);
+    connect(img1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { pmImage->popup(img1->mapToGlobal(pos)); });
+}

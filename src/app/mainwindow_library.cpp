@@ -1,0 +1,148 @@
+// Choosing and scanning the library root, opening actions and frames from the tree,
+// and the tree's context menu.
+#include <QAction>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <algorithm>
+#include <system_error>
+
+#include "libraryscan.h"
+#include "librarytree.h"
+#include "mainwindow.h"
+#include "utils.h"
+
+namespace {
+
+QStringList LinesOf(const std::vector<std::string>& lines) {
+    QStringList result;
+    result.reserve(qsizetype(lines.size()));
+    for (const std::string& line : lines) result.append(QString::fromUtf8(line));
+    return result;
+}
+
+// A link to a folder counts as a folder.
+bool IsFolder(const std::filesystem::path& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_directory(path, ec);
+}
+
+}  // namespace
+
+velmora::LoadStatus MainWindow::LoadBinFile(const std::filesystem::path& path, bool addFramesToTree,
+                                            bool fillFrameList) {
+    const velmora::LoadResult result = velmora::LoadBinFile(path, animation_);
+    switch (result.Status) {
+        case velmora::LoadStatus::NoFile:
+            return result.Status;
+        case velmora::LoadStatus::NotAnimation:
+        case velmora::LoadStatus::Damaged:
+            AppendLog({QString::fromUtf8(result.LogLine)});
+            return result.Status;
+        case velmora::LoadStatus::ReadError:
+            throw velmora::Error(result.Message);
+        case velmora::LoadStatus::Loaded:
+            break;
+    }
+    if (addFramesToTree && !fillFrameList) {
+        if (QTreeWidgetItem* node = tvTree->SelectedNode()) {
+            tvTree->setUpdatesEnabled(false);
+            node->addChildren(MakeFrameNodes(animation_.FrameCount));
+            tvTree->setUpdatesEnabled(true);
+        }
+    } else if (fillFrameList && !addFramesToTree) {
+        tvAnim->setUpdatesEnabled(false);
+        tvAnim->addTopLevelItems(MakeFrameNodes(animation_.FrameCount));
+        tvAnim->setUpdatesEnabled(true);
+    }
+    LetPendingEventsThrough();
+    return result.Status;
+}
+
+void MainWindow::btnBrowseClick() {
+    RunHandler([this] {
+        const QString folder = QFileDialog::getExistingDirectory(
+            this, QStringLiteral("Select directory with extracted UOSA animations:"), QString(),
+            QFileDialog::ShowDirsOnly);
+        if (!folder.isEmpty()) edit2->setText(QDir::toNativeSeparators(folder));
+    });
+}
+
+void MainWindow::btnDirectoryClick() {
+    RunHandler([this] {
+        mMemo->clear();
+        mFrame->clear();
+        tvTree->clear();
+        const std::filesystem::path root = PathFromText(edit2->text());
+        if (!IsFolder(root)) return;
+        const velmora::ScanResult scan = velmora::ScanLibrary(root, animIndex_);
+        AppendLog(LinesOf(scan.Log));
+        FillLibraryTree(tvTree, scan.Roots);
+        if (!scan.Completed) throw velmora::Error(scan.Error);
+        libraryLoaded_ = true;
+    });
+}
+
+velmora::LoadStatus MainWindow::LoadActionFile(QTreeWidgetItem* actionNode, bool addFramesToTree) {
+    const QByteArray key = ActionKey(actionNode);
+    currentAnimKey_.clear();  // a load that fails leaves no action on record
+    const velmora::LoadStatus status = LoadBinFile(ActionFilePath(edit2->text(), actionNode), addFramesToTree, false);
+    // Only a file that was loaded is on record, so a frame of an action that could not
+    // be loaded never shows a frame of whatever animation was loaded before.
+    if (status == velmora::LoadStatus::Loaded) currentAnimKey_ = key;
+    return status;
+}
+
+void MainWindow::OpenActionNode(QTreeWidgetItem* actionNode) {
+    if (actionNode->childCount() > 0) return;
+    LoadActionFile(actionNode, true);
+}
+
+void MainWindow::ShowFrameNode(QTreeWidgetItem* frameNode) {
+    QTreeWidgetItem* actionNode = frameNode->parent();
+    if (ActionKey(actionNode) != currentAnimKey_ &&
+        LoadActionFile(actionNode, false) != velmora::LoadStatus::Loaded)
+        return;
+    ShowFrame(velmora::StrToInt(frameNode->text(0).toStdString()));
+}
+
+void MainWindow::tvTreeChange() {
+    RunHandler([this] {
+        QTreeWidgetItem* node = tvTree->SelectedNode();
+        if (!node || !libraryLoaded_) return;
+        switch (NodeLevel(node)) {
+            case 1:
+                OpenActionNode(node);
+                break;
+            case 2:
+                ShowFrameNode(node);
+                break;
+            default:
+                break;
+        }
+    });
+}
+
+void MainWindow::pmExportPopup() {
+    RunHandler([this] {
+        QTreeWidgetItem* node = tvTree->SelectedNode();
+        if (!node) return;
+        const int level = NodeLevel(node);
+        mniExportDirectory->setVisible(level == 0);
+        mniExportBMP->setVisible(level == 0);
+        mniSaveimage->setVisible(level == 2);
+        // The palette is offered only as freshly read from the selected action's file.
+        mniExportUOFiddlerpalette->setVisible(false);
+        if (level == 1 && node->childCount() > 0)
+            mniExportUOFiddlerpalette->setVisible(LoadActionFile(node, false) == velmora::LoadStatus::Loaded);
+    });
+}
+
+void MainWindow::tvTreeContextMenu(const QPoint& pos) {
+    if (handlerRunning_) return;
+    pmExportPopup();
+    const QList<QAction*> actions = pmExport->actions();
+    const bool anyVisible = std::any_of(actions.begin(), actions.end(), [](const QAction* a) { return a->isVisible(); });
+    if (anyVisible) pmExport->popup(tvTree->viewport()->mapToGlobal(pos));
+}

@@ -1,0 +1,43 @@
+#include "platformlook.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+#include "decoder.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+QString WindowFontFamily() {
+    static const QString family = [] {
+        if (QFontDatabase::families().contains(QStringLiteral("Tahoma"))) return QStringLiteral("Tahoma");
+        return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    }();
+    return family;
+}
+
+}  // namespace
+
+QFont WindowFont() {
+    QFont font(WindowFontFamily());
+    font.setPointSize(8);
+    return font;
+}
+
+QFont InformationFont() {
+    QFont font(WindowFontFamily());
+    font.setPixelSize(8);
+    return font;
+}
+
+velmora::TColor32 ScrollBarColor() {
+#ifdef _WIN32
+    const DWORD color = GetSysColor(COLOR_SCROLLBAR);
+    return velmora::MakeColor32(GetRValue(color), GetGValue(color), GetBValue(color), 255);
+#else
+    return velmora::kDefaultScrollBarColor;
+#endif
+}

@@ -1,0 +1,16 @@
+// What the window takes from the platform: its font and the scroll-bar colour of
+// the "Combine" blend mode.
+#pragma once
+
+#include <QFont>
+
+#include "types.h"
+
+// Tahoma 8 pt where the platform has it, else the platform's sans of that size.
+QFont WindowFont();
+
+// The same family, 8 pixels high: the information memo's own font.
+QFont InformationFont();
+
+// The system's scroll-bar colour on Windows, the core's light grey elsewhere; opaque.
+velmora::TColor32 ScrollBarColor();
