@@ -1,9 +1,8 @@
 #include "palettefiles.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <span>
 
+#include "filewrite.h"
 #include "utils.h"
 
 namespace velmora {
@@ -50,14 +49,7 @@ std::string MulPatcherPaletteText(const std::vector<TBINColor>& palette) {
 }
 
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
-    const std::string shown = std::filesystem::absolute(path).string();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) throw Error("Cannot create file \"" + shown + "\". " + std::strerror(errno));
-    const std::size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), file);
-    const int writeErrno = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (written != bytes.size() || !closed)
-        throw Error("Cannot write file \"" + shown + "\". " + std::strerror(writeErrno ? writeErrno : EIO));
+    WriteWholeFile(path, {std::as_bytes(std::span(bytes.data(), bytes.size()))});
 }
 
 }  // namespace velmora

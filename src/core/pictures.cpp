@@ -2,13 +2,12 @@
 #include "pictures.h"
 
 #include <bit>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string>
-#include <system_error>
 
+#include "filewrite.h"
 #include "lebytes.h"
 
 namespace velmora {
@@ -61,14 +60,6 @@ void AppendPixelBytes(const Bitmap32& bitmap, std::uint64_t count, std::vector<s
     for (std::size_t i = 0; i < count; ++i, at += 4) WriteLe<std::uint32_t>(at, bitmap.Pixels[i]);
 }
 
-std::string FullPathText(const std::filesystem::path& path) {
-    std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(path, ec);
-    return (ec ? path : full.lexically_normal()).string();
-}
-
-std::string CauseText(int errorNumber) { return std::generic_category().message(errorNumber); }
-
 }  // namespace
 
 std::vector<std::uint8_t> EncodeBmp(const Bitmap32& bitmap) {
@@ -91,17 +82,8 @@ void SaveBitmapAsBmp(const Bitmap32& bitmap, const std::filesystem::path& path) 
     }
     const auto pixelBytes = std::size_t(4 * size.PixelCount);
 
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) throw Error("Cannot create file \"" + FullPathText(path) + "\". " + CauseText(errno));
-    errno = 0;
-    bool written = std::fwrite(header.data(), 1, header.size(), file) == header.size();
-    if (written && pixelBytes > 0) written = std::fwrite(pixels, 1, pixelBytes, file) == pixelBytes;
-    const int writeError = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        const int cause = !written && writeError ? writeError : (errno ? errno : EIO);
-        throw Error("Cannot write file \"" + FullPathText(path) + "\". " + CauseText(cause));
-    }
+    WriteWholeFile(path, {std::as_bytes(std::span(header)),
+                          std::span(static_cast<const std::byte*>(pixels), pixelBytes)});
 }
 
 }  // namespace velmora

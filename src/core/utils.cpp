@@ -41,7 +41,11 @@ std::optional<std::int32_t> TryStrToInt(std::string_view text) {
 }
 
 std::string NotAnIntegerMessage(std::string_view text) {
-    return "'" + std::string(text) + "' is not a valid integer value";
+    constexpr std::string_view kTail = "' is not a valid integer value";
+    std::string message;
+    message.reserve(text.size() + kTail.size() + 1);
+    message.append(1, '\'').append(text).append(kTail);
+    return message;
 }
 
 std::int32_t StrToInt(std::string_view text) {
