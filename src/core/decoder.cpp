@@ -1,6 +1,8 @@
 #include "decoder.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cstdlib>
 #include <optional>
 #include <span>
@@ -77,30 +79,56 @@ struct EdgeCombineOld {
     }
 };
 
+// Full pixels of a run: table lookups and stores. Four index bytes are read at once
+// and two pixels stored at once, which on little-endian machines keeps the loop to
+// about one load and one half store per pixel.
+void DrawFullPixels(const std::uint8_t* indices, std::int64_t count, const PixelTable& full, TColor32* out) {
+    std::int64_t j = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; j + 4 <= count; j += 4) {
+            std::uint32_t four;
+            std::memcpy(&four, indices + j, sizeof four);
+            const std::uint64_t low = std::uint64_t(full[four & 0xFF]) | std::uint64_t(full[(four >> 8) & 0xFF]) << 32;
+            const std::uint64_t high = std::uint64_t(full[(four >> 16) & 0xFF]) | std::uint64_t(full[four >> 24]) << 32;
+            std::memcpy(out + j, &low, sizeof low);
+            std::memcpy(out + j + 2, &high, sizeof high);
+        }
+    }
+    for (; j < count; ++j) out[j] = full[indices[j]];
+}
+
 // Draws one run whose index bytes start at `indices`, of which `available` exist
 // before the stream ends. Pixels past the bitmap's end are read but not written.
+// Returns how many pixels from the cursor on were written.
 template <class EdgePainter>
-void DrawRun(std::uint8_t control, std::uint8_t header, const std::uint8_t* indices, std::int64_t available,
-             std::int64_t cursor, const PixelTable& full, const EdgePainter& edge, const PixelTarget& target) {
+std::int64_t DrawRun(std::uint8_t control, std::uint8_t header, const std::uint8_t* indices, std::int64_t available,
+                     std::int64_t cursor, const PixelTable& full, const EdgePainter& edge, const PixelTarget& target) {
     const std::uint32_t lead = header >> 4;
     const std::uint32_t trail = header & 0x0F;
     const std::int64_t length = (lead != 0) + std::int64_t(control - 0x80) + (trail != 0);
     const std::int64_t room = std::clamp<std::int64_t>(target.Writable - cursor, 0, available);
     TColor32* out = target.Pixels + cursor;
 
-    std::int64_t k = 0;
-    if (lead != 0) {
-        if (room > 0) out[0] = edge(indices[0], lead);
-        k = 1;
-    }
+    const std::int64_t k = lead != 0 ? 1 : 0;
+    if (lead != 0 && room > 0) out[0] = edge(indices[0], lead);
     const std::int64_t fullEnd = std::min(trail != 0 ? length - 1 : length, room);
-    for (; k < fullEnd; ++k) out[k] = full[indices[k]];
+    if (fullEnd > k) DrawFullPixels(indices + k, fullEnd - k, full, out + k);
     if (trail != 0 && length <= room) out[length - 1] = edge(indices[length - 1], trail);
+    return room;
 }
 
+// Skipped pixels are cleared here rather than up front, so every pixel of the
+// bitmap is stored exactly once.
+void ClearPixels(const PixelTarget& target, std::int64_t from, std::int64_t to) {
+    to = std::min(to, target.Writable);
+    if (from < to) std::fill(target.Pixels + from, target.Pixels + to, TColor32(0));
+}
+
+// Walks the stream until the cursor leaves the last row or the bytes run out.
+// Returns the position below which every pixel has been stored.
 template <class EdgePainter>
-void WalkStream(std::span<const std::uint8_t> stream, const PixelTable& full, const EdgePainter& edge,
-                const PixelTarget& target) {
+std::int64_t WalkStream(std::span<const std::uint8_t> stream, const PixelTable& full, const EdgePainter& edge,
+                        const PixelTarget& target) {
     const std::uint8_t* data = stream.data();
     const std::int64_t end = std::int64_t(stream.size());
     std::int64_t pos = 0;
@@ -108,44 +136,43 @@ void WalkStream(std::span<const std::uint8_t> stream, const PixelTable& full, co
     while (pos < end) {
         const std::uint8_t control = data[pos++];
         if (control < 0x80) {
+            ClearPixels(target, cursor, cursor + control);
             cursor += control;
         } else {
-            if (pos >= end) return;
+            if (pos >= end) break;
             const std::uint8_t header = data[pos++];
             const std::int64_t length = ((header >> 4) != 0) + std::int64_t(control - 0x80) + ((header & 0x0F) != 0);
             const std::int64_t available = std::min(length, end - pos);
-            DrawRun(control, header, data + pos, available, cursor, full, edge, target);
-            if (available < length) return;  // the stream ended inside the run
+            const std::int64_t written = DrawRun(control, header, data + pos, available, cursor, full, edge, target);
+            if (available < length) return cursor + written;  // the stream ended inside the run
             pos += length;
             cursor += length;
         }
-        if (cursor >= target.End) return;
+        if (cursor >= target.End) break;
     }
+    return std::min(cursor, target.Writable);
 }
 
-void PaintFrame(const LoadedAnimation& anim, std::span<const std::uint8_t> stream, const RenderSettings& settings,
-                const PixelTarget& target) {
+std::int64_t PaintPixels(const LoadedAnimation& anim, std::span<const std::uint8_t> stream,
+                         const RenderSettings& settings, const PixelTarget& target) {
     const PixelTable full = BuildFullPixelTable(anim, settings);
     const std::size_t count = AddressableColorCount(anim);
     switch (settings.Mode) {
         case bmCombine: {
             const PixelTable source = BuildEdgeSourceTable(anim, bmCombine);
-            WalkStream(stream, full, EdgeCombine{source, count, settings.ScrollBarColor}, target);
-            return;
+            return WalkStream(stream, full, EdgeCombine{source, count, settings.ScrollBarColor}, target);
         }
         case bmCombineOld: {
             const PixelTable source = BuildEdgeSourceTable(anim, bmCombineOld);
-            WalkStream(stream, full, EdgeCombineOld{source, count}, target);
-            return;
+            return WalkStream(stream, full, EdgeCombineOld{source, count}, target);
         }
         case bmAlpha:
-            WalkStream(stream, full, EdgeLeftClear{}, target);
-            return;
+            return WalkStream(stream, full, EdgeLeftClear{}, target);
         case bmNormal:
         case bmNormalBlack:
             break;
     }
-    WalkStream(stream, full, EdgeAsFull{full}, target);
+    return WalkStream(stream, full, EdgeAsFull{full}, target);
 }
 
 }  // namespace
@@ -166,14 +193,15 @@ void DecodeFrame(const LoadedAnimation& anim, std::int32_t index, const RenderSe
     if (!IsKnownBlendMode(settings.Mode))
         throw Error("Unknown blend mode " + std::to_string(std::int32_t(settings.Mode)));
 
+    // Every pixel is stored by the walk or cleared behind it, so a bitmap of the right
+    // size is reused as it stands.
     out.Width = width;
     out.Height = height;
-    out.Pixels.assign(std::size_t(width) * std::size_t(height), 0);
-    if (height == 0) return;
-
+    out.Pixels.resize(std::size_t(width) * std::size_t(height));
     const std::int64_t pixelCount = std::int64_t(width) * height;
     const PixelTarget target{out.Pixels.data(), pixelCount, width == 0 ? height : pixelCount};
-    PaintFrame(anim, FrameStream(anim, frame), settings, target);
+    const std::int64_t drawn = height == 0 ? 0 : PaintPixels(anim, FrameStream(anim, frame), settings, target);
+    ClearPixels(target, drawn, pixelCount);
 }
 
 }  // namespace velmora

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "animdata.h"
+#include "blendmath.h"
 #include "decoder.h"
 #include "types.h"
 
@@ -37,10 +38,15 @@ PixelTable BuildEdgeSourceTable(const LoadedAnimation& anim, BlendMode mode);
 
 // An edge pixel of weight m (1..15) under "Combine": the scroll-bar colour moved
 // towards the source by m/256 of its alpha, black when not above the threshold.
-TColor32 CombineEdgePixel(TColor32 source, std::uint32_t m, TColor32 scrollBar);
+inline TColor32 CombineEdgePixel(TColor32 source, std::uint32_t m, TColor32 scrollBar) {
+    const TColor32 w = blendmath::MergeWeighted(source, scrollBar, m);
+    return w > kCombineThreshold ? w : kOpaqueBlack;
+}
 
 // An edge pixel of weight m (1..15) under "Combine (old)": the rotated source
 // faded towards transparent black.
-TColor32 CombineOldEdgePixel(TColor32 source, std::uint32_t m);
+inline TColor32 CombineOldEdgePixel(TColor32 source, std::uint32_t m) {
+    return blendmath::CombineWeighted(source, 0, m);
+}
 
 }  // namespace velmora

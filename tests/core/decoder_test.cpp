@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "animdata.h"
+#include "decoder.h"
+#include "types.h"
+
+namespace velmora {
+namespace {
+
+// A frame as the decoder sees it: its corners and its run data.
+struct TestFrame {
+    std::int16_t InitX = 0;
+    std::int16_t InitY = 0;
+    std::int16_t EndX = 0;
+    std::int16_t EndY = 0;
+    std::vector<std::uint8_t> Stream;
+};
+
+constexpr std::int64_t kPixelBase = 1000;
+
+// A loaded animation holding the given frames' streams back to back in PixelData.
+LoadedAnimation MakeAnimation(std::vector<TBINColor> palette, const std::vector<TestFrame>& frames) {
+    LoadedAnimation anim;
+    anim.ColorCount = std::int32_t(palette.size());
+    anim.BinPalette = std::move(palette);
+    anim.FrameCount = std::int32_t(frames.size());
+    anim.PixelBase = kPixelBase;
+    for (const TestFrame& f : frames) {
+        TDrawFrame d;
+        d.InitCoordsX = f.InitX;
+        d.InitCoordsY = f.InitY;
+        d.EndCoordsX = f.EndX;
+        d.EndCoordsY = f.EndY;
+        d.Width = f.EndX - f.InitX;
+        d.Height = f.EndY - f.InitY;
+        d.DataOffset = std::int32_t(kPixelBase + std::int64_t(anim.PixelData.size()));
+        anim.DrawFrames.push_back(d);
+        anim.PixelData.insert(anim.PixelData.end(), f.Stream.begin(), f.Stream.end());
+    }
+    return anim;
+}
+
+// A frame of width x height at the origin.
+TestFrame SizedFrame(std::int16_t width, std::int16_t height, std::vector<std::uint8_t> stream) {
+    return TestFrame{0, 0, width, height, std::move(stream)};
+}
+
+RenderSettings Settings(BlendMode mode, std::int32_t normalColor = 235) {
+    RenderSettings s;
+    s.Mode = mode;
+    s.NormalColor = normalColor;
+    return s;
+}
+
+// Decodes into a new bitmap, and once more into a bitmap of the same size full of
+// leftovers, which must come out the same: every pixel is stored or cleared.
+Bitmap32 Decode(const LoadedAnimation& anim, const RenderSettings& settings, std::int32_t index = 0) {
+    Bitmap32 fresh;
+    DecodeFrame(anim, index, settings, fresh);
+    Bitmap32 reused{fresh.Width, fresh.Height, std::vector<TColor32>(fresh.Pixels.size(), 0xDEADBEEFu)};
+    DecodeFrame(anim, index, settings, reused);
+    EXPECT_EQ(reused.Pixels, fresh.Pixels) << "a reused bitmap kept old pixels";
+    return fresh;
+}
+
+// The frame drawn as a list of pixels, to compare whole bitmaps in one expectation.
+std::vector<TColor32> Row(const Bitmap32& b, std::int32_t y) {
+    return {b.Pixels.begin() + std::ptrdiff_t(y) * b.Width, b.Pixels.begin() + std::ptrdiff_t(y + 1) * b.Width};
+}
+
+constexpr BlendMode kAllModes[] = {bmNormal, bmNormalBlack, bmCombine, bmCombineOld, bmAlpha};
+
+// --- The worked example: a 4 x 2 frame with a skip, a framed run that wraps, and a skip.
+
+const std::vector<TBINColor> kExamplePalette = {
+    {0, 0, 0, 0}, {240, 250, 245, 0}, {200, 100, 50, 0}, {10, 20, 30, 0}, {100, 150, 200, 128}};
+const std::vector<std::uint8_t> kExampleStream = {0x01, 0x82, 0xA3, 0x02, 0x01, 0x03, 0x04, 0x03};
+
+struct ExampleCase {
+    BlendMode Mode;
+    TColor32 At10, At20, At30, At01;
+};
+
+class WorkedExample : public ::testing::TestWithParam<ExampleCase> {};
+
+TEST_P(WorkedExample, DrawsTheFourPixelsOfTheMode) {
+    const ExampleCase& c = GetParam();
+    // Bytes behind the stream's end would draw at (1, 1) if they were read.
+    std::vector<std::uint8_t> stream = kExampleStream;
+    stream.insert(stream.end(), {0x81, 0x00, 0x01});
+    const Bitmap32 b = Decode(MakeAnimation(kExamplePalette, {{10, 3, 14, 5, stream}}), Settings(c.Mode));
+    ASSERT_EQ(b.Width, 4);
+    ASSERT_EQ(b.Height, 2);
+    EXPECT_EQ(Row(b, 0), (std::vector<TColor32>{0, c.At10, c.At20, c.At30}));
+    EXPECT_EQ(Row(b, 1), (std::vector<TColor32>{c.At01, 0, 0, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllModes, WorkedExample,
+    ::testing::Values(ExampleCase{bmNormal, 0xFFC86432u, 0xFFEBEBEBu, 0xFF0A141Eu, 0xFF6496C8u},
+                      ExampleCase{bmNormalBlack, 0xFFC86432u, 0xFF000000u, 0xFF0A141Eu, 0xFF6496C8u},
+                      ExampleCase{bmCombine, 0xFFC8C4C2u, 0xFFF0FAF5u, 0xFF000000u, 0xFFC8C8C8u},
+                      ExampleCase{bmCombineOld, 0x02000804u, 0xFEEFF9F4u, 0xFE0A141Eu, 0x02020102u},
+                      ExampleCase{bmAlpha, 0x00000000u, 0xFFF0FAF5u, 0xFF0A141Eu, 0x00000000u}));
+
+TEST(DecodeFrame, SwappedCornersGiveTheSameSize) {
+    const auto anim = MakeAnimation(kExamplePalette, {{14, 5, 10, 3, kExampleStream}});
+    const Bitmap32 b = Decode(anim, Settings(bmNormal));
+    EXPECT_EQ(b.Width, 4);
+    EXPECT_EQ(b.Height, 2);
+    EXPECT_EQ(b.At(2, 0), 0xFFEBEBEBu);
+}
+
+TEST(DecodeFrame, ReplacesWhateverTheBitmapHeldBefore) {
+    Bitmap32 out{7, 7, std::vector<TColor32>(49, 0xDEADBEEFu)};
+    DecodeFrame(MakeAnimation(kExamplePalette, {{10, 3, 14, 5, kExampleStream}}), 0, Settings(bmAlpha), out);
+    ASSERT_EQ(out.Pixels.size(), 8u);
+    EXPECT_EQ(Row(out, 1), (std::vector<TColor32>{0, 0, 0, 0}));
+}
+
+// --- The run format, drawn in "Alpha" so full pixels show the entry's own colour.
+
+const std::vector<TBINColor> kPlainPalette = {{0, 0, 0, 0}, {1, 1, 1, 0}, {2, 2, 2, 0}, {3, 3, 3, 0}, {4, 4, 4, 0}};
+constexpr TColor32 C1 = 0xFF010101u, C2 = 0xFF020202u, C3 = 0xFF030303u;
+
+struct StreamCase {
+    std::string Name;
+    BlendMode Mode;
+    std::int16_t Width, Height;
+    std::vector<std::uint8_t> Stream;
+    std::vector<TColor32> Pixels;
+};
+
+class RunFormat : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(RunFormat, DrawsWhereTheCursorStands) {
+    const StreamCase& c = GetParam();
+    const auto anim = MakeAnimation(kPlainPalette, {SizedFrame(c.Width, c.Height, c.Stream)});
+    EXPECT_EQ(Decode(anim, Settings(c.Mode)).Pixels, c.Pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunFormat,
+    ::testing::Values(
+        StreamCase{"ZeroControlByteIsOneByteAndNoStep", bmAlpha, 3, 1, {0x00, 0x81, 0x00, 0x01, 0x02}, {C1, 0, 0}},
+        StreamCase{"EmptyRunTakesTwoBytesAndNoStep", bmAlpha, 3, 1, {0x80, 0x00, 0x81, 0x00, 0x01, 0x02}, {C1, 0, 0}},
+        StreamCase{"EmptyRunWithLeadDrawsOneEdgePixel", bmNormal, 3, 1, {0x80, 0x10, 0x02, 0x81, 0x00, 0x01, 0x01},
+                   {C2, C1, 0}},
+        StreamCase{"SkipAndRunWrapToTheNextRow", bmAlpha, 3, 2, {0x02, 0x83, 0x00, 0x01, 0x02, 0x03}, {0, 0, C1, C2, C3, 0}},
+        StreamCase{"SkipCrossesSeveralRows", bmAlpha, 2, 3, {0x05, 0x81, 0x00, 0x01}, {0, 0, 0, 0, 0, C1}},
+        StreamCase{"AlphaLeavesEdgesClearButConsumesThem", bmAlpha, 4, 1, {0x81, 0x11, 0x03, 0x01, 0x03, 0x81, 0x00, 0x02},
+                   {0, C1, 0, C2}},
+        StreamCase{"NormalDrawsEdgesLikeFullPixels", bmNormal, 3, 1, {0x81, 0xF1, 0x03, 0x01, 0x02}, {C3, C1, C2}},
+        StreamCase{"RunPastTheLastRowIsCutAtTheEnd", bmNormal, 2, 1, {0x01, 0x83, 0x11, 0x01, 0x02, 0x03, 0x01, 0x02},
+                   {0, C1}},
+        StreamCase{"StreamEndingInsideARunKeepsWhatWasDrawn", bmAlpha, 4, 1, {0x01, 0x84, 0x00, 0x01, 0x02},
+                   {0, C1, C2, 0}},
+        StreamCase{"StreamEndingAfterARunControlByte", bmAlpha, 3, 1, {0x81, 0x00, 0x01, 0x82}, {C1, 0, 0}},
+        StreamCase{"StreamEndingBeforeATrailingEdge", bmNormal, 3, 1, {0x81, 0x01, 0x01}, {C1, 0, 0}},
+        StreamCase{"IndexWithoutPaletteEntryDrawsNothing", bmAlpha, 3, 1, {0x83, 0x00, 0x05, 0xFF, 0x02}, {0, 0, C2}},
+        StreamCase{"IndexWithoutPaletteEntryInNormalEdge", bmNormal, 3, 1, {0x81, 0x11, 0x09, 0x01, 0xFE}, {0, C1, 0}},
+        StreamCase{"IndexWithoutPaletteEntryInCombineEdge", bmCombine, 3, 1, {0x81, 0x11, 0x09, 0x01, 0x07}, {0, 0xFF000000u, 0}},
+        StreamCase{"IndexWithoutPaletteEntryInCombineOldEdge", bmCombineOld, 2, 1, {0x80, 0x11, 0x09, 0x07}, {0, 0}}),
+    [](const auto& info) { return info.param.Name; });
+
+TEST(DecodeFrame, HeightZeroGivesAnEmptyBitmapAndReadsNothing) {
+    const auto anim = MakeAnimation(kPlainPalette, {SizedFrame(5, 0, {0x81, 0x00, 0x01})});
+    Bitmap32 out{2, 2, std::vector<TColor32>(4, 7)};
+    DecodeFrame(anim, 0, Settings(bmAlpha), out);
+    EXPECT_EQ(out.Width, 5);
+    EXPECT_EQ(out.Height, 0);
+    EXPECT_TRUE(out.Pixels.empty());
+}
+
+TEST(DecodeFrame, WidthZeroReadsRowsButWritesNothing) {
+    // With Width 0 every pixel step goes to the next row: three steps end a 3-row frame.
+    const auto anim = MakeAnimation(kPlainPalette, {SizedFrame(0, 3, {0x81, 0x00, 0x01, 0x83, 0x11, 1, 2, 3, 4, 0x7F})});
+    const Bitmap32 b = Decode(anim, Settings(bmAlpha));
+    EXPECT_EQ(b.Width, 0);
+    EXPECT_EQ(b.Height, 3);
+    EXPECT_TRUE(b.Pixels.empty());
+}
+
+// --- What a palette entry becomes.
+
+struct EntryCase {
+    BlendMode Mode;
+    std::int32_t NormalColor;
+    TBINColor Entry;
+    TColor32 Full;
+};
+
+class FullPixel : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(FullPixel, IsTheModesColourOfTheEntry) {
+    const EntryCase& c = GetParam();
+    const auto anim = MakeAnimation({c.Entry}, {SizedFrame(1, 1, {0x81, 0x00, 0x00})});
+    EXPECT_EQ(Decode(anim, Settings(c.Mode, c.NormalColor)).Pixels[0], c.Full)
+        << "mode " << c.Mode << ", NormalColor " << c.NormalColor;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Normal, FullPixel,
+    ::testing::Values(EntryCase{bmNormal, 235, {236, 240, 255, 9}, 0xFFEBEBEBu},
+                      EntryCase{bmNormal, 235, {235, 255, 255, 0}, 0xFFEBFFFFu},  // strictly greater
+                      EntryCase{bmNormalBlack, 235, {236, 240, 255, 0}, 0xFF000000u},
+                      EntryCase{bmNormal, 255, {255, 255, 255, 0}, 0xFFFFFFFFu},
+                      EntryCase{bmNormalBlack, 255, {255, 255, 255, 0}, 0xFFFFFFFFu},
+                      EntryCase{bmNormal, -1, {0, 0, 0, 0}, 0xFFFFFFFFu},  // grey = low byte of -1
+                      EntryCase{bmNormal, -1, {12, 200, 7, 0}, 0xFFFFFFFFu},
+                      EntryCase{bmNormalBlack, -1, {12, 200, 7, 0}, 0xFF000000u},
+                      EntryCase{bmNormal, 300, {255, 255, 255, 0}, 0xFFFFFFFFu},
+                      EntryCase{bmNormal, -255, {0, 0, 0, 0}, 0xFF010101u},   // low byte of -255 is 1
+                      EntryCase{bmNormal, -256, {1, 1, 1, 0}, 0xFF000000u}));  // low byte 0
+
+INSTANTIATE_TEST_SUITE_P(
+    Combine, FullPixel,
+    ::testing::Values(EntryCase{bmCombine, 235, {10, 20, 30, 0}, 0xFF000000u},
+                      EntryCase{bmCombine, 235, {21, 0, 0, 0}, 0xFF150000u},
+                      EntryCase{bmCombine, 235, {20, 21, 0, 0}, 0xFF141500u},
+                      EntryCase{bmCombine, 235, {20, 20, 20, 0}, 0xFF000000u},
+                      EntryCase{bmCombine, 235, {20, 20, 21, 0}, 0xFF141415u},
+                      EntryCase{bmCombine, 235, {200, 200, 200, 1}, 0xFF000000u},
+                      EntryCase{bmCombineOld, 235, {255, 255, 255, 77}, 0xFEFEFEFEu},
+                      EntryCase{bmCombineOld, 235, {128, 0, 129, 0}, 0xFE800080u},
+                      EntryCase{bmAlpha, 235, {1, 2, 3, 255}, 0xFF010203u}));
+
+TEST(EdgePixel, CombineWithAFullyTransparentEntryIsTheScrollBarColour) {
+    const auto anim = MakeAnimation({{255, 0, 0, 255}}, {SizedFrame(2, 1, {0x80, 0xF1, 0x00, 0x00})});
+    RenderSettings s = Settings(bmCombine);
+    s.ScrollBarColor = 0xFF405060u;
+    EXPECT_EQ(Decode(anim, s).Pixels, (std::vector<TColor32>{0xFF405060u, 0xFF405060u}));
+    s.ScrollBarColor = 0xFF101010u;  // not above the dark threshold: black
+    EXPECT_EQ(Decode(anim, s).Pixels, (std::vector<TColor32>{0xFF000000u, 0xFF000000u}));
+}
+
+TEST(EdgePixel, CombineOldRotatesTheEntrysBytes) {
+    // alpha from Blue, red from Transparency, green from Red, blue from Green; weight 15.
+    const auto anim = MakeAnimation({{16, 32, 255, 64}}, {SizedFrame(1, 1, {0x80, 0xF0, 0x00})});
+    // (v x 15 + 128) >> 8: 255 -> 15, 64 -> 4, 16 -> 1, 32 -> 2
+    EXPECT_EQ(Decode(anim, Settings(bmCombineOld)).Pixels[0], 0x0F040102u);
+}
+
+TEST(EdgePixel, LeadAndTrailCarryTheirOwnWeights) {
+    const auto anim = MakeAnimation({{0, 0, 0, 0}}, {SizedFrame(2, 1, {0x80, 0x1F, 0x00, 0x00})});
+    RenderSettings s = Settings(bmCombine);
+    s.ScrollBarColor = 0xFFFFFFFFu;
+    // Black entry, alpha 255: a = 1 gives (255 x 255 + 128) >> 8 = 254, a = 15 gives 240.
+    EXPECT_EQ(Decode(anim, s).Pixels, (std::vector<TColor32>{0xFFFEFEFEu, 0xFFF0F0F0u}));
+}
+
+// --- Palette and offsets the stream cannot trust.
+
+TEST(DecodeBounds, IndexBeyondColorCountDrawsNothingInAnyMode) {
+    // The loaded entries go further than ColorCount says; only ColorCount counts.
+    auto anim = MakeAnimation({{50, 60, 70, 0}, {80, 90, 100, 0}}, {SizedFrame(4, 1, {0x82, 0x11, 1, 1, 0, 1})});
+    anim.ColorCount = 1;
+    for (BlendMode mode : kAllModes) {
+        const Bitmap32 b = Decode(anim, Settings(mode));
+        EXPECT_EQ(b.Pixels[0], 0u) << mode;
+        EXPECT_EQ(b.Pixels[1], 0u) << mode;
+        EXPECT_NE(b.Pixels[2], 0u) << mode;
+        EXPECT_EQ(b.Pixels[3], 0u) << mode;
+    }
+}
+
+TEST(DecodeBounds, PaletteShorterThanColorCountIsNotReadPastItsEnd) {
+    auto anim = MakeAnimation({{50, 60, 70, 0}}, {SizedFrame(3, 1, {0x81, 0x11, 0, 1, 2})});
+    anim.ColorCount = 256;
+    for (BlendMode mode : kAllModes) {
+        const Bitmap32 b = Decode(anim, Settings(mode));
+        EXPECT_EQ(b.Pixels[1], 0u) << mode;
+        EXPECT_EQ(b.Pixels[2], 0u) << mode;
+    }
+    anim.ColorCount = -5;
+    EXPECT_EQ(Decode(anim, Settings(bmAlpha)).Pixels, (std::vector<TColor32>{0, 0, 0}));
+}
+
+TEST(DecodeBounds, DataOffsetOutsideThePixelStreamGivesAClearedBitmap) {
+    auto anim = MakeAnimation(kPlainPalette, {SizedFrame(2, 2, {0x84, 0x00, 1, 1, 1, 1})});
+    const std::int64_t size = std::int64_t(anim.PixelData.size());
+    for (std::int64_t offset : {kPixelBase - 1, kPixelBase + size, kPixelBase + size + 1, std::int64_t(-2147483647 - 1),
+                                std::int64_t(2147483647)}) {
+        anim.DrawFrames[0].DataOffset = std::int32_t(offset);
+        const Bitmap32 b = Decode(anim, Settings(bmAlpha));
+        EXPECT_EQ(b.Width, 2);
+        EXPECT_EQ(b.Pixels, (std::vector<TColor32>(4, 0))) << offset;
+    }
+}
+
+TEST(DecodeBounds, FrameIndexOutsideTheAnimationIsAnError) {
+    const auto anim = MakeAnimation(kPlainPalette, {SizedFrame(1, 1, {0x01}), SizedFrame(1, 1, {0x01}),
+                                                    SizedFrame(1, 1, {0x01})});
+    Bitmap32 out{1, 1, {0x12345678u}};
+    for (std::int32_t index : {3, 7, -1}) {
+        try {
+            DecodeFrame(anim, index, Settings(bmNormal), out);
+            FAIL() << index;
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Frame " + std::to_string(index) + " does not exist: the animation has 3 frames");
+        }
+    }
+    EXPECT_EQ(out.Pixels, std::vector<TColor32>{0x12345678u});
+    EXPECT_THROW(DecodeFrame(LoadedAnimation{}, 0, Settings(bmNormal), out), Error);
+}
+
+TEST(DecodeBounds, OversizedFrameIsRefusedBeforeTheBitmapChanges) {
+    const auto anim = MakeAnimation(kPlainPalette, {TestFrame{-32768, -32768, 32767, 32767, {0x01}},
+                                                    TestFrame{0, 0, 5, 2, {0x01}}});
+    Bitmap32 out{1, 1, {0x12345678u}};
+    try {
+        DecodeFrame(anim, 0, Settings(bmNormal), out);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Frame 0 is too large: 65535 x 65535 pixels", 0), 0u) << e.what();
+    }
+    EXPECT_THROW(DecodeFrame(anim, 1, Settings(bmNormal), out, BitmapLimits{4, 100}), Error);
+    EXPECT_THROW(DecodeFrame(anim, 1, Settings(bmNormal), out, BitmapLimits{100, 9}), Error);
+    EXPECT_EQ(out.Pixels, std::vector<TColor32>{0x12345678u});
+    DecodeFrame(anim, 1, Settings(bmNormal), out, BitmapLimits{5, 10});
+    EXPECT_EQ(out.Pixels.size(), 10u);
+}
+
+TEST(DecodeBounds, UnknownBlendModeIsAnError) {
+    const auto anim = MakeAnimation(kPlainPalette, {SizedFrame(1, 1, {0x01})});
+    Bitmap32 out;
+    EXPECT_THROW(DecodeFrame(anim, 0, Settings(BlendMode(5)), out), Error);
+    EXPECT_TRUE(out.Pixels.empty());
+}
+
+TEST(CheckBitmapSize, RefusesMoreThanEitherLimit) {
+    EXPECT_NO_THROW(CheckBitmapSize(0, 0));
+    EXPECT_NO_THROW(CheckBitmapSize(16384, 4096));  // exactly 64 Mpixel
+    EXPECT_THROW(CheckBitmapSize(16384, 4097), Error);
+    EXPECT_THROW(CheckBitmapSize(16385, 1), Error);
+    EXPECT_THROW(CheckBitmapSize(1, 16385), Error);
+    EXPECT_THROW(CheckBitmapSize(-1, 1), Error);
+    try {
+        CheckBitmapSize(20000, 3);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("20000 x 3 pixels"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace velmora
