@@ -47,17 +47,25 @@ void MainWindow::RunHandler(const std::function<void()>& body) {
     // Qt re-enters the window while a handler lets events through or shows a box;
     // a second handler then would change the tree or the animation under the first.
     if (handlerRunning_) return;
-    handlerRunning_ = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{handlerRunning_};
-    try {
-        body();
-    } catch (const std::exception& error) {
-        ReportError(QString::fromUtf8(error.what()));
-    } catch (...) {
-        ReportError(QStringLiteral("Unexpected error"));
+    {
+        handlerRunning_ = true;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{handlerRunning_};
+        try {
+            body();
+        } catch (const std::exception& error) {
+            ReportError(QString::fromUtf8(error.what()));
+        } catch (...) {
+            ReportError(QStringLiteral("Unexpected error"));
+        }
+    }
+    // A selection change that came in meanwhile is acted on now, so that what the views
+    // show always belongs to the selected node.
+    if (treeChangePending_) {
+        treeChangePending_ = false;
+        tvTreeChange();
     }
 }
 

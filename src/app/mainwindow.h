@@ -143,5 +143,6 @@ private:
     std::int32_t currentFrameIndex_ = 0;
 
     bool handlerRunning_ = false;
+    bool treeChangePending_ = false;
     QSize frameExtra_;  // outer size minus client size, once the platform tells it
 };

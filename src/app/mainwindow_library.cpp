@@ -108,6 +108,10 @@ void MainWindow::ShowFrameNode(QTreeWidgetItem* frameNode) {
 }
 
 void MainWindow::tvTreeChange() {
+    if (handlerRunning_) {
+        treeChangePending_ = true;
+        return;
+    }
     RunHandler([this] {
         QTreeWidgetItem* node = tvTree->SelectedNode();
         if (!node || !libraryLoaded_) return;

@@ -1,0 +1,122 @@
+// Pictures and the palette written from the window, and their file errors.
+#include <QDir>
+#include <fstream>
+#include <iterator>
+
+#include "palettefiles.h"
+#include "pictures.h"
+#include "window_fixture.h"
+
+namespace {
+
+std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::filesystem::path PathOf(const QString& text) { return std::filesystem::path(text.toStdString()); }
+
+// "picture.png" goes to the working directory: each test gets its own.
+class FilesTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        previousDir = QDir::currentPath();
+        workDir = temp.filePath("work");
+        ASSERT_TRUE(QDir().mkpath(workDir));
+        ASSERT_TRUE(QDir::setCurrent(workDir));
+        WriteAction("000400", "04.bin", SolidAction(3, 6, 5, 60));
+        WriteAction("000400", "05.bin", SolidAction(2, 4, 4, 70));
+        LoadLibrary();
+    }
+    void TearDown() override {
+        QDir::setCurrent(previousDir);
+        WindowTest::TearDown();
+    }
+    QString previousDir;
+    QString workDir;
+};
+
+TEST_F(FilesTest, SaveBmpWritesTheFrameBesideTheExecutableAndPngInTheWorkingFolder) {
+    ShowFrameOf("000400", "04.bin", 1);
+    window->mniSaveBMPClick();
+    EXPECT_TRUE(messages->Errors.empty());
+    EXPECT_EQ(ReadAll(PathOf(exeFolder + "/picture.bmp")), velmora::EncodeBmp(View("img2")->Bitmap()));
+    const auto png = ReadAll(PathOf(workDir + "/picture.png"));
+    const auto expected = velmora::BitmapToPng(View("img2")->Bitmap(), false, true, 0, 5, 0);
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_EQ(png, *expected);
+    EXPECT_FALSE(std::filesystem::exists(PathOf(exeFolder + "/picture.png")));
+}
+
+TEST_F(FilesTest, SaveBmpBeforeAnyFrameWritesTheHeaderAlone) {
+    window->mniSaveBMPClick();
+    EXPECT_TRUE(messages->Errors.empty());
+    EXPECT_EQ(ReadAll(PathOf(exeFolder + "/picture.bmp")).size(), velmora::kBmpHeaderSize);
+}
+
+TEST_F(FilesTest, SaveBmpIntoAMissingFolderShowsTheFileErrorAndWritesNoPng) {
+    ShowFrameOf("000400", "04.bin", 0);
+    const QString missing = temp.filePath("gone");
+    window->ExeFolder().Override(missing);
+    window->mniSaveBMPClick();
+    ASSERT_EQ(messages->Errors.size(), 1u);
+    const QString path = QDir::toNativeSeparators(missing + "/picture.bmp");
+    EXPECT_TRUE(messages->Errors[0].startsWith("Cannot create file \"" + path + "\". ")) << messages->Errors[0].toStdString();
+    EXPECT_FALSE(std::filesystem::exists(PathOf(workDir + "/picture.png")));
+}
+
+TEST_F(FilesTest, SaveImageWritesTheCanvasPerBodyAndCollapsesTheBody) {
+    ShowFrameOf("000400", "04.bin", 2);
+    QTreeWidgetItem* body = Node("000400");
+    body->setExpanded(true);
+    const QString target = QDir::toNativeSeparators(exeFolder + "/export/000400.bmp");
+
+    window->mniSaveimageClick();  // no export folder yet
+    ASSERT_EQ(messages->Errors.size(), 1u);
+    EXPECT_TRUE(messages->Errors[0].startsWith("Cannot create file \"" + target + "\". ")) << messages->Errors[0].toStdString();
+    EXPECT_TRUE(body->isExpanded()) << "the body collapses only after a save";
+
+    ASSERT_TRUE(QDir().mkpath(exeFolder + "/export"));
+    window->mniSaveimageClick();
+    EXPECT_EQ(messages->Errors.size(), 1u);
+    EXPECT_EQ(ReadAll(PathOf(target)), velmora::EncodeBmp(View("img1")->Bitmap()));
+    EXPECT_FALSE(body->isExpanded());
+    EXPECT_EQ(Node("000400", "04.bin")->childCount(), 3) << "the nodes stay, hidden";
+
+    // Another frame of the same body replaces the file.
+    ShowFrameOf("000400", "05.bin", 1);
+    window->mniSaveimageClick();
+    EXPECT_EQ(ReadAll(PathOf(target)), velmora::EncodeBmp(Expected("000400/05.bin", 1).Canvas));
+}
+
+TEST_F(FilesTest, PaletteExportWritesThePaletteAsFreshlyLoadedWhenTheMenuOpened) {
+    ShowFrameOf("000400", "04.bin", 0);
+    window->btnDarkClick();
+    Select(Node("000400", "04.bin"));
+    ASSERT_EQ(OpenExportMenu(), QStringList{"Export UOFiddler palette"});
+    window->mniExportUOFiddlerpaletteClick();
+    const auto text = velmora::UOFiddlerPaletteText(SolidAction(3, 6, 5, 60).Palette);
+    EXPECT_EQ(ReadAll(PathOf(exeFolder + "/palette.txt")), std::vector<std::uint8_t>(text.begin(), text.end()));
+    EXPECT_TRUE(messages->Errors.empty());
+}
+
+TEST_F(FilesTest, PaletteIntoAMissingFolderShowsTheFileError) {
+    ShowFrameOf("000400", "04.bin", 0);
+    window->ExeFolder().Override(temp.filePath("gone"));
+    window->mniExportUOFiddlerpaletteClick();
+    ASSERT_EQ(messages->Errors.size(), 1u);
+    EXPECT_TRUE(messages->Errors[0].startsWith("Cannot create file \"")) << messages->Errors[0].toStdString();
+}
+
+TEST_F(FilesTest, FolderExportsSayTheyAreNotAvailableAndWriteNothing) {
+    Select(Node("000400"));
+    window->mniExportDirectoryClick();
+    window->mniExportBMPClick();
+    ASSERT_EQ(messages->Messages.size(), 2u);
+    EXPECT_TRUE(messages->Messages[0].contains("Export Anim to Directory (mulpatcher)"));
+    EXPECT_TRUE(messages->Messages[1].contains("Export BMPs to Directory (ignore animation type)"));
+    EXPECT_FALSE(std::filesystem::exists(PathOf(exeFolder + "/export")));
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// Showing frames: both views and the information lines, the blend settings, the
+// canvas refusal, "Darker image" and the normal colour's edit box.
+#include "window_fixture.h"
+
+#include <QLineEdit>
+
+#include "radiogroup.h"
+
+namespace {
+
+class FramesTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        WriteAction("000100", "04.bin", SolidAction(3, 6, 5, 100));
+        LoadLibrary();
+    }
+    QStringList InfoLinesOf(const velmora::FrameView& view) const {
+        QStringList lines;
+        for (const std::string& line : view.InfoLines) lines.append(QString::fromStdString(line));
+        return lines;
+    }
+};
+
+TEST_F(FramesTest, FrameNodeShowsFrameCanvasAndInformationLines) {
+    ShowFrameOf("000100", "04.bin", 2);
+    const velmora::FrameView expected = Expected("000100/04.bin", 2);
+    EXPECT_EQ(View("img2")->Bitmap().Pixels, expected.Frame.Pixels);
+    EXPECT_EQ(View("img2")->Bitmap().Width, 6);
+    EXPECT_EQ(View("img1")->Bitmap().Pixels, expected.Canvas.Pixels);
+    EXPECT_EQ(View("img1")->Bitmap().Width, 13);
+    EXPECT_EQ(Lines("mFrame"), InfoLinesOf(expected));
+    EXPECT_EQ(Lines("mFrame").size(), 14);
+    EXPECT_EQ(Lines("mFrame").first(), "Picture 1: 6, 5");
+    EXPECT_EQ(window->CurrentFrameIndex(), 2);
+}
+
+TEST_F(FramesTest, ViewsPaintOpaqueAtScaleOneFrameTopLeftCanvasCentred) {
+    ShowFrameOf("000100", "04.bin", 1);
+    const ImageView* frame = View("img2");
+    ImageView* canvas = View("img1");
+    EXPECT_EQ(frame->ImageOrigin(), QPoint(0, 0));
+    EXPECT_EQ(canvas->ImageOrigin(), QPoint((canvas->width() - 13) / 2, (canvas->height() - 11) / 2));
+    // The canvas's cleared pixels are 0x00000000 and show black; drawn ones lose nothing but alpha.
+    EXPECT_EQ(canvas->ShownImage().pixel(12, 10), 0xFF000000u);
+    EXPECT_EQ(frame->ShownImage().pixel(0, 0), frame->Bitmap().At(0, 0) | 0xFF000000u);
+    const QImage painted = canvas->grab().toImage();
+    const QPoint origin = canvas->ImageOrigin();
+    EXPECT_EQ(painted.pixel(origin + QPoint(1, 1)), canvas->ShownImage().pixel(1, 1));
+    EXPECT_EQ(painted.pixel(origin + QPoint(12, 10)), 0xFF000000u);
+}
+
+TEST_F(FramesTest, RenderReadsBlendModeAndNormalColourAtEachRender) {
+    WriteAction("000100", "05.bin", []{
+        velmora::BinFileSpec spec = SolidAction(1, 4, 1, 0);
+        spec.Palette[1] = {240, 240, 240, 255};  // brighter than the normal colour
+        spec.Frames[0].Cells[3].Weight = 8;      // a trailing edge pixel
+        return spec;
+    }());
+    LoadLibrary();
+    Find<RadioGroup>("rgBlend")->SetItemIndex(velmora::bmCombine);
+    Find<QLineEdit>("edtColor")->setText("100");
+    ShowFrameOf("000100", "05.bin", 0);
+
+    velmora::LoadedAnimation anim;
+    ASSERT_EQ(velmora::LoadBinFile(LibraryPath("000100/05.bin"), anim).Status, velmora::LoadStatus::Loaded);
+    velmora::RenderSettings settings;
+    settings.Mode = velmora::bmCombine;
+    settings.NormalColor = 100;
+    EXPECT_EQ(View("img2")->Bitmap().Pixels, velmora::RenderFrameView(anim, 0, settings).Frame.Pixels);
+    EXPECT_NE(View("img2")->Bitmap().Pixels, velmora::RenderFrameView(anim, 0, {}).Frame.Pixels);
+}
+
+TEST_F(FramesTest, CanvasSmallerThanTheFrameIsRefusedLeavingCanvasAndLinesAlone) {
+    velmora::BinFileSpec spec = SolidAction(2, 4, 4, 7);
+    spec.Frames[1].Width = 30;  // wider than the 9-pixel canvas
+    spec.Frames[1].Cells.assign(30 * 4, velmora::BinCell{2, 0});
+    WriteAction("000100", "06.bin", spec);
+    LoadLibrary();
+    ShowFrameOf("000100", "06.bin", 0);
+    const velmora::Bitmap32 canvas = View("img1")->Bitmap();
+    const QStringList lines = Lines("mFrame");
+
+    Select(Node("000100", "06.bin", "1"));
+    ASSERT_EQ(messages->Messages.size(), 1u);
+    EXPECT_EQ(messages->Messages[0], "Original: 30, 4\r\nBlack: 9, 9");
+    EXPECT_EQ(View("img2")->Bitmap().Width, 30) << "the frame view shows the new frame";
+    EXPECT_EQ(window->CurrentFrameIndex(), 1);
+    EXPECT_EQ(View("img1")->Bitmap().Pixels, canvas.Pixels);
+    EXPECT_EQ(Lines("mFrame"), lines);
+    EXPECT_TRUE(messages->Errors.empty());
+}
+
+TEST_F(FramesTest, NormalColourThatIsNoIntegerEndsTheRenderWithAnErrorBox) {
+    ShowFrameOf("000100", "04.bin", 0);
+    const velmora::Bitmap32 frame = View("img2")->Bitmap();
+    const QStringList lines = Lines("mFrame");
+    Find<QLineEdit>("edtColor")->setText("12a");
+    Select(Node("000100", "04.bin", "2"));
+    ASSERT_EQ(messages->Errors.size(), 1u);
+    EXPECT_EQ(messages->Errors[0], "'12a' is not a valid integer value");
+    EXPECT_EQ(View("img2")->Bitmap().Pixels, frame.Pixels);
+    EXPECT_EQ(Lines("mFrame"), lines);
+    EXPECT_EQ(window->CurrentFrameIndex(), 0);
+}
+
+TEST_F(FramesTest, DarkerImageTwiceDarkensThePaletteAndShowsTheFrameAgain) {
+    ShowFrameOf("000100", "04.bin", 1);
+    window->btnDarkClick();
+    window->btnDarkClick();
+    const velmora::BinFileSpec spec = SolidAction(3, 6, 5, 100);
+    velmora::LoadedAnimation twice;
+    ASSERT_EQ(velmora::LoadBinFile(LibraryPath("000100/04.bin"), twice).Status, velmora::LoadStatus::Loaded);
+    velmora::DarkenPalette(twice);
+    velmora::DarkenPalette(twice);
+    EXPECT_EQ(window->Animation().BinPalette, twice.BinPalette);
+    EXPECT_EQ(window->Animation().BinPalette[0].Blue, std::uint8_t(200 * 15 / 16 * 15 / 16));
+    EXPECT_EQ(window->Animation().BinPalette[0].Transparency, 255);
+    EXPECT_EQ(View("img2")->Bitmap().Pixels, velmora::RenderFrameView(twice, 1, {}).Frame.Pixels);
+    EXPECT_EQ(window->CurrentFrameIndex(), 1);
+}
+
+TEST_F(FramesTest, DarkerImageWithNothingLoadedShowsNothingSilently) {
+    window->btnDarkClick();
+    EXPECT_TRUE(View("img2")->Bitmap().Empty());
+    EXPECT_TRUE(messages->Errors.empty());
+    EXPECT_TRUE(messages->Messages.empty());
+}
+
+TEST_F(FramesTest, FrameIndexBeyondTheLoadedAnimationShowsNothing) {
+    ShowFrameOf("000100", "04.bin", 2);
+    const QStringList lines = Lines("mFrame");
+    window->ShowFrame(3);
+    window->ShowFrame(-1);
+    EXPECT_EQ(window->CurrentFrameIndex(), 2);
+    EXPECT_EQ(Lines("mFrame"), lines);
+}
+
+struct ColourCase {
+    const char* typed;
+    const char* left;
+    bool error;
+};
+
+class NormalColourTest : public WindowTest, public ::testing::WithParamInterface<ColourCase> {};
+
+TEST_P(NormalColourTest, KeepsDigitsWithinTheByteRange) {
+    auto* edit = Find<QLineEdit>("edtColor");
+    edit->setText(GetParam().typed);
+    EXPECT_EQ(edit->text(), GetParam().left);
+    if (GetParam().error) {
+        ASSERT_EQ(messages->Errors.size(), 1u);
+        EXPECT_EQ(messages->Errors[0], QString("'%1' is not a valid integer value").arg(GetParam().typed));
+    } else {
+        EXPECT_TRUE(messages->Errors.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NormalColourTest,
+                         ::testing::Values(ColourCase{"300", "255", false}, ColourCase{"0300", "255", false},
+                                           ColourCase{"256", "255", false}, ColourCase{"255", "255", false},
+                                           ColourCase{"0", "0", false}, ColourCase{"-5", "-5", false},
+                                           ColourCase{"12a", "12a", false}, ColourCase{"", "", false},
+                                           ColourCase{"2147483647", "255", false},
+                                           ColourCase{"99999999999", "99999999999", true}));
+
+}  // namespace

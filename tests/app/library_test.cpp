@@ -1,0 +1,109 @@
+// "Load directory": the log, the tree, LibraryLoaded, a missing root and a scan that stops.
+#include <QDir>
+#include <QFile>
+
+#include "window_fixture.h"
+
+namespace {
+
+class LoadDirectoryTest : public WindowTest {
+protected:
+    void WriteSmallLibrary() {
+        WriteAction("000400", "04.bin", SolidAction(2, 3, 2, 40));
+        WriteAction("000400", "00.bin", SolidAction(1, 3, 2, 41));
+        WriteAction("000100", "22.bin", SolidAction(1, 3, 2, 42));
+        WriteFile("anims/01.bin", {1, 2, 3});
+        WriteFile(".hidden/01.bin", {1, 2, 3});
+    }
+    QStringList TreeTexts() const {
+        QStringList texts;
+        for (int i = 0; i < Tree()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* body = Tree()->topLevelItem(i);
+            QStringList children;
+            for (int j = 0; j < body->childCount(); ++j) children.append(body->child(j)->text(0));
+            texts.append(body->text(0) + QLatin1Char(':') + children.join(QLatin1Char(',')));
+        }
+        return texts;
+    }
+};
+
+TEST_F(LoadDirectoryTest, FillsTreeAndLogAndMarksTheLibraryLoaded) {
+    WriteSmallLibrary();
+    LoadLibrary();
+    EXPECT_EQ(Lines("mMemo"), (QStringList{"Adding values into AnimIndex array ...", "Done.", "Loading animations ...",
+                                           "Error in directory name: anims", "Done."}));
+    EXPECT_EQ(TreeTexts(), (QStringList{"000100:22.bin", "000400:00.bin,04.bin"}));
+    EXPECT_TRUE(Lines("mFrame").isEmpty()) << "the line \"Image information:\" goes too";
+    EXPECT_TRUE(window->LibraryLoaded());
+    EXPECT_TRUE(window->Index().Present(400, 4));
+    EXPECT_TRUE(window->Index().Present(100, 22));
+    EXPECT_FALSE(window->Index().Present(1, 1));
+    EXPECT_TRUE(messages->Errors.empty());
+
+    // A second load empties and refills, never adds to what is there.
+    LoadLibrary();
+    EXPECT_EQ(TreeTexts(), (QStringList{"000100:22.bin", "000400:00.bin,04.bin"}));
+    EXPECT_EQ(Lines("mMemo").size(), 5);
+}
+
+TEST_F(LoadDirectoryTest, MissingRootEmptiesTreeAndMemosSilently) {
+    WriteSmallLibrary();
+    LoadLibrary(QDir::toNativeSeparators(temp.filePath("nowhere")));
+    EXPECT_FALSE(window->LibraryLoaded());
+
+    LoadLibrary();
+    ShowFrameOf("000400", "04.bin", 1);
+    ASSERT_FALSE(Lines("mFrame").isEmpty());
+    const velmora::Bitmap32 shown = View("img2")->Bitmap();
+
+    LoadLibrary(QString());  // an empty root names no folder either
+    EXPECT_EQ(Tree()->topLevelItemCount(), 0);
+    EXPECT_TRUE(Lines("mMemo").isEmpty());
+    EXPECT_TRUE(Lines("mFrame").isEmpty());
+    EXPECT_TRUE(messages->Errors.empty());
+    EXPECT_TRUE(window->LibraryLoaded()) << "never set back to false";
+    EXPECT_EQ(View("img2")->Bitmap().Pixels, shown.Pixels) << "the views are not touched";
+    EXPECT_EQ(window->CurrentAnimKey(), QByteArray("000400\\04.bin"));
+}
+
+TEST_F(LoadDirectoryTest, LinkToAFolderCountsAsAFolder) {
+    WriteSmallLibrary();
+    const QString link = temp.filePath("link");
+    ASSERT_TRUE(QFile::link(rootText, link));
+    LoadLibrary(link);
+    EXPECT_EQ(TreeTexts(), (QStringList{"000100:22.bin", "000400:00.bin,04.bin"}));
+    EXPECT_TRUE(window->LibraryLoaded());
+}
+
+TEST_F(LoadDirectoryTest, FileNameThatIsNoNumberStopsTheScanWithAnErrorBox) {
+    WriteAction("000100", "01.bin", SolidAction(1, 3, 2, 1));
+    WriteFile("000100/readme.txt", {'h', 'i'});
+    WriteAction("000200", "01.bin", SolidAction(1, 3, 2, 2));
+    LoadLibrary();
+    ASSERT_EQ(messages->Errors.size(), 1u);
+    EXPECT_EQ(messages->Errors[0], "'re' is not a valid integer value");
+    EXPECT_EQ(Lines("mMemo"), (QStringList{"Adding values into AnimIndex array ...", "Done.", "Loading animations ..."}))
+        << "no closing Done.";
+    EXPECT_EQ(TreeTexts(), (QStringList{"000100:01.bin,readme.txt"})) << "the nodes so far stay, the bad one too";
+    EXPECT_FALSE(window->LibraryLoaded());
+
+    // With the library not loaded, selecting an action opens nothing.
+    Select(Node("000100", "01.bin"));
+    EXPECT_EQ(Node("000100", "01.bin")->childCount(), 0);
+    EXPECT_TRUE(window->CurrentAnimKey().isEmpty());
+}
+
+TEST_F(LoadDirectoryTest, FolderNamesThatAreNotUtf8KeepTheirBytesForLoading) {
+    const std::string body = "000300";
+    const std::string file = std::string("07\xff.bin");
+    WriteAction(body, file, SolidAction(2, 4, 4, 9));
+    LoadLibrary();
+    ASSERT_EQ(Tree()->topLevelItemCount(), 1);
+    QTreeWidgetItem* action = Tree()->topLevelItem(0)->child(0);
+    ASSERT_NE(action, nullptr);
+    Select(action);
+    EXPECT_EQ(action->childCount(), 2) << "the file was found under its own bytes";
+    EXPECT_EQ(window->CurrentAnimKey(), QByteArray("000300\\07\xff.bin"));
+}
+
+}  // namespace

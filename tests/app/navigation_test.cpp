@@ -1,0 +1,189 @@
+// Opening actions and frames from the tree, the reload rules of CurrentAnimKey, and
+// what the tree's menu offers.
+#include <QTest>
+
+#include "window_fixture.h"
+
+namespace {
+
+class NavigationTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        WriteAction("000400", "04.bin", SolidAction(6, 5, 4, 10));   // action A
+        WriteAction("000400", "05.bin", SolidAction(3, 7, 3, 20));   // action B
+        WriteAction("000400", "06.bin", SolidAction(0, 1, 1, 30));   // no frames
+        WriteFile("000400/07.bin", {'N', 'O', 'P', 'E', 0, 0, 0, 0});  // not a BIN file
+        WriteAction("000500", "04.bin", SolidAction(2, 2, 2, 50));
+        LoadLibrary();
+        ASSERT_TRUE(window->LibraryLoaded());
+    }
+    QStringList FrameTexts(QTreeWidgetItem* action) const {
+        QStringList texts;
+        for (int i = 0; i < action->childCount(); ++i) texts.append(action->child(i)->text(0));
+        return texts;
+    }
+    void ExpectShown(const std::string& file, int frame) {
+        const velmora::FrameView expected = Expected(file, frame);
+        EXPECT_EQ(View("img2")->Bitmap().Pixels, expected.Frame.Pixels) << file << " frame " << frame;
+        EXPECT_EQ(View("img1")->Bitmap().Pixels, expected.Canvas.Pixels) << file << " frame " << frame;
+        EXPECT_EQ(window->CurrentFrameIndex(), frame);
+    }
+};
+
+TEST_F(NavigationTest, OpeningAnActionListsItsFramesAndShowsNothingYet) {
+    Select(Node("000400", "04.bin"));
+    EXPECT_EQ(FrameTexts(Node("000400", "04.bin")), (QStringList{"0", "1", "2", "3", "4", "5"}));
+    EXPECT_EQ(window->CurrentAnimKey(), QByteArray("000400\\04.bin"));
+    EXPECT_EQ(window->Animation().FrameCount, 6);
+    EXPECT_TRUE(View("img2")->Bitmap().Empty());
+    EXPECT_TRUE(View("img1")->Bitmap().Empty());
+
+    // Selected again after another node, an opened action adds nothing.
+    Select(Node("000400"));
+    Select(Node("000400", "04.bin"));
+    EXPECT_EQ(Node("000400", "04.bin")->childCount(), 6);
+}
+
+TEST_F(NavigationTest, FrameNodesReloadTheirOwnActionWhenAnotherWasLoaded) {
+    Select(Node("000400", "04.bin"));  // A
+    Select(Node("000400", "05.bin"));  // B, loaded last
+    Select(Node("000400", "04.bin", "3"));
+    ExpectShown("000400/04.bin", 3);
+    EXPECT_EQ(window->CurrentAnimKey(), QByteArray("000400\\04.bin"));
+
+    Select(Node("000400", "05.bin", "0"));
+    ExpectShown("000400/05.bin", 0);
+    EXPECT_EQ(window->CurrentAnimKey(), QByteArray("000400\\05.bin"));
+    EXPECT_TRUE(messages->Errors.empty());
+    EXPECT_TRUE(messages->Messages.empty());
+}
+
+TEST_F(NavigationTest, FramesOfTheActionLoadedLastAreShownWithoutReloading) {
+    ShowFrameOf("000400", "04.bin", 2);
+    window->btnDarkClick();  // only the loaded animation holds the darker palette
+    const auto darkened = window->Animation().BinPalette;
+    Select(Node("000400", "04.bin", "5"));
+    EXPECT_EQ(window->Animation().BinPalette, darkened) << "no reload within the action";
+    EXPECT_EQ(window->CurrentFrameIndex(), 5);
+    EXPECT_NE(View("img2")->Bitmap().Pixels, Expected("000400/04.bin", 5).Frame.Pixels);
+
+    // Another body's action of the same file name has another key, so it loads.
+    ShowFrameOf("000500", "04.bin", 1);
+    ExpectShown("000500/04.bin", 1);
+}
+
+TEST_F(NavigationTest, AFrameWhoseFileIsGoneShowsNothingNew) {
+    Select(Node("000400", "04.bin"));
+    ShowFrameOf("000400", "05.bin", 1);
+    std::filesystem::remove(LibraryPath("000400/04.bin"));
+    const QStringList info = Lines("mFrame");
+    Select(Node("000400", "04.bin", "4"));
+    ExpectShown("000400/05.bin", 1);
+    EXPECT_EQ(Lines("mFrame"), info);
+    EXPECT_TRUE(messages->Errors.empty());
+    EXPECT_TRUE(window->CurrentAnimKey().isEmpty()) << "nothing of that action is loaded";
+    EXPECT_EQ(window->Animation().FrameCount, 3);
+
+    // The next frame of the action still loaded shows after a reload.
+    Select(Node("000400", "05.bin", "2"));
+    ExpectShown("000400/05.bin", 2);
+}
+
+TEST_F(NavigationTest, RejectedAndEmptyActionsGetNoFrameNodes) {
+    Select(Node("000400", "07.bin"));
+    EXPECT_EQ(Node("000400", "07.bin")->childCount(), 0);
+    EXPECT_EQ(Lines("mMemo").last(), "This is not UOSA BIN file!");
+
+    Select(Node("000400", "06.bin"));
+    EXPECT_EQ(Node("000400", "06.bin")->childCount(), 0);
+    EXPECT_EQ(window->Animation().FrameCount, 0);
+    EXPECT_EQ(window->CurrentAnimKey(), QByteArray("000400\\06.bin"));
+}
+
+TEST_F(NavigationTest, TreeChangeRunsOncePerChangeOfTheSelectedNode) {
+    // Every run on the rejected file logs one line, so the log counts the runs.
+    QTreeWidgetItem* rejected = Node("000400", "07.bin");
+    Select(rejected);
+    const QRect place = Tree()->visualItemRect(rejected);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, place.center());
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, place.center());
+    EXPECT_EQ(Lines("mMemo").count("This is not UOSA BIN file!"), 1);
+
+    Select(Node("000400"));
+    Select(rejected);
+    EXPECT_EQ(Lines("mMemo").count("This is not UOSA BIN file!"), 2);
+}
+
+TEST_F(NavigationTest, RightButtonLeavesTheSelectionWhereItIs) {
+    Select(Node("000400", "04.bin"));
+    const QRect other = Tree()->visualItemRect(Node("000400", "05.bin"));
+    QTest::mousePress(Tree()->viewport(), Qt::RightButton, {}, other.center());
+    QTest::mouseRelease(Tree()->viewport(), Qt::RightButton, {}, other.center());
+    EXPECT_EQ(Tree()->SelectedNode(), Node("000400", "04.bin"));
+}
+
+TEST_F(NavigationTest, ExportMenuOffersItemsByTheSelectedNodesLevel) {
+    const QString exportAnim = "Export Anim to Directory (mulpatcher)";
+    const QString exportBmps = "Export BMPs to Directory (ignore animation type)";
+    EXPECT_EQ(OpenExportMenu(), (QStringList{exportBmps})) << "no node selected: the items at creation";
+
+    Select(Node("000400"));
+    EXPECT_EQ(OpenExportMenu(), (QStringList{exportAnim, exportBmps}));
+
+    Tree()->clearSelection();
+    EXPECT_EQ(OpenExportMenu(), (QStringList{exportAnim, exportBmps})) << "no node selected keeps the previous items";
+
+    Select(Node("000400", "04.bin"));  // opens it
+    Select(Node("000400", "05.bin"));
+    Select(Node("000500", "04.bin"));
+    Select(Node("000400", "04.bin"));
+    EXPECT_EQ(OpenExportMenu(), (QStringList{"Export UOFiddler palette"}));
+
+    Select(Node("000400", "06.bin"));  // no frames: stays without frame nodes
+    EXPECT_TRUE(OpenExportMenu().isEmpty());
+
+    Select(Node("000400", "04.bin", "1"));
+    EXPECT_EQ(OpenExportMenu(), (QStringList{"Save image"}));
+}
+
+TEST_F(NavigationTest, OpeningTheMenuOnAnOpenedActionReloadsItsFile) {
+    ShowFrameOf("000400", "04.bin", 2);
+    window->btnDarkClick();
+    window->btnDarkClick();
+    ShowFrameOf("000400", "05.bin", 0);
+    Select(Node("000400", "04.bin"));
+    EXPECT_EQ(OpenExportMenu(), (QStringList{"Export UOFiddler palette"}));
+    EXPECT_EQ(window->Animation().BinPalette, SolidAction(6, 5, 4, 10).Palette);
+    EXPECT_EQ(window->CurrentAnimKey(), QByteArray("000400\\04.bin"));
+
+    // Each opening reads the file again, even when it is the one loaded.
+    window->btnDarkClick();
+    EXPECT_NE(window->Animation().BinPalette, SolidAction(6, 5, 4, 10).Palette);
+    OpenExportMenu();
+    EXPECT_EQ(window->Animation().BinPalette, SolidAction(6, 5, 4, 10).Palette);
+
+    // An opened action whose file is gone offers no palette: it would be another's.
+    std::filesystem::remove(LibraryPath("000400/04.bin"));
+    EXPECT_TRUE(OpenExportMenu().isEmpty());
+}
+
+TEST_F(NavigationTest, ContextMenuRequestOpensTheMenuOnlyWithItemsToShow) {
+    auto* menu = Find<QMenu>("pmExport");
+    Select(Node("000400", "06.bin"));
+    window->tvTreeContextMenu({5, 5});
+    EXPECT_FALSE(menu->isVisible()) << "an empty menu is not shown";
+    Select(Node("000400"));
+    window->tvTreeContextMenu({5, 5});
+    EXPECT_TRUE(menu->isVisible());
+    menu->close();
+}
+
+TEST_F(NavigationTest, ChangingEdit2MakesActionsLoadUnderTheNewRoot) {
+    Find<QLineEdit>("edit2")->setText(QDir::toNativeSeparators(temp.filePath("elsewhere")));
+    Select(Node("000400", "04.bin"));
+    EXPECT_EQ(Node("000400", "04.bin")->childCount(), 0);
+    EXPECT_TRUE(messages->Errors.empty());
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#include "window_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <fstream>
+
+#include "animdata.h"
+#include "decoder.h"
+
+velmora::BinFileSpec SolidAction(int frames, int w, int h, std::uint8_t tag) {
+    velmora::BinFileSpec spec;
+    spec.MainEndX = std::int16_t(2 * w);
+    spec.MainEndY = std::int16_t(2 * h);
+    for (int i = 0; i < 64; ++i)
+        spec.Palette.push_back({tag, std::uint8_t(i * 3), std::uint8_t(200 - i), 255});
+    for (int k = 0; k < frames; ++k) {
+        velmora::BinFrameSpec frame;
+        frame.FrameId = std::uint16_t(k);
+        frame.InitX = std::int16_t(k % 3);
+        frame.InitY = std::int16_t(k % 2);
+        frame.Width = w;
+        frame.Height = h;
+        frame.Cells.assign(std::size_t(w) * std::size_t(h), velmora::BinCell{(k + 1) % 64, 0});
+        spec.Frames.push_back(frame);
+    }
+    return spec;
+}
+
+void WindowTest::SetUp() {
+    ASSERT_TRUE(temp.isValid());
+    rootText = QDir::toNativeSeparators(temp.filePath(QStringLiteral("library")));
+    exeFolder = temp.filePath(QStringLiteral("exe"));
+    ASSERT_TRUE(QDir().mkpath(rootText));
+    ASSERT_TRUE(QDir().mkpath(exeFolder));
+    window = std::make_unique<MainWindow>();
+    auto sink = std::make_unique<CapturedMessages>();
+    messages = sink.get();
+    window->SetMessageSink(std::move(sink));
+    window->ExeFolder().Override(exeFolder);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void WindowTest::TearDown() { window.reset(); }
+
+std::filesystem::path WindowTest::LibraryPath(const std::string& relative) const {
+    std::filesystem::path path(QFile::encodeName(rootText).toStdString());
+    return relative.empty() ? path : path / relative;
+}
+
+void WindowTest::WriteFile(const std::string& relative, const std::vector<std::uint8_t>& bytes) {
+    const std::filesystem::path path = LibraryPath(relative);
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    ASSERT_TRUE(out.good()) << path;
+}
+
+void WindowTest::WriteAction(const std::string& body, const std::string& file, const velmora::BinFileSpec& spec) {
+    WriteFile(body + "/" + file, velmora::BuildBinFile(spec));
+}
+
+QStringList WindowTest::Lines(const char* memo) const {
+    const QString text = Find<QPlainTextEdit>(memo)->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+void WindowTest::LoadLibrary(const QString& root) {
+    Find<QLineEdit>("edit2")->setText(root);
+    window->btnDirectoryClick();
+}
+
+QTreeWidgetItem* WindowTest::Node(const QString& body, const QString& action, const QString& frame) const {
+    auto childNamed = [](QTreeWidgetItem* parent, const QString& text) -> QTreeWidgetItem* {
+        for (int i = 0; parent && i < parent->childCount(); ++i)
+            if (parent->child(i)->text(0) == text) return parent->child(i);
+        return nullptr;
+    };
+    QTreeWidgetItem* node = nullptr;
+    for (int i = 0; i < Tree()->topLevelItemCount(); ++i)
+        if (Tree()->topLevelItem(i)->text(0) == body) node = Tree()->topLevelItem(i);
+    if (node && !action.isEmpty()) node = childNamed(node, action);
+    if (node && !frame.isEmpty()) node = childNamed(node, frame);
+    return node;
+}
+
+void WindowTest::Select(QTreeWidgetItem* node) {
+    ASSERT_NE(node, nullptr);
+    Tree()->setCurrentItem(node);
+}
+
+void WindowTest::ShowFrameOf(const QString& body, const QString& action, int frame) {
+    Select(Node(body, action));
+    Select(Node(body, action, QString::number(frame)));
+}
+
+QStringList WindowTest::OpenExportMenu() {
+    window->pmExportPopup();
+    QStringList shown;
+    for (const QAction* action : Find<QMenu>("pmExport")->actions())
+        if (action->isVisible()) shown.append(action->text());
+    return shown;
+}
+
+velmora::FrameView WindowTest::Expected(const std::string& relative, int index) const {
+    velmora::LoadedAnimation anim;
+    EXPECT_EQ(velmora::LoadBinFile(LibraryPath(relative), anim).Status, velmora::LoadStatus::Loaded);
+    return velmora::RenderFrameView(anim, index, velmora::RenderSettings{});
+}

@@ -1,0 +1,88 @@
+// A main window on a library written by the test, with its message boxes captured
+// and its executable folder in a temporary folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "binwriter.h"
+#include "frameview.h"
+#include "imageview.h"
+#include "librarytree.h"
+#include "mainwindow.h"
+#include "messagesink.h"
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+struct CapturedMessages : MessageSink {
+    std::vector<QString> Errors;
+    std::vector<QString> Messages;
+    // Runs while a box would be open, as input reaching the window then would.
+    std::function<void()> WhileShown;
+    void ShowError(const QString& text) override {
+        Errors.push_back(text);
+        if (WhileShown) WhileShown();
+    }
+    void ShowMessage(const QString& text) override {
+        Messages.push_back(text);
+        if (WhileShown) WhileShown();
+    }
+};
+
+// An action of `frames` frames of w x h pixels on a canvas of (2w + 1) x (2h + 1);
+// frame k is filled with palette entry k + 1, and the palette carries `tag` in red,
+// so every frame of every action looks different.
+velmora::BinFileSpec SolidAction(int frames, int w, int h, std::uint8_t tag);
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes <root>/<body>/<file>.
+    void WriteAction(const std::string& body, const std::string& file, const velmora::BinFileSpec& spec);
+    void WriteFile(const std::string& relative, const std::vector<std::uint8_t>& bytes);
+    std::filesystem::path LibraryPath(const std::string& relative = {}) const;
+
+    template <typename Control>
+    Control* Find(const char* name) const {
+        auto* control = window->findChild<Control*>(QLatin1String(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+    LibraryTreeWidget* Tree() const { return Find<LibraryTreeWidget>("tvTree"); }
+    QStringList Lines(const char* memo) const;
+    ImageView* View(const char* name) const { return Find<ImageView>(name); }
+    QAction* Item(const char* name) const { return Find<QAction>(name); }
+
+    // Puts the root into edit2 and clicks "Load directory".
+    void LoadLibrary(const QString& root);
+    void LoadLibrary() { LoadLibrary(rootText); }
+
+    QTreeWidgetItem* Node(const QString& body, const QString& action = {}, const QString& frame = {}) const;
+    void Select(QTreeWidgetItem* node);
+    // Selects the action node (opening it) and then its frame node.
+    void ShowFrameOf(const QString& body, const QString& action, int frame);
+    // Runs pmExportPopup and lists the captions of the visible items.
+    QStringList OpenExportMenu();
+
+    // What the core renders for frame `index` of a file, as the window should show it.
+    velmora::FrameView Expected(const std::string& relative, int index) const;
+
+    QTemporaryDir temp;
+    QString rootText;
+    QString exeFolder;
+    std::unique_ptr<MainWindow> window;
+    CapturedMessages* messages = nullptr;
+};
