@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "animdata.h"
+#include "blend.h"
 #include "decoder.h"
 #include "types.h"
 
@@ -83,6 +86,7 @@ const std::vector<std::uint8_t> kExampleStream = {0x01, 0x82, 0xA3, 0x02, 0x01, 
 struct ExampleCase {
     BlendMode Mode;
     TColor32 At10, At20, At30, At01;
+    friend void PrintTo(const ExampleCase& c, std::ostream* os) { *os << "mode " << c.Mode; }
 };
 
 class WorkedExample : public ::testing::TestWithParam<ExampleCase> {};
@@ -133,6 +137,7 @@ struct StreamCase {
     std::int16_t Width, Height;
     std::vector<std::uint8_t> Stream;
     std::vector<TColor32> Pixels;
+    friend void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.Name; }
 };
 
 class RunFormat : public ::testing::TestWithParam<StreamCase> {};
@@ -192,6 +197,10 @@ struct EntryCase {
     std::int32_t NormalColor;
     TBINColor Entry;
     TColor32 Full;
+    friend void PrintTo(const EntryCase& c, std::ostream* os) {
+        *os << "mode " << c.Mode << ", NormalColor " << c.NormalColor << ", entry (" << int(c.Entry.Red) << ", "
+            << int(c.Entry.Green) << ", " << int(c.Entry.Blue) << ", " << int(c.Entry.Transparency) << ")";
+    }
 };
 
 class FullPixel : public ::testing::TestWithParam<EntryCase> {};
@@ -199,8 +208,7 @@ class FullPixel : public ::testing::TestWithParam<EntryCase> {};
 TEST_P(FullPixel, IsTheModesColourOfTheEntry) {
     const EntryCase& c = GetParam();
     const auto anim = MakeAnimation({c.Entry}, {SizedFrame(1, 1, {0x81, 0x00, 0x00})});
-    EXPECT_EQ(Decode(anim, Settings(c.Mode, c.NormalColor)).Pixels[0], c.Full)
-        << "mode " << c.Mode << ", NormalColor " << c.NormalColor;
+    EXPECT_EQ(Decode(anim, Settings(c.Mode, c.NormalColor)).Pixels[0], c.Full);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -345,6 +353,120 @@ TEST(CheckBitmapSize, RefusesMoreThanEitherLimit) {
         FAIL();
     } catch (const Error& e) {
         EXPECT_NE(std::string(e.what()).find("20000 x 3 pixels"), std::string::npos) << e.what();
+    }
+}
+
+// The stream rules followed literally: an (x, y) cursor moved one pixel at a time,
+// every byte read on its own and every pixel bounds-tested. The fast decoder must
+// agree with it on any stream.
+class ReferenceDecoder {
+public:
+    ReferenceDecoder(const std::vector<TBINColor>& palette, BlendMode mode) : palette_(palette), mode_(mode) {}
+
+    std::vector<TColor32> Decode(const std::vector<std::uint8_t>& stream, std::int32_t width, std::int32_t height) {
+        pixels_.assign(std::size_t(width) * std::size_t(height), 0);
+        width_ = width;
+        height_ = height;
+        x_ = y_ = 0;
+        std::size_t pos = 0;
+        if (height == 0) return pixels_;
+        auto read = [&](std::uint8_t& byte) {
+            if (pos >= stream.size()) return false;
+            byte = stream[pos++];
+            return true;
+        };
+        std::uint8_t c = 0, h = 0, index = 0;
+        while (read(c)) {
+            if (c < 0x80) {
+                for (int i = 0; i < c; ++i) Advance();
+            } else {
+                if (!read(h)) break;
+                if ((h >> 4) != 0) {
+                    if (!read(index)) break;
+                    Put(Edge(index, h >> 4));
+                }
+                bool complete = true;
+                for (int i = 0; i < c - 0x80 && complete; ++i) {
+                    complete = read(index);
+                    if (complete) Put(Full(index));
+                }
+                if (!complete) break;
+                if ((h & 0x0F) != 0) {
+                    if (!read(index)) break;
+                    Put(Edge(index, h & 0x0F));
+                }
+            }
+            if (y_ >= height_) break;
+        }
+        return pixels_;
+    }
+
+private:
+    void Advance() {
+        if (++x_ >= width_) {
+            x_ = 0;
+            ++y_;
+        }
+    }
+    void Put(TColor32 value) {
+        if (x_ < width_ && y_ < height_) pixels_[std::size_t(y_) * std::size_t(width_) + std::size_t(x_)] = value;
+        Advance();
+    }
+    TColor32 Full(std::uint8_t index) const {
+        if (index >= palette_.size()) return 0;
+        const TBINColor& p = palette_[index];
+        return mode_ == bmCombineOld ? BlendOver(MakeColor32(p.Red, p.Green, p.Blue, 255), 0)
+                                     : MakeColor32(p.Red, p.Green, p.Blue, 255);
+    }
+    TColor32 Edge(std::uint8_t index, std::uint32_t m) const {
+        if (mode_ == bmAlpha || index >= palette_.size()) return 0;
+        if (mode_ != bmCombineOld) return Full(index);
+        const TBINColor& p = palette_[index];
+        return CombineWeighted(MakeColor32(p.Transparency, p.Red, p.Green, p.Blue), 0, m);
+    }
+
+    const std::vector<TBINColor>& palette_;
+    BlendMode mode_;
+    std::vector<TColor32> pixels_;
+    std::int32_t width_ = 0, height_ = 0, x_ = 0, y_ = 0;
+};
+
+// Streams of mixed skips, empty and framed runs, and stray indices, cut off anywhere.
+std::vector<std::uint8_t> RandomStream(std::mt19937& rng) {
+    std::vector<std::uint8_t> s;
+    const int operations = int(rng() % 12);
+    for (int i = 0; i < operations; ++i) {
+        if (rng() % 3 == 0) {
+            s.push_back(std::uint8_t(rng() % 9));
+            continue;
+        }
+        const int n = int(rng() % 10);
+        const std::uint8_t header = std::uint8_t(rng() % 4 == 0 ? 0 : rng());
+        s.push_back(std::uint8_t(0x80 + n));
+        s.push_back(header);
+        const int bytes = n + ((header >> 4) != 0) + ((header & 0x0F) != 0);
+        for (int k = 0; k < bytes; ++k) s.push_back(std::uint8_t(rng() % 12));
+    }
+    if (!s.empty() && rng() % 3 == 0) s.resize(rng() % s.size());
+    return s;
+}
+
+TEST(DecodeFrame, AgreesWithAPixelByPixelWalkOnRandomStreams) {
+    std::mt19937 rng(77);
+    // Entries 0..9 exist; index bytes go up to 11, so some have no entry.
+    std::vector<TBINColor> palette;
+    for (int i = 0; i < 10; ++i)
+        palette.push_back({std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng())});
+    for (int round = 0; round < 3000; ++round) {
+        const auto width = std::int16_t(rng() % 9);
+        const auto height = std::int16_t(rng() % 6);
+        const std::vector<std::uint8_t> stream = RandomStream(rng);
+        const auto anim = MakeAnimation(palette, {SizedFrame(width, height, stream)});
+        for (BlendMode mode : {bmNormal, bmCombineOld, bmAlpha}) {
+            ReferenceDecoder reference(palette, mode);
+            ASSERT_EQ(Decode(anim, Settings(mode, 255)).Pixels, reference.Decode(stream, width, height))
+                << "round " << round << ", mode " << mode << ", " << width << " x " << height;
+        }
     }
 }
 
