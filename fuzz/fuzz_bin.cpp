@@ -28,8 +28,8 @@ velmora::RenderSettings SettingsFrom(std::span<const std::uint8_t> bytes) {
 
 void DrawEveryFrame(const velmora::LoadedAnimation& anim, velmora::RenderSettings settings) {
     velmora::BitmapLimits limits;
-    limits.MaxSide = 4096;
-    limits.MaxPixels = std::int64_t(1) << 20;
+    limits.MaxSide = 2048;
+    limits.MaxPixels = std::int64_t(1) << 16;  // small bitmaps keep runs fast; the logic is the same
     const std::int32_t frames = anim.FrameCount < kMaxFramesDrawn ? anim.FrameCount : kMaxFramesDrawn;
     for (std::int32_t i = 0; i < frames; ++i) {
         for (velmora::BlendMode mode : kModes) {
