@@ -1,6 +1,7 @@
 #include "librarytree.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QMouseEvent>
 
 namespace {
@@ -27,7 +28,22 @@ void AddChildrenOf(QTreeWidgetItem* parent, const std::vector<velmora::TreeNode>
 
 }  // namespace
 
-LibraryTreeWidget::LibraryTreeWidget(QWidget* parent) : QTreeWidget(parent) {}
+NameTreeWidget::NameTreeWidget(QWidget* parent) : QTreeWidget(parent) {
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setUniformRowHeights(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+// A hidden header does not follow the view's width, so its one section is sized here;
+// names too long for the view are elided rather than scrolled.
+void NameTreeWidget::resizeEvent(QResizeEvent* event) {
+    QTreeWidget::resizeEvent(event);
+    header()->resizeSection(0, viewport()->width());
+}
+
+LibraryTreeWidget::LibraryTreeWidget(QWidget* parent) : NameTreeWidget(parent) {}
 
 QTreeWidgetItem* LibraryTreeWidget::SelectedNode() const {
     const QList<QTreeWidgetItem*> selected = selectedItems();

@@ -10,9 +10,19 @@
 
 #include "libraryscan.h"
 
+// A one-column tree of names whose column always spans the view.
+class NameTreeWidget : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit NameTreeWidget(QWidget* parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+};
+
 // A tree whose right button opens its menu without moving the selection: the menu
 // acts on the selected node, not on the node under the mouse.
-class LibraryTreeWidget : public QTreeWidget {
+class LibraryTreeWidget : public NameTreeWidget {
     Q_OBJECT
 public:
     explicit LibraryTreeWidget(QWidget* parent = nullptr);

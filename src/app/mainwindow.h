@@ -28,6 +28,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class ImageView;
 class LibraryTreeWidget;
+class NameTreeWidget;
 class RadioGroup;
 
 class MainWindow : public QWidget {
@@ -110,7 +111,7 @@ private:
 
     // Controls, named as the window's layout names them.
     LibraryTreeWidget* tvTree = nullptr;
-    QTreeWidget* tvAnim = nullptr;
+    NameTreeWidget* tvAnim = nullptr;
     QPlainTextEdit* mFrame = nullptr;
     RadioGroup* rgAType = nullptr;
     RadioGroup* rgBlend = nullptr;

@@ -22,15 +22,6 @@ Control* Named(Control* control, const char* name) {
     return control;
 }
 
-void SetUpTree(QTreeWidget* tree) {
-    tree->setHeaderHidden(true);
-    tree->setColumnCount(1);
-    tree->setIndentation(19);
-    tree->setUniformRowHeights(true);
-    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tree->setSelectionMode(QAbstractItemView::SingleSelection);
-}
-
 QPlainTextEdit* MakeMemo(QWidget* parent, const char* name) {
     auto* memo = Named(new QPlainTextEdit(parent), name);
     memo->setReadOnly(true);
@@ -42,7 +33,7 @@ QPlainTextEdit* MakeMemo(QWidget* parent, const char* name) {
 
 void MainWindow::BuildControls() {
     tvTree = Named(new LibraryTreeWidget(this), "tvTree");
-    SetUpTree(tvTree);
+    tvTree->setIndentation(19);
     {
         // The selection stays highlighted when the tree loses focus.
         QPalette palette = tvTree->palette();
@@ -54,8 +45,8 @@ void MainWindow::BuildControls() {
     tvTree->setContextMenuPolicy(Qt::CustomContextMenu);
     anchors_.Add(tvTree, {8, 8, 113, 394}, akLeft | akTop | akBottom);
 
-    tvAnim = Named(new QTreeWidget(this), "tvAnim");
-    SetUpTree(tvAnim);
+    tvAnim = Named(new NameTreeWidget(this), "tvAnim");
+    tvAnim->setIndentation(19);
     tvAnim->setContextMenuPolicy(Qt::NoContextMenu);
     anchors_.Add(tvAnim, {119, 8, 74, 394}, akLeft | akTop | akBottom);
 
@@ -80,7 +71,9 @@ void MainWindow::BuildControls() {
     anchors_.Add(rgBlend, {199, 223, 171, 114}, akLeft | akTop);
 
     lblColor = Named(new QLabel(QStringLiteral("Normal color (r,g,b) :"), this), "lblColor");
-    anchors_.Add(lblColor, {199, 343, 101, 13}, akLeft | akTop);
+    // A label sizes itself to its text, which the platform's font may make wider.
+    const QSize labelSize = lblColor->sizeHint().expandedTo({101, 13});
+    anchors_.Add(lblColor, {199, 343, labelSize.width(), labelSize.height()}, akLeft | akTop);
 
     edtColor = Named(new QLineEdit(QStringLiteral("235"), this), "edtColor");
     anchors_.Add(edtColor, {320, 343, 50, 21}, akLeft | akTop);

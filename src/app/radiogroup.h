@@ -18,6 +18,11 @@ public:
     QRadioButton* Item(int index) const;
     int ItemCount() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    int CaptionHeight() const;
     QButtonGroup* buttons_;
 };

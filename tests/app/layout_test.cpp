@@ -82,7 +82,9 @@ TEST_F(LayoutTest, ControlsKeepTheirDistancesToTheAnchoredEdges) {
     for (const QSize client : {QSize(840, 570), QSize(1000, 700), QSize(1234, 611)}) {
         window->resize(client);
         const QSize actual = window->size();
-        for (const Place& place : kPlaces) {
+        for (Place place : kPlaces) {
+            if (place.name == std::string("lblColor"))  // a label is as wide as its text in this font
+                place.design.setSize(Find<QLabel>("lblColor")->sizeHint().expandedTo(place.design.size()));
             const QRect expected = AnchorLayout::Place(place.design, place.anchors, MainWindow::kDesignClient, actual);
             EXPECT_EQ(Find<QWidget>(place.name)->geometry(), expected) << place.name << " at " << actual.width() << "x"
                                                                         << actual.height();
@@ -93,6 +95,7 @@ TEST_F(LayoutTest, ControlsKeepTheirDistancesToTheAnchoredEdges) {
     EXPECT_EQ(Find<QWidget>("img1")->width(), 457 + 1000 - 840);
     EXPECT_EQ(Find<QWidget>("mMemo")->y(), 408 + 700 - 570);
     EXPECT_EQ(Find<QWidget>("btnDark")->geometry(), QRect(296, 376, 75, 25));
+    EXPECT_LT(Find<QWidget>("lblColor")->geometry().right(), Find<QWidget>("edtColor")->x());
 }
 
 TEST_F(LayoutTest, WindowNeverShrinksBelowItsMinimum) {

@@ -1,0 +1,63 @@
+// Not a check: a picture of the real window for the README. Runs only when
+// VELMORA_SCREENSHOT names the PNG to write, e.g. under Xvfb:
+//   VELMORA_SCREENSHOT=shot.png QT_QPA_PLATFORM=xcb xvfb-run -s "-screen 0 1280x800x24"
+//   velmora_app_tests --gtest_filter=WindowPicture.*
+// VELMORA_SCREENSHOT_LIBRARY may name a library to load; else the demo library is
+// written to a temporary folder.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "demolibrary.h"
+#include "librarytree.h"
+#include "mainwindow.h"
+#include "radiogroup.h"
+
+namespace {
+
+QTreeWidgetItem* ChildNamed(QTreeWidgetItem* parent, const QString& text) {
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        if (parent->child(i)->text(0) == text) return parent->child(i);
+    return nullptr;
+}
+
+TEST(WindowPicture, SavesTheWindowWithTheDemoLibraryAndAFrameShown) {
+    const QString target = qEnvironmentVariable("VELMORA_SCREENSHOT");
+    if (target.isEmpty()) GTEST_SKIP() << "VELMORA_SCREENSHOT names no picture to write";
+    QTemporaryDir temp;
+    QString library = qEnvironmentVariable("VELMORA_SCREENSHOT_LIBRARY");
+    if (library.isEmpty()) {
+        library = temp.filePath("demo-library");
+        velmora::WriteDemoLibrary(library.toStdString());
+    }
+
+    MainWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.findChild<QLineEdit*>("edit2")->setText(library);
+    window.btnDirectoryClick();
+    auto* tree = window.findChild<LibraryTreeWidget*>("tvTree");
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    QTreeWidgetItem* body = tree->topLevelItem(0);
+    QTreeWidgetItem* action = ChildNamed(body, qEnvironmentVariable("VELMORA_SCREENSHOT_ACTION", "00.bin"));
+    ASSERT_NE(action, nullptr);
+    tree->setCurrentItem(action);
+    QTreeWidgetItem* frame = ChildNamed(action, qEnvironmentVariable("VELMORA_SCREENSHOT_FRAME", "3"));
+    ASSERT_NE(frame, nullptr);
+    body->setExpanded(true);
+    action->setExpanded(true);
+    tree->setCurrentItem(frame);
+    tree->setFocus();
+    QTest::qWait(300);
+
+    QPixmap shot = window.screen()->grabWindow(window.winId());
+    if (shot.isNull()) shot = window.grab();
+    ASSERT_TRUE(shot.save(target));
+}
+
+}  // namespace
