@@ -24,10 +24,14 @@ constexpr TColor32 PackChannels(std::uint64_t v) {
     return TColor32(v | (v >> 16));
 }
 
-// Every channel: (b x (256 - w) + f x w + 128) >> 8, for w in 0..255.
-constexpr TColor32 MixChannels(TColor32 b, TColor32 f, std::uint32_t w) {
+// Every channel: (b x (256 - w) + f x w + 128) >> 8, for w in 0..255, with b spread.
+constexpr TColor32 MixSpreadChannels(std::uint64_t spreadB, TColor32 f, std::uint32_t w) {
     constexpr std::uint64_t kHalf = 0x0080008000800080ull;
-    return PackChannels((SpreadChannels(b) * (256 - w) + SpreadChannels(f) * w + kHalf) >> 8);
+    return PackChannels((spreadB * (256 - w) + SpreadChannels(f) * w + kHalf) >> 8);
+}
+
+constexpr TColor32 MixChannels(TColor32 b, TColor32 f, std::uint32_t w) {
+    return MixSpreadChannels(SpreadChannels(b), f, w);
 }
 
 constexpr TColor32 BlendOver(TColor32 f, TColor32 b) { return MixChannels(b, f, AlphaOf(f)); }
@@ -36,11 +40,16 @@ constexpr TColor32 CombineWeighted(TColor32 x, TColor32 y, std::uint32_t w) {
     return MixChannels(y, x, std::min<std::uint32_t>(w, 255));
 }
 
+// For an opaque b only, given spread; m in 0..255.
+constexpr TColor32 MergeWeightedSpread(TColor32 f, std::uint64_t spreadB, std::uint32_t m) {
+    // 255 is odd, so m x alpha / 255 is never an exact half: adding 127 rounds to nearest.
+    const std::uint32_t a = (m * AlphaOf(f) + 127) / 255;
+    return MixSpreadChannels(spreadB, f, a) | 0xFF000000u;
+}
+
 // For an opaque b only.
 constexpr TColor32 MergeWeighted(TColor32 f, TColor32 b, std::uint32_t m) {
-    // 255 is odd, so m x alpha / 255 is never an exact half: adding 127 rounds to nearest.
-    const std::uint32_t a = (std::min<std::uint32_t>(m, 255) * AlphaOf(f) + 127) / 255;
-    return MixChannels(b, f, a) | 0xFF000000u;
+    return MergeWeightedSpread(f, SpreadChannels(b), std::min<std::uint32_t>(m, 255));
 }
 
 static_assert(CombineWeighted(0x3200C864u, 0, 10) == 0x02000804u);

@@ -66,9 +66,9 @@ struct EdgeLeftClear {
 struct EdgeCombine {
     const PixelTable& Source;
     std::size_t Count;
-    TColor32 ScrollBar;
+    std::uint64_t SpreadScrollBar;
     TColor32 operator()(std::uint8_t index, std::uint32_t m) const {
-        return index < Count ? CombineEdgePixel(Source[index], m, ScrollBar) : 0;
+        return index < Count ? CombineEdgePixel(Source[index], m, SpreadScrollBar) : 0;
     }
 };
 struct EdgeCombineOld {
@@ -79,19 +79,18 @@ struct EdgeCombineOld {
     }
 };
 
-// Full pixels of a run: table lookups and stores. Four index bytes are read at once
-// and two pixels stored at once, which on little-endian machines keeps the loop to
-// about one load and one half store per pixel.
+// Full pixels of a run: table lookups and stores. On little-endian machines four
+// index bytes are read in one load, which saves most of the byte loads of the loop.
 void DrawFullPixels(const std::uint8_t* indices, std::int64_t count, const PixelTable& full, TColor32* out) {
     std::int64_t j = 0;
     if constexpr (std::endian::native == std::endian::little) {
         for (; j + 4 <= count; j += 4) {
             std::uint32_t four;
             std::memcpy(&four, indices + j, sizeof four);
-            const std::uint64_t low = std::uint64_t(full[four & 0xFF]) | std::uint64_t(full[(four >> 8) & 0xFF]) << 32;
-            const std::uint64_t high = std::uint64_t(full[(four >> 16) & 0xFF]) | std::uint64_t(full[four >> 24]) << 32;
-            std::memcpy(out + j, &low, sizeof low);
-            std::memcpy(out + j + 2, &high, sizeof high);
+            out[j] = full[four & 0xFF];
+            out[j + 1] = full[(four >> 8) & 0xFF];
+            out[j + 2] = full[(four >> 16) & 0xFF];
+            out[j + 3] = full[four >> 24];
         }
     }
     for (; j < count; ++j) out[j] = full[indices[j]];
@@ -160,7 +159,8 @@ std::int64_t PaintPixels(const LoadedAnimation& anim, std::span<const std::uint8
     switch (settings.Mode) {
         case bmCombine: {
             const PixelTable source = BuildEdgeSourceTable(anim, bmCombine);
-            return WalkStream(stream, full, EdgeCombine{source, count, settings.ScrollBarColor}, target);
+            const EdgeCombine edge{source, count, blendmath::SpreadChannels(settings.ScrollBarColor)};
+            return WalkStream(stream, full, edge, target);
         }
         case bmCombineOld: {
             const PixelTable source = BuildEdgeSourceTable(anim, bmCombineOld);
@@ -195,9 +195,9 @@ void DecodeFrame(const LoadedAnimation& anim, std::int32_t index, const RenderSe
 
     // Every pixel is stored by the walk or cleared behind it, so a bitmap of the right
     // size is reused as it stands.
+    out.Pixels.resize(std::size_t(width) * std::size_t(height));
     out.Width = width;
     out.Height = height;
-    out.Pixels.resize(std::size_t(width) * std::size_t(height));
     const std::int64_t pixelCount = std::int64_t(width) * height;
     const PixelTarget target{out.Pixels.data(), pixelCount, width == 0 ? height : pixelCount};
     const std::int64_t drawn = height == 0 ? 0 : PaintPixels(anim, FrameStream(anim, frame), settings, target);

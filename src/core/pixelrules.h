@@ -38,8 +38,10 @@ PixelTable BuildEdgeSourceTable(const LoadedAnimation& anim, BlendMode mode);
 
 // An edge pixel of weight m (1..15) under "Combine": the scroll-bar colour moved
 // towards the source by m/256 of its alpha, black when not above the threshold.
-inline TColor32 CombineEdgePixel(TColor32 source, std::uint32_t m, TColor32 scrollBar) {
-    const TColor32 w = blendmath::MergeWeighted(source, scrollBar, m);
+// The scroll-bar colour comes spread (blendmath::SpreadChannels), as it is the same for
+// every edge pixel of a frame.
+inline TColor32 CombineEdgePixel(TColor32 source, std::uint32_t m, std::uint64_t spreadScrollBar) {
+    const TColor32 w = blendmath::MergeWeightedSpread(source, spreadScrollBar, m);
     return w > kCombineThreshold ? w : kOpaqueBlack;
 }
 
