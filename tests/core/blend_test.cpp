@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "blend.h"
 #include "types.h"
 
@@ -41,6 +43,31 @@ TEST(MergeWeighted, RoundsTheWeightedAlphaToNearest) {
 TEST(MergeWeighted, ResultIsAlwaysOpaque) {
     EXPECT_EQ(AlphaOf(MergeWeighted(0xFF000000u, 0xFF000000u, 15)), 255);
     EXPECT_EQ(MergeWeighted(0xFFFFFFFFu, 0xFF000000u, 255), 0xFFFEFEFEu);  // a = 255
+}
+
+// The blends weigh all channels in one multiply; these reference forms take them one
+// by one, so a channel bleeding into its neighbour shows.
+std::uint32_t Channel(TColor32 c, int shift) { return (c >> shift) & 0xFF; }
+
+TColor32 EachChannel(TColor32 b, TColor32 f, std::uint32_t w, bool opaque) {
+    TColor32 result = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        result |= ((Channel(b, shift) * (256 - w) + Channel(f, shift) * w + 128) >> 8) << shift;
+    return opaque ? (result | 0xFF000000u) : result;
+}
+
+TEST(Blends, AgreeWithChannelByChannelArithmetic) {
+    std::mt19937 rng(5);
+    for (int i = 0; i < 20000; ++i) {
+        const TColor32 f = rng(), b = rng() | 0xFF000000u, y = rng();
+        const std::uint32_t w = rng() % 256, m = rng() % 16;
+        ASSERT_EQ(BlendOver(f, y), EachChannel(y, f, AlphaOf(f), false)) << std::hex << f << " " << y;
+        ASSERT_EQ(CombineWeighted(f, y, w), EachChannel(y, f, w, false)) << std::hex << f << " " << y << " " << w;
+        const std::uint32_t a = (m * AlphaOf(f) + 127) / 255;
+        ASSERT_EQ(MergeWeighted(f, b, m), EachChannel(b, f, a, true)) << std::hex << f << " " << b << " " << m;
+    }
+    EXPECT_EQ(CombineWeighted(0xFFFFFFFFu, 0xFFFFFFFFu, 255), 0xFFFFFFFFu);
+    EXPECT_EQ(BlendOver(0xFFFFFFFFu, 0xFFFFFFFFu), 0xFFFFFFFFu);
 }
 
 }  // namespace
