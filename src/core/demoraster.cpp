@@ -155,22 +155,30 @@ void DrawBalls(const ProjectedScene& scene, bool hideBelowGround, SampleGrid& gr
         const ProjectedBall& ball = scene.Balls[k];
         const Projected& c = ball.Center;
         const double r2 = ball.Radius * ball.Radius;
-        int i0, i1, j0, j1;
-        SampleGrid::SampleRange(c.X - ball.Radius, c.X + ball.Radius, grid.Left, grid.SampleWidth, i0, i1);
+        int j0, j1;
         SampleGrid::SampleRange(c.Y - ball.Radius, c.Y + ball.Radius, grid.Top, grid.SampleHeight, j0, j1);
         for (int j = j0; j <= j1; ++j) {
             const double y = grid.SampleY(j);
-            const double dy2 = (y - c.Y) * (y - c.Y);
-            std::size_t at = std::size_t(j) * std::size_t(grid.SampleWidth) + std::size_t(i0);
-            for (int i = i0; i <= i1; ++i, ++at) {
-                const double dx = grid.SampleX(i) - c.X;
-                const double q = r2 - dx * dx - dy2;
+            const double chord2 = r2 - (y - c.Y) * (y - c.Y);
+            if (chord2 <= 0) continue;
+            // Only the samples inside the ball's chord on this row are visited.
+            const double chord = std::sqrt(chord2);
+            int i0, i1;
+            SampleGrid::SampleRange(c.X - chord, c.X + chord, grid.Left, grid.SampleWidth, i0, i1);
+            if (i0 > i1) continue;
+            // Raw row pointers: this loop is where the demo library spends its time.
+            const std::size_t row = std::size_t(j) * std::size_t(grid.SampleWidth);
+            float* depthRow = grid.Depth.data() + row;
+            std::int32_t* hitRow = grid.Hit.data() + row;
+            double dx = grid.SampleX(i0) - c.X;
+            for (int i = i0; i <= i1; ++i, dx += 1.0 / kSamplesPerSide) {
+                const double q = chord2 - dx * dx;
                 if (q <= 0) continue;
                 const double depth = c.Depth + std::sqrt(q);
-                if (depth <= grid.Depth[at]) continue;
+                if (depth <= depthRow[i]) continue;
                 if (hideBelowGround && WorldHeight(y, depth) < 0) continue;
-                grid.Depth[at] = float(depth);
-                grid.Hit[at] = std::int32_t(k);
+                depthRow[i] = float(depth);
+                hitRow[i] = std::int32_t(k);
             }
         }
     }
@@ -212,31 +220,40 @@ void DrawSheets(const ProjectedScene& scene, bool hideBelowGround, SampleGrid& g
 void DrawShadows(const ProjectedScene& scene, SampleGrid& grid) {
     for (const ShadowDisc& d : scene.Shadows) {
         const double ry = d.Radius * kPitchSin;
-        int i0, i1, j0, j1;
-        SampleGrid::SampleRange(d.X - d.Radius, d.X + d.Radius, grid.Left, grid.SampleWidth, i0, i1);
+        int j0, j1;
         SampleGrid::SampleRange(d.Y - ry, d.Y + ry, grid.Top, grid.SampleHeight, j0, j1);
         for (int j = j0; j <= j1; ++j) {
             const double v = (grid.SampleY(j) - d.Y) / ry;
-            for (int i = i0; i <= i1; ++i) {
-                const double u = (grid.SampleX(i) - d.X) / d.Radius;
-                if (u * u + v * v < 1) grid.Shadow[std::size_t(j) * std::size_t(grid.SampleWidth) + std::size_t(i)] = 1;
-            }
+            if (v * v >= 1) continue;
+            const double half = d.Radius * std::sqrt(1 - v * v);
+            int i0, i1;
+            SampleGrid::SampleRange(d.X - half, d.X + half, grid.Left, grid.SampleWidth, i0, i1);
+            if (i0 > i1) continue;
+            std::uint8_t* shadowRow = grid.Shadow.data() + std::size_t(j) * std::size_t(grid.SampleWidth);
+            std::fill(shadowRow + i0, shadowRow + i1 + 1, std::uint8_t(1));
         }
     }
 }
 
+// The light, the sky and the highlight's halfway vector in camera space.
+const Vec3 kCameraLight = ToCamera(kLight);
+const Vec3 kCameraUp = ToCamera({0, 1, 0});
+const Vec3 kCameraHalfway = Normalize(kCameraLight + Vec3{0, 0, 1});
+
 double SurfaceShade(const MaterialLook& look, Vec3 normal) {
-    static const Vec3 light = ToCamera(kLight);
-    static const Vec3 up = ToCamera({0, 1, 0});
-    static const Vec3 halfway = Normalize(light + Vec3{0, 0, 1});
-    const double diffuse = std::max(0.0, Dot(normal, light));
-    const double sky = 0.5 + 0.5 * Dot(normal, up);
+    const double diffuse = std::max(0.0, Dot(normal, kCameraLight));
+    const double sky = 0.5 + 0.5 * Dot(normal, kCameraUp);
     const double lit = 0.2 + 0.62 * diffuse + 0.18 * sky;
     double spec = 0;
     if (look.Shine > 0) {
-        const double h = std::max(0.0, Dot(normal, halfway));
+        const double h = std::max(0.0, Dot(normal, kCameraHalfway));
+        // h to the power Gloss by squaring.
         spec = 1;
-        for (int g = 0; g < look.Gloss; ++g) spec *= h;
+        double base = h;
+        for (int e = look.Gloss; e > 0; e >>= 1) {
+            if (e & 1) spec *= base;
+            base *= base;
+        }
     }
     const double shade = kPlainShade * lit + look.Shine * spec;
     return Clamp(std::max(shade, look.Glow), 0, 1);
@@ -256,12 +273,15 @@ SampleLook GroundSample(const ProjectedScene& scene, const Scene& source, const 
     const double x = grid.SampleX(i);
     const double z = grid.SampleY(j) / kPitchSin;
     SampleLook look;
-    for (const ProjectedRing& ring : scene.Rings) {
-        const double d = std::sqrt((x - ring.X) * (x - ring.X) + (z - ring.Z) * (z - ring.Z));
-        if (d < ring.Inner || d > ring.Outer) continue;
-        const double mid = 0.5 * (ring.Inner + ring.Outer);
-        const double half = std::max(1e-6, 0.5 * (ring.Outer - ring.Inner));
-        look = {ring.Material, 0.35 + 0.65 * (1 - std::abs(d - mid) / half), false};
+    const ProjectedRing* ring = scene.Rings.data();
+    for (std::size_t k = 0; k < scene.Rings.size(); ++k, ++ring) {
+        const double dx = x - ring->X, dz = z - ring->Z;
+        if (std::abs(dx) > ring->Outer || std::abs(dz) > ring->Outer) continue;
+        const double d = std::sqrt(dx * dx + dz * dz);
+        if (d < ring->Inner || d > ring->Outer) continue;
+        const double mid = 0.5 * (ring->Inner + ring->Outer);
+        const double half = std::max(1e-6, 0.5 * (ring->Outer - ring->Inner));
+        look = {ring->Material, 0.35 + 0.65 * (1 - std::abs(d - mid) / half), false};
     }
     return look;
 }
@@ -280,42 +300,50 @@ SampleLook FigureSample(const ProjectedScene& scene, const DemoPalette& palette,
     return {sheet.Material, SurfaceShade(palette.Looks[std::size_t(sheet.Material)], sheet.Normal), true};
 }
 
-// A pixel takes the material most of its samples show, shaded by their mean.
+// A pixel takes the material most of its samples show, shaded by their mean; a tie
+// goes to the creature over the ground, then to the material seen first.
 DemoPixel ResolvePixel(const ProjectedScene& scene, const Scene& source, const DemoPalette& palette,
                        const SampleGrid& grid, int px, int py) {
-    SampleLook looks[kSamplesPerPixel];
-    int count = 0;
+    struct Tally {
+        int Material = -1;
+        int Count = 0;
+        double ShadeSum = 0;
+        bool Figure = false;
+    };
+    Tally tallies[kSamplesPerPixel];
+    const bool hasGround = !scene.Rings.empty();
+    int kinds = 0;
+    int covered = 0;
     for (int sj = 0; sj < kSamplesPerSide; ++sj) {
         const int j = py * kSamplesPerSide + sj;
+        const std::size_t row = std::size_t(j) * std::size_t(grid.SampleWidth);
+        const std::int32_t* hitRow = grid.Hit.data() + row;
+        const std::uint8_t* shadowRow = grid.Shadow.data() + row;
         for (int si = 0; si < kSamplesPerSide; ++si) {
             const int i = px * kSamplesPerSide + si;
-            const std::size_t at = std::size_t(j) * std::size_t(grid.SampleWidth) + std::size_t(i);
-            const std::int32_t hit = grid.Hit[at];
+            const std::int32_t hit = hitRow[i];
+            if (hit == SampleGrid::kNoHit && !shadowRow[i] && !hasGround) continue;
             const SampleLook look = hit != SampleGrid::kNoHit ? FigureSample(scene, palette, grid, i, j, hit)
-                                                              : GroundSample(scene, source, grid, i, j, at);
-            if (look.Material >= 0) looks[count++] = look;
+                                                              : GroundSample(scene, source, grid, i, j, row + std::size_t(i));
+            if (look.Material < 0) continue;
+            ++covered;
+            int k = 0;
+            while (k < kinds && tallies[k].Material != look.Material) ++k;
+            if (k == kinds) tallies[kinds++] = {look.Material, 0, 0, look.Figure};
+            ++tallies[k].Count;
+            tallies[k].ShadeSum += look.Shade;
         }
     }
     DemoPixel pixel;
-    pixel.Coverage = count;
-    if (count == 0) return pixel;
-    int bestCount = 0;
-    bool bestIsFigure = false;
-    for (int a = 0; a < count; ++a) {
-        int same = 0;
-        double shadeSum = 0;
-        for (int b = 0; b < count; ++b)
-            if (looks[b].Material == looks[a].Material) {
-                ++same;
-                shadeSum += looks[b].Shade;
-            }
-        // Ties go to the creature over the ground, then to the first seen.
-        if (same > bestCount || (same == bestCount && looks[a].Figure && !bestIsFigure)) {
-            bestCount = same;
-            bestIsFigure = looks[a].Figure;
-            pixel.Material = looks[a].Material;
-            pixel.Shade = shadeSum / same;
-        }
+    pixel.Coverage = covered;
+    const Tally* best = nullptr;
+    for (int k = 0; k < kinds; ++k) {
+        const Tally& t = tallies[k];
+        if (!best || t.Count > best->Count || (t.Count == best->Count && t.Figure && !best->Figure)) best = &t;
+    }
+    if (best) {
+        pixel.Material = best->Material;
+        pixel.Shade = best->ShadeSum / best->Count;
     }
     return pixel;
 }
