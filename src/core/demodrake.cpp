@@ -79,7 +79,13 @@ void AddFlames(Scene& scene, const HeadFrame& head, double strength, unsigned se
         const double along = 15 + 2.6 * k;
         const Vec3 wobble{random.Range(-1, 1), random.Range(-1.5, 1.5) - 0.12 * k, random.Range(-1.5, 1.5)};
         const double radius = (2.2 + 0.5 * k) * (0.8 + 0.4 * random.Range(0, 1)) * (0.6 + 0.4 * strength);
-        AddBall(scene, head.ToWorld(Vec3{along, -3.0, 0} + wobble * (0.3 * k)), radius, kDrakeFire);
+        const Vec3 at = Vec3{along, -3.0, 0} + wobble * (0.3 * k);
+        AddBall(scene, head.ToWorld(at), radius, kDrakeFire);
+        // White-hot tongues break through the plume's skin, most of them near the jaws.
+        if (random.Range(0, 1) < 0.8 - 0.04 * k) {
+            const Vec3 lick{random.Range(-0.7, 0.7), random.Range(-0.7, 0.7), random.Range(-0.7, 0.7)};
+            AddBall(scene, head.ToWorld(at + lick * radius), radius * 0.6, kDrakeFlameCore);
+        }
     }
 }
 

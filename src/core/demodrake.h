@@ -16,6 +16,7 @@ enum DrakeMaterial {
     kDrakeEye,
     kDrakeMouth,
     kDrakeFire,
+    kDrakeFlameCore,
     kDrakeShadow,
 };
 

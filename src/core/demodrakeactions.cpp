@@ -339,7 +339,8 @@ DemoCreature DrakeCreature() {
         {226, 214, 186, 24, 0.35, 16, true, 0, 0},    // horn, claws and teeth
         {255, 214, 60, 10, 0.5, 20, true, 0, 0.55},   // eyes
         {90, 20, 30, 8, 0, 8, false, 0, 0},           // mouth
-        {255, 140, 36, 20, 0.6, 6, true, 0, 0.45},    // fire
+        {255, 118, 28, 16, 0.3, 6, false, 0, 0.6},    // fire
+        {255, 224, 110, 12, 0.6, 4, true, 0, 0.7},    // the fire's white-hot core
         {30, 26, 40, 4, 0, 8, false, 128, 0},         // shadow
     };
     for (int action = 0; action < 22; ++action) c.Actions.push_back({action, DrakeFrames(action)});

@@ -63,13 +63,15 @@ struct ProjectedScene {
     std::vector<ShadowDisc> Shadows;
 };
 
-ProjectedScene ProjectScene(const Scene& scene, double facing) {
+// Things that give light of their own (flames, eyes) cast no shadow.
+ProjectedScene ProjectScene(const Scene& scene, const DemoPalette& palette, double facing) {
     const double turn = facing - kPi / 2;
     ProjectedScene out;
     for (const Ball& ball : scene.Balls) {
         const Vec3 world = RotateY(ball.Center, turn);
         out.Balls.push_back({Project(world), ball.Radius, ball.Material});
-        if (scene.ShadowMaterial >= 0 && world.Y > -ball.Radius * 0.5) {
+        const bool glows = palette.Looks[std::size_t(ball.Material)].Glow > 0;
+        if (scene.ShadowMaterial >= 0 && !glows && world.Y > -ball.Radius * 0.5) {
             const Vec3 ground = world - kShadowSlant * (std::max(0.0, world.Y) / kShadowSlant.Y);
             const Projected g = Project({ground.X, 0, ground.Z});
             out.Shadows.push_back({g.X, g.Y, ball.Radius * 0.95});
@@ -351,7 +353,7 @@ DemoPixel ResolvePixel(const ProjectedScene& scene, const Scene& source, const D
 }  // namespace
 
 DemoImage RasterizeScene(const Scene& scene, const DemoPalette& palette, double facing) {
-    const ProjectedScene projected = ProjectScene(scene, facing);
+    const ProjectedScene projected = ProjectScene(scene, palette, facing);
     const Box box = SceneBox(projected);
     if (box.Empty()) return {};
     SampleGrid grid = MakeGrid(box);
