@@ -106,10 +106,11 @@ std::int64_t DrawRun(std::uint8_t control, std::uint8_t header, const std::uint8
     const std::uint32_t trail = header & 0x0F;
     const std::int64_t length = (lead != 0) + std::int64_t(control - 0x80) + (trail != 0);
     const std::int64_t room = std::clamp<std::int64_t>(target.Writable - cursor, 0, available);
+    if (room == 0) return 0;  // a zero-wide bitmap, or nothing left of the stream
     TColor32* out = target.Pixels + cursor;
 
     const std::int64_t k = lead != 0 ? 1 : 0;
-    if (lead != 0 && room > 0) out[0] = edge(indices[0], lead);
+    if (lead != 0) out[0] = edge(indices[0], lead);
     const std::int64_t fullEnd = std::min(trail != 0 ? length - 1 : length, room);
     if (fullEnd > k) DrawFullPixels(indices + k, fullEnd - k, full, out + k);
     if (trail != 0 && length <= room) out[length - 1] = edge(indices[length - 1], trail);
