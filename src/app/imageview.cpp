@@ -1,24 +1,32 @@
 #include "imageview.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
 namespace {
 
-// A view paints opaque: RGB32 would also ignore alpha, but only if the byte is 0xFF,
-// so the copy forces it rather than rely on every paint path skipping it.
-QImage OpaqueImageOf(const velmora::Bitmap32& bitmap) {
-    if (bitmap.Empty() || bitmap.Pixels.size() < std::size_t(bitmap.Width) * std::size_t(bitmap.Height))
-        return {};
-    QImage image(bitmap.Width, bitmap.Height, QImage::Format_RGB32);
-    if (image.isNull()) return {};
-    for (int y = 0; y < bitmap.Height; ++y) {
-        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
-        const velmora::TColor32* source = bitmap.Pixels.data() + std::size_t(y) * std::size_t(bitmap.Width);
-        for (int x = 0; x < bitmap.Width; ++x) line[x] = source[x] | 0xFF000000u;
+bool HoldsAllPixels(const velmora::Bitmap32& bitmap) {
+    return !bitmap.Empty() && bitmap.Pixels.size() >= std::size_t(bitmap.Width) * std::size_t(bitmap.Height);
+}
+
+// A view paints opaque: RGB32 ignores alpha only where the byte is 0xFF, so the copy
+// forces it rather than rely on every paint path skipping it. The image's buffer is
+// reused while the size stays, as it does from frame to frame of one action.
+void CopyOpaque(const velmora::Bitmap32& bitmap, QImage& image) {
+    if (!HoldsAllPixels(bitmap)) {
+        image = QImage();
+        return;
     }
-    return image;
+    if (image.size() != QSize(bitmap.Width, bitmap.Height) || image.format() != QImage::Format_RGB32)
+        image = QImage(bitmap.Width, bitmap.Height, QImage::Format_RGB32);
+    if (image.isNull()) return;
+    // RGB32 rows of 4-byte pixels have no padding, so the picture is one run of pixels.
+    auto* target = reinterpret_cast<quint32*>(image.bits());
+    const velmora::TColor32* source = bitmap.Pixels.data();
+    const std::size_t count = std::size_t(bitmap.Width) * std::size_t(bitmap.Height);
+    for (std::size_t i = 0; i < count; ++i) target[i] = source[i] | 0xFF000000u;
 }
 
 }  // namespace
@@ -30,9 +38,11 @@ ImageView::ImageView(Placement placement, QColor background, QWidget* parent)
 }
 
 void ImageView::SetBitmap(velmora::Bitmap32 bitmap) {
+    const QRect before = ImageRect();
     bitmap_ = std::move(bitmap);
-    image_ = OpaqueImageOf(bitmap_);
-    update();
+    CopyOpaque(bitmap_, image_);
+    // Only what the old and the new picture cover changes; the background stays.
+    update(QRegion(before) + QRegion(ImageRect()));
 }
 
 QPoint ImageView::ImageOrigin() const {
@@ -40,14 +50,27 @@ QPoint ImageView::ImageOrigin() const {
     return {(width() - image_.width()) / 2, (height() - image_.height()) / 2};
 }
 
-void ImageView::paintEvent(QPaintEvent*) {
+QRect ImageView::ImageRect() const { return image_.isNull() ? QRect() : QRect(ImageOrigin(), image_.size()); }
+
+void ImageView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.fillRect(rect(), background_);
-    if (!image_.isNull()) painter.drawImage(ImageOrigin(), image_);  // scale 1: no resampling
+    const QRect picture = ImageRect();
+    for (const QRect& part : event->region() - QRegion(picture)) painter.fillRect(part, background_);
+    if (!image_.isNull()) painter.drawImage(picture.topLeft(), image_);  // scale 1: no resampling
     if (hasFocus()) {
         QStyleOptionFocusRect option;
         option.initFrom(this);
         option.backgroundColor = background_;
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
     }
+}
+
+void ImageView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ImageView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }

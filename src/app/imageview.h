@@ -25,8 +25,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    QRect ImageRect() const;
+
     Placement placement_;
     QColor background_;
     velmora::Bitmap32 bitmap_;

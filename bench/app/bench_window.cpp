@@ -1,0 +1,171 @@
+// What the window adds to the core's work: "Load directory" on a 2000 x 30 library
+// against the core scan alone, and selecting a frame node of a 300 x 300 frame
+// (decode, both views, information lines, repaint) against the decode alone.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "binwriter.h"
+#include "decoder.h"
+#include "libraryscan.h"
+#include "librarytree.h"
+#include "mainwindow.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kBodyFolders = 2000;
+constexpr int kFilesPerFolder = 30;
+constexpr int kFrameSide = 300;
+
+std::string Digits(int n, int width) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*d", width, n);
+    return text;
+}
+
+// Made once per machine and kept; built under a private name and renamed into place so
+// that a run cut short leaves no half library. The scan never reads the files.
+const fs::path& LargeLibrary() {
+    static const fs::path root = [] {
+        const fs::path finished = fs::temp_directory_path() / "velmora-bench-window-library-2000x30";
+        if (fs::is_directory(finished)) return finished;
+        const fs::path building = finished.string() + ".building-" + std::to_string(getpid());
+        fs::remove_all(building);
+        for (int body = 0; body < kBodyFolders; ++body) {
+            const fs::path folder = building / Digits(body, 6);
+            fs::create_directories(folder);
+            for (int action = 0; action < kFilesPerFolder; ++action) std::ofstream(folder / (Digits(action, 2) + ".bin"));
+        }
+        std::error_code ec;
+        fs::rename(building, finished, ec);
+        if (ec) fs::remove_all(building);
+        return finished;
+    }();
+    return root;
+}
+
+// Two 300 x 300 frames of varied colours with edge pixels and gaps, as a drawn creature has.
+velmora::BinFileSpec LargeFrames() {
+    velmora::BinFileSpec spec;
+    spec.MainEndX = kFrameSide + 20;
+    spec.MainEndY = kFrameSide + 20;
+    for (int i = 0; i < 256; ++i) spec.Palette.push_back({std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7), 255});
+    for (int k = 0; k < 2; ++k) {
+        velmora::BinFrameSpec frame;
+        frame.InitX = std::int16_t(5 + k);
+        frame.InitY = 5;
+        frame.Width = kFrameSide;
+        frame.Height = kFrameSide;
+        for (int y = 0; y < kFrameSide; ++y) {
+            for (int x = 0; x < kFrameSide; ++x) {
+                const int band = (x + y * 3 + k) % 97;
+                if (band < 12) {
+                    frame.Cells.push_back({-1, 0});
+                } else {
+                    frame.Cells.push_back({(x * 7 + y * 3 + k) % 256, std::uint8_t(band == 12 || band == 96 ? 8 : 0)});
+                }
+            }
+        }
+        spec.Frames.push_back(frame);
+    }
+    return spec;
+}
+
+const fs::path& FrameLibrary() {
+    static const fs::path root = [] {
+        const fs::path folder = fs::temp_directory_path() / "velmora-bench-window-frames";
+        fs::create_directories(folder / "000400");
+        const auto bytes = velmora::BuildBinFile(LargeFrames());
+        std::ofstream(folder / "000400" / "00.bin", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return folder;
+    }();
+    return root;
+}
+
+QTreeWidgetItem* FirstChild(QTreeWidgetItem* node, int index = 0) { return node ? node->child(index) : nullptr; }
+
+void BM_LoadDirectory_CoreScan(benchmark::State& state) {
+    const fs::path& root = LargeLibrary();
+    velmora::AnimIndex index;
+    for (auto _ : state) {
+        velmora::ScanResult scan = velmora::ScanLibrary(root, index);
+        benchmark::DoNotOptimize(scan.Roots.data());
+    }
+}
+BENCHMARK(BM_LoadDirectory_CoreScan)->Unit(benchmark::kMillisecond);
+
+// The click as the user sees it: the old tree goes, the new one comes and is painted.
+void BM_LoadDirectory_Window(benchmark::State& state) {
+    const fs::path& root = LargeLibrary();
+    MainWindow window;
+    window.show();
+    window.findChild<QLineEdit*>("edit2")->setText(QString::fromStdString(root.string()));
+    window.btnDirectoryClick();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        window.btnDirectoryClick();
+        QCoreApplication::processEvents();
+    }
+    if (window.findChild<QTreeWidget*>("tvTree")->topLevelItemCount() != kBodyFolders)
+        state.SkipWithError("the library did not load");
+}
+BENCHMARK(BM_LoadDirectory_Window)->Unit(benchmark::kMillisecond);
+
+void BM_SelectFrame_CoreDecode(benchmark::State& state) {
+    velmora::LoadedAnimation anim;
+    if (velmora::LoadBinFile(FrameLibrary() / "000400" / "00.bin", anim).Status != velmora::LoadStatus::Loaded) {
+        state.SkipWithError("the frame file did not load");
+        return;
+    }
+    velmora::Bitmap32 bitmap;
+    std::int32_t index = 0;
+    for (auto _ : state) {
+        velmora::DecodeFrame(anim, index, velmora::RenderSettings{}, bitmap);
+        benchmark::DoNotOptimize(bitmap.Pixels.data());
+        index ^= 1;
+    }
+}
+BENCHMARK(BM_SelectFrame_CoreDecode)->Unit(benchmark::kMicrosecond);
+
+// Two frame nodes of the action loaded last, selected in turn: each selection decodes,
+// fills both views and the information lines. Shown, the event pass at the end of
+// ShowFrame also repaints what changed; hidden, it has nothing to paint.
+void SelectFramesInTurn(benchmark::State& state, bool shown) {
+    MainWindow window;
+    if (shown) window.show();
+    window.findChild<QLineEdit*>("edit2")->setText(QString::fromStdString(FrameLibrary().string()));
+    window.btnDirectoryClick();
+    auto* tree = window.findChild<LibraryTreeWidget*>("tvTree");
+    QTreeWidgetItem* action = FirstChild(tree->topLevelItem(0));
+    tree->setCurrentItem(action);
+    QTreeWidgetItem* frames[2] = {FirstChild(action, 0), FirstChild(action, 1)};
+    if (!frames[0] || !frames[1]) {
+        state.SkipWithError("the action did not open");
+        return;
+    }
+    QCoreApplication::processEvents();
+    int next = 0;
+    for (auto _ : state) {
+        tree->setCurrentItem(frames[next]);
+        next ^= 1;
+    }
+    if (window.CurrentFrameIndex() != (next ^ 1)) state.SkipWithError("the frames were not shown");
+}
+
+void BM_SelectFrame_Window(benchmark::State& state) { SelectFramesInTurn(state, true); }
+BENCHMARK(BM_SelectFrame_Window)->Unit(benchmark::kMicrosecond);
+
+void BM_SelectFrame_WindowUnpainted(benchmark::State& state) { SelectFramesInTurn(state, false); }
+BENCHMARK(BM_SelectFrame_WindowUnpainted)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
