@@ -2,6 +2,9 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "frameview.h"
 #include "imageview.h"
@@ -9,6 +12,32 @@
 #include "platformlook.h"
 #include "radiogroup.h"
 #include "utils.h"
+
+namespace {
+
+// From frame to frame most information lines keep their text; only the lines that
+// change are replaced, which spares laying out the others again.
+void ReplaceLines(QPlainTextEdit* memo, const QStringList& lines) {
+    QTextDocument* document = memo->document();
+    if (document->blockCount() != lines.size() || document->isEmpty()) {
+        memo->setPlainText(lines.join(QLatin1Char('\n')));
+        return;
+    }
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    QTextBlock block = document->begin();
+    for (const QString& line : lines) {
+        if (block.text() != line) {
+            cursor.setPosition(block.position());
+            cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+            cursor.insertText(line);
+        }
+        block = block.next();
+    }
+    cursor.endEditBlock();
+}
+
+}  // namespace
 
 velmora::RenderSettings MainWindow::ReadRenderSettings() const {
     velmora::RenderSettings settings;
@@ -33,7 +62,7 @@ void MainWindow::ShowFrame(std::int32_t index) {
     QStringList lines;
     lines.reserve(qsizetype(view.InfoLines.size()));
     for (const std::string& line : view.InfoLines) lines.append(QString::fromUtf8(line));
-    mFrame->setPlainText(lines.join(QLatin1Char('\n')));
+    ReplaceLines(mFrame, lines);
     LetPendingEventsThrough();
 }
 

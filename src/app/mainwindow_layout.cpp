@@ -26,6 +26,7 @@ QPlainTextEdit* MakeMemo(QWidget* parent, const char* name) {
     auto* memo = Named(new QPlainTextEdit(parent), name);
     memo->setReadOnly(true);
     memo->setTabChangesFocus(true);
+    memo->setUndoRedoEnabled(false);  // a log kept for undo would grow without end
     return memo;
 }
 

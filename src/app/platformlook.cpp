@@ -6,6 +6,7 @@
 #include "decoder.h"
 
 #ifdef _WIN32
+#define NOMINMAX
 #include <windows.h>
 #endif
 

@@ -23,7 +23,9 @@ protected:
 };
 
 TEST_F(FramesTest, FrameNodeShowsFrameCanvasAndInformationLines) {
-    ShowFrameOf("000100", "04.bin", 2);
+    ShowFrameOf("000100", "04.bin", 0);
+    EXPECT_EQ(Lines("mFrame"), InfoLinesOf(Expected("000100/04.bin", 0)));
+    Select(Node("000100", "04.bin", "2"));
     const velmora::FrameView expected = Expected("000100/04.bin", 2);
     EXPECT_EQ(View("img2")->Bitmap().Pixels, expected.Frame.Pixels);
     EXPECT_EQ(View("img2")->Bitmap().Width, 6);
@@ -33,6 +35,7 @@ TEST_F(FramesTest, FrameNodeShowsFrameCanvasAndInformationLines) {
     EXPECT_EQ(Lines("mFrame").size(), 14);
     EXPECT_EQ(Lines("mFrame").first(), "Picture 1: 6, 5");
     EXPECT_EQ(window->CurrentFrameIndex(), 2);
+    EXPECT_FALSE(Find<QPlainTextEdit>("mFrame")->document()->isUndoAvailable());
 }
 
 TEST_F(FramesTest, ViewsPaintOpaqueAtScaleOneFrameTopLeftCanvasCentred) {
