@@ -11,18 +11,19 @@ bool HoldsAllPixels(const velmora::Bitmap32& bitmap) {
     return !bitmap.Empty() && bitmap.Pixels.size() >= std::size_t(bitmap.Width) * std::size_t(bitmap.Height);
 }
 
-// A view paints opaque: RGB32 ignores alpha only where the byte is 0xFF, so the copy
-// forces it rather than rely on every paint path skipping it. The image's buffer is
-// reused while the size stays, as it does from frame to frame of one action.
+// A view paints opaque: the copy forces every alpha byte to 0xFF. Such pixels read the
+// same premultiplied or not, and premultiplied ARGB is what window surfaces hold, so
+// painting needs no format conversion (it measured half the paint time of RGB32).
+// The buffer is reused while the size stays, as it does within one action.
 void CopyOpaque(const velmora::Bitmap32& bitmap, QImage& image) {
     if (!HoldsAllPixels(bitmap)) {
         image = QImage();
         return;
     }
-    if (image.size() != QSize(bitmap.Width, bitmap.Height) || image.format() != QImage::Format_RGB32)
-        image = QImage(bitmap.Width, bitmap.Height, QImage::Format_RGB32);
+    if (image.size() != QSize(bitmap.Width, bitmap.Height) || image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = QImage(bitmap.Width, bitmap.Height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return;
-    // RGB32 rows of 4-byte pixels have no padding, so the picture is one run of pixels.
+    // Rows of 4-byte pixels have no padding, so the picture is one run of pixels.
     auto* target = reinterpret_cast<quint32*>(image.bits());
     const velmora::TColor32* source = bitmap.Pixels.data();
     const std::size_t count = std::size_t(bitmap.Width) * std::size_t(bitmap.Height);
@@ -56,7 +57,10 @@ void ImageView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect picture = ImageRect();
     for (const QRect& part : event->region() - QRegion(picture)) painter.fillRect(part, background_);
-    if (!image_.isNull()) painter.drawImage(picture.topLeft(), image_);  // scale 1: no resampling
+    if (!image_.isNull()) {
+        // Every pixel is opaque: a plain copy, at scale 1 with no resampling.
+        painter.drawImage(picture.topLeft(), image_);
+    }
     if (hasFocus()) {
         QStyleOptionFocusRect option;
         option.initFrom(this);
