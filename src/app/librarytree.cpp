@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QHeaderView>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 
 namespace {
@@ -48,6 +49,18 @@ LibraryTreeWidget::LibraryTreeWidget(QWidget* parent) : NameTreeWidget(parent) {
 QTreeWidgetItem* LibraryTreeWidget::SelectedNode() const {
     const QList<QTreeWidgetItem*> selected = selectedItems();
     return selected.isEmpty() ? nullptr : selected.front();
+}
+
+void LibraryTreeWidget::contextMenuEvent(QContextMenuEvent* event) {
+    QPoint pos = event->pos();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        if (const QTreeWidgetItem* node = SelectedNode()) {
+            const QRect place = visualItemRect(node);
+            if (place.isValid()) pos = place.bottomLeft();
+        }
+    }
+    event->accept();
+    emit MenuRequested(pos);
 }
 
 void LibraryTreeWidget::mousePressEvent(QMouseEvent* event) {

@@ -30,7 +30,13 @@ public:
     // The selected node, or none.
     QTreeWidgetItem* SelectedNode() const;
 
+signals:
+    // The menu is asked for at `pos` (viewport coordinates): by the right button where
+    // it was pressed, by the keyboard at the selected node.
+    void MenuRequested(const QPoint& pos);
+
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 };

@@ -43,7 +43,6 @@ void MainWindow::BuildControls() {
                          palette.color(QPalette::Active, QPalette::HighlightedText));
         tvTree->setPalette(palette);
     }
-    tvTree->setContextMenuPolicy(Qt::CustomContextMenu);
     anchors_.Add(tvTree, {8, 8, 113, 394}, akLeft | akTop | akBottom);
 
     tvAnim = Named(new NameTreeWidget(this), "tvAnim");
@@ -143,7 +142,7 @@ void MainWindow::ConnectHandlers() {
     connect(btnDirectory, &QPushButton::clicked, this, &MainWindow::btnDirectoryClick);
     connect(edtColor, &QLineEdit::textChanged, this, &MainWindow::edtColorChange);
     connect(tvTree, &QTreeWidget::itemSelectionChanged, this, &MainWindow::tvTreeChange);
-    connect(tvTree, &QWidget::customContextMenuRequested, this, &MainWindow::tvTreeContextMenu);
+    connect(tvTree, &LibraryTreeWidget::MenuRequested, this, &MainWindow::tvTreeContextMenu);
     connect(btnDark, &QPushButton::clicked, this, &MainWindow::btnDarkClick);
     connect(mniExportUOFiddlerpalette, &QAction::triggered, this, &MainWindow::mniExportUOFiddlerpaletteClick);
     connect(mniExportDirectory, &QAction::triggered, this, &MainWindow::mniExportDirectoryClick);

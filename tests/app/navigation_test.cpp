@@ -1,5 +1,7 @@
 // Opening actions and frames from the tree, the reload rules of CurrentAnimKey, and
 // what the tree's menu offers.
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QTest>
 
 #include "window_fixture.h"
@@ -176,6 +178,19 @@ TEST_F(NavigationTest, ContextMenuRequestOpensTheMenuOnlyWithItemsToShow) {
     Select(Node("000400"));
     window->tvTreeContextMenu({5, 5});
     EXPECT_TRUE(menu->isVisible());
+    menu->close();
+
+    // The context-menu key opens it at the selected node, the right button where pressed.
+    Select(Node("000400", "06.bin"));
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, {1, 1}, Tree()->viewport()->mapToGlobal(QPoint(1, 1)));
+    QCoreApplication::sendEvent(Tree()->viewport(), &key);
+    EXPECT_FALSE(menu->isVisible()) << "an action without frames has nothing to offer";
+    Select(Node("000400", "05.bin"));
+    Select(Node("000400", "05.bin", "1"));
+    QCoreApplication::sendEvent(Tree()->viewport(), &key);
+    ASSERT_TRUE(menu->isVisible());
+    const QPoint atNode = Tree()->viewport()->mapToGlobal(Tree()->visualItemRect(Node("000400", "05.bin", "1")).bottomLeft());
+    EXPECT_LE((menu->pos() - atNode).manhattanLength(), 2);
     menu->close();
 }
 
