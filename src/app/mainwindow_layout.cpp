@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTextDocument>
 #include <QPushButton>
 
 #include "imageview.h"
@@ -52,6 +53,10 @@ void MainWindow::BuildControls() {
 
     mFrame = MakeMemo(this, "mFrame");
     mFrame->setFont(InformationFont());
+    // A memo without scroll bars, as the layout has it; a slimmer margin lets all 14 lines show.
+    mFrame->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mFrame->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mFrame->document()->setDocumentMargin(2);
     mFrame->setPlainText(QStringLiteral("Image information:"));
     anchors_.Add(mFrame, {199, 8, 171, 145}, akLeft | akTop);
 
