@@ -42,7 +42,12 @@ void WindowTest::SetUp() {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
 }
 
-void WindowTest::TearDown() { window.reset(); }
+void WindowTest::TearDown() {
+    window.reset();
+    // QTemporaryDir cannot remove names that are not valid UTF-8; the file system can.
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(temp.path()).toStdString()), ec);
+}
 
 std::filesystem::path WindowTest::LibraryPath(const std::string& relative) const {
     std::filesystem::path path(QFile::encodeName(rootText).toStdString());
