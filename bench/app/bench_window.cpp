@@ -32,11 +32,12 @@ std::string Digits(int n, int width) {
     return text;
 }
 
-// Made once per machine and kept; built under a private name and renamed into place so
-// that a run cut short leaves no half library. The scan never reads the files.
+// Made once per machine and kept (the same folder as the core scan benchmark's); built
+// under a private name and renamed into place so that a run cut short leaves no half
+// library. The scan never reads the files.
 const fs::path& LargeLibrary() {
     static const fs::path root = [] {
-        const fs::path finished = fs::temp_directory_path() / "velmora-bench-window-library-2000x30";
+        const fs::path finished = fs::temp_directory_path() / "velmora-bench-library-2000x30";
         if (fs::is_directory(finished)) return finished;
         const fs::path building = finished.string() + ".building-" + std::to_string(getpid());
         fs::remove_all(building);
