@@ -91,8 +91,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = argv[1];
     std::filesystem::create_directories(dir);
     int n = 0;
-    for (const BinFileSpec& spec : Seeds()) {
-        const Bytes file = velmora::BuildBinFile(spec);
+    for (const BinFileSpec& layout : Seeds()) {
+        const Bytes file = velmora::BuildBinFile(layout);
         const auto path = dir / ("seed-" + std::to_string(n++) + ".bin");
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     }

@@ -56,10 +56,10 @@ const fs::path& LargeLibrary() {
 
 // Two 300 x 300 frames of varied colours with edge pixels and gaps, as a drawn creature has.
 velmora::BinFileSpec LargeFrames() {
-    velmora::BinFileSpec spec;
-    spec.MainEndX = kFrameSide + 20;
-    spec.MainEndY = kFrameSide + 20;
-    for (int i = 0; i < 256; ++i) spec.Palette.push_back({std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7), 255});
+    velmora::BinFileSpec layout;
+    layout.MainEndX = kFrameSide + 20;
+    layout.MainEndY = kFrameSide + 20;
+    for (int i = 0; i < 256; ++i) layout.Palette.push_back({std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7), 255});
     for (int k = 0; k < 2; ++k) {
         velmora::BinFrameSpec frame;
         frame.InitX = std::int16_t(5 + k);
@@ -76,9 +76,9 @@ velmora::BinFileSpec LargeFrames() {
                 }
             }
         }
-        spec.Frames.push_back(frame);
+        layout.Frames.push_back(frame);
     }
-    return spec;
+    return layout;
 }
 
 const fs::path& FrameLibrary() {

@@ -113,19 +113,19 @@ std::int32_t CheckedInt32(std::size_t value, const char* what) {
     return std::int32_t(value);
 }
 
-void WriteHeader(std::uint8_t* p, const BinFileSpec& spec, std::int32_t fileSize, std::int32_t frameTableOffset) {
+void WriteHeader(std::uint8_t* p, const BinFileSpec& layout, std::int32_t fileSize, std::int32_t frameTableOffset) {
     p[0] = 'A';
     p[1] = 'M';
     p[2] = 'O';
     p[3] = 'U';
     WriteLe<std::int32_t>(p + 8, fileSize);
-    WriteLe<std::int16_t>(p + 16, spec.MainInitX);
-    WriteLe<std::int16_t>(p + 18, spec.MainInitY);
-    WriteLe<std::int16_t>(p + 20, spec.MainEndX);
-    WriteLe<std::int16_t>(p + 22, spec.MainEndY);
-    WriteLe<std::int32_t>(p + 24, CheckedInt32(spec.Palette.size(), "palette"));
+    WriteLe<std::int16_t>(p + 16, layout.MainInitX);
+    WriteLe<std::int16_t>(p + 18, layout.MainInitY);
+    WriteLe<std::int16_t>(p + 20, layout.MainEndX);
+    WriteLe<std::int16_t>(p + 22, layout.MainEndY);
+    WriteLe<std::int32_t>(p + 24, CheckedInt32(layout.Palette.size(), "palette"));
     WriteLe<std::int32_t>(p + 28, std::int32_t(kBinHeaderSize));
-    WriteLe<std::int32_t>(p + 32, CheckedInt32(spec.Frames.size(), "frames"));
+    WriteLe<std::int32_t>(p + 32, CheckedInt32(layout.Frames.size(), "frames"));
     WriteLe<std::int32_t>(p + 36, frameTableOffset);
 }
 
@@ -148,21 +148,21 @@ std::vector<std::uint8_t> EncodeFrameRuns(const BinFrameSpec& frame) {
 
 // Layout written: header, palette right behind it, frame table behind the palette,
 // then each frame's run data in frame order.
-std::vector<std::uint8_t> BuildBinFile(const BinFileSpec& spec) {
+std::vector<std::uint8_t> BuildBinFile(const BinFileSpec& layout) {
     std::vector<std::vector<std::uint8_t>> streams;
-    streams.reserve(spec.Frames.size());
-    for (const BinFrameSpec& frame : spec.Frames) streams.push_back(EncodeFrameRuns(frame));
+    streams.reserve(layout.Frames.size());
+    for (const BinFrameSpec& frame : layout.Frames) streams.push_back(EncodeFrameRuns(frame));
 
-    const std::size_t frameTableOffset = kBinHeaderSize + 4 * spec.Palette.size();
-    const std::size_t pixelBase = frameTableOffset + kBinFrameEntrySize * spec.Frames.size();
+    const std::size_t frameTableOffset = kBinHeaderSize + 4 * layout.Palette.size();
+    const std::size_t pixelBase = frameTableOffset + kBinFrameEntrySize * layout.Frames.size();
     std::size_t fileSize = pixelBase;
     for (const auto& s : streams) fileSize += s.size();
 
     std::vector<std::uint8_t> file(fileSize, 0);
-    WriteHeader(file.data(), spec, CheckedInt32(fileSize, "file size"), CheckedInt32(frameTableOffset, "frame table"));
+    WriteHeader(file.data(), layout, CheckedInt32(fileSize, "file size"), CheckedInt32(frameTableOffset, "frame table"));
 
     std::uint8_t* palette = file.data() + kBinHeaderSize;
-    for (const TBINColor& c : spec.Palette) {
+    for (const TBINColor& c : layout.Palette) {
         *palette++ = c.Red;
         *palette++ = c.Green;
         *palette++ = c.Blue;
@@ -170,9 +170,9 @@ std::vector<std::uint8_t> BuildBinFile(const BinFileSpec& spec) {
     }
 
     std::size_t streamAt = pixelBase;
-    for (std::size_t i = 0; i < spec.Frames.size(); ++i) {
+    for (std::size_t i = 0; i < layout.Frames.size(); ++i) {
         const std::size_t entryAt = frameTableOffset + kBinFrameEntrySize * i;
-        WriteFrameEntry(file.data() + entryAt, spec.Frames[i], std::int32_t(streamAt - entryAt));
+        WriteFrameEntry(file.data() + entryAt, layout.Frames[i], std::int32_t(streamAt - entryAt));
         std::copy(streams[i].begin(), streams[i].end(), file.begin() + std::ptrdiff_t(streamAt));
         streamAt += streams[i].size();
     }

@@ -45,6 +45,6 @@ struct BinFileSpec {
 std::vector<std::uint8_t> EncodeFrameRuns(const BinFrameSpec& frame);
 
 // A complete, valid BIN file: header, palette, frame table, pixel stream.
-std::vector<std::uint8_t> BuildBinFile(const BinFileSpec& spec);
+std::vector<std::uint8_t> BuildBinFile(const BinFileSpec& layout);
 
 }  // namespace velmora

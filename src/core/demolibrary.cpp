@@ -57,35 +57,35 @@ BinFrameSpec ToFrameSpec(const DemoImage& image, const DemoPalette& palette, int
 }
 
 // The bounding box holds every frame, so no frame is ever refused its canvas.
-void FitBoundingBox(BinFileSpec& spec) {
-    if (spec.Frames.empty()) return;
-    int minX = spec.Frames[0].InitX, minY = spec.Frames[0].InitY;
-    int maxX = minX + spec.Frames[0].Width, maxY = minY + spec.Frames[0].Height;
-    for (const BinFrameSpec& f : spec.Frames) {
+void FitBoundingBox(BinFileSpec& layout) {
+    if (layout.Frames.empty()) return;
+    int minX = layout.Frames[0].InitX, minY = layout.Frames[0].InitY;
+    int maxX = minX + layout.Frames[0].Width, maxY = minY + layout.Frames[0].Height;
+    for (const BinFrameSpec& f : layout.Frames) {
         minX = std::min(minX, int(f.InitX));
         minY = std::min(minY, int(f.InitY));
         maxX = std::max(maxX, f.InitX + f.Width);
         maxY = std::max(maxY, f.InitY + f.Height);
     }
-    spec.MainInitX = std::int16_t(minX);
-    spec.MainInitY = std::int16_t(minY);
-    spec.MainEndX = std::int16_t(maxX);
-    spec.MainEndY = std::int16_t(maxY);
+    layout.MainInitX = std::int16_t(minX);
+    layout.MainInitY = std::int16_t(minY);
+    layout.MainEndX = std::int16_t(maxX);
+    layout.MainEndY = std::int16_t(maxY);
 }
 
 std::vector<std::uint8_t> BuildActionFile(const DemoCreature& creature, const DemoPalette& palette,
                                           const DemoAction& action) {
-    BinFileSpec spec;
-    spec.Palette = palette.Colors;
+    BinFileSpec layout;
+    layout.Palette = palette.Colors;
     for (int direction = 0; direction < kDirections; ++direction) {
         for (int frame = 0; frame < action.FramesPerDirection; ++frame) {
             const Scene scene = creature.Pose(action.Action, frame, action.FramesPerDirection);
             const DemoImage image = CropToFigure(RasterizeScene(scene, palette, DirectionFacing(direction)));
-            spec.Frames.push_back(ToFrameSpec(image, palette, int(spec.Frames.size())));
+            layout.Frames.push_back(ToFrameSpec(image, palette, int(layout.Frames.size())));
         }
     }
-    FitBoundingBox(spec);
-    return BuildBinFile(spec);
+    FitBoundingBox(layout);
+    return BuildBinFile(layout);
 }
 
 std::string TwoDigits(int value) {

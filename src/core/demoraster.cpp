@@ -246,18 +246,18 @@ double SurfaceShade(const MaterialLook& look, Vec3 normal) {
     const double diffuse = std::max(0.0, Dot(normal, kCameraLight));
     const double sky = 0.5 + 0.5 * Dot(normal, kCameraUp);
     const double lit = 0.2 + 0.62 * diffuse + 0.18 * sky;
-    double spec = 0;
+    double layout = 0;
     if (look.Shine > 0) {
         const double h = std::max(0.0, Dot(normal, kCameraHalfway));
         // h to the power Gloss by squaring.
-        spec = 1;
+        layout = 1;
         double base = h;
         for (int e = look.Gloss; e > 0; e >>= 1) {
-            if (e & 1) spec *= base;
+            if (e & 1) layout *= base;
             base *= base;
         }
     }
-    const double shade = kPlainShade * lit + look.Shine * spec;
+    const double shade = kPlainShade * lit + look.Shine * layout;
     return Clamp(std::max(shade, look.Glow), 0, 1);
 }
 

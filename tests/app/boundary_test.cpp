@@ -7,10 +7,10 @@ namespace {
 using BoundaryTest = WindowTest;
 
 TEST_F(BoundaryTest, HandlersStartedWhileAnotherRunsAreRefusedAndSelectionsDeferred) {
-    velmora::BinFileSpec spec = SolidAction(2, 4, 4, 7);
-    spec.Frames[1].Width = 30;  // refused: the canvas is 9 pixels wide
-    spec.Frames[1].Cells.assign(30 * 4, velmora::BinCell{2, 0});
-    WriteAction("000100", "06.bin", spec);
+    velmora::BinFileSpec layout = SolidAction(2, 4, 4, 7);
+    layout.Frames[1].Width = 30;  // refused: the canvas is 9 pixels wide
+    layout.Frames[1].Cells.assign(30 * 4, velmora::BinCell{2, 0});
+    WriteAction("000100", "06.bin", layout);
     LoadLibrary();
     Select(Node("000100", "06.bin"));
     messages->WhileShown = [this] {
@@ -21,7 +21,7 @@ TEST_F(BoundaryTest, HandlersStartedWhileAnotherRunsAreRefusedAndSelectionsDefer
     Select(Node("000100", "06.bin", "1"));
     ASSERT_EQ(messages->Messages.size(), 1u);
     EXPECT_NE(Node("000100", "06.bin"), nullptr) << "the tree was not reloaded under the running handler";
-    EXPECT_EQ(window->Animation().BinPalette, spec.Palette) << "no darkening ran";
+    EXPECT_EQ(window->Animation().BinPalette, layout.Palette) << "no darkening ran";
     // The selection that moved meanwhile is followed once the running handler has ended.
     EXPECT_EQ(Tree()->SelectedNode(), Node("000100", "06.bin", "0"));
     EXPECT_EQ(window->CurrentFrameIndex(), 0);

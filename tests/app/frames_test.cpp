@@ -55,10 +55,10 @@ TEST_F(FramesTest, ViewsPaintOpaqueAtScaleOneFrameTopLeftCanvasCentred) {
 
 TEST_F(FramesTest, RenderReadsBlendModeAndNormalColourAtEachRender) {
     WriteAction("000100", "05.bin", []{
-        velmora::BinFileSpec spec = SolidAction(1, 4, 1, 0);
-        spec.Palette[1] = {240, 240, 240, 255};  // brighter than the normal colour
-        spec.Frames[0].Cells[3].Weight = 8;      // a trailing edge pixel
-        return spec;
+        velmora::BinFileSpec layout = SolidAction(1, 4, 1, 0);
+        layout.Palette[1] = {240, 240, 240, 255};  // brighter than the normal colour
+        layout.Frames[0].Cells[3].Weight = 8;      // a trailing edge pixel
+        return layout;
     }());
     LoadLibrary();
     Find<RadioGroup>("rgBlend")->SetItemIndex(velmora::bmCombine);
@@ -75,10 +75,10 @@ TEST_F(FramesTest, RenderReadsBlendModeAndNormalColourAtEachRender) {
 }
 
 TEST_F(FramesTest, CanvasSmallerThanTheFrameIsRefusedLeavingCanvasAndLinesAlone) {
-    velmora::BinFileSpec spec = SolidAction(2, 4, 4, 7);
-    spec.Frames[1].Width = 30;  // wider than the 9-pixel canvas
-    spec.Frames[1].Cells.assign(30 * 4, velmora::BinCell{2, 0});
-    WriteAction("000100", "06.bin", spec);
+    velmora::BinFileSpec layout = SolidAction(2, 4, 4, 7);
+    layout.Frames[1].Width = 30;  // wider than the 9-pixel canvas
+    layout.Frames[1].Cells.assign(30 * 4, velmora::BinCell{2, 0});
+    WriteAction("000100", "06.bin", layout);
     LoadLibrary();
     ShowFrameOf("000100", "06.bin", 0);
     const velmora::Bitmap32 canvas = View("img1")->Bitmap();
@@ -111,7 +111,7 @@ TEST_F(FramesTest, DarkerImageTwiceDarkensThePaletteAndShowsTheFrameAgain) {
     ShowFrameOf("000100", "04.bin", 1);
     window->btnDarkClick();
     window->btnDarkClick();
-    const velmora::BinFileSpec spec = SolidAction(3, 6, 5, 100);
+    const velmora::BinFileSpec layout = SolidAction(3, 6, 5, 100);
     velmora::LoadedAnimation twice;
     ASSERT_EQ(velmora::LoadBinFile(LibraryPath("000100/04.bin"), twice).Status, velmora::LoadStatus::Loaded);
     velmora::DarkenPalette(twice);

@@ -9,11 +9,11 @@
 #include "decoder.h"
 
 velmora::BinFileSpec SolidAction(int frames, int w, int h, std::uint8_t tag) {
-    velmora::BinFileSpec spec;
-    spec.MainEndX = std::int16_t(2 * w);
-    spec.MainEndY = std::int16_t(2 * h);
+    velmora::BinFileSpec layout;
+    layout.MainEndX = std::int16_t(2 * w);
+    layout.MainEndY = std::int16_t(2 * h);
     for (int i = 0; i < 64; ++i)
-        spec.Palette.push_back({tag, std::uint8_t(i * 3), std::uint8_t(200 - i), 255});
+        layout.Palette.push_back({tag, std::uint8_t(i * 3), std::uint8_t(200 - i), 255});
     for (int k = 0; k < frames; ++k) {
         velmora::BinFrameSpec frame;
         frame.FrameId = std::uint16_t(k);
@@ -22,9 +22,9 @@ velmora::BinFileSpec SolidAction(int frames, int w, int h, std::uint8_t tag) {
         frame.Width = w;
         frame.Height = h;
         frame.Cells.assign(std::size_t(w) * std::size_t(h), velmora::BinCell{(k + 1) % 64, 0});
-        spec.Frames.push_back(frame);
+        layout.Frames.push_back(frame);
     }
-    return spec;
+    return layout;
 }
 
 void WindowTest::SetUp() {
@@ -62,8 +62,8 @@ void WindowTest::WriteFile(const std::string& relative, const std::vector<std::u
     ASSERT_TRUE(out.good()) << path;
 }
 
-void WindowTest::WriteAction(const std::string& body, const std::string& file, const velmora::BinFileSpec& spec) {
-    WriteFile(body + "/" + file, velmora::BuildBinFile(spec));
+void WindowTest::WriteAction(const std::string& body, const std::string& file, const velmora::BinFileSpec& layout) {
+    WriteFile(body + "/" + file, velmora::BuildBinFile(layout));
 }
 
 QStringList WindowTest::Lines(const char* memo) const {

@@ -51,7 +51,7 @@ protected:
     void TearDown() override;
 
     // Writes <root>/<body>/<file>.
-    void WriteAction(const std::string& body, const std::string& file, const velmora::BinFileSpec& spec);
+    void WriteAction(const std::string& body, const std::string& file, const velmora::BinFileSpec& layout);
     void WriteFile(const std::string& relative, const std::vector<std::uint8_t>& bytes);
     std::filesystem::path LibraryPath(const std::string& relative = {}) const;
 

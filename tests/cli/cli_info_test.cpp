@@ -62,9 +62,9 @@ TEST(CliInfo, AllFramesSeparatedByOneEmptyLine) {
 
 TEST(CliInfo, FileWithoutFramesPrintsNothing) {
     TempFolder folder;
-    BinFileSpec spec = SampleSpec();
-    spec.Frames.clear();
-    WriteBytes(folder / "empty.bin", BuildBinFile(spec));
+    BinFileSpec layout = SampleSpec();
+    layout.Frames.clear();
+    WriteBytes(folder / "empty.bin", BuildBinFile(layout));
     const CliRun run = RunCli({"info", folder / "empty.bin"});
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Out, "");

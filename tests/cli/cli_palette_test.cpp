@@ -32,9 +32,9 @@ TEST(CliPalette, BothFormatsWriteTheirLinesWithCrLf) {
 
 TEST(CliPalette, EmptyPaletteGivesAnEmptyFile) {
     TempFolder folder;
-    BinFileSpec spec = SampleSpec();
-    spec.Palette.clear();
-    WriteBytes(folder / "plain.bin", BuildBinFile(spec));
+    BinFileSpec layout = SampleSpec();
+    layout.Palette.clear();
+    WriteBytes(folder / "plain.bin", BuildBinFile(layout));
     const CliRun run = RunCli({"palette", folder / "plain.bin", "--format", "uofiddler", "-o", folder / "p.txt"});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(ReadText(folder / "p.txt"), "");

@@ -162,11 +162,11 @@ TEST_F(CliRender, OutputThatCannotBeCreatedFailsNamingIt) {
 }
 
 TEST_F(CliRender, EmptyFrameCannotBeAPng) {
-    BinFileSpec spec = SampleSpec();
-    spec.Frames.resize(1);
-    spec.Frames[0].Height = 0;
-    spec.Frames[0].Cells.clear();
-    WriteBytes(folder_ / "flat.bin", BuildBinFile(spec));
+    BinFileSpec layout = SampleSpec();
+    layout.Frames.resize(1);
+    layout.Frames[0].Height = 0;
+    layout.Frames[0].Cells.clear();
+    WriteBytes(folder_ / "flat.bin", BuildBinFile(layout));
     const CliRun png = RunCli({"render", folder_ / "flat.bin", "0", "-o", folder_ / "flat.png"});
     EXPECT_EQ(png.ExitCode, 1);
     EXPECT_NE(png.Err.find("cannot be stored as PNG"), std::string::npos) << png.Err;

@@ -51,22 +51,22 @@ BinFrameSpec Grid(std::int16_t x, std::int16_t y, std::int32_t w, std::int32_t h
 }  // namespace
 
 BinFileSpec SampleSpec() {
-    BinFileSpec spec;
-    spec.MainInitX = -10;
-    spec.MainInitY = -20;
-    spec.MainEndX = 10;
-    spec.MainEndY = 0;
-    spec.Palette = {{10, 20, 30, 0}, {240, 250, 245, 0}, {200, 100, 50, 0}, {100, 150, 200, 128}};
-    spec.Frames.push_back(Grid(-5, -10, 4, 2, {{-1, 0}, {2, 10}, {1, 0}, {3, 0}, {3, 3}, {-1, 0}, {-1, 0}, {-1, 0}}));
+    BinFileSpec layout;
+    layout.MainInitX = -10;
+    layout.MainInitY = -20;
+    layout.MainEndX = 10;
+    layout.MainEndY = 0;
+    layout.Palette = {{10, 20, 30, 0}, {240, 250, 245, 0}, {200, 100, 50, 0}, {100, 150, 200, 128}};
+    layout.Frames.push_back(Grid(-5, -10, 4, 2, {{-1, 0}, {2, 10}, {1, 0}, {3, 0}, {3, 3}, {-1, 0}, {-1, 0}, {-1, 0}}));
     BinFrameSpec backwards = Grid(5, -3, 4, 3, std::vector<BinCell>(12, BinCell{2, 0}));
     backwards.FrameId = 1;
     backwards.EndX = 1;
     backwards.EndY = -6;
-    spec.Frames.push_back(backwards);
+    layout.Frames.push_back(backwards);
     BinFrameSpec wide = Grid(-15, -2, 30, 2, std::vector<BinCell>(60, BinCell{0, 0}));
     wide.FrameId = 2;
-    spec.Frames.push_back(wide);
-    return spec;
+    layout.Frames.push_back(wide);
+    return layout;
 }
 
 std::string WriteSample(const TempFolder& folder) {

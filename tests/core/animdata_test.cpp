@@ -63,15 +63,15 @@ BinFrameSpec CornersOnly(std::int16_t initX, std::int16_t initY, std::int16_t en
 
 // Two colours, two small frames: a file every test can start from.
 BinFileSpec SmallSpec() {
-    BinFileSpec spec;
-    spec.MainInitX = -20;
-    spec.MainInitY = -40;
-    spec.MainEndX = 21;
-    spec.MainEndY = 5;
-    spec.Palette = {{10, 20, 30, 0}, {200, 100, 50, 128}};
-    spec.Frames.push_back(GridFrame(7, -3, -2, 3, 2, {Px(0), Px(1, 5), kEmpty, kEmpty, Px(1), Px(0)}));
-    spec.Frames.push_back(GridFrame(8, 1, 1, 2, 1, {Px(1), Px(0, 15)}));
-    return spec;
+    BinFileSpec layout;
+    layout.MainInitX = -20;
+    layout.MainInitY = -40;
+    layout.MainEndX = 21;
+    layout.MainEndY = 5;
+    layout.Palette = {{10, 20, 30, 0}, {200, 100, 50, 128}};
+    layout.Frames.push_back(GridFrame(7, -3, -2, 3, 2, {Px(0), Px(1, 5), kEmpty, kEmpty, Px(1), Px(0)}));
+    layout.Frames.push_back(GridFrame(8, 1, 1, 2, 1, {Px(1), Px(0, 15)}));
+    return layout;
 }
 
 // A loaded animation no file of these tests describes, to see that rejects leave it be.
@@ -94,9 +94,9 @@ void ExpectSame(const LoadedAnimation& a, const LoadedAnimation& b) {
 }
 
 TEST(ParseBinFile, ReadsEveryFieldOfAWrittenFile) {
-    const BinFileSpec spec = SmallSpec();
+    const BinFileSpec layout = SmallSpec();
     LoadedAnimation anim;
-    const LoadResult r = ParseBinFile(BuildBinFile(spec), anim);
+    const LoadResult r = ParseBinFile(BuildBinFile(layout), anim);
     ASSERT_EQ(r.Status, LoadStatus::Loaded);
     EXPECT_TRUE(r.LogLine.empty());
     EXPECT_EQ(anim.MainInitX, -20);
@@ -104,14 +104,14 @@ TEST(ParseBinFile, ReadsEveryFieldOfAWrittenFile) {
     EXPECT_EQ(anim.MainEndX, 21);
     EXPECT_EQ(anim.MainEndY, 5);
     EXPECT_EQ(anim.ColorCount, 2);
-    EXPECT_EQ(anim.BinPalette, spec.Palette);
+    EXPECT_EQ(anim.BinPalette, layout.Palette);
     ASSERT_EQ(anim.FrameCount, 2);
     ASSERT_EQ(anim.DrawFrames.size(), 2u);
     EXPECT_EQ(anim.FrameTableOffset, 48);
     EXPECT_EQ(anim.PixelBase, 48 + 32);
     for (std::size_t i = 0; i < 2; ++i) {
         const TDrawFrame& f = anim.DrawFrames[i];
-        const BinFrameSpec& s = spec.Frames[i];
+        const BinFrameSpec& s = layout.Frames[i];
         EXPECT_EQ(f.FrameId, s.FrameId);
         EXPECT_EQ(f.InitCoordsX, s.InitX);
         EXPECT_EQ(f.InitCoordsY, s.InitY);
@@ -162,10 +162,10 @@ TEST(ParseBinFile, DataOffsetWrapsIn32Bits) {
 }
 
 TEST(ParseBinFile, NoFramesPutsThePixelStreamAtTheTable) {
-    BinFileSpec spec = SmallSpec();
-    spec.Frames.clear();
+    BinFileSpec layout = SmallSpec();
+    layout.Frames.clear();
     LoadedAnimation anim;
-    ASSERT_EQ(ParseBinFile(BuildBinFile(spec), anim).Status, LoadStatus::Loaded);
+    ASSERT_EQ(ParseBinFile(BuildBinFile(layout), anim).Status, LoadStatus::Loaded);
     EXPECT_EQ(anim.FrameCount, 0);
     EXPECT_TRUE(anim.DrawFrames.empty());
     EXPECT_EQ(anim.PixelBase, anim.FrameTableOffset);
@@ -173,19 +173,19 @@ TEST(ParseBinFile, NoFramesPutsThePixelStreamAtTheTable) {
 }
 
 TEST(ParseBinFile, KeepsReversedCornersAsNegativeSizes) {
-    BinFileSpec spec = SmallSpec();
-    spec.Frames = {CornersOnly(10, 5, 4, -3)};
+    BinFileSpec layout = SmallSpec();
+    layout.Frames = {CornersOnly(10, 5, 4, -3)};
     LoadedAnimation anim;
-    ASSERT_EQ(ParseBinFile(BuildBinFile(spec), anim).Status, LoadStatus::Loaded);
+    ASSERT_EQ(ParseBinFile(BuildBinFile(layout), anim).Status, LoadStatus::Loaded);
     EXPECT_EQ(anim.DrawFrames[0].Width, -6);
     EXPECT_EQ(anim.DrawFrames[0].Height, -8);
 }
 
 TEST(ParseBinFile, ExtremeCornersDoNotOverflow) {
-    BinFileSpec spec = SmallSpec();
-    spec.Frames = {CornersOnly(-32768, 32767, 32767, -32768)};
+    BinFileSpec layout = SmallSpec();
+    layout.Frames = {CornersOnly(-32768, 32767, 32767, -32768)};
     LoadedAnimation anim;
-    ASSERT_EQ(ParseBinFile(BuildBinFile(spec), anim).Status, LoadStatus::Loaded);
+    ASSERT_EQ(ParseBinFile(BuildBinFile(layout), anim).Status, LoadStatus::Loaded);
     EXPECT_EQ(anim.DrawFrames[0].Width, 65535);
     EXPECT_EQ(anim.DrawFrames[0].Height, -65535);
 }
@@ -201,10 +201,10 @@ TEST(ParseBinFile, IgnoresBytesBehindFileSize) {
 }
 
 TEST(ParseBinFile, AcceptsPalettesBeyond256AndAnywhereInTheFile) {
-    BinFileSpec spec = SmallSpec();
-    spec.Palette.resize(300, {1, 2, 3, 4});
+    BinFileSpec layout = SmallSpec();
+    layout.Palette.resize(300, {1, 2, 3, 4});
     LoadedAnimation anim;
-    ASSERT_EQ(ParseBinFile(BuildBinFile(spec), anim).Status, LoadStatus::Loaded);
+    ASSERT_EQ(ParseBinFile(BuildBinFile(layout), anim).Status, LoadStatus::Loaded);
     EXPECT_EQ(anim.BinPalette.size(), 300u);
     EXPECT_EQ(anim.BinPalette[299], (TBINColor{1, 2, 3, 4}));
 

@@ -181,14 +181,14 @@ TEST(EncodeFrameRuns, RefusesGridsItCannotWrite) {
 }
 
 TEST(BuildBinFile, HonoursExplicitCornersAndStatesItsOwnLength) {
-    BinFileSpec spec;
-    spec.Palette = {{1, 2, 3, 4}};
+    BinFileSpec layout;
+    layout.Palette = {{1, 2, 3, 4}};
     BinFrameSpec f = Grid(2, 1, {Px(0), Px(0)});
     f.InitX = 5;
     f.InitY = 6;
     f.EndY = -6;
-    spec.Frames = {f, f};
-    const Bytes file = BuildBinFile(spec);
+    layout.Frames = {f, f};
+    const Bytes file = BuildBinFile(layout);
     LoadedAnimation anim;
     ASSERT_EQ(ParseBinFile(file, anim).Status, LoadStatus::Loaded);
     EXPECT_EQ(anim.PixelBase + std::int64_t(anim.PixelData.size()), std::int64_t(file.size()));
@@ -200,25 +200,25 @@ TEST(BuildBinFile, HonoursExplicitCornersAndStatesItsOwnLength) {
 // What the writer means is what the decoder draws: with NormalColor 255 no colour is
 // replaced, so every drawn pixel is its palette entry, edge or full, and the rest stays clear.
 TEST(BuildBinFile, DecodesBackToTheGrid) {
-    BinFileSpec spec;
+    BinFileSpec layout;
     for (int i = 0; i < 256; ++i)
-        spec.Palette.push_back({std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7), 0});
-    spec.Frames = {Grid(41, 17, RandomCells(41 * 17, 4)), Grid(3, 2, Line(6, kEmpty)), Grid(130, 2, RandomCells(260, 5))};
+        layout.Palette.push_back({std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7), 0});
+    layout.Frames = {Grid(41, 17, RandomCells(41 * 17, 4)), Grid(3, 2, Line(6, kEmpty)), Grid(130, 2, RandomCells(260, 5))};
     LoadedAnimation anim;
-    ASSERT_EQ(ParseBinFile(BuildBinFile(spec), anim).Status, LoadStatus::Loaded);
+    ASSERT_EQ(ParseBinFile(BuildBinFile(layout), anim).Status, LoadStatus::Loaded);
 
     RenderSettings settings;
     settings.Mode = bmNormalBlack;
     settings.NormalColor = 255;
-    for (std::size_t i = 0; i < spec.Frames.size(); ++i) {
-        const BinFrameSpec& f = spec.Frames[i];
+    for (std::size_t i = 0; i < layout.Frames.size(); ++i) {
+        const BinFrameSpec& f = layout.Frames[i];
         Bitmap32 bmp;
         DecodeFrame(anim, std::int32_t(i), settings, bmp);
         ASSERT_EQ(bmp.Width, f.Width);
         ASSERT_EQ(bmp.Height, f.Height);
         for (std::size_t k = 0; k < f.Cells.size(); ++k) {
             const BinCell& c = f.Cells[k];
-            const TBINColor p = c.Index < 0 ? TBINColor{} : spec.Palette[std::size_t(c.Index)];
+            const TBINColor p = c.Index < 0 ? TBINColor{} : layout.Palette[std::size_t(c.Index)];
             const TColor32 want = c.Index < 0 ? 0u : MakeColor32(p.Red, p.Green, p.Blue, 255);
             ASSERT_EQ(bmp.Pixels[k], want) << "frame " << i << " cell " << k;
         }

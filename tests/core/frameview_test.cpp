@@ -42,21 +42,21 @@ Bitmap32 NumberedBitmap(std::int32_t width, std::int32_t height) {
 // entry 0 at (2, 1) inside the given box.
 LoadedAnimation WrittenAnimation(std::int16_t endX, std::int16_t endY, std::int16_t initX = 0,
                                  std::int16_t initY = 0) {
-    BinFileSpec spec;
-    spec.MainInitX = initX;
-    spec.MainInitY = initY;
-    spec.MainEndX = endX;
-    spec.MainEndY = endY;
-    spec.Palette = {{160, 20, 30, 0}};
+    BinFileSpec layout;
+    layout.MainInitX = initX;
+    layout.MainInitY = initY;
+    layout.MainEndX = endX;
+    layout.MainEndY = endY;
+    layout.Palette = {{160, 20, 30, 0}};
     BinFrameSpec frame;
     frame.InitX = 2;
     frame.InitY = 1;
     frame.Width = 3;
     frame.Height = 2;
     frame.Cells.assign(6, BinCell{0, 0});
-    spec.Frames.push_back(frame);
+    layout.Frames.push_back(frame);
     LoadedAnimation anim;
-    EXPECT_EQ(ParseBinFile(BuildBinFile(spec), anim).Status, LoadStatus::Loaded);
+    EXPECT_EQ(ParseBinFile(BuildBinFile(layout), anim).Status, LoadStatus::Loaded);
     return anim;
 }
 
