@@ -8,13 +8,6 @@ namespace velmora::demo {
 
 namespace {
 
-// The body's own frame: its middle above the ground, tipped by the pitch.
-struct BodyFrame {
-    Vec3 Origin;
-    double Pitch = 0;
-    Vec3 ToWorld(Vec3 local) const { return RotateZ(local, Pitch) + Origin; }
-};
-
 void AddTorso(Scene& scene, const BodyFrame& body, const DrakePose& pose) {
     const double swell = pose.Breath * 0.7;
     const std::array<Vec3, 6> spine = {{{-24, 3, 0}, {-15, 4.5, 0}, {-5, 5, 0}, {5, 5.5, 0}, {13, 5.5, 0}, {19, 4, 0}}};

@@ -5,6 +5,13 @@
 
 namespace velmora::demo {
 
+// A creature body's own frame: its middle above the ground, tipped by the pitch.
+struct BodyFrame {
+    Vec3 Origin;
+    double Pitch = 0;
+    Vec3 ToWorld(Vec3 local) const { return RotateZ(local, Pitch) + Origin; }
+};
+
 // Where the middle joint of a two-bone limb from `root` towards `target` lies, bent
 // towards `hint` (knees forward, elbows back).
 Vec3 MiddleJoint(Vec3 root, Vec3 target, double upper, double lower, Vec3 hint);

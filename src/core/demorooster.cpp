@@ -6,12 +6,6 @@ namespace velmora::demo {
 
 namespace {
 
-struct BodyFrame {
-    Vec3 Origin;
-    double Pitch = 0;
-    Vec3 ToWorld(Vec3 local) const { return RotateZ(local, Pitch) + Origin; }
-};
-
 void AddBody(Scene& scene, const BodyFrame& body, const RoosterPose& pose) {
     const double puff = 1 + 0.12 * pose.Fluff;
     const std::array<Vec3, 4> spine = {{{-9, 1.5, 0}, {-2, 0, 0}, {5, 1.5, 0}, {8.5, 4.5, 0}}};
