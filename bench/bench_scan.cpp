@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,25 +19,14 @@ namespace fs = std::filesystem;
 constexpr int kBodyFolders = 2000;
 constexpr int kFilesPerFolder = 30;
 
-std::string TwoDigits(int n) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", n);
-    return text;
-}
-
-std::string SixDigits(int n) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%06d", n);
-    return text;
-}
 
 // The scan never reads the files, so they are left empty.
 void WriteLibrary(const fs::path& root) {
     for (int body = 0; body < kBodyFolders; ++body) {
-        const fs::path folder = root / SixDigits(body);
+        const fs::path folder = root / velmora::BodyFolderName(body);
         fs::create_directories(folder);
         for (int action = 0; action < kFilesPerFolder; ++action)
-            std::ofstream(folder / (TwoDigits(action) + ".bin"));
+            std::ofstream(folder / velmora::ActionFileName(action));
     }
 }
 

@@ -1,12 +1,12 @@
 #include "demolibrary.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <system_error>
 
 #include "binwriter.h"
 #include "demofigures.h"
 #include "demoraster.h"
+#include "libraryscan.h"
 #include "palettefiles.h"
 #include "types.h"
 
@@ -88,17 +88,6 @@ std::vector<std::uint8_t> BuildActionFile(const DemoCreature& creature, const De
     return BuildBinFile(layout);
 }
 
-std::string TwoDigits(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%.2d", value);
-    return text;
-}
-
-std::string SixDigits(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%.6d", value);
-    return text;
-}
 
 // A link where a folder or file is to be written could lead out of the target folder.
 void RefuseLink(const std::filesystem::path& path) {
@@ -131,8 +120,8 @@ void ForEachDemoFile(const std::function<void(const DemoFile&)>& sink) {
         const DemoPalette palette = BuildDemoPalette(creature.Looks);
         for (const DemoAction& action : creature.Actions) {
             DemoFile file;
-            file.BodyFolder = SixDigits(creature.Body);
-            file.FileName = TwoDigits(action.Action) + ".bin";
+            file.BodyFolder = BodyFolderName(creature.Body);
+            file.FileName = ActionFileName(action.Action);
             file.Bytes = BuildActionFile(creature, palette, action);
             sink(file);
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -112,6 +113,18 @@ ScanResult ScanLibrary(const fs::path& root, AnimIndex& index) {
     result.Completed = ScanRootFolder(root, index, result);
     if (result.Completed) result.Log.push_back("Done.");
     return result;
+}
+
+std::string BodyFolderName(std::int32_t bodyId) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.6d", bodyId);
+    return text;
+}
+
+std::string ActionFileName(std::int32_t action) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2d.bin", action);
+    return text;
 }
 
 }  // namespace velmora

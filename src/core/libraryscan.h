@@ -1,6 +1,7 @@
 // The animation library scan: root folder -> body/action tree, AnimIndex and log lines.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ struct ScanResult {
     bool Completed = false;  // false when a file name stopped the scan
     std::string Error;       // the stopping error's text, e.g. "'re' is not a valid integer value"
 };
+
+// The names a library gives a body's folder and an action's file: the body id with at
+// least six digits ("000400") and the action with at least two, then ".bin" ("04.bin").
+std::string BodyFolderName(std::int32_t bodyId);
+std::string ActionFileName(std::int32_t action);
 
 // Empties the index and writes its two log lines.
 void InitAnimIndex(AnimIndex& index, std::vector<std::string>& log);
