@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "animdata.h"
-#include "decoder.h"
-#include "types.h"
+#include "core/base/types.h"
+#include "core/format/animdata.h"
+#include "core/render/decoder.h"
 
 namespace velmora {
 namespace {
@@ -167,11 +167,11 @@ void BM_CopyBaseline(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * action.TotalBytes);
 }
 
-BENCHMARK_CAPTURE(BM_DecodeAction, normal, bmNormal);
-BENCHMARK_CAPTURE(BM_DecodeAction, normalblack, bmNormalBlack);
-BENCHMARK_CAPTURE(BM_DecodeAction, combine, bmCombine);
-BENCHMARK_CAPTURE(BM_DecodeAction, combineold, bmCombineOld);
-BENCHMARK_CAPTURE(BM_DecodeAction, alpha, bmAlpha);
+BENCHMARK_CAPTURE(BM_DecodeAction, normal, BlendMode::Normal);
+BENCHMARK_CAPTURE(BM_DecodeAction, normalblack, BlendMode::NormalBlack);
+BENCHMARK_CAPTURE(BM_DecodeAction, combine, BlendMode::Combine);
+BENCHMARK_CAPTURE(BM_DecodeAction, combineold, BlendMode::CombineOld);
+BENCHMARK_CAPTURE(BM_DecodeAction, alpha, BlendMode::Alpha);
 BENCHMARK(BM_CopyBaseline);
 
 }  // namespace

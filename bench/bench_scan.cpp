@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "libraryscan.h"
+#include "core/library/libraryscan.h"
 
 namespace {
 

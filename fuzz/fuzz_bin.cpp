@@ -5,15 +5,13 @@
 #include <cstdlib>
 #include <span>
 
-#include "animdata.h"
-#include "decoder.h"
-#include "lebytes.h"
+#include "core/base/lebytes.h"
+#include "core/format/animdata.h"
+#include "core/render/decoder.h"
 
 namespace {
 
 constexpr std::int32_t kMaxFramesDrawn = 64;
-constexpr velmora::BlendMode kModes[] = {velmora::bmNormal, velmora::bmNormalBlack, velmora::bmCombine,
-                                         velmora::bmCombineOld, velmora::bmAlpha};
 
 // Bytes 4 and 12 of the header are never read by the loader; the fuzzer may use them
 // to vary the grey level and the scroll-bar colour.
@@ -32,8 +30,8 @@ void DrawEveryFrame(const velmora::LoadedAnimation& anim, velmora::RenderSetting
     limits.MaxPixels = std::int64_t(1) << 16;  // small bitmaps keep runs fast; the logic is the same
     const std::int32_t frames = anim.FrameCount < kMaxFramesDrawn ? anim.FrameCount : kMaxFramesDrawn;
     for (std::int32_t i = 0; i < frames; ++i) {
-        for (velmora::BlendMode mode : kModes) {
-            settings.Mode = mode;
+        for (const velmora::BlendModeName& entry : velmora::kBlendModeNames) {
+            settings.Mode = entry.Mode;
             velmora::Bitmap32 bmp;
             try {
                 velmora::DecodeFrame(anim, i, settings, bmp, limits);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "binwriter.h"
+#include "core/format/binwriter.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <system_error>
 
-#include "binwriter.h"
-#include "decoder.h"
-#include "libraryscan.h"
+#include "core/format/binwriter.h"
+#include "core/library/libraryscan.h"
+#include "core/render/decoder.h"
 #include "librarytree.h"
 #include "mainwindow.h"
 

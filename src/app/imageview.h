@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "types.h"
+#include "core/base/types.h"
 
 class ImageView : public QWidget {
     Q_OBJECT

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "libraryscan.h"
+#include "core/library/libraryscan.h"
 
 // A one-column tree of names whose column always spans the view.
 class NameTreeWidget : public QTreeWidget {

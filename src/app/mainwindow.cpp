@@ -40,7 +40,7 @@ void MainWindow::SetMessageSink(std::unique_ptr<MessageSink> sink) {
 }
 
 void MainWindow::FormCreate() {
-    rgBlend->SetItemIndex(velmora::bmNormal);
+    rgBlend->SetItemIndex(int(velmora::BlendMode::Normal));
 }
 
 void MainWindow::RunHandler(const std::function<void()>& body) {

@@ -11,10 +11,10 @@
 #include <functional>
 #include <memory>
 
+#include "core/format/animdata.h"
+#include "core/library/animindex.h"
+#include "core/render/decoder.h"
 #include "anchors.h"
-#include "animdata.h"
-#include "animindex.h"
-#include "decoder.h"
 #include "executablefolder.h"
 #include "messagesink.h"
 

@@ -2,11 +2,13 @@
 // that this version does not offer yet.
 #include <QAction>
 
+#include "core/base/filewrite.h"
+#include "core/format/palettefiles.h"
+#include "core/picture/bmp.h"
+#include "core/picture/png.h"
 #include "imageview.h"
 #include "librarytree.h"
 #include "mainwindow.h"
-#include "palettefiles.h"
-#include "pictures.h"
 
 void MainWindow::mniSaveBMPClick() {
     RunHandler([this] {

@@ -6,12 +6,12 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "frameview.h"
+#include "core/base/integertext.h"
+#include "core/render/frameview.h"
 #include "imageview.h"
 #include "mainwindow.h"
 #include "platformlook.h"
 #include "radiogroup.h"
-#include "utils.h"
 
 namespace {
 
@@ -41,8 +41,7 @@ void ReplaceLines(QPlainTextEdit* memo, const QStringList& lines) {
 
 velmora::RenderSettings MainWindow::ReadRenderSettings() const {
     velmora::RenderSettings settings;
-    const int mode = rgBlend->ItemIndex();
-    settings.Mode = mode >= velmora::bmNormal && mode <= velmora::bmAlpha ? velmora::BlendMode(mode) : velmora::bmNormal;
+    settings.Mode = velmora::BlendModeFromIndex(rgBlend->ItemIndex()).value_or(velmora::BlendMode::Normal);
     settings.NormalColor = velmora::StrToInt(edtColor->text().toStdString());
     settings.ScrollBarColor = ScrollBarColor();
     return settings;

@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QPushButton>
 
+#include "core/render/rendersettings.h"
 #include "imageview.h"
 #include "librarytree.h"
 #include "mainwindow.h"
@@ -68,11 +69,10 @@ void MainWindow::BuildControls() {
     rgAType->SetItemIndex(0);
     anchors_.Add(rgAType, {199, 159, 171, 58}, akLeft | akTop);
 
-    rgBlend = Named(new RadioGroup(QStringLiteral(" Blend mode : "),
-                                   {QStringLiteral("Normal"), QStringLiteral("Normal (black)"), QStringLiteral("Combine"),
-                                    QStringLiteral("Combine (old)"), QStringLiteral("Alpha")},
-                                   this),
-                    "rgBlend");
+    QStringList blendCaptions;
+    for (const velmora::BlendModeName& entry : velmora::kBlendModeNames)
+        blendCaptions << QString::fromLatin1(entry.Caption.data(), qsizetype(entry.Caption.size()));
+    rgBlend = Named(new RadioGroup(QStringLiteral(" Blend mode : "), blendCaptions, this), "rgBlend");
     anchors_.Add(rgBlend, {199, 223, 171, 114}, akLeft | akTop);
 
     lblColor = Named(new QLabel(QStringLiteral("Normal color (r,g,b) :"), this), "lblColor");

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <system_error>
 
-#include "libraryscan.h"
+#include "core/base/integertext.h"
+#include "core/library/libraryscan.h"
 #include "librarytree.h"
 #include "mainwindow.h"
-#include "utils.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QFontDatabase>
 #include <QStringList>
 
-#include "decoder.h"
+#include "core/render/decoder.h"
 
 #ifdef _WIN32
 #define NOMINMAX

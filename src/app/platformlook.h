@@ -4,7 +4,7 @@
 
 #include <QFont>
 
-#include "types.h"
+#include "core/base/types.h"
 
 // Tahoma 8 pt where the platform has it, else the platform's sans of that size.
 QFont WindowFont();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "utils.h"
+#include "core/base/integertext.h"
 
 namespace velmora::cli {
 

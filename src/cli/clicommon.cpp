@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/base/integertext.h"
 #include "cliargs.h"
-#include "utils.h"
 
 namespace velmora::cli {
 

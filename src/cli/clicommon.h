@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "animdata.h"
+#include "core/format/animdata.h"
 
 namespace velmora::cli {
 

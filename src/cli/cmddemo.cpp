@@ -2,10 +2,10 @@
 #include <array>
 #include <filesystem>
 
+#include "demo/demolibrary.h"
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
-#include "demolibrary.h"
 
 namespace velmora::cli {
 

@@ -2,10 +2,10 @@
 #include <array>
 #include <cstdlib>
 
+#include "core/render/frameview.h"
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
-#include "frameview.h"
 
 namespace velmora::cli {
 

@@ -1,10 +1,11 @@
 // palette: the palette of a BIN file as UOFiddler's palette.txt or MulPatcher's palette_<n>.txt.
 #include <array>
 
+#include "core/base/filewrite.h"
+#include "core/format/palettefiles.h"
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
-#include "palettefiles.h"
 
 namespace velmora::cli {
 

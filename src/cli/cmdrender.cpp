@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/picture/bmp.h"
+#include "core/picture/png.h"
+#include "core/render/frameview.h"
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
-#include "frameview.h"
-#include "pictures.h"
 #include "renderoptions.h"
 
 namespace velmora::cli {

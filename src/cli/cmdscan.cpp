@@ -2,10 +2,10 @@
 #include <array>
 #include <filesystem>
 
+#include "core/library/libraryscan.h"
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
-#include "libraryscan.h"
 
 namespace velmora::cli {
 

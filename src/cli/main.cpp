@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/base/types.h"
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
-#include "types.h"
 
 namespace {
 

@@ -1,23 +1,13 @@
 #include "renderoptions.h"
 
-#include <array>
 #include <filesystem>
 #include <string_view>
-#include <utility>
 
 #include "cliargs.h"
 
 namespace velmora::cli {
 
 namespace {
-
-const std::array<std::pair<std::string_view, BlendMode>, 5> kBlendModes = {{
-    {"normal", bmNormal},
-    {"normal-black", bmNormalBlack},
-    {"combine", bmCombine},
-    {"combine-old", bmCombineOld},
-    {"alpha", bmAlpha},
-}};
 
 int HexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -35,8 +25,7 @@ std::string LowerAscii(std::string text) {
 }  // namespace
 
 BlendMode ParseBlendMode(const std::string& text) {
-    for (const auto& [name, mode] : kBlendModes)
-        if (name == text) return mode;
+    if (auto mode = BlendModeFromCommandName(text)) return *mode;
     throw UsageError("unknown blend mode '" + text +
                      "' (expected normal, normal-black, combine, combine-old or alpha)");
 }

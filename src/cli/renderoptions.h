@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "decoder.h"
-#include "types.h"
+#include "core/base/types.h"
+#include "core/render/rendersettings.h"
 
 namespace velmora::cli {
 

@@ -3,8 +3,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "palettefiles.h"
-#include "pictures.h"
+#include "core/format/palettefiles.h"
+#include "core/picture/bmp.h"
+#include "core/picture/png.h"
 #include "window_fixture.h"
 
 namespace {

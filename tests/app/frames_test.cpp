@@ -61,14 +61,14 @@ TEST_F(FramesTest, RenderReadsBlendModeAndNormalColourAtEachRender) {
         return layout;
     }());
     LoadLibrary();
-    Find<RadioGroup>("rgBlend")->SetItemIndex(velmora::bmCombine);
+    Find<RadioGroup>("rgBlend")->SetItemIndex(int(velmora::BlendMode::Combine));
     Find<QLineEdit>("edtColor")->setText("100");
     ShowFrameOf("000100", "05.bin", 0);
 
     velmora::LoadedAnimation anim;
     ASSERT_EQ(velmora::LoadBinFile(LibraryPath("000100/05.bin"), anim).Status, velmora::LoadStatus::Loaded);
     velmora::RenderSettings settings;
-    settings.Mode = velmora::bmCombine;
+    settings.Mode = velmora::BlendMode::Combine;
     settings.NormalColor = 100;
     EXPECT_EQ(View("img2")->Bitmap().Pixels, velmora::RenderFrameView(anim, 0, settings).Frame.Pixels);
     EXPECT_NE(View("img2")->Bitmap().Pixels, velmora::RenderFrameView(anim, 0, {}).Frame.Pixels);

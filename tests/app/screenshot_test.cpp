@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "demolibrary.h"
+#include "demo/demolibrary.h"
 #include "librarytree.h"
 #include "mainwindow.h"
 #include "radiogroup.h"

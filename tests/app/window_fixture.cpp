@@ -5,8 +5,8 @@
 #include <QTest>
 #include <fstream>
 
-#include "animdata.h"
-#include "decoder.h"
+#include "core/format/animdata.h"
+#include "core/render/decoder.h"
 
 velmora::BinFileSpec SolidAction(int frames, int w, int h, std::uint8_t tag) {
     velmora::BinFileSpec layout;

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "binwriter.h"
-#include "frameview.h"
+#include "core/format/binwriter.h"
+#include "core/render/frameview.h"
 #include "imageview.h"
 #include "librarytree.h"
 #include "mainwindow.h"

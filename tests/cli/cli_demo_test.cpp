@@ -8,10 +8,10 @@
 #include <map>
 #include <set>
 
+#include "core/base/integertext.h"
+#include "core/render/frameview.h"
 #include "clifixtures.h"
 #include "cliprocess.h"
-#include "frameview.h"
-#include "utils.h"
 
 namespace velmora::clitest {
 namespace {
@@ -78,7 +78,7 @@ FileLook CheckEveryFrame(const std::string& name, const LoadedAnimation& anim) {
         look.SeeThrough = look.SeeThrough || c.Transparency != 0;
     }
     RenderSettings alpha;
-    alpha.Mode = bmAlpha;
+    alpha.Mode = BlendMode::Alpha;
     for (std::int32_t i = 0; i < anim.FrameCount; ++i) {
         const FrameView normal = RenderFrameView(anim, i, RenderSettings{});
         EXPECT_TRUE(normal.CanvasFits) << name << " frame " << i << ": " << normal.Refusal;

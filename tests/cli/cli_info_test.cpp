@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
+#include "core/render/frameview.h"
 #include "clifixtures.h"
 #include "cliprocess.h"
-#include "frameview.h"
 
 namespace velmora::clitest {
 namespace {

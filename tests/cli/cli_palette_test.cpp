@@ -1,9 +1,9 @@
 // palette: the two palette text formats, line for line.
 #include <gtest/gtest.h>
 
+#include "core/format/palettefiles.h"
 #include "clifixtures.h"
 #include "cliprocess.h"
-#include "palettefiles.h"
 
 namespace velmora::clitest {
 namespace {

@@ -3,10 +3,11 @@
 
 #include <filesystem>
 
+#include "core/picture/bmp.h"
+#include "core/picture/png.h"
+#include "core/render/frameview.h"
 #include "clifixtures.h"
 #include "cliprocess.h"
-#include "frameview.h"
-#include "pictures.h"
 
 namespace velmora::clitest {
 namespace {
@@ -47,15 +48,15 @@ RenderSettings Settings(BlendMode mode, std::int32_t normal = 235, TColor32 scro
 
 const std::vector<SettingsCase>& SettingsCases() {
     static const std::vector<SettingsCase> cases = {
-        {{}, Settings(bmNormal)},
-        {{"--blend", "normal-black"}, Settings(bmNormalBlack)},
-        {{"--blend", "combine"}, Settings(bmCombine)},
-        {{"--blend", "combine", "--scrollbar-color", "20a0Ff"}, Settings(bmCombine, 235, 0xFF20A0FF)},
-        {{"--blend", "combine-old"}, Settings(bmCombineOld)},
-        {{"--blend", "alpha"}, Settings(bmAlpha)},
-        {{"--normal-color", "-300"}, Settings(bmNormal, -300)},
-        {{"--normal-color", "0", "--blend", "normal-black"}, Settings(bmNormalBlack, 0)},
-        {{"--normal-color", "-2147483648"}, Settings(bmNormal, -2147483647 - 1)},
+        {{}, Settings(BlendMode::Normal)},
+        {{"--blend", "normal-black"}, Settings(BlendMode::NormalBlack)},
+        {{"--blend", "combine"}, Settings(BlendMode::Combine)},
+        {{"--blend", "combine", "--scrollbar-color", "20a0Ff"}, Settings(BlendMode::Combine, 235, 0xFF20A0FF)},
+        {{"--blend", "combine-old"}, Settings(BlendMode::CombineOld)},
+        {{"--blend", "alpha"}, Settings(BlendMode::Alpha)},
+        {{"--normal-color", "-300"}, Settings(BlendMode::Normal, -300)},
+        {{"--normal-color", "0", "--blend", "normal-black"}, Settings(BlendMode::NormalBlack, 0)},
+        {{"--normal-color", "-2147483648"}, Settings(BlendMode::Normal, -2147483647 - 1)},
     };
     return cases;
 }
@@ -101,7 +102,7 @@ TEST_F(CliRender, PngMatchesTheSaveBmpPicture) {
         std::vector<std::string> args = {"0", "-o", out, "--blend", "combine-old"};
         if (canvas) args.push_back("--canvas");
         ASSERT_EQ(Render(args).ExitCode, 0);
-        const FrameView view = CoreView(0, Settings(bmCombineOld));
+        const FrameView view = CoreView(0, Settings(BlendMode::CombineOld));
         const auto png = BitmapToPng(canvas ? view.Canvas : view.Frame, false, true, 0x000000, 5, 0);
         ASSERT_TRUE(png.has_value());
         EXPECT_EQ(ReadBytes(out), *png) << "canvas " << canvas;
@@ -132,14 +133,14 @@ TEST_F(CliRender, CanvasSmallerThanTheFrameIsRefusedAndNothingWritten) {
 TEST_F(CliRender, FrameTooWideForItsCanvasStillRendersAlone) {
     const std::string out = folder_ / "wide.bmp";
     ASSERT_EQ(Render({"2", "-o", out}).ExitCode, 0);
-    EXPECT_EQ(ReadBytes(out), EncodeBmp(CoreView(2, Settings(bmNormal)).Frame));
+    EXPECT_EQ(ReadBytes(out), EncodeBmp(CoreView(2, Settings(BlendMode::Normal)).Frame));
 }
 
 TEST_F(CliRender, ExistingPictureIsReplaced) {
     const std::string out = folder_ / "frame.bmp";
     WriteBytes(out, std::vector<std::uint8_t>(5000, 7));
     ASSERT_EQ(Render({"0", "-o", out}).ExitCode, 0);
-    EXPECT_EQ(ReadBytes(out), EncodeBmp(CoreView(0, Settings(bmNormal)).Frame));
+    EXPECT_EQ(ReadBytes(out), EncodeBmp(CoreView(0, Settings(BlendMode::Normal)).Frame));
 }
 
 TEST_F(CliRender, FrameOutsideTheFileFailsAndWritesNothing) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "animdata.h"
-#include "binwriter.h"
+#include "core/format/animdata.h"
+#include "core/format/binwriter.h"
 
 namespace velmora::clitest {
 

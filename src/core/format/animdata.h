@@ -1,0 +1,67 @@
+// The BIN animation file and the loaded animation.
+//
+// File layout (little-endian, offsets from the first byte of the file):
+//   header       40 bytes at 0
+//     0  char[4] "AMOU"          8  int32 FileSize (end of the pixel stream)
+//     16 int16 MainInitX  18 MainInitY  20 MainEndX  22 MainEndY
+//     24 int32 ColorCount 28 int32 PaletteOffset
+//     32 int32 FrameCount 36 int32 FrameTableOffset   (4 and 12: not read)
+//   palette      ColorCount x 4 bytes (Red, Green, Blue, Transparency) at PaletteOffset
+//   frame table  FrameCount x 16 bytes at FrameTableOffset
+//     0 uint16 FrameId  4 int16 InitX  6 InitY  8 EndX  10 EndY
+//     12 int32 DataOffset, counted from the first byte of this entry
+//   pixel stream from PixelBase = FrameTableOffset + 16 x FrameCount up to FileSize
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/base/types.h"
+
+namespace velmora {
+
+constexpr std::size_t kBinHeaderSize = 40;
+constexpr std::size_t kBinFrameEntrySize = 16;
+
+// The one animation that was loaded last. Every successful load replaces it whole.
+struct LoadedAnimation {
+    std::int16_t MainInitX = 0;
+    std::int16_t MainInitY = 0;
+    std::int16_t MainEndX = 0;
+    std::int16_t MainEndY = 0;
+    std::int32_t ColorCount = 0;
+    std::vector<TBINColor> BinPalette;  // exactly ColorCount entries
+    std::int32_t FrameCount = 0;
+    std::int32_t FrameTableOffset = 0;
+    std::vector<TDrawFrame> DrawFrames;  // exactly FrameCount entries
+    std::int64_t PixelBase = 0;
+    std::vector<std::uint8_t> PixelData;  // the file's bytes from PixelBase up to FileSize
+};
+
+enum class LoadStatus {
+    Loaded,        // the animation was replaced
+    NoFile,        // nothing exists at the path (or it is a folder): silent
+    NotAnimation,  // wrong magic: LogLine is "This is not UOSA BIN file!"
+    Damaged,       // layout broken: LogLine starts "Damaged UOSA BIN file: "
+    ReadError,     // the file exists but could not be read: Message names the file
+};
+
+struct LoadResult {
+    LoadStatus Status = LoadStatus::NoFile;
+    std::string LogLine;  // the line for the log memo, for NotAnimation and Damaged
+    std::string Message;  // error text for ReadError
+};
+
+inline constexpr const char* kNotBinFileLine = "This is not UOSA BIN file!";
+inline constexpr const char* kDamagedPrefix = "Damaged UOSA BIN file: ";
+
+// Parses a whole file held in memory. On anything but Loaded, `anim` is untouched.
+LoadResult ParseBinFile(std::span<const std::uint8_t> bytes, LoadedAnimation& anim);
+
+// Reads the file in one piece and parses it. On anything but Loaded, `anim` is untouched.
+LoadResult LoadBinFile(const std::filesystem::path& path, LoadedAnimation& anim);
+
+}  // namespace velmora

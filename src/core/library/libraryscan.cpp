@@ -1,0 +1,130 @@
+#include "core/library/libraryscan.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "core/base/integertext.h"
+
+namespace velmora {
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ListedEntry {
+    std::string Name;
+    bool IsFolder = false;
+};
+
+// Names beginning with "." are the hidden entries of this platform (and "." / "..").
+bool IsHiddenName(std::string_view name) { return name.empty() || name.front() == '.'; }
+
+// The listing order of this platform is arbitrary, so entries are sorted by name
+// (byte order) to give the same tree on every run. A folder that cannot be listed,
+// or whose listing fails part way, yields what could be read; the library is only read.
+std::vector<ListedEntry> ListFolder(const fs::path& folder) {
+    std::vector<ListedEntry> entries;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    const fs::directory_iterator end;
+    while (!ec && it != end) {
+        const fs::directory_entry& entry = *it;
+        std::string name = entry.path().filename().native();
+        if (!IsHiddenName(name)) {
+            // The entry caches the listing's own type, so this only stats links; a link
+            // to a folder counts as a folder, anything else that is not a folder as a file.
+            std::error_code typeEc;
+            const bool isFolder = entry.is_directory(typeEc);
+            entries.push_back({std::move(name), isFolder});
+        }
+        it.increment(ec);
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const ListedEntry& a, const ListedEntry& b) { return a.Name < b.Name; });
+    return entries;
+}
+
+// The first `count` characters of a name. Names are UTF-8 here, so a character may
+// take several bytes; cutting inside one would put half a character into the error text.
+std::string_view LeadingCharacters(std::string_view name, std::size_t count) {
+    std::size_t pos = 0;
+    for (std::size_t taken = 0; taken < count && pos < name.size(); ++taken) {
+        ++pos;
+        while (pos < name.size() && (std::uint8_t(name[pos]) & 0xC0) == 0x80) ++pos;
+    }
+    return name.substr(0, pos);
+}
+
+// Walks one body folder: every file becomes a node and marks its action; folders
+// nested here are not part of a library and are passed over. Returns false when a
+// file's first two characters are not a number, which stops the whole scan.
+bool ScanBodyFolder(const fs::path& folder, std::int32_t bodyId, TreeNode& bodyNode,
+                    AnimIndex& index, ScanResult& result) {
+    std::vector<ListedEntry> entries = ListFolder(folder);
+    bodyNode.Children.reserve(entries.size());
+    for (ListedEntry& entry : entries) {
+        if (entry.IsFolder) continue;
+        bodyNode.Children.push_back({std::move(entry.Name), {}});
+        const std::string_view actionText = LeadingCharacters(bodyNode.Children.back().Text, 2);
+        const std::optional<std::int32_t> action = TryStrToInt(actionText);
+        if (!action) {
+            result.Error = NotAnIntegerMessage(actionText);
+            return false;
+        }
+        index.Mark(bodyId, *action);  // pairs outside the table have no cell
+    }
+    return true;
+}
+
+// Walks the root: every numeric folder is a body folder; other folders are logged and
+// left out; files lying in the root are not part of a library and are passed over.
+bool ScanRootFolder(const fs::path& root, AnimIndex& index, ScanResult& result) {
+    std::vector<ListedEntry> entries = ListFolder(root);
+    for (ListedEntry& entry : entries) {
+        if (!entry.IsFolder) continue;
+        const std::optional<std::int32_t> bodyId = TryStrToInt(entry.Name);
+        if (!bodyId) {
+            result.Log.push_back("Error in directory name: " + entry.Name);
+            continue;
+        }
+        const fs::path bodyPath = root / entry.Name;
+        result.Roots.push_back({std::move(entry.Name), {}});
+        if (!ScanBodyFolder(bodyPath, *bodyId, result.Roots.back(), index, result)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void InitAnimIndex(AnimIndex& index, std::vector<std::string>& log) {
+    log.push_back("Adding values into AnimIndex array ...");
+    index.Clear();
+    log.push_back("Done.");
+}
+
+ScanResult ScanLibrary(const fs::path& root, AnimIndex& index) {
+    ScanResult result;
+    InitAnimIndex(index, result.Log);
+    result.Log.push_back("Loading animations ...");
+    result.Completed = ScanRootFolder(root, index, result);
+    if (result.Completed) result.Log.push_back("Done.");
+    return result;
+}
+
+std::string BodyFolderName(std::int32_t bodyId) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.6d", bodyId);
+    return text;
+}
+
+std::string ActionFileName(std::int32_t action) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2d.bin", action);
+    return text;
+}
+
+}  // namespace velmora

@@ -1,0 +1,38 @@
+// The animation library scan: root folder -> body/action tree, AnimIndex and log lines.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/library/animindex.h"
+
+namespace velmora {
+
+// A node of the library tree: level 0 body folders, level 1 action files.
+struct TreeNode {
+    std::string Text;  // the name exactly as listed (raw bytes of the file name)
+    std::vector<TreeNode> Children;
+};
+
+struct ScanResult {
+    std::vector<TreeNode> Roots;
+    std::vector<std::string> Log;
+    bool Completed = false;  // false when a file name stopped the scan
+    std::string Error;       // the stopping error's text, e.g. "'re' is not a valid integer value"
+};
+
+// The names a library gives a body's folder and an action's file: the body id with at
+// least six digits ("000400") and the action with at least two, then ".bin" ("04.bin").
+std::string BodyFolderName(std::int32_t bodyId);
+std::string ActionFileName(std::int32_t action);
+
+// Empties the index and writes its two log lines.
+void InitAnimIndex(AnimIndex& index, std::vector<std::string>& log);
+
+// What "Load directory" does after checking that the root exists: InitAnimIndex,
+// "Loading animations ...", the walk, and "Done." when the walk completes.
+ScanResult ScanLibrary(const std::filesystem::path& root, AnimIndex& index);
+
+}  // namespace velmora

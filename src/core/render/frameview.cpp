@@ -1,0 +1,124 @@
+#include "core/render/frameview.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace velmora {
+
+namespace {
+
+const TDrawFrame& FrameAt(const LoadedAnimation& anim, std::int32_t index) {
+    if (index < 0 || std::size_t(index) >= anim.DrawFrames.size())
+        throw Error("Frame " + std::to_string(index) + " is not in the loaded animation");
+    return anim.DrawFrames[std::size_t(index)];
+}
+
+// The box corners are int16, so the difference is taken in 32 bits and cannot overflow.
+std::int32_t SpanOf(std::int16_t first, std::int16_t last) {
+    return std::abs(std::int32_t(last) - std::int32_t(first)) + 1;
+}
+
+std::int32_t OffsetOf(std::int16_t frameStart, std::int16_t boxStart) {
+    return std::abs(std::int32_t(frameStart) - std::int32_t(boxStart));
+}
+
+// Copies the frame row by row; whatever lies past the canvas's right or bottom edge is
+// dropped. The placement is never negative, so nothing can fall off the left or top.
+void CopyClipped(const Bitmap32& frame, std::int32_t ox, std::int32_t oy, Bitmap32& canvas) {
+    if (frame.Empty() || frame.Pixels.size() < std::size_t(frame.Width) * std::size_t(frame.Height)) return;
+    const std::int32_t columns = std::min(frame.Width, canvas.Width - ox);
+    const std::int32_t rows = std::min(frame.Height, canvas.Height - oy);
+    if (columns <= 0 || rows <= 0) return;
+    for (std::int32_t y = 0; y < rows; ++y) {
+        const auto source = frame.Pixels.begin() + std::ptrdiff_t(y) * frame.Width;
+        const auto target = canvas.Pixels.begin() + (std::ptrdiff_t(oy) + y) * canvas.Width + ox;
+        std::copy(source, source + columns, target);
+    }
+}
+
+Bitmap32 PlaceWithinLimits(const LoadedAnimation& anim, std::int32_t index, const Bitmap32& frame,
+                           CanvasSize size, const BitmapLimits& limits) {
+    CheckBitmapSize(size.Width, size.Height, limits);
+    const TDrawFrame& f = FrameAt(anim, index);
+    Bitmap32 canvas;
+    if (size.Width <= 0 || size.Height <= 0) return canvas;
+    canvas.Width = size.Width;
+    canvas.Height = size.Height;
+    canvas.Pixels.assign(std::size_t(size.Width) * std::size_t(size.Height), 0u);
+    CopyClipped(frame, OffsetOf(f.InitCoordsX, anim.MainInitX), OffsetOf(f.InitCoordsY, anim.MainInitY),
+                canvas);
+    return canvas;
+}
+
+std::string Line(const char* label, std::int64_t value) { return label + std::to_string(value); }
+
+std::string SizeLine(const char* label, std::int32_t width, std::int32_t height) {
+    return label + std::to_string(width) + ", " + std::to_string(height);
+}
+
+}  // namespace
+
+CanvasSize CanvasSizeOf(const LoadedAnimation& anim) {
+    return {SpanOf(anim.MainInitX, anim.MainEndX), SpanOf(anim.MainInitY, anim.MainEndY)};
+}
+
+Bitmap32 PlaceOnCanvas(const LoadedAnimation& anim, std::int32_t index, const Bitmap32& frame,
+                       CanvasSize size) {
+    return PlaceWithinLimits(anim, index, frame, size, BitmapLimits{});
+}
+
+std::string CanvasRefusalMessage(std::int32_t fw, std::int32_t fh, std::int32_t cw, std::int32_t ch) {
+    return SizeLine("Original: ", fw, fh) + "\r\n" + SizeLine("Black: ", cw, ch);
+}
+
+std::vector<std::string> InformationLines(const LoadedAnimation& anim, std::int32_t index,
+                                          std::int32_t fw, std::int32_t fh, CanvasSize canvas) {
+    const TDrawFrame& f = FrameAt(anim, index);
+    // The product of two signed 32-bit differences wraps as a 32-bit value would;
+    // it is formed in 64 bits first so the overflow is defined.
+    const std::int32_t size = std::int32_t(std::int64_t(f.Width) * std::int64_t(f.Height));
+    return {
+        SizeLine("Picture 1: ", fw, fh),
+        SizeLine("Picture 2: ", canvas.Width, canvas.Height),
+        Line("MainInitX: ", anim.MainInitX),
+        Line("MainInitY: ", anim.MainInitY),
+        Line("MainEndX: ", anim.MainEndX),
+        Line("MainEndY: ", anim.MainEndY),
+        Line("InitCoordsX: ", f.InitCoordsX),
+        Line("InitCoordsY: ", f.InitCoordsY),
+        Line("EndCoordsX: ", f.EndCoordsX),
+        Line("EndCoordsY: ", f.EndCoordsY),
+        Line("Widht: ", f.Width),
+        Line("Height: ", f.Height),
+        Line("Size: ", size),
+        Line("Offset: ", f.DataOffset),
+    };
+}
+
+FrameView RenderFrameView(const LoadedAnimation& anim, std::int32_t index,
+                          const RenderSettings& settings, const BitmapLimits& limits) {
+    FrameView view;
+    DecodeFrame(anim, index, settings, view.Frame, limits);
+    const CanvasSize canvas = CanvasSizeOf(anim);
+    const std::int32_t fw = view.Frame.Width;
+    const std::int32_t fh = view.Frame.Height;
+    if (canvas.Width < fw || canvas.Height < fh) {
+        view.CanvasFits = false;
+        view.Refusal = CanvasRefusalMessage(fw, fh, canvas.Width, canvas.Height);
+        return view;
+    }
+    view.Canvas = PlaceWithinLimits(anim, index, view.Frame, canvas, limits);
+    view.CanvasFits = true;
+    view.InfoLines = InformationLines(anim, index, fw, fh, canvas);
+    return view;
+}
+
+void DarkenPalette(LoadedAnimation& anim) {
+    for (TBINColor& c : anim.BinPalette) {
+        c.Red = std::uint8_t(c.Red * 15 / 16);
+        c.Green = std::uint8_t(c.Green * 15 / 16);
+        c.Blue = std::uint8_t(c.Blue * 15 / 16);
+    }
+}
+
+}  // namespace velmora

@@ -1,0 +1,47 @@
+// The frame view: a decoded frame alone, placed on the animation's canvas, and the
+// 14 information lines behind both pictures.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/base/types.h"
+#include "core/format/animdata.h"
+#include "core/render/decoder.h"
+
+namespace velmora {
+
+struct CanvasSize {
+    std::int32_t Width = 0;   // |MainEndX - MainInitX| + 1
+    std::int32_t Height = 0;  // |MainEndY - MainInitY| + 1
+};
+
+CanvasSize CanvasSizeOf(const LoadedAnimation& anim);
+
+struct FrameView {
+    Bitmap32 Frame;            // the decoded frame
+    bool CanvasFits = false;   // false: the canvas is smaller than the frame
+    Bitmap32 Canvas;           // the frame placed on the canvas (only when CanvasFits)
+    std::string Refusal;       // "Original: fw, fh\r\nBlack: cw, ch" (only when !CanvasFits)
+    std::vector<std::string> InfoLines;  // the 14 lines (only when CanvasFits)
+};
+
+// Decodes frame `index` and builds both pictures and the information lines.
+// Throws Error as DecodeFrame does.
+FrameView RenderFrameView(const LoadedAnimation& anim, std::int32_t index,
+                          const RenderSettings& settings, const BitmapLimits& limits = {});
+
+// Copies `frame` onto a cleared canvas of `size` at its place; pixels past the edge are dropped.
+Bitmap32 PlaceOnCanvas(const LoadedAnimation& anim, std::int32_t index, const Bitmap32& frame,
+                       CanvasSize size);
+
+std::string CanvasRefusalMessage(std::int32_t fw, std::int32_t fh, std::int32_t cw, std::int32_t ch);
+
+std::vector<std::string> InformationLines(const LoadedAnimation& anim, std::int32_t index,
+                                          std::int32_t fw, std::int32_t fh, CanvasSize canvas);
+
+// Red, green and blue of every palette entry become value x 15 / 16, in place.
+void DarkenPalette(LoadedAnimation& anim);
+
+}  // namespace velmora

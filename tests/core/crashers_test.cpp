@@ -1,0 +1,66 @@
+// Replays every kept crash input: it must load or be refused, never crash.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/base/types.h"
+#include "core/format/animdata.h"
+#include "core/render/frameview.h"
+#include "core/render/rendersettings.h"
+
+namespace velmora {
+namespace {
+
+std::vector<std::filesystem::path> CrashInputs() {
+    std::vector<std::filesystem::path> inputs;
+    for (const auto& entry : std::filesystem::directory_iterator(VELMORA_CRASHERS_DIR))
+        if (entry.is_regular_file() && entry.path().extension() != ".md") inputs.push_back(entry.path());
+    return inputs;
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class CrashInput : public ::testing::TestWithParam<std::filesystem::path> {};
+
+TEST_P(CrashInput, LoadsOrIsRefusedAndDrawsEveryFrameInEveryMode) {
+    const std::vector<std::uint8_t> bytes = ReadBytes(GetParam());
+    LoadedAnimation anim;
+    const LoadResult result = ParseBinFile(bytes, anim);
+    if (result.Status != LoadStatus::Loaded) {
+        EXPECT_FALSE(result.LogLine.empty() && result.Message.empty());
+        return;
+    }
+    for (std::int32_t i = 0; i < anim.FrameCount; ++i) {
+        for (const BlendModeName& mode : kBlendModeNames) {
+            RenderSettings settings;
+            settings.Mode = mode.Mode;
+            try {
+                const FrameView view = RenderFrameView(anim, i, settings);
+                EXPECT_EQ(view.Frame.Pixels.size(),
+                          std::size_t(std::max(view.Frame.Width, 0)) * std::size_t(std::max(view.Frame.Height, 0)));
+            } catch (const Error& e) {
+                EXPECT_NE(std::string(e.what()), "");  // refused with a message
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kept, CrashInput, ::testing::ValuesIn(CrashInputs()),
+                         [](const ::testing::TestParamInfo<std::filesystem::path>& info) {
+                             std::string name = info.param.stem().string();
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace velmora

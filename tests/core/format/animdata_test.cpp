@@ -1,0 +1,414 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/format/animdata.h"
+#include "core/format/binwriter.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+// Header field offsets, spelled out here so the tests do not borrow the loader's.
+constexpr std::size_t kFileSizeAt = 8;
+constexpr std::size_t kColorCountAt = 24;
+constexpr std::size_t kPaletteOffsetAt = 28;
+constexpr std::size_t kFrameCountAt = 32;
+constexpr std::size_t kFrameTableOffsetAt = 36;
+
+void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (8 * i));
+}
+std::uint32_t Get32(const Bytes& b, std::size_t at) {
+    return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
+           std::uint32_t(b[at + 3]) << 24;
+}
+
+BinCell Px(std::int32_t index, std::uint8_t weight = 0) { return {index, weight}; }
+const BinCell kEmpty{};
+
+BinFrameSpec GridFrame(std::uint16_t id, std::int16_t x, std::int16_t y, std::int32_t w, std::int32_t h,
+                       std::vector<BinCell> cells) {
+    BinFrameSpec f;
+    f.FrameId = id;
+    f.InitX = x;
+    f.InitY = y;
+    f.Width = w;
+    f.Height = h;
+    f.Cells = std::move(cells);
+    return f;
+}
+
+// A frame with the given corners and no run data of its own.
+BinFrameSpec CornersOnly(std::int16_t initX, std::int16_t initY, std::int16_t endX, std::int16_t endY) {
+    BinFrameSpec f;
+    f.InitX = initX;
+    f.InitY = initY;
+    f.EndX = endX;
+    f.EndY = endY;
+    f.RawStream = Bytes{};
+    return f;
+}
+
+// Two colours, two small frames: a file every test can start from.
+BinFileSpec SmallSpec() {
+    BinFileSpec layout;
+    layout.MainInitX = -20;
+    layout.MainInitY = -40;
+    layout.MainEndX = 21;
+    layout.MainEndY = 5;
+    layout.Palette = {{10, 20, 30, 0}, {200, 100, 50, 128}};
+    layout.Frames.push_back(GridFrame(7, -3, -2, 3, 2, {Px(0), Px(1, 5), kEmpty, kEmpty, Px(1), Px(0)}));
+    layout.Frames.push_back(GridFrame(8, 1, 1, 2, 1, {Px(1), Px(0, 15)}));
+    return layout;
+}
+
+// A loaded animation no file of these tests describes, to see that rejects leave it be.
+LoadedAnimation Sentinel() {
+    LoadedAnimation anim;
+    EXPECT_EQ(ParseBinFile(BuildBinFile(SmallSpec()), anim).Status, LoadStatus::Loaded);
+    return anim;
+}
+
+void ExpectSame(const LoadedAnimation& a, const LoadedAnimation& b) {
+    EXPECT_EQ(a.MainInitX, b.MainInitX);
+    EXPECT_EQ(a.MainEndY, b.MainEndY);
+    EXPECT_EQ(a.ColorCount, b.ColorCount);
+    EXPECT_EQ(a.BinPalette, b.BinPalette);
+    EXPECT_EQ(a.FrameCount, b.FrameCount);
+    ASSERT_EQ(a.DrawFrames.size(), b.DrawFrames.size());
+    for (std::size_t i = 0; i < a.DrawFrames.size(); ++i) EXPECT_EQ(a.DrawFrames[i].DataOffset, b.DrawFrames[i].DataOffset);
+    EXPECT_EQ(a.PixelBase, b.PixelBase);
+    EXPECT_EQ(a.PixelData, b.PixelData);
+}
+
+TEST(ParseBinFile, ReadsEveryFieldOfAWrittenFile) {
+    const BinFileSpec layout = SmallSpec();
+    LoadedAnimation anim;
+    const LoadResult r = ParseBinFile(BuildBinFile(layout), anim);
+    ASSERT_EQ(r.Status, LoadStatus::Loaded);
+    EXPECT_TRUE(r.LogLine.empty());
+    EXPECT_EQ(anim.MainInitX, -20);
+    EXPECT_EQ(anim.MainInitY, -40);
+    EXPECT_EQ(anim.MainEndX, 21);
+    EXPECT_EQ(anim.MainEndY, 5);
+    EXPECT_EQ(anim.ColorCount, 2);
+    EXPECT_EQ(anim.BinPalette, layout.Palette);
+    ASSERT_EQ(anim.FrameCount, 2);
+    ASSERT_EQ(anim.DrawFrames.size(), 2u);
+    EXPECT_EQ(anim.FrameTableOffset, 48);
+    EXPECT_EQ(anim.PixelBase, 48 + 32);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const TDrawFrame& f = anim.DrawFrames[i];
+        const BinFrameSpec& s = layout.Frames[i];
+        EXPECT_EQ(f.FrameId, s.FrameId);
+        EXPECT_EQ(f.InitCoordsX, s.InitX);
+        EXPECT_EQ(f.InitCoordsY, s.InitY);
+        EXPECT_EQ(f.EndCoordsX, s.InitX + s.Width);
+        EXPECT_EQ(f.EndCoordsY, s.InitY + s.Height);
+        EXPECT_EQ(f.Width, s.Width);
+        EXPECT_EQ(f.Height, s.Height);
+        const Bytes runs = EncodeFrameRuns(s);
+        const std::size_t start = std::size_t(f.DataOffset - anim.PixelBase);
+        ASSERT_LE(start + runs.size(), anim.PixelData.size());
+        EXPECT_TRUE(std::equal(runs.begin(), runs.end(), anim.PixelData.begin() + std::ptrdiff_t(start))) << i;
+    }
+}
+
+// Header, palette of 54 colours (so the table lands at 256), three frame entries.
+TEST(ParseBinFile, DataOffsetCountsFromItsOwnEntry) {
+    Bytes file(360, 0);
+    std::memcpy(file.data(), "AMOU", 4);
+    Put32(file, kFileSizeAt, 360);
+    Put32(file, kColorCountAt, 54);
+    Put32(file, kPaletteOffsetAt, 40);
+    Put32(file, kFrameCountAt, 3);
+    Put32(file, kFrameTableOffsetAt, 256);
+    Put32(file, 256 + 12, 48);       // frame 0 -> 304
+    Put32(file, 256 + 16 + 12, 40);  // frame 1 -> 312
+    Put32(file, 256 + 32 + 12, 64);  // frame 2 -> 352
+    file[352] = 0xAB;
+
+    LoadedAnimation anim;
+    ASSERT_EQ(ParseBinFile(file, anim).Status, LoadStatus::Loaded);
+    EXPECT_EQ(anim.PixelBase, 304);
+    EXPECT_EQ(anim.DrawFrames[0].DataOffset, 304);
+    EXPECT_EQ(anim.DrawFrames[1].DataOffset, 312);
+    EXPECT_EQ(anim.DrawFrames[2].DataOffset, 352);
+    ASSERT_EQ(anim.PixelData.size(), 56u);
+    EXPECT_EQ(anim.PixelData[48], 0xAB);
+}
+
+TEST(ParseBinFile, DataOffsetWrapsIn32Bits) {
+    Bytes file = BuildBinFile(SmallSpec());
+    const std::size_t table = Get32(file, kFrameTableOffsetAt);
+    Put32(file, table + 16 + 12, 0x7FFFFFF0u);
+    LoadedAnimation anim;
+    ASSERT_EQ(ParseBinFile(file, anim).Status, LoadStatus::Loaded);
+    const std::uint32_t expected = std::uint32_t(table) + 16u + 0x7FFFFFF0u;
+    EXPECT_EQ(anim.DrawFrames[1].DataOffset, std::int32_t(expected));
+    EXPECT_LT(anim.DrawFrames[1].DataOffset, 0);
+}
+
+TEST(ParseBinFile, NoFramesPutsThePixelStreamAtTheTable) {
+    BinFileSpec layout = SmallSpec();
+    layout.Frames.clear();
+    LoadedAnimation anim;
+    ASSERT_EQ(ParseBinFile(BuildBinFile(layout), anim).Status, LoadStatus::Loaded);
+    EXPECT_EQ(anim.FrameCount, 0);
+    EXPECT_TRUE(anim.DrawFrames.empty());
+    EXPECT_EQ(anim.PixelBase, anim.FrameTableOffset);
+    EXPECT_TRUE(anim.PixelData.empty());
+}
+
+TEST(ParseBinFile, KeepsReversedCornersAsNegativeSizes) {
+    BinFileSpec layout = SmallSpec();
+    layout.Frames = {CornersOnly(10, 5, 4, -3)};
+    LoadedAnimation anim;
+    ASSERT_EQ(ParseBinFile(BuildBinFile(layout), anim).Status, LoadStatus::Loaded);
+    EXPECT_EQ(anim.DrawFrames[0].Width, -6);
+    EXPECT_EQ(anim.DrawFrames[0].Height, -8);
+}
+
+TEST(ParseBinFile, ExtremeCornersDoNotOverflow) {
+    BinFileSpec layout = SmallSpec();
+    layout.Frames = {CornersOnly(-32768, 32767, 32767, -32768)};
+    LoadedAnimation anim;
+    ASSERT_EQ(ParseBinFile(BuildBinFile(layout), anim).Status, LoadStatus::Loaded);
+    EXPECT_EQ(anim.DrawFrames[0].Width, 65535);
+    EXPECT_EQ(anim.DrawFrames[0].Height, -65535);
+}
+
+TEST(ParseBinFile, IgnoresBytesBehindFileSize) {
+    Bytes file = BuildBinFile(SmallSpec());
+    const std::size_t stated = file.size();
+    file.insert(file.end(), {0xEE, 0xEE, 0xEE});
+    LoadedAnimation anim;
+    ASSERT_EQ(ParseBinFile(file, anim).Status, LoadStatus::Loaded);
+    EXPECT_EQ(anim.PixelBase + std::int64_t(anim.PixelData.size()), std::int64_t(stated));
+    EXPECT_NE(anim.PixelData.back(), 0xEE);
+}
+
+TEST(ParseBinFile, AcceptsPalettesBeyond256AndAnywhereInTheFile) {
+    BinFileSpec layout = SmallSpec();
+    layout.Palette.resize(300, {1, 2, 3, 4});
+    LoadedAnimation anim;
+    ASSERT_EQ(ParseBinFile(BuildBinFile(layout), anim).Status, LoadStatus::Loaded);
+    EXPECT_EQ(anim.BinPalette.size(), 300u);
+    EXPECT_EQ(anim.BinPalette[299], (TBINColor{1, 2, 3, 4}));
+
+    // A one-entry palette at offset 0 is the magic itself.
+    Bytes file = BuildBinFile(SmallSpec());
+    Put32(file, kColorCountAt, 1);
+    Put32(file, kPaletteOffsetAt, 0);
+    ASSERT_EQ(ParseBinFile(file, anim).Status, LoadStatus::Loaded);
+    EXPECT_EQ(anim.BinPalette, (std::vector<TBINColor>{{'A', 'M', 'O', 'U'}}));
+}
+
+TEST(ParseBinFile, RejectsAnyOtherMagic) {
+    const LoadedAnimation before = Sentinel();
+    for (const char* magic : {"AMOX", "XMOU", "amou", "UOMA", "\0MOU"}) {
+        Bytes file = BuildBinFile(SmallSpec());
+        std::memcpy(file.data(), magic, 4);
+        LoadedAnimation anim = before;
+        const LoadResult r = ParseBinFile(file, anim);
+        EXPECT_EQ(r.Status, LoadStatus::NotAnimation) << magic;
+        EXPECT_EQ(r.LogLine, "This is not UOSA BIN file!");
+        ExpectSame(anim, before);
+    }
+    // Four bytes are enough to tell a stranger, however short the file.
+    LoadedAnimation anim;
+    EXPECT_EQ(ParseBinFile(Bytes{'P', 'K', 3, 4, 0}, anim).Status, LoadStatus::NotAnimation);
+}
+
+TEST(ParseBinFile, ARejectedFileLeavesTheGoodOneLoaded) {
+    LoadedAnimation anim;
+    ASSERT_EQ(ParseBinFile(BuildBinFile(SmallSpec()), anim).Status, LoadStatus::Loaded);
+    const LoadedAnimation good = anim;
+    Bytes bad = BuildBinFile(SmallSpec());
+    bad[3] = 'X';
+    EXPECT_EQ(ParseBinFile(bad, anim).Status, LoadStatus::NotAnimation);
+    ExpectSame(anim, good);
+    Put32(bad, kFileSizeAt, 1000);
+    bad[3] = 'U';
+    EXPECT_EQ(ParseBinFile(bad, anim).Status, LoadStatus::Damaged);
+    ExpectSame(anim, good);
+}
+
+struct DamageCase {
+    const char* Name;
+    std::function<void(Bytes&)> Break;
+    const char* Says;  // a part of the log line
+};
+
+constexpr std::uint32_t kMaxI32 = 0x7FFFFFFF;
+constexpr std::uint32_t kMinI32 = 0x80000000;
+
+std::vector<DamageCase> DamageCases() {
+    auto set = [](std::size_t at, std::uint32_t v) { return [=](Bytes& b) { Put32(b, at, v); }; };
+    auto cut = [](std::size_t n) { return [=](Bytes& b) { b.resize(n); }; };
+    return {
+        {"empty file", cut(0), "shorter than its 40-byte header (0 bytes)"},
+        {"three bytes of magic", cut(3), "shorter than its 40-byte header"},
+        {"header cut short", cut(39), "shorter than its 40-byte header (39 bytes)"},
+        {"negative ColorCount", set(kColorCountAt, 0xFFFFFFFF), "negative palette size"},
+        {"most negative ColorCount", set(kColorCountAt, kMinI32), "negative palette size"},
+        {"negative FrameCount", set(kFrameCountAt, 0xFFFFFFF0), "negative frame count"},
+        {"negative PaletteOffset", set(kPaletteOffsetAt, 0xFFFFFFFC), "negative palette offset"},
+        {"negative FrameTableOffset", set(kFrameTableOffsetAt, 0xFFFFFFF0), "negative frame table offset"},
+        {"huge ColorCount", set(kColorCountAt, kMaxI32), "palette reaches past the end of the file"},
+        {"palette one byte past the end", [](Bytes& b) { Put32(b, kPaletteOffsetAt, std::uint32_t(b.size() - 7)); },
+         "palette reaches past the end of the file"},
+        {"PaletteOffset past the end", set(kPaletteOffsetAt, kMaxI32), "palette reaches past the end of the file"},
+        {"huge FrameCount", set(kFrameCountAt, kMaxI32), "frame table reaches past the end of the file"},
+        {"FrameTableOffset past the end", set(kFrameTableOffsetAt, kMaxI32 - 15),
+         "frame table reaches past the end of the file"},
+        {"frame table one byte past the end",
+         [](Bytes& b) { Put32(b, kFrameTableOffsetAt, std::uint32_t(b.size() - 2 * 16 + 1)); },
+         "frame table reaches past the end of the file"},
+        {"offset and count that wrap in 32 bits",
+         [](Bytes& b) {
+             Put32(b, kFrameTableOffsetAt, kMaxI32);
+             Put32(b, kFrameCountAt, 0x10000000);
+         },
+         "frame table reaches past the end of the file"},
+        {"FileSize one past the file", [](Bytes& b) { Put32(b, kFileSizeAt, std::uint32_t(b.size() + 1)); },
+         "but the file holds only"},
+        {"FileSize at the maximum", set(kFileSizeAt, kMaxI32), "header states 2147483647 bytes"},
+        {"FileSize inside the frame table", [](Bytes& b) { Put32(b, kFileSizeAt, Get32(b, kFrameTableOffsetAt) + 1); },
+         "pixel stream ends"},
+        {"negative FileSize", set(kFileSizeAt, kMinI32), "pixel stream ends (FileSize -2147483648)"},
+        {"file cut inside the pixel stream", [](Bytes& b) { b.pop_back(); }, "but the file holds only"},
+    };
+}
+
+TEST(ParseBinFile, RejectsEveryKindOfDamageWithoutTouchingTheAnimation) {
+    const LoadedAnimation before = Sentinel();
+    for (const DamageCase& c : DamageCases()) {
+        SCOPED_TRACE(c.Name);
+        Bytes file = BuildBinFile(SmallSpec());
+        c.Break(file);
+        LoadedAnimation anim = before;
+        const LoadResult r = ParseBinFile(file, anim);
+        EXPECT_EQ(r.Status, LoadStatus::Damaged);
+        EXPECT_EQ(r.LogLine.rfind("Damaged UOSA BIN file: ", 0), 0u) << r.LogLine;
+        EXPECT_NE(r.LogLine.find(c.Says), std::string::npos) << r.LogLine;
+        ExpectSame(anim, before);
+    }
+}
+
+// A header that exactly fills its file is sound: every region may end right at the end.
+TEST(ParseBinFile, RegionsMayEndExactlyAtTheEndOfTheFile) {
+    Bytes file(40, 0);
+    std::memcpy(file.data(), "AMOU", 4);
+    Put32(file, kFileSizeAt, 40);
+    Put32(file, kPaletteOffsetAt, 40);
+    Put32(file, kFrameTableOffsetAt, 40);
+    LoadedAnimation anim;
+    ASSERT_EQ(ParseBinFile(file, anim).Status, LoadStatus::Loaded);
+    EXPECT_EQ(anim.PixelBase, 40);
+
+    file.resize(40 + 16 + 4);
+    Put32(file, kFileSizeAt, 40 + 16 + 4);
+    Put32(file, kColorCountAt, 1);
+    Put32(file, kPaletteOffsetAt, 40 + 16);
+    Put32(file, kFrameCountAt, 1);
+    ASSERT_EQ(ParseBinFile(file, anim).Status, LoadStatus::Loaded);
+    EXPECT_EQ(anim.PixelData.size(), 4u);
+}
+
+class LoadBinFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("velmora-loader-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir_ / "locked.bin", fs::perms::owner_all, ec);
+        fs::remove_all(dir_, ec);
+    }
+    fs::path Write(const std::string& name, const Bytes& bytes) {
+        const fs::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return p;
+    }
+    fs::path dir_;
+};
+
+TEST_F(LoadBinFileTest, LoadsAFileFromDisk) {
+    LoadedAnimation anim;
+    ASSERT_EQ(LoadBinFile(Write("04.bin", BuildBinFile(SmallSpec())), anim).Status, LoadStatus::Loaded);
+    ExpectSame(anim, Sentinel());
+}
+
+TEST_F(LoadBinFileTest, NothingAtThePathOrAFolderIsSilent) {
+    const LoadedAnimation before = Sentinel();
+    fs::create_directories(dir_ / "folder.bin");
+    for (const fs::path& p : {dir_ / "missing.bin", dir_ / "folder.bin", dir_ / "no" / "such" / "04.bin", fs::path()}) {
+        LoadedAnimation anim = before;
+        const LoadResult r = LoadBinFile(p, anim);
+        EXPECT_EQ(r.Status, LoadStatus::NoFile) << p;
+        EXPECT_TRUE(r.LogLine.empty());
+        EXPECT_TRUE(r.Message.empty());
+        ExpectSame(anim, before);
+    }
+}
+
+TEST_F(LoadBinFileTest, RejectedFilesFromDiskLeaveTheGoodOneLoaded) {
+    LoadedAnimation anim;
+    ASSERT_EQ(LoadBinFile(Write("good.bin", BuildBinFile(SmallSpec())), anim).Status, LoadStatus::Loaded);
+    const LoadedAnimation good = anim;
+    EXPECT_EQ(LoadBinFile(Write("text.bin", Bytes{'h', 'e', 'l', 'l', 'o'}), anim).Status, LoadStatus::NotAnimation);
+    EXPECT_EQ(LoadBinFile(Write("empty.bin", Bytes{}), anim).Status, LoadStatus::Damaged);
+    ExpectSame(anim, good);
+}
+
+TEST_F(LoadBinFileTest, UnreadableFileIsAnErrorNamingIt) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    const fs::path p = Write("locked.bin", BuildBinFile(SmallSpec()));
+    fs::permissions(p, fs::perms::none);
+    const LoadedAnimation before = Sentinel();
+    LoadedAnimation anim = before;
+    const LoadResult r = LoadBinFile(p, anim);
+    EXPECT_EQ(r.Status, LoadStatus::ReadError);
+    EXPECT_EQ(r.Message, "Cannot read file \"" + p.string() + "\". Permission denied");
+    ExpectSame(anim, before);
+}
+
+TEST_F(LoadBinFileTest, RefusesAFileTooLargeForAnyAnimationBeforeReadingIt) {
+    const fs::path p = Write("huge.bin", BuildBinFile(SmallSpec()));
+    std::error_code ec;
+    fs::resize_file(p, std::uintmax_t(3) << 30, ec);  // sparse: costs no disk space
+    if (ec) GTEST_SKIP() << "cannot make a sparse file here: " << ec.message();
+    LoadedAnimation anim;
+    const LoadResult r = LoadBinFile(p, anim);
+    EXPECT_EQ(r.Status, LoadStatus::ReadError);
+    EXPECT_NE(r.Message.find(p.string()), std::string::npos) << r.Message;
+    EXPECT_NE(r.Message.find("too large"), std::string::npos) << r.Message;
+}
+
+TEST_F(LoadBinFileTest, RefusesDevicesRatherThanReadingForever) {
+    if (!fs::exists("/dev/zero")) GTEST_SKIP();
+    LoadedAnimation anim;
+    const LoadResult r = LoadBinFile("/dev/zero", anim);
+    EXPECT_EQ(r.Status, LoadStatus::ReadError);
+    EXPECT_EQ(r.Message, "Cannot read file \"/dev/zero\". It is not a regular file.");
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/library/libraryscan.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A throw-away library folder, removed again after each test.
+class LibraryScanTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "velmora-scan-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        base_ = pattern;
+        root_ = base_ / "library";
+        fs::create_directory(root_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(root_ / "100", fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(base_, ec);
+    }
+
+    void Folder(const fs::path& relative) { fs::create_directories(root_ / relative); }
+    void File(const fs::path& relative) {
+        fs::create_directories((root_ / relative).parent_path());
+        std::ofstream(root_ / relative) << "x";
+    }
+
+    // One line per node, two spaces per level, as the command-line tool prints the tree.
+    static std::vector<std::string> TreeLines(const ScanResult& result) {
+        std::vector<std::string> lines;
+        for (const TreeNode& body : result.Roots) {
+            lines.push_back(body.Text);
+            for (const TreeNode& file : body.Children) lines.push_back("  " + file.Text);
+        }
+        return lines;
+    }
+
+    // Every marked (body, action) pair, so that a test also sees marks it did not expect.
+    static std::vector<std::pair<int, int>> MarkedCells(const AnimIndex& index) {
+        std::vector<std::pair<int, int>> cells;
+        for (int body = 0; body < AnimIndex::kBodies; ++body)
+            for (int action = 0; action < AnimIndex::kActions; ++action)
+                if (index.At(body, action) != 0) cells.emplace_back(body, action);
+        return cells;
+    }
+
+    ScanResult Scan() { return ScanLibrary(root_, index_); }
+
+    fs::path base_;
+    fs::path root_;
+    AnimIndex index_;
+};
+
+using Cells = std::vector<std::pair<int, int>>;
+using Lines = std::vector<std::string>;
+
+TEST_F(LibraryScanTest, EmptyRootLogsFourLinesAndLeavesEverythingEmpty) {
+    index_.Mark(5, 5);  // left over from an earlier load
+    const ScanResult result = Scan();
+    EXPECT_TRUE(result.Completed);
+    EXPECT_EQ(result.Error, "");
+    EXPECT_TRUE(result.Roots.empty());
+    EXPECT_EQ(result.Log, (Lines{"Adding values into AnimIndex array ...", "Done.", "Loading animations ...", "Done."}));
+    EXPECT_EQ(MarkedCells(index_), Cells{});
+}
+
+TEST_F(LibraryScanTest, TrailingSeparatorGivesTheSameTreeAndTable) {
+    File("000400/04.bin");
+    File("000012/00.bin");
+    const ScanResult plain = Scan();
+    AnimIndex other;
+    const ScanResult trailing = ScanLibrary(root_.string() + "/", other);
+    EXPECT_EQ(TreeLines(plain), (Lines{"000012", "  00.bin", "000400", "  04.bin"}));
+    EXPECT_EQ(TreeLines(trailing), TreeLines(plain));
+    EXPECT_EQ(trailing.Log, plain.Log);
+    EXPECT_EQ(MarkedCells(other), MarkedCells(index_));
+}
+
+TEST_F(LibraryScanTest, FolderNamesAreWholeNumbersKeptAsListed) {
+    File("400/01.bin");
+    File("000400/02.bin");
+    File("+7/03.bin");
+    const ScanResult result = Scan();
+    EXPECT_EQ(TreeLines(result), (Lines{"+7", "  03.bin", "000400", "  02.bin", "400", "  01.bin"}));
+    EXPECT_EQ(MarkedCells(index_), (Cells{{7, 3}, {400, 1}, {400, 2}}));
+}
+
+TEST_F(LibraryScanTest, ActionIsTheFirstTwoCharactersOfTheFileName) {
+    File("100/04.bin");
+    File("100/04.txt");
+    File("100/05_old.bin");
+    File("100/7");      // one character: the whole name is the number
+    File("100/-1.bin"); // a number, but outside the table: node, no cell
+    File("100/99.bin");
+    const ScanResult result = Scan();
+    EXPECT_TRUE(result.Completed);
+    EXPECT_EQ(TreeLines(result), (Lines{"100", "  -1.bin", "  04.bin", "  04.txt", "  05_old.bin", "  7", "  99.bin"}));
+    EXPECT_EQ(MarkedCells(index_), (Cells{{100, 4}, {100, 5}, {100, 7}}));
+}
+
+TEST_F(LibraryScanTest, RejectedFoldersAreLoggedInOrderAndNotEntered) {
+    File("1/01.bin");
+    File("1x/readme.txt");     // would stop the scan if it were entered
+    File("2/02.bin");
+    File("anims/readme.txt");
+    File("99999999999/03.bin");  // does not fit 32 bits
+    const ScanResult result = Scan();
+    EXPECT_TRUE(result.Completed);
+    EXPECT_EQ(result.Log, (Lines{"Adding values into AnimIndex array ...", "Done.", "Loading animations ...",
+                                 "Error in directory name: 1x", "Error in directory name: 99999999999",
+                                 "Error in directory name: anims", "Done."}));
+    EXPECT_EQ(TreeLines(result), (Lines{"1", "  01.bin", "2", "  02.bin"}));
+    EXPECT_EQ(MarkedCells(index_), (Cells{{1, 1}, {2, 2}}));
+}
+
+TEST_F(LibraryScanTest, FileWithoutLeadingNumberStopsTheScanKeepingItsOwnNode) {
+    File("100/01.bin");
+    File("100/readme.txt");
+    File("100/zz.bin");
+    File("200/02.bin");
+    const ScanResult result = Scan();
+    EXPECT_FALSE(result.Completed);
+    EXPECT_EQ(result.Error, "'re' is not a valid integer value");
+    EXPECT_EQ(result.Log, (Lines{"Adding values into AnimIndex array ...", "Done.", "Loading animations ..."}));
+    EXPECT_EQ(TreeLines(result), (Lines{"100", "  01.bin", "  readme.txt"}));
+    EXPECT_EQ(MarkedCells(index_), (Cells{{100, 1}}));
+}
+
+TEST_F(LibraryScanTest, StoppingErrorQuotesTheFirstTwoCharacters) {
+    const struct {
+        const char* name;
+        const char* error;
+    } cases[] = {
+        {"4.bin", "'4.' is not a valid integer value"},
+        {"x", "'x' is not a valid integer value"},
+        {"\xC3\xA9" "1.bin", "'\xC3\xA9" "1' is not a valid integer value"},  // never half a character
+        {" 4.bin", "' 4' is not a valid integer value"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(root_);
+        File(fs::path("100") / c.name);
+        const ScanResult result = Scan();
+        EXPECT_FALSE(result.Completed) << c.name;
+        EXPECT_EQ(result.Error, c.error) << c.name;
+    }
+}
+
+TEST_F(LibraryScanTest, DotNamesProduceNothing) {
+    File(".git/readme.txt");
+    File(".5/01.bin");
+    File("100/.hidden");
+    File("100/.01.bin");
+    File("100/02.bin");
+    const ScanResult result = Scan();
+    EXPECT_TRUE(result.Completed);
+    EXPECT_EQ(result.Log.size(), 4u);
+    EXPECT_EQ(TreeLines(result), (Lines{"100", "  02.bin"}));
+    EXPECT_EQ(MarkedCells(index_), (Cells{{100, 2}}));
+}
+
+TEST_F(LibraryScanTest, BodiesOutsideTheTableKeepTheirNodesWithoutCells) {
+    File("2000/01.bin");
+    File("-3/02.bin");
+    File("1999/51.bin");
+    File("0/00.bin");
+    const ScanResult result = Scan();
+    EXPECT_TRUE(result.Completed);
+    EXPECT_EQ(TreeLines(result), (Lines{"-3", "  02.bin", "0", "  00.bin", "1999", "  51.bin", "2000", "  01.bin"}));
+    EXPECT_EQ(MarkedCells(index_), (Cells{{0, 0}, {1999, 51}}));
+}
+
+TEST_F(LibraryScanTest, RootFilesAndNestedFoldersAreIgnored) {
+    File("01.bin");
+    File("readme.txt");
+    File("100/05/readme.txt");  // a numeric folder inside a body folder
+    File("100/extra/06.bin");
+    File("100/07.bin");
+    const ScanResult result = Scan();
+    EXPECT_TRUE(result.Completed);
+    EXPECT_EQ(result.Log.size(), 4u);
+    EXPECT_EQ(TreeLines(result), (Lines{"100", "  07.bin"}));
+    EXPECT_EQ(MarkedCells(index_), (Cells{{100, 7}}));
+}
+
+TEST_F(LibraryScanTest, EntriesAreTakenInByteOrder) {
+    for (const char* name : {"9", "10", "010", "+1"}) Folder(name);
+    for (const char* name : {"02\xC3\xA9", "02z", "01_a", "01_B", "01.bin", "00.bin"})
+        File(fs::path("10") / name);
+    const ScanResult result = Scan();
+    EXPECT_TRUE(result.Completed);
+    EXPECT_EQ(TreeLines(result), (Lines{"+1", "010", "10", "  00.bin", "  01.bin", "  01_B", "  01_a", "  02z",
+                                        "  02\xC3\xA9", "9"}));
+}
+
+TEST_F(LibraryScanTest, LinksToFoldersAreFoldersAndOtherLinksAreFiles) {
+    fs::create_directories(base_ / "elsewhere");
+    std::ofstream(base_ / "elsewhere" / "01.bin") << "x";
+    std::ofstream(base_ / "target.bin") << "x";
+    fs::create_directory_symlink(base_ / "elsewhere", root_ / "300");
+    File("400/02.bin");
+    fs::create_symlink(base_ / "target.bin", root_ / "400" / "03.bin");
+    fs::create_symlink(base_ / "missing.bin", root_ / "400" / "04.bin");
+    fs::create_directory_symlink(base_ / "elsewhere", root_ / "400" / "05");  // nested: ignored
+    const ScanResult result = Scan();
+    EXPECT_TRUE(result.Completed);
+    EXPECT_EQ(TreeLines(result), (Lines{"300", "  01.bin", "400", "  02.bin", "  03.bin", "  04.bin"}));
+    EXPECT_EQ(MarkedCells(index_), (Cells{{300, 1}, {400, 2}, {400, 3}, {400, 4}}));
+}
+
+TEST_F(LibraryScanTest, UnreadableBodyFolderKeepsItsNodeWithoutChildren) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    File("100/01.bin");
+    File("200/02.bin");
+    fs::permissions(root_ / "100", fs::perms::none);
+    const ScanResult result = Scan();
+    EXPECT_TRUE(result.Completed);
+    EXPECT_EQ(TreeLines(result), (Lines{"100", "200", "  02.bin"}));
+    EXPECT_EQ(MarkedCells(index_), (Cells{{200, 2}}));
+}
+
+TEST_F(LibraryScanTest, MissingRootScansNothing) {
+    const ScanResult result = ScanLibrary(base_ / "absent", index_);
+    EXPECT_TRUE(result.Completed);
+    EXPECT_TRUE(result.Roots.empty());
+    EXPECT_EQ(result.Log.size(), 4u);
+}
+
+}  // namespace
+}  // namespace velmora

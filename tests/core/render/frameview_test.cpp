@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/format/binwriter.h"
+#include "core/render/frameview.h"
+
+namespace velmora {
+namespace {
+
+LoadedAnimation BoxAnimation(std::int16_t initX, std::int16_t initY, std::int16_t endX, std::int16_t endY) {
+    LoadedAnimation anim;
+    anim.MainInitX = initX;
+    anim.MainInitY = initY;
+    anim.MainEndX = endX;
+    anim.MainEndY = endY;
+    return anim;
+}
+
+TDrawFrame FrameRecord(std::int16_t initX, std::int16_t initY, std::int16_t endX, std::int16_t endY) {
+    TDrawFrame f;
+    f.InitCoordsX = initX;
+    f.InitCoordsY = initY;
+    f.EndCoordsX = endX;
+    f.EndCoordsY = endY;
+    f.Width = std::int32_t(endX) - initX;
+    f.Height = std::int32_t(endY) - initY;
+    return f;
+}
+
+// A frame bitmap whose every pixel is distinct, so a misplaced copy shows.
+Bitmap32 NumberedBitmap(std::int32_t width, std::int32_t height) {
+    Bitmap32 b;
+    b.Width = width;
+    b.Height = height;
+    for (std::int32_t i = 0; i < width * height; ++i) b.Pixels.push_back(0xFF000000u | TColor32(i + 1));
+    return b;
+}
+
+// One animation written by our BIN writer and read back: a 3 x 2 frame of palette
+// entry 0 at (2, 1) inside the given box.
+LoadedAnimation WrittenAnimation(std::int16_t endX, std::int16_t endY, std::int16_t initX = 0,
+                                 std::int16_t initY = 0) {
+    BinFileSpec layout;
+    layout.MainInitX = initX;
+    layout.MainInitY = initY;
+    layout.MainEndX = endX;
+    layout.MainEndY = endY;
+    layout.Palette = {{160, 20, 30, 0}};
+    BinFrameSpec frame;
+    frame.InitX = 2;
+    frame.InitY = 1;
+    frame.Width = 3;
+    frame.Height = 2;
+    frame.Cells.assign(6, BinCell{0, 0});
+    layout.Frames.push_back(frame);
+    LoadedAnimation anim;
+    EXPECT_EQ(ParseBinFile(BuildBinFile(layout), anim).Status, LoadStatus::Loaded);
+    return anim;
+}
+
+TEST(CanvasSize, IsTheAbsoluteBoxDifferencePlusOne) {
+    const struct {
+        std::int16_t initX, initY, endX, endY;
+        std::int32_t width, height;
+    } cases[] = {
+        {0, 0, 99, 49, 100, 50},
+        {99, 49, 0, 0, 100, 50},  // swapped corners
+        {-20, 7, 30, -3, 51, 11},
+        {5, 5, 5, 5, 1, 1},
+        {-32768, -32768, 32767, 32767, 65536, 65536},  // no 16-bit overflow
+    };
+    for (const auto& c : cases) {
+        const CanvasSize size = CanvasSizeOf(BoxAnimation(c.initX, c.initY, c.endX, c.endY));
+        EXPECT_EQ(size.Width, c.width) << c.initX << ".." << c.endX;
+        EXPECT_EQ(size.Height, c.height) << c.initY << ".." << c.endY;
+    }
+}
+
+TEST(PlaceOnCanvas, OffsetIsTheAbsoluteDistanceFromTheBoxCorner) {
+    for (std::int16_t shift : {std::int16_t(-5), std::int16_t(5)}) {
+        LoadedAnimation anim = BoxAnimation(10, 20, 29, 39);
+        anim.DrawFrames.push_back(FrameRecord(std::int16_t(10 + shift), 23, std::int16_t(13 + shift), 25));
+        const Bitmap32 frame = NumberedBitmap(3, 2);
+        const Bitmap32 canvas = PlaceOnCanvas(anim, 0, frame, CanvasSizeOf(anim));
+        ASSERT_EQ(canvas.Width, 20);
+        ASSERT_EQ(canvas.Height, 20);
+        for (std::int32_t y = 0; y < 20; ++y)
+            for (std::int32_t x = 0; x < 20; ++x) {
+                const bool inside = x >= 5 && x < 8 && y >= 3 && y < 5;
+                EXPECT_EQ(canvas.At(x, y), inside ? frame.At(x - 5, y - 3) : 0u)
+                    << "shift " << shift << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(PlaceOnCanvas, FrameOfTheCornerDifferenceLeavesLastColumnAndRowClear) {
+    LoadedAnimation anim = BoxAnimation(0, 0, 9, 4);
+    anim.DrawFrames.push_back(FrameRecord(0, 0, 9, 4));
+    const Bitmap32 frame = NumberedBitmap(9, 4);
+    const Bitmap32 canvas = PlaceOnCanvas(anim, 0, frame, CanvasSizeOf(anim));
+    ASSERT_EQ(canvas.Width, 10);
+    ASSERT_EQ(canvas.Height, 5);
+    for (std::int32_t y = 0; y < 5; ++y)
+        for (std::int32_t x = 0; x < 10; ++x)
+            EXPECT_EQ(canvas.At(x, y), (x < 9 && y < 4) ? frame.At(x, y) : 0u) << x << "," << y;
+}
+
+TEST(PlaceOnCanvas, PixelsPastTheEdgeAreDroppedWhereverTheFrameLies) {
+    const struct {
+        std::int16_t initX, initY;
+        std::int32_t kept;  // pixels of the 4 x 4 frame that land on the 6 x 6 canvas
+    } cases[] = {
+        {4, 4, 4},       // overhangs right and bottom by 2
+        {5, 0, 4},       // only the first column fits
+        {6, 0, 0},       // starts just past the right edge
+        {0, 30000, 0},   // far below
+        {-2000, 0, 0},   // the distance is absolute: far to the right
+    };
+    for (const auto& c : cases) {
+        LoadedAnimation anim = BoxAnimation(0, 0, 5, 5);
+        anim.DrawFrames.push_back(FrameRecord(c.initX, c.initY, std::int16_t(c.initX + 4), std::int16_t(c.initY + 4)));
+        const Bitmap32 canvas = PlaceOnCanvas(anim, 0, NumberedBitmap(4, 4), CanvasSizeOf(anim));
+        ASSERT_EQ(canvas.Pixels.size(), 36u);
+        std::int32_t kept = 0;
+        for (TColor32 p : canvas.Pixels) kept += p != 0;
+        EXPECT_EQ(kept, c.kept) << c.initX << "," << c.initY;
+    }
+}
+
+TEST(CanvasRefusal, NamesFrameThenCanvasOnTwoLines) {
+    EXPECT_EQ(CanvasRefusalMessage(120, 80, 100, 200), "Original: 120, 80\r\nBlack: 100, 200");
+}
+
+TEST(InformationLines, ListsFourteenLinesWithSignedDifferences) {
+    LoadedAnimation anim = BoxAnimation(-7, 3, 40, -12);
+    TDrawFrame f = FrameRecord(20, 30, 10, 10);  // ends before it starts: -10, -20
+    f.DataOffset = 1234;
+    anim.DrawFrames = {TDrawFrame{}, f};
+    const std::vector<std::string> lines = InformationLines(anim, 1, 10, 20, CanvasSizeOf(anim));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Picture 1: 10, 20", "Picture 2: 48, 16", "MainInitX: -7", "MainInitY: 3",
+                         "MainEndX: 40", "MainEndY: -12", "InitCoordsX: 20", "InitCoordsY: 30",
+                         "EndCoordsX: 10", "EndCoordsY: 10", "Widht: -10", "Height: -20", "Size: 200",
+                         "Offset: 1234"}));
+}
+
+TEST(InformationLines, SizeWrapsAsA32BitProduct) {
+    LoadedAnimation anim;
+    TDrawFrame f = FrameRecord(32767, -32768, -32768, 32767);  // -65535 x 65535
+    anim.DrawFrames.push_back(f);
+    EXPECT_EQ(InformationLines(anim, 0, 0, 0, {})[12], "Size: 131071");
+    anim.DrawFrames[0].Width = 50000;
+    anim.DrawFrames[0].Height = 50000;
+    EXPECT_EQ(InformationLines(anim, 0, 0, 0, {})[12], "Size: -1794967296");
+}
+
+TEST(InformationLines, RefusesAnIndexOutsideTheFrames) {
+    LoadedAnimation anim;
+    anim.DrawFrames.resize(2);
+    EXPECT_THROW(InformationLines(anim, 2, 0, 0, {}), Error);
+    EXPECT_THROW(InformationLines(anim, -1, 0, 0, {}), Error);
+    EXPECT_THROW(PlaceOnCanvas(anim, 2, NumberedBitmap(1, 1), {1, 1}), Error);
+}
+
+TEST(RenderFrameView, PlacesTheDecodedFrameAndListsItsLines) {
+    const LoadedAnimation anim = WrittenAnimation(9, 4);
+    const FrameView view = RenderFrameView(anim, 0, RenderSettings{});
+    ASSERT_TRUE(view.CanvasFits);
+    EXPECT_EQ(view.Refusal, "");
+    ASSERT_EQ(view.Frame.Width, 3);
+    ASSERT_EQ(view.Frame.Height, 2);
+    ASSERT_EQ(view.Canvas.Width, 10);
+    ASSERT_EQ(view.Canvas.Height, 5);
+    const TColor32 drawn = MakeColor32(160, 20, 30, 255);
+    for (std::int32_t y = 0; y < 5; ++y)
+        for (std::int32_t x = 0; x < 10; ++x)
+            EXPECT_EQ(view.Canvas.At(x, y), (x >= 2 && x < 5 && y >= 1 && y < 3) ? drawn : 0u) << x << "," << y;
+    ASSERT_EQ(view.InfoLines.size(), 14u);
+    EXPECT_EQ(view.InfoLines[0], "Picture 1: 3, 2");
+    EXPECT_EQ(view.InfoLines[1], "Picture 2: 10, 5");
+    EXPECT_EQ(view.InfoLines[13], "Offset: " + std::to_string(anim.DrawFrames[0].DataOffset));
+}
+
+TEST(RenderFrameView, RefusesACanvasSmallerThanTheFrameButKeepsTheFrame) {
+    const struct {
+        std::int16_t endX, endY;
+        const char* refusal;
+    } cases[] = {
+        {1, 4, "Original: 3, 2\r\nBlack: 2, 5"},
+        {9, 0, "Original: 3, 2\r\nBlack: 10, 1"},
+    };
+    for (const auto& c : cases) {
+        const FrameView view = RenderFrameView(WrittenAnimation(c.endX, c.endY), 0, RenderSettings{});
+        EXPECT_FALSE(view.CanvasFits);
+        EXPECT_EQ(view.Refusal, c.refusal);
+        EXPECT_EQ(view.Frame.Width, 3);
+        EXPECT_TRUE(view.Canvas.Pixels.empty());
+        EXPECT_TRUE(view.InfoLines.empty());
+    }
+}
+
+TEST(RenderFrameView, RefusesACanvasOverTheBitmapLimits) {
+    // A damaged box of 65536 x 65536 would ask for 16 GiB.
+    const LoadedAnimation anim = WrittenAnimation(32767, 32767, -32768, -32768);
+    EXPECT_THROW(RenderFrameView(anim, 0, RenderSettings{}), Error);
+    BitmapLimits small;
+    small.MaxPixels = 49;
+    EXPECT_THROW(RenderFrameView(WrittenAnimation(9, 4), 0, RenderSettings{}, small), Error);
+    EXPECT_TRUE(RenderFrameView(WrittenAnimation(6, 6), 0, RenderSettings{}, small).CanvasFits);
+}
+
+TEST(RenderFrameView, DarkenedPaletteShowsInTheNextRender) {
+    LoadedAnimation anim = WrittenAnimation(9, 4);
+    DarkenPalette(anim);
+    DarkenPalette(anim);
+    EXPECT_EQ(RenderFrameView(anim, 0, RenderSettings{}).Canvas.At(2, 1), MakeColor32(140, 16, 26, 255));
+}
+
+TEST(DarkenPalette, TakesFifteenSixteenthsEachTimeAndKeepsTransparency) {
+    LoadedAnimation anim;
+    anim.BinPalette = {{255, 100, 16, 77}, {1, 0, 15, 255}};
+    DarkenPalette(anim);
+    EXPECT_EQ(anim.BinPalette[0], (TBINColor{239, 93, 15, 77}));
+    EXPECT_EQ(anim.BinPalette[1], (TBINColor{0, 0, 14, 255}));
+    DarkenPalette(anim);
+    EXPECT_EQ(anim.BinPalette[0], (TBINColor{224, 87, 14, 77}));
+
+    LoadedAnimation empty;
+    DarkenPalette(empty);
+    EXPECT_TRUE(empty.BinPalette.empty());
+}
+
+}  // namespace
+}  // namespace velmora
