@@ -133,19 +133,3 @@ std::filesystem::path PathFromRawName(const QByteArray& raw) {
     return std::filesystem::path(raw.toStdString());
 #endif
 }
-
-std::filesystem::path ActionFilePath(const QString& root, const QTreeWidgetItem* actionNode) {
-    // A plain join, as the root text stands: the root is read at each use, not scanned.
-    const QTreeWidgetItem* body = actionNode->parent();
-#ifdef _WIN32
-    std::wstring path = root.toStdWString();
-    if (body) path += L'\\' + QString::fromUtf8(RawNodeName(body)).toStdWString();
-    path += L'\\' + QString::fromUtf8(RawNodeName(actionNode)).toStdWString();
-    return std::filesystem::path(path);
-#else
-    QByteArray path = QFile::encodeName(root);
-    if (body) path += '/' + RawNodeName(body);
-    path += '/' + RawNodeName(actionNode);
-    return std::filesystem::path(path.toStdString());
-#endif
-}

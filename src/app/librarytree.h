@@ -60,10 +60,6 @@ QList<QTreeWidgetItem*> MakeFrameNodes(std::int32_t count);
 // The key of an action node: body name, a backslash, action file name.
 QByteArray ActionKey(const QTreeWidgetItem* actionNode);
 
-// The file of an action node: the root, the body name and the action file name,
-// joined by the platform's separator.
-std::filesystem::path ActionFilePath(const QString& root, const QTreeWidgetItem* actionNode);
-
 // A path typed or shown as text.
 std::filesystem::path PathFromText(const QString& text);
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/format/animdata.h"
+#include "core/library/animationsource.h"
 #include "core/library/animindex.h"
 #include "core/render/decoder.h"
 #include "anchors.h"
@@ -107,6 +108,10 @@ private:
     void OpenActionNode(QTreeWidgetItem* actionNode);
     void ShowFrameNode(QTreeWidgetItem* frameNode);
     velmora::LoadStatus LoadActionFile(QTreeWidgetItem* actionNode, bool addFramesToTree);
+    // Logs a rejected file, raises a read error, or adds the frame nodes of a loaded one.
+    velmora::LoadStatus TakeLoadResult(const velmora::LoadResult& result, bool addFramesToTree, bool fillFrameList);
+    // The library as the root field names it now.
+    const velmora::AnimationSource& LibrarySource();
     void ShowExportNotAvailable(const QString& caption);
 
     // Controls, named as the window's layout names them.
@@ -119,11 +124,11 @@ private:
     QLineEdit* edtColor = nullptr;
     QPushButton* btnDark = nullptr;
     QPlainTextEdit* mMemo = nullptr;
-    QLineEdit* edit2 = nullptr;
+    QLineEdit* rootEdit = nullptr;
     QPushButton* btnBrowse = nullptr;
     QPushButton* btnDirectory = nullptr;
-    ImageView* img2 = nullptr;
-    ImageView* img1 = nullptr;
+    ImageView* frameView = nullptr;
+    ImageView* canvasView = nullptr;
     QMenu* pmExport = nullptr;
     QAction* mniExportUOFiddlerpalette = nullptr;
     QAction* mniExportDirectory = nullptr;
@@ -139,6 +144,7 @@ private:
     // State the window owns for its lifetime.
     velmora::LoadedAnimation animation_;
     velmora::AnimIndex animIndex_;
+    std::unique_ptr<velmora::AnimationSource> source_;
     bool libraryLoaded_ = false;
     QByteArray currentAnimKey_;
     std::int32_t currentFrameIndex_ = 0;

@@ -12,9 +12,9 @@
 
 void MainWindow::mniSaveBMPClick() {
     RunHandler([this] {
-        velmora::SaveBitmapAsBmp(img2->Bitmap(), PathFromText(exeFolder_.Path() + QStringLiteral("picture.bmp")));
+        velmora::SaveBitmapAsBmp(frameView->Bitmap(), PathFromText(exeFolder_.Path() + QStringLiteral("picture.bmp")));
         // A bare name: the PNG goes to the current working directory. Its result is not looked at.
-        (void)velmora::SaveBitmapAsPng(img2->Bitmap(), true, 0xFF000000u, "picture.png", 5, 0);
+        (void)velmora::SaveBitmapAsPng(frameView->Bitmap(), true, 0xFF000000u, "picture.png", 5, 0);
     });
 }
 
@@ -25,7 +25,7 @@ void MainWindow::mniSaveimageClick() {
         if (!body) return;
         const std::filesystem::path path =
             PathFromText(exeFolder_.Path() + QStringLiteral("export")) / PathFromRawName(RawNodeName(body) + ".bmp");
-        velmora::SaveBitmapAsBmp(img1->Bitmap(), path);
+        velmora::SaveBitmapAsBmp(canvasView->Bitmap(), path);
         body->setExpanded(false);
     });
 }

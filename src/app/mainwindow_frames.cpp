@@ -52,12 +52,12 @@ void MainWindow::ShowFrame(std::int32_t index) {
     if (index < 0 || std::size_t(index) >= animation_.DrawFrames.size()) return;
     velmora::FrameView view = velmora::RenderFrameView(animation_, index, settings);
     currentFrameIndex_ = index;
-    img2->SetBitmap(std::move(view.Frame));
+    frameView->SetBitmap(std::move(view.Frame));
     if (!view.CanvasFits) {
         messages_->ShowMessage(QString::fromUtf8(view.Refusal));
         return;
     }
-    img1->SetBitmap(std::move(view.Canvas));
+    canvasView->SetBitmap(std::move(view.Canvas));
     QStringList lines;
     lines.reserve(qsizetype(view.InfoLines.size()));
     for (const std::string& line : view.InfoLines) lines.append(QString::fromUtf8(line));

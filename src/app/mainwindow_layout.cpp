@@ -91,8 +91,8 @@ void MainWindow::BuildControls() {
     mMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     anchors_.Add(mMemo, {8, 408, 361, 123}, akLeft | akBottom);
 
-    edit2 = Named(new QLineEdit(QStringLiteral("C:\\Ultima Online Enhanced\\build\\animationframe"), this), "edit2");
-    anchors_.Add(edit2, {8, 539, 177, 21}, akLeft | akBottom);
+    rootEdit = Named(new QLineEdit(QStringLiteral("C:\\Ultima Online Enhanced\\build\\animationframe"), this), "edit2");
+    anchors_.Add(rootEdit, {8, 539, 177, 21}, akLeft | akBottom);
 
     btnBrowse = Named(new QPushButton(QStringLiteral("..."), this), "btnBrowse");
     anchors_.Add(btnBrowse, {184, 537, 26, 25}, akLeft | akBottom);
@@ -100,12 +100,12 @@ void MainWindow::BuildControls() {
     btnDirectory = Named(new QPushButton(QStringLiteral("Load directory"), this), "btnDirectory");
     anchors_.Add(btnDirectory, {208, 537, 81, 25}, akLeft | akBottom);
 
-    img2 = Named(new ImageView(ImageView::Placement::TopLeft, palette().color(QPalette::Window), this), "img2");
-    anchors_.Add(img2, {376, 8, 456, 274}, akLeft | akTop);
+    frameView = Named(new ImageView(ImageView::Placement::TopLeft, palette().color(QPalette::Window), this), "img2");
+    anchors_.Add(frameView, {376, 8, 456, 274}, akLeft | akTop);
 
-    img1 = Named(new ImageView(ImageView::Placement::Centred, Qt::black, this), "img1");
-    img1->setContextMenuPolicy(Qt::CustomContextMenu);
-    anchors_.Add(img1, {376, 288, 457, 274}, akLeft | akTop | akRight);
+    canvasView = Named(new ImageView(ImageView::Placement::Centred, Qt::black, this), "img1");
+    canvasView->setContextMenuPolicy(Qt::CustomContextMenu);
+    anchors_.Add(canvasView, {376, 288, 457, 274}, akLeft | akTop | akRight);
 }
 
 void MainWindow::BuildMenus() {
@@ -135,8 +135,8 @@ void MainWindow::SetTabOrder() {
             order.append(control);
         }
     };
-    const std::initializer_list<QWidget*> controls = {mMemo,   tvTree,    img1,     edit2, btnDirectory, mFrame, btnDark,
-                                                      rgBlend, btnBrowse, edtColor, img2,  tvAnim,       rgAType};
+    const std::initializer_list<QWidget*> controls = {mMemo,   tvTree,    canvasView,     rootEdit, btnDirectory, mFrame, btnDark,
+                                                      rgBlend, btnBrowse, edtColor, frameView,  tvAnim,       rgAType};
     for (QWidget* control : controls)
         add(control);
     for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
@@ -154,6 +154,6 @@ void MainWindow::ConnectHandlers() {
     connect(mniSaveimage, &QAction::triggered, this, &MainWindow::mniSaveimageClick);
     connect(mniExportBMP, &QAction::triggered, this, &MainWindow::mniExportBMPClick);
     connect(mniSaveBMP, &QAction::triggered, this, &MainWindow::mniSaveBMPClick);
-    connect(img1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { pmImage->popup(img1->mapToGlobal(pos)); });
+    connect(canvasView, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { pmImage->popup(canvasView->mapToGlobal(pos)); });
 }

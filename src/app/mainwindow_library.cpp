@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/base/integertext.h"
+#include "core/library/animationsource.h"
 #include "core/library/libraryscan.h"
 #include "librarytree.h"
 #include "mainwindow.h"
@@ -32,7 +33,11 @@ bool IsFolder(const std::filesystem::path& path) {
 
 velmora::LoadStatus MainWindow::LoadBinFile(const std::filesystem::path& path, bool addFramesToTree,
                                             bool fillFrameList) {
-    const velmora::LoadResult result = velmora::LoadBinFile(path, animation_);
+    return TakeLoadResult(velmora::LoadBinFile(path, animation_), addFramesToTree, fillFrameList);
+}
+
+velmora::LoadStatus MainWindow::TakeLoadResult(const velmora::LoadResult& result, bool addFramesToTree,
+                                               bool fillFrameList) {
     switch (result.Status) {
         case velmora::LoadStatus::NoFile:
             return result.Status;
@@ -60,12 +65,19 @@ velmora::LoadStatus MainWindow::LoadBinFile(const std::filesystem::path& path, b
     return result.Status;
 }
 
+const velmora::AnimationSource& MainWindow::LibrarySource() {
+    // The root is read from the field at each use; a source is kept while the field stays.
+    const std::filesystem::path root = PathFromText(rootEdit->text());
+    if (!source_ || source_->Root() != root) source_ = velmora::OpenAnimationSource(root);
+    return *source_;
+}
+
 void MainWindow::btnBrowseClick() {
     RunHandler([this] {
         const QString folder = QFileDialog::getExistingDirectory(
             this, QStringLiteral("Select directory with extracted UOSA animations:"), QString(),
             QFileDialog::ShowDirsOnly);
-        if (!folder.isEmpty()) edit2->setText(QDir::toNativeSeparators(folder));
+        if (!folder.isEmpty()) rootEdit->setText(QDir::toNativeSeparators(folder));
     });
 }
 
@@ -74,9 +86,9 @@ void MainWindow::btnDirectoryClick() {
         mMemo->clear();
         mFrame->clear();
         tvTree->clear();
-        const std::filesystem::path root = PathFromText(edit2->text());
+        const std::filesystem::path root = PathFromText(rootEdit->text());
         if (!IsFolder(root)) return;
-        const velmora::ScanResult scan = velmora::ScanLibrary(root, animIndex_);
+        const velmora::ScanResult scan = LibrarySource().Scan(animIndex_);
         AppendLog(LinesOf(scan.Log));
         FillLibraryTree(tvTree, scan.Roots);
         if (!scan.Completed) throw velmora::Error(scan.Error);
@@ -87,7 +99,10 @@ void MainWindow::btnDirectoryClick() {
 velmora::LoadStatus MainWindow::LoadActionFile(QTreeWidgetItem* actionNode, bool addFramesToTree) {
     const QByteArray key = ActionKey(actionNode);
     currentAnimKey_.clear();  // a load that fails leaves no action on record
-    const velmora::LoadStatus status = LoadBinFile(ActionFilePath(edit2->text(), actionNode), addFramesToTree, false);
+    const QTreeWidgetItem* body = actionNode->parent();
+    const velmora::LoadResult result = LibrarySource().Load(
+        body ? RawNodeName(body).toStdString() : std::string(), RawNodeName(actionNode).toStdString(), animation_);
+    const velmora::LoadStatus status = TakeLoadResult(result, addFramesToTree, false);
     // Only a file that was loaded is on record, so a frame of an action that could not
     // be loaded never shows a frame of whatever animation was loaded before.
     if (status == velmora::LoadStatus::Loaded) currentAnimKey_ = key;

@@ -64,10 +64,7 @@ void WritePng(const Bitmap32& bitmap, const std::string& output) {
     if (bitmap.Empty())
         throw Failure(output + ": a picture of " + std::to_string(bitmap.Width) + " x " +
                       std::to_string(bitmap.Height) + " pixels cannot be stored as PNG");
-    errno = 0;
-    if (SaveBitmapAsPng(bitmap, true, 0xFF000000u, output, 5, 0)) return;
-    const int cause = errno;
-    throw Failure(output + ": cannot write the PNG file" + (cause ? std::string(": ") + std::strerror(cause) : ""));
+    WritePngFile(bitmap, true, 0xFF000000u, output, 5, 0);
 }
 
 int RunRender(std::span<const std::string> args) {

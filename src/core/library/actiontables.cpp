@@ -4,7 +4,7 @@
 
 namespace velmora {
 
-const std::array<Tabulka, 22> MonsterActions = {{
+const std::array<ClassicActionRow, 22> MonsterActions = {{
     {"Walk", 0},        {"Idle", 1},          {"Die 1", 2},        {"Die 2", 3},
     {"Attack 1", 4},    {"Attack 2", 5},      {"Attack 3", 6},     {"Attack Bow", 7},
     {"Attack Crossbow", 8}, {"Attack Throw", 9}, {"Get Hit", 10},  {"Pillage", 11},
@@ -13,22 +13,22 @@ const std::array<Tabulka, 22> MonsterActions = {{
     {"Take Off", 20},   {"Get Hit In Air", 21},
 }};
 
-const std::array<Tabulka, 13> AnimalActions = {{
+const std::array<ClassicActionRow, 13> AnimalActions = {{
     {"Walk", 0},     {"Run", 1},      {"Idle", 2},     {"Eat", 3},      {"Alert", 4},
     {"Attack 1", 5}, {"Attack 2", 6}, {"Get Hit", 7},  {"Die 1", 8},    {"Idle", 9},
     {"Fidget", 10},  {"Lie Down", 11}, {"Die 2", 12},
 }};
 
-const std::array<Tabulka, 9> SeaActions = {{
+const std::array<ClassicActionRow, 9> SeaActions = {{
     {"Walk", 0}, {"Run", 1}, {"Idle", 2}, {"Idle", 3}, {"Fidget", 4},
     {"Attack 1", 5}, {"Attack 2", 6}, {"Get Hit", 7}, {"Die 1", 8},
 }};
 
-std::string_view TypeWord(AnimType type) {
+std::string_view TypeWord(AnimationType type) {
     switch (type) {
-        case atMonster: return "monster";
-        case atAnimal: return "animal";
-        case atSea: return "sea";
+        case AnimationType::Monster: return "monster";
+        case AnimationType::Animal: return "animal";
+        case AnimationType::Sea: return "sea";
     }
     return "";
 }
@@ -36,9 +36,9 @@ std::string_view TypeWord(AnimType type) {
 namespace {
 
 // The last matching row wins, as a walk over the whole table would give.
-std::string FindName(std::span<const Tabulka> table, std::int32_t action) {
+std::string FindName(std::span<const ClassicActionRow> table, std::int32_t action) {
     std::string name;
-    for (const Tabulka& row : table)
+    for (const ClassicActionRow& row : table)
         if (row.Id == action) name = row.Name;
     return name;
 }
@@ -77,18 +77,18 @@ constexpr Candidates kSea[] = {
     {5, {4, 5, -1}},  {6, {5, 4, 6}},   {7, {10, 7, -1}}, {8, {2, 3, 8}},
 };
 
-std::span<const Candidates> CandidateTable(AnimType type) {
+std::span<const Candidates> CandidateTable(AnimationType type) {
     switch (type) {
-        case atMonster: return kMonster;
-        case atAnimal: return kAnimal;
-        case atSea: return kSea;
+        case AnimationType::Monster: return kMonster;
+        case AnimationType::Animal: return kAnimal;
+        case AnimationType::Sea: return kSea;
     }
     return {};
 }
 
 }  // namespace
 
-std::int32_t ChooseSourceAction(AnimType type, std::int32_t bodyId, std::int32_t classicAction,
+std::int32_t ChooseSourceAction(AnimationType type, std::int32_t bodyId, std::int32_t classicAction,
                                 const AnimIndex& index) {
     for (const Candidates& row : CandidateTable(type)) {
         if (row.Classic != classicAction) continue;

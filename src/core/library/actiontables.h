@@ -10,20 +10,21 @@
 
 namespace velmora {
 
-// One row of a classic action table.
-struct Tabulka {
+// One row of a classic action table: the name shown for a classic action and its number.
+struct ClassicActionRow {
     std::string_view Name;
     std::int32_t Id;
 };
 
-enum AnimType : std::int32_t { atMonster = 0, atAnimal = 1, atSea = 2 };
+// The item index of the window's animation-type group.
+enum class AnimationType : std::int32_t { Monster = 0, Animal = 1, Sea = 2 };
 
-extern const std::array<Tabulka, 22> MonsterActions;
-extern const std::array<Tabulka, 13> AnimalActions;
-extern const std::array<Tabulka, 9> SeaActions;
+extern const std::array<ClassicActionRow, 22> MonsterActions;
+extern const std::array<ClassicActionRow, 13> AnimalActions;
+extern const std::array<ClassicActionRow, 9> SeaActions;
 
 // "monster", "animal" or "sea".
-std::string_view TypeWord(AnimType type);
+std::string_view TypeWord(AnimationType type);
 
 // The display name of an action of a type; empty for an unknown type word or id.
 std::string ActionName(std::string_view typeWord, std::int32_t action);
@@ -32,7 +33,7 @@ std::string ActionName(std::string_view typeWord, std::int32_t action);
 std::int32_t ActionSlotCount(std::int32_t bodyId);
 
 // The library action to export for a classic action, or -1 when no candidate is present.
-std::int32_t ChooseSourceAction(AnimType type, std::int32_t bodyId, std::int32_t classicAction,
+std::int32_t ChooseSourceAction(AnimationType type, std::int32_t bodyId, std::int32_t classicAction,
                                 const AnimIndex& index);
 
 }  // namespace velmora

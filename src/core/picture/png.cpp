@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <limits>
 #include <new>
+#include <span>
+#include <string>
 
+#include "core/base/filewrite.h"
 #include "core/picture/png.h"
 #include "core/picture/quantize.h"
 
@@ -147,11 +150,17 @@ bool UsableBitmap(const Bitmap32& bitmap) {
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> BitmapToPng(const Bitmap32& bitmap, bool convertTo8Bit,
-                                                     bool transparent, std::uint32_t transparentColor,
-                                                     int compressionLevel, int interlaceMethod) {
-    if (!UsableBitmap(bitmap) || compressionLevel < 0 || compressionLevel > 9) return std::nullopt;
-    if (interlaceMethod != 0 && interlaceMethod != 1) return std::nullopt;
+std::vector<std::uint8_t> EncodePng(const Bitmap32& bitmap, bool convertTo8Bit, bool transparent,
+                                    std::uint32_t transparentColor, int compressionLevel, int interlaceMethod) {
+    if (bitmap.Empty())
+        throw Error("A picture of " + std::to_string(bitmap.Width) + " x " + std::to_string(bitmap.Height) +
+                    " pixels cannot be stored as PNG.");
+    if (!UsableBitmap(bitmap)) throw Error("The picture is too large to be stored as PNG.");
+    if (compressionLevel < 0 || compressionLevel > 9)
+        throw Error("PNG compression level " + std::to_string(compressionLevel) + " is not between 0 and 9.");
+    if (interlaceMethod != 0 && interlaceMethod != 1)
+        throw Error("PNG interlace method " + std::to_string(interlaceMethod) + " is neither 0 nor 1.");
+    std::vector<std::uint8_t> bytes;
     try {
         const PngPixels pixels = convertTo8Bit ? PalettePixels(bitmap, transparent, transparentColor)
                                                : TrueColourPixels(bitmap, transparent);
@@ -171,28 +180,43 @@ std::optional<std::vector<std::uint8_t>> BitmapToPng(const Bitmap32& bitmap, boo
         layout.Alphas = pixels.Alphas.data();
         layout.AlphaCount = int(pixels.Alphas.size());
 
-        std::vector<std::uint8_t> bytes;
         bytes.reserve(pixels.Data.size() / 4 + 1024);
         PngSink sink{&bytes};
-        if (!EncodeWithLibpng(layout, &sink)) return std::nullopt;
-        return bytes;
+        if (!EncodeWithLibpng(layout, &sink)) throw Error("libpng could not encode the picture.");
+    } catch (const std::bad_alloc&) {
+        throw Error("Not enough memory to encode the picture as PNG.");
+    }
+    return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> BitmapToPng(const Bitmap32& bitmap, bool convertTo8Bit,
+                                                     bool transparent, std::uint32_t transparentColor,
+                                                     int compressionLevel, int interlaceMethod) {
+    try {
+        return EncodePng(bitmap, convertTo8Bit, transparent, transparentColor, compressionLevel, interlaceMethod);
     } catch (...) {
         return std::nullopt;
     }
+}
+
+void WritePngFile(const Bitmap32& bitmap, bool transparent, TColor32 transparentColor,
+                  const std::filesystem::path& fileName, int compressionLevel, int interlaceMethod) {
+    std::vector<std::uint8_t> png;
+    try {
+        png = EncodePng(bitmap, false, transparent, SystemColourOf(transparentColor), compressionLevel, interlaceMethod);
+    } catch (const Error& e) {
+        // Nothing is created for a picture that cannot be encoded.
+        throw Error(FullPathText(fileName) + ": " + e.what());
+    }
+    WriteWholeFile(fileName, {std::as_bytes(std::span(png.data(), png.size()))});
 }
 
 bool SaveBitmapAsPng(const Bitmap32& bitmap, bool transparent, TColor32 transparentColor,
                      const std::filesystem::path& fileName, int compressionLevel,
                      int interlaceMethod) noexcept {
     try {
-        const std::optional<std::vector<std::uint8_t>> png =
-            BitmapToPng(bitmap, false, transparent, SystemColourOf(transparentColor), compressionLevel, interlaceMethod);
-        if (!png) return false;  // nothing is created for a picture that cannot be encoded
-        std::FILE* file = std::fopen(fileName.c_str(), "wb");
-        if (!file) return false;
-        const bool written = std::fwrite(png->data(), 1, png->size(), file) == png->size();
-        const bool closed = std::fclose(file) == 0;
-        return written && closed;
+        WritePngFile(bitmap, transparent, transparentColor, fileName, compressionLevel, interlaceMethod);
+        return true;
     } catch (...) {
         return false;
     }

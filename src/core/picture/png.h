@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -10,15 +11,25 @@
 
 namespace velmora {
 
-// The PNG file in memory, or nothing on any failure (an empty bitmap included).
+// The PNG file in memory. Throws Error saying why a picture cannot be encoded (an empty
+// bitmap, a level outside 0..9, an interlace method other than 0 or 1, no memory).
+std::vector<std::uint8_t> EncodePng(const Bitmap32& bitmap, bool convertTo8Bit, bool transparent,
+                                    std::uint32_t transparentColor, int compressionLevel, int interlaceMethod);
+
+// Writes a true-colour PNG (alpha from the bitmap when `transparent`), creating or
+// replacing the file. Throws Error naming the file and the cause; nothing is created
+// for a picture that cannot be encoded.
+void WritePngFile(const Bitmap32& bitmap, bool transparent, TColor32 transparentColor,
+                  const std::filesystem::path& fileName, int compressionLevel, int interlaceMethod);
+
+// EncodePng for callers that only need to know whether it worked: nothing on any failure.
 // transparentColor is a system colour value 0x00BBGGRR; it matters only for a
 // palette picture (convertTo8Bit). interlaceMethod: 0 none, 1 Adam7.
 std::optional<std::vector<std::uint8_t>> BitmapToPng(const Bitmap32& bitmap, bool convertTo8Bit,
                                                      bool transparent, std::uint32_t transparentColor,
                                                      int compressionLevel, int interlaceMethod);
 
-// Writes a true-colour PNG (alpha from the bitmap when `transparent`). Returns false
-// on any failure and never throws.
+// WritePngFile as a yes/no answer: false on any failure, never throws.
 bool SaveBitmapAsPng(const Bitmap32& bitmap, bool transparent, TColor32 transparentColor,
                      const std::filesystem::path& fileName, int compressionLevel,
                      int interlaceMethod) noexcept;

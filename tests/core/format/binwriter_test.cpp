@@ -174,10 +174,10 @@ TEST(EncodeFrameRuns, RawStreamStandsAsGiven) {
 }
 
 TEST(EncodeFrameRuns, RefusesGridsItCannotWrite) {
-    EXPECT_THROW(EncodeFrameRuns(Grid(2, 2, Line(3, Px(1)))), std::invalid_argument);
-    EXPECT_THROW(EncodeFrameRuns(Grid(-1, 2, {})), std::invalid_argument);
-    EXPECT_THROW(EncodeFrameRuns(Grid(1, 1, {Px(256)})), std::invalid_argument);
-    EXPECT_THROW(EncodeFrameRuns(Grid(1, 1, {Px(1, 16)})), std::invalid_argument);
+    EXPECT_THROW(EncodeFrameRuns(Grid(2, 2, Line(3, Px(1)))), Error);
+    EXPECT_THROW(EncodeFrameRuns(Grid(-1, 2, {})), Error);
+    EXPECT_THROW(EncodeFrameRuns(Grid(1, 1, {Px(256)})), Error);
+    EXPECT_THROW(EncodeFrameRuns(Grid(1, 1, {Px(1, 16)})), Error);
 }
 
 TEST(BuildBinFile, HonoursExplicitCornersAndStatesItsOwnLength) {

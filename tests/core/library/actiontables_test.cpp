@@ -30,27 +30,27 @@ TEST(ChooseSourceAction, FollowsTheCandidateOrderOfEachType) {
     const std::int32_t body = 300;
     index.Mark(body, 0);
     index.Mark(body, 22);
-    EXPECT_EQ(ChooseSourceAction(atMonster, body, 0, index), 0);
-    EXPECT_EQ(ChooseSourceAction(atAnimal, body, 0, index), 22);
-    EXPECT_EQ(ChooseSourceAction(atSea, body, 0, index), 22);
+    EXPECT_EQ(ChooseSourceAction(AnimationType::Monster, body, 0, index), 0);
+    EXPECT_EQ(ChooseSourceAction(AnimationType::Animal, body, 0, index), 22);
+    EXPECT_EQ(ChooseSourceAction(AnimationType::Sea, body, 0, index), 22);
 
     AnimIndex sea;
     sea.Mark(body, 25);
     sea.Mark(body, 26);
-    EXPECT_EQ(ChooseSourceAction(atSea, body, 2, sea), 25);
-    EXPECT_EQ(ChooseSourceAction(atSea, body, 3, sea), 26);
-    EXPECT_EQ(ChooseSourceAction(atMonster, body, 2, sea), -1);
+    EXPECT_EQ(ChooseSourceAction(AnimationType::Sea, body, 2, sea), 25);
+    EXPECT_EQ(ChooseSourceAction(AnimationType::Sea, body, 3, sea), 26);
+    EXPECT_EQ(ChooseSourceAction(AnimationType::Monster, body, 2, sea), -1);
 
     AnimIndex animal;
     animal.Mark(body, 4);
     animal.Mark(body, 2);
-    EXPECT_EQ(ChooseSourceAction(atAnimal, body, 6, animal), 4);
-    EXPECT_EQ(ChooseSourceAction(atAnimal, body, 12, animal), 2);
-    EXPECT_EQ(ChooseSourceAction(atAnimal, body, 8, animal), 2);
-    EXPECT_EQ(ChooseSourceAction(atMonster, body, 4, animal), 4);
-    EXPECT_EQ(ChooseSourceAction(atMonster, body, 13, animal), -1);
+    EXPECT_EQ(ChooseSourceAction(AnimationType::Animal, body, 6, animal), 4);
+    EXPECT_EQ(ChooseSourceAction(AnimationType::Animal, body, 12, animal), 2);
+    EXPECT_EQ(ChooseSourceAction(AnimationType::Animal, body, 8, animal), 2);
+    EXPECT_EQ(ChooseSourceAction(AnimationType::Monster, body, 4, animal), 4);
+    EXPECT_EQ(ChooseSourceAction(AnimationType::Monster, body, 13, animal), -1);
     // A body outside the table has no present action.
-    EXPECT_EQ(ChooseSourceAction(atMonster, 2000, 0, index), -1);
+    EXPECT_EQ(ChooseSourceAction(AnimationType::Monster, 2000, 0, index), -1);
 }
 
 }  // namespace
