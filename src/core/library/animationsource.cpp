@@ -1,6 +1,10 @@
 #include "core/library/animationsource.h"
 
+#include <system_error>
 #include <utility>
+
+#include "core/base/integertext.h"
+#include "core/library/uopsource.h"
 
 namespace velmora {
 
@@ -24,7 +28,30 @@ std::string FolderAnimationSource::Describe(std::string_view bodyName, std::stri
     return ActionPath(bodyName, actionName).string();
 }
 
+namespace {
+
+// A folder with a numeric subfolder is an extracted library, whatever else lies in it.
+bool HasBodyFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeEc;
+        if (it->is_directory(typeEc) && TryStrToInt(it->path().filename().string())) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::unique_ptr<AnimationSource> OpenAnimationSource(const std::filesystem::path& root) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(root, ec);
+    if (std::filesystem::is_regular_file(status) && IsUopFileName(root))
+        return std::make_unique<UopAnimationSource>(root, std::vector<std::filesystem::path>{root});
+    if (std::filesystem::is_directory(status)) {
+        std::vector<std::filesystem::path> archives = FindAnimationArchives(root);
+        if (!archives.empty() && !HasBodyFolder(root))
+            return std::make_unique<UopAnimationSource>(root, std::move(archives));
+    }
     return std::make_unique<FolderAnimationSource>(root);
 }
 

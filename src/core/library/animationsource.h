@@ -59,7 +59,10 @@ private:
     std::filesystem::path root_;
 };
 
-// The source for a library folder. Opening reads nothing yet.
+// The source for a library root: the UOP archives when the folder holds
+// AnimationFrame*.uop and no body folder (or the root is one .uop file), else the folder
+// of extracted files. Opening only looks at the folder's names; the archives are read
+// by the scan.
 std::unique_ptr<AnimationSource> OpenAnimationSource(const std::filesystem::path& root);
 
 }  // namespace velmora
