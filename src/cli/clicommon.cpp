@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/base/integertext.h"
+#include "core/library/animationsource.h"
 #include "cliargs.h"
 
 namespace velmora::cli {
@@ -26,6 +27,36 @@ LoadedAnimation LoadAnimation(const std::string& file) {
             throw Failure(result.Message);
     }
     throw Failure(file + ": cannot be loaded");
+}
+
+InputAnimation LoadInputAnimation(const ParsedArgs& parsed, const std::string& input) {
+    const std::optional<std::string> body = parsed.Value(kBodyOption);
+    const std::optional<std::string> action = parsed.Value(kActionOption);
+    if (!body && !action) return {LoadAnimation(input), input};
+    if (!body || !action) throw UsageError(std::string(body ? kActionOption : kBodyOption) + " is missing: " +
+                                           kBodyOption + " and " + kActionOption + " go together");
+    const std::int32_t bodyId = ParseInteger(*body);
+    const std::int32_t actionNumber = ParseInteger(*action);
+
+    std::error_code ec;
+    if (!std::filesystem::exists(input, ec)) throw Failure(input + ": no such library");
+    const auto source = OpenAnimationSource(input);
+    const std::string name = source->Describe(BodyFolderName(bodyId), ActionFileName(actionNumber));
+    InputAnimation result{{}, name};
+    const LoadResult loaded = source->Load(bodyId, actionNumber, result.Anim);
+    switch (loaded.Status) {
+        case LoadStatus::Loaded:
+            return result;
+        case LoadStatus::NoFile:
+            throw Failure(input + ": the library holds no action " + std::to_string(actionNumber) + " of body " +
+                          std::to_string(bodyId));
+        case LoadStatus::NotAnimation:
+        case LoadStatus::Damaged:
+            throw Failure(name + ": " + loaded.LogLine);
+        case LoadStatus::ReadError:
+            throw Failure(loaded.Message);
+    }
+    throw Failure(name + ": cannot be loaded");
 }
 
 std::int32_t ParseInteger(const std::string& text) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/format/animdata.h"
+#include "cliargs.h"
 
 namespace velmora::cli {
 
@@ -14,6 +15,18 @@ inline constexpr const char* kToolName = "velmora-cli";
 
 // Loads FILE.bin; throws Failure with a text naming the file and the cause.
 LoadedAnimation LoadAnimation(const std::string& file);
+
+// The options that name an action inside a library instead of a BIN file.
+inline constexpr const char* kBodyOption = "--body";
+inline constexpr const char* kActionOption = "--action";
+
+// The animation a command works on: the BIN file INPUT, or with --body and --action that
+// action of the library INPUT. Name is how messages call it.
+struct InputAnimation {
+    LoadedAnimation Anim;
+    std::string Name;
+};
+InputAnimation LoadInputAnimation(const ParsedArgs& parsed, const std::string& input);
 
 // A signed 32-bit integer, or UsageError "'<text>' is not a valid integer value".
 std::int32_t ParseInteger(const std::string& text);

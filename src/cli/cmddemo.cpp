@@ -11,7 +11,7 @@ namespace velmora::cli {
 
 namespace {
 
-const std::array<OptionSpec, 0> kOptions = {};
+const std::array<OptionSpec, 1> kOptions = {{{"--uop", false, ""}}};
 const std::array<std::string, 1> kPositionals = {"DIR"};
 
 int RunDemo(std::span<const std::string> args) {
@@ -22,6 +22,12 @@ int RunDemo(std::span<const std::string> args) {
     }
     RequirePositionals(parsed, kPositionals);
     const std::string& dir = parsed.Positionals[0];
+    if (parsed.HasFlag("--uop")) {
+        const std::size_t entries = WriteDemoArchive(dir);
+        PrintOut("Wrote the demo library (" + std::to_string(entries) + " entries) as " +
+                 (std::filesystem::path(dir) / kDemoArchiveName).string() + "\n");
+        return kExitSuccess;
+    }
     const std::size_t files = WriteDemoLibrary(dir);
     PrintOut("Wrote the demo library (" + std::to_string(files) + " files) into " + dir + "\n");
     return kExitSuccess;
@@ -32,7 +38,7 @@ int RunDemo(std::span<const std::string> args) {
 const Command kDemoCommand = {
     "demo",
     "write the demo library (three animated creatures) into a folder",
-    "Usage: velmora-cli demo DIR\n"
+    "Usage: velmora-cli demo DIR [--uop]\n"
     "\n"
     "Writes a small animation library into DIR, creating DIR and its parents when\n"
     "missing: a winged drake (body 100, all 22 monster actions), a rooster (body 250,\n"
@@ -40,7 +46,12 @@ const Command kDemoCommand = {
     "sea actions with the substitutes 25 and 26). The files are the same on every run.\n"
     "Files of the same names in DIR are replaced; nothing else in DIR is touched.\n"
     "\n"
+    "With --uop the same files go into one zlib-compressed archive,\n"
+    "DIR/AnimationFrame1.uop, as the game ships them; DIR can then be opened as a\n"
+    "library as it stands.\n"
+    "\n"
     "Options:\n"
+    "  --uop       write DIR/AnimationFrame1.uop instead of the folders\n"
     "  --help      show this help\n",
     RunDemo,
 };

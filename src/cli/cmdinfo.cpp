@@ -11,8 +11,8 @@ namespace velmora::cli {
 
 namespace {
 
-const std::array<OptionSpec, 1> kOptions = {{{"--frame", true, ""}}};
-const std::array<std::string, 1> kPositionals = {"FILE.bin"};
+const std::array<OptionSpec, 3> kOptions = {{{"--frame", true, ""}, {kBodyOption, true, ""}, {kActionOption, true, ""}}};
+const std::array<std::string, 1> kPositionals = {"INPUT"};
 
 // The lines need no decoding: the frame bitmap's size is the absolute difference of
 // the frame's corners, so even a frame too large for its canvas is described.
@@ -32,12 +32,13 @@ int RunInfo(std::span<const std::string> args) {
         return kExitSuccess;
     }
     RequirePositionals(parsed, kPositionals);
-    const std::string& file = parsed.Positionals[0];
     const std::optional<std::string> frameText = parsed.Value("--frame");
     const std::optional<std::int32_t> frame =
         frameText ? std::optional<std::int32_t>(ParseInteger(*frameText)) : std::nullopt;
 
-    const LoadedAnimation anim = LoadAnimation(file);
+    const InputAnimation input = LoadInputAnimation(parsed, parsed.Positionals[0]);
+    const LoadedAnimation& anim = input.Anim;
+    const std::string& file = input.Name;
     const CanvasSize canvas = CanvasSizeOf(anim);
     if (frame) {
         CheckFrameIndex(anim, *frame, file);
@@ -56,13 +57,17 @@ int RunInfo(std::span<const std::string> args) {
 const Command kInfoCommand = {
     "info",
     "print the information lines of the frames of a BIN file",
-    "Usage: velmora-cli info FILE.bin [--frame N]\n"
+    "Usage: velmora-cli info INPUT [--body B --action A] [--frame N]\n"
     "\n"
-    "Prints the 14 information lines of every frame of FILE.bin, frames separated by\n"
-    "one empty line, or only those of frame N (counted from 0).\n"
+    "Prints the 14 information lines of every frame of the BIN file INPUT, frames\n"
+    "separated by one empty line, or only those of frame N (counted from 0).\n"
     "\n"
     "Options:\n"
     "  --frame N   only frame N\n"
+    "  --body B    with --action A: read action A of body B from the library INPUT, a\n"
+    "              folder of extracted files, a folder of AnimationFrame*.uop\n"
+    "              archives, or one .uop archive\n"
+    "  --action A  see --body\n"
     "  --help      show this help\n",
     RunInfo,
 };

@@ -11,11 +11,13 @@ namespace velmora::cli {
 
 namespace {
 
-const std::array<OptionSpec, 2> kOptions = {{
+const std::array<OptionSpec, 4> kOptions = {{
     {"--format", true, ""},
     {"-o", true, "--output"},
+    {kBodyOption, true, ""},
+    {kActionOption, true, ""},
 }};
-const std::array<std::string, 1> kPositionals = {"FILE.bin"};
+const std::array<std::string, 1> kPositionals = {"INPUT"};
 
 using PaletteWriter = std::string (*)(const std::vector<TBINColor>&);
 
@@ -35,7 +37,7 @@ int RunPalette(std::span<const std::string> args) {
     const PaletteWriter writer = WriterFor(RequireValue(parsed, "--format"));
     const std::string output = RequireValue(parsed, "-o");
 
-    const LoadedAnimation anim = LoadAnimation(parsed.Positionals[0]);
+    const LoadedAnimation anim = LoadInputAnimation(parsed, parsed.Positionals[0]).Anim;
     WriteFileBytes(output, writer(anim.BinPalette));
     return kExitSuccess;
 }
@@ -45,9 +47,10 @@ int RunPalette(std::span<const std::string> args) {
 const Command kPaletteCommand = {
     "palette",
     "write the palette of a BIN file as a palette text file",
-    "Usage: velmora-cli palette FILE.bin --format uofiddler|mulpatcher -o OUT.txt\n"
+    "Usage: velmora-cli palette INPUT [--body B --action A] --format uofiddler|mulpatcher\n"
+    "                           -o OUT.txt\n"
     "\n"
-    "Writes one 15-bit colour number per palette entry, each line ended by CR LF:\n"
+    "Writes the palette of the BIN file INPUT as one 15-bit colour number per palette entry, each line ended by CR LF:\n"
     "  uofiddler   the lines of UOFiddler's palette.txt (red high, bit 15 set,\n"
     "              near-white written as 235, 235, 235)\n"
     "  mulpatcher  the lines of MulPatcher's palette_<n>.txt (blue high, bit 15 clear)\n"
@@ -55,6 +58,10 @@ const Command kPaletteCommand = {
     "Options:\n"
     "  --format F  uofiddler or mulpatcher\n"
     "  -o OUT      the text file to write\n"
+    "  --body B    with --action A: read action A of body B from the library INPUT, a\n"
+    "              folder of extracted files, a folder of AnimationFrame*.uop\n"
+    "              archives, or one .uop archive\n"
+    "  --action A  see --body\n"
     "  --help      show this help\n",
     RunPalette,
 };

@@ -16,14 +16,16 @@ namespace velmora::cli {
 
 namespace {
 
-const std::array<OptionSpec, 5> kOptions = {{
+const std::array<OptionSpec, 7> kOptions = {{
+    {kBodyOption, true, ""},
+    {kActionOption, true, ""},
     {"-o", true, "--output"},
     {"--canvas", false, ""},
     {"--blend", true, ""},
     {"--normal-color", true, ""},
     {"--scrollbar-color", true, ""},
 }};
-const std::array<std::string, 2> kPositionals = {"FILE.bin", "FRAME"};
+const std::array<std::string, 2> kPositionals = {"INPUT", "FRAME"};
 
 struct RenderRequest {
     std::string File;
@@ -75,8 +77,9 @@ int RunRender(std::span<const std::string> args) {
     }
     const RenderRequest request = ReadRequest(parsed);
 
-    const LoadedAnimation anim = LoadAnimation(request.File);
-    CheckFrameIndex(anim, request.Frame, request.File);
+    const InputAnimation input = LoadInputAnimation(parsed, request.File);
+    const LoadedAnimation& anim = input.Anim;
+    CheckFrameIndex(anim, request.Frame, input.Name);
     const FrameView view = RenderFrameView(anim, request.Frame, request.Settings);
     if (request.Canvas && !view.CanvasFits) {
         PrintRefusal(view.Refusal);
@@ -95,10 +98,11 @@ int RunRender(std::span<const std::string> args) {
 const Command kRenderCommand = {
     "render",
     "write one frame (or its canvas) as a BMP or PNG picture",
-    "Usage: velmora-cli render FILE.bin FRAME -o OUT.bmp|OUT.png [--canvas] [--blend MODE]\n"
-    "                          [--normal-color N] [--scrollbar-color RRGGBB]\n"
+    "Usage: velmora-cli render INPUT FRAME -o OUT.bmp|OUT.png [--body B --action A]\n"
+    "                          [--canvas] [--blend MODE] [--normal-color N]\n"
+    "                          [--scrollbar-color RRGGBB]\n"
     "\n"
-    "Draws frame FRAME (counted from 0) of FILE.bin and writes it, as the window's\n"
+    "Draws frame FRAME (counted from 0) of the BIN file INPUT and writes it, as the window's\n"
     "\"Save BMP\" does: .bmp in Velmora's 32-bit BMP layout, .png with the alpha of the\n"
     "picture, zlib level 5, no interlacing.\n"
     "\n"
@@ -111,6 +115,9 @@ const Command kRenderCommand = {
     "                          integer (default 235)\n"
     "  --scrollbar-color RRGGBB  the colour the combine mode mixes edge pixels with\n"
     "                          (default C8C8C8)\n"
+    "  --body B --action A     read action A of body B from the library INPUT, a folder\n"
+    "                          of extracted files, a folder of AnimationFrame*.uop\n"
+    "                          archives, or one .uop archive\n"
     "  --help                  show this help\n",
     RunRender,
 };

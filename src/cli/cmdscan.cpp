@@ -2,7 +2,9 @@
 #include <array>
 #include <filesystem>
 
+#include "core/library/animationsource.h"
 #include "core/library/libraryscan.h"
+#include "core/library/uopsource.h"
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
@@ -45,6 +47,7 @@ void CheckRoot(const std::string& root) {
     std::error_code ec;
     const auto status = std::filesystem::status(root, ec);
     if (!std::filesystem::exists(status)) throw Failure(root + ": no such folder");
+    if (std::filesystem::is_regular_file(status) && IsUopFileName(root)) return;
     if (!std::filesystem::is_directory(status)) throw Failure(root + ": is not a folder");
 }
 
@@ -59,11 +62,16 @@ int RunScan(std::span<const std::string> args) {
     CheckRoot(root);
 
     AnimIndex index;
-    const ScanResult result = ScanLibrary(root, index);
+    const auto source = OpenAnimationSource(root);
+    const ScanResult result = source->Scan(index);
     PrintOut(ScanText(result));
     if (result.Completed) return kExitSuccess;
     std::fflush(stdout);
-    PrintError(StoppingPath(root, result) + ": " + result.Error);
+    // An archive's error names the archive; a folder's names only the text that is no number.
+    if (dynamic_cast<const UopAnimationSource*>(source.get()))
+        PrintError(result.Error);
+    else
+        PrintError(StoppingPath(root, result) + ": " + result.Error);
     return kExitFailure;
 }
 
@@ -79,6 +87,9 @@ const Command kScanCommand = {
     "spaces per level, then the node's text. A file name whose first two characters\n"
     "are not a number stops the scan: what was found so far is printed, the error\n"
     "goes to standard error and the exit status is 1.\n"
+    "ROOT may also be a folder of AnimationFrame*.uop archives without body folders,\n"
+    "or one .uop archive: the tree is the one its extracted files would give. A\n"
+    "damaged archive stops the scan the same way.\n"
     "\n"
     "Options:\n"
     "  --help      show this help\n",

@@ -21,6 +21,8 @@ extern const Command kRenderCommand;
 extern const Command kPaletteCommand;
 extern const Command kScanCommand;
 extern const Command kDemoCommand;
+extern const Command kUnpackCommand;
+extern const Command kPackCommand;
 
 // Exit codes of the tool.
 inline constexpr int kExitSuccess = 0;

@@ -16,8 +16,9 @@ namespace {
 
 using namespace velmora::cli;
 
-const std::array<const Command*, 5> kCommands = {&kInfoCommand, &kRenderCommand, &kPaletteCommand,
-                                                 &kScanCommand, &kDemoCommand};
+const std::array<const Command*, 7> kCommands = {&kInfoCommand, &kRenderCommand, &kPaletteCommand,
+                                                 &kScanCommand, &kDemoCommand,  &kUnpackCommand,
+                                                 &kPackCommand};
 
 std::string ToolHelp() {
     std::string text =

@@ -6,6 +6,8 @@
 #include "core/base/filewrite.h"
 #include "core/base/types.h"
 #include "core/format/binwriter.h"
+#include "core/format/uophash.h"
+#include "core/format/uopwriter.h"
 #include "core/format/palettefiles.h"
 #include "core/library/libraryscan.h"
 #include "demo/demofigures.h"
@@ -142,6 +144,19 @@ std::size_t WriteDemoLibrary(const std::filesystem::path& dir) {
         ++written;
     });
     return written;
+}
+
+std::size_t WriteDemoArchive(const std::filesystem::path& dir) {
+    CreateFolder(dir);
+    std::vector<UopInput> entries;
+    ForEachDemoFile([&](const DemoFile& file) {
+        const std::string name = "build/animationframe/" + file.BodyFolder + "/" + file.FileName;
+        entries.push_back({UopNameHash(name), file.Bytes, UopCompression::Zlib, 0, false});
+    });
+    const std::filesystem::path path = dir / kDemoArchiveName;
+    RefuseLink(path);
+    WriteUopArchive(path, entries);
+    return entries.size();
 }
 
 }  // namespace velmora

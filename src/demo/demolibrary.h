@@ -29,4 +29,11 @@ void ForEachDemoFile(const std::function<void(const DemoFile&)>& sink);
 // Throws Error naming the file on any failure.
 std::size_t WriteDemoLibrary(const std::filesystem::path& dir);
 
+// The name of the archive WriteDemoArchive writes.
+inline constexpr const char* kDemoArchiveName = "AnimationFrame1.uop";
+
+// Writes the same files as entries of one zlib-compressed UOP archive,
+// `dir`/AnimationFrame1.uop, creating `dir` when missing. Returns the number of entries.
+std::size_t WriteDemoArchive(const std::filesystem::path& dir);
+
 }  // namespace velmora

@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         UsageCase{"NoCommand", {}, "missing command"},
         UsageCase{"UnknownCommand", {"show", "@bin"}, "unknown command 'show'"},
-        UsageCase{"InfoWithoutFile", {"info"}, "missing argument FILE.bin"},
+        UsageCase{"InfoWithoutFile", {"info"}, "missing argument INPUT"},
         UsageCase{"InfoFrameWithoutValue", {"info", "@bin", "--frame"}, "option '--frame' needs a value"},
         UsageCase{"InfoFrameNotANumber", {"info", "@bin", "--frame", "x1"}, "'x1' is not a valid integer value"},
         UsageCase{"InfoUnknownOption", {"info", "@bin", "--all"}, "unknown option '--all'"},

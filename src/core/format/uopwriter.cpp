@@ -21,7 +21,7 @@ std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& bytes) {
     if (bytes.size() > kMaxLength) throw Error("UOP entry of " + std::to_string(bytes.size()) + " bytes is too large");
     uLongf length = compressBound(uLong(bytes.size()));
     std::vector<std::uint8_t> out(length);
-    if (compress2(out.data(), &length, bytes.data(), uLong(bytes.size()), Z_BEST_COMPRESSION) != Z_OK)
+    if (compress2(out.data(), &length, bytes.data(), uLong(bytes.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
         throw Error("Cannot compress a UOP entry of " + std::to_string(bytes.size()) + " bytes");
     out.resize(length);
     return out;

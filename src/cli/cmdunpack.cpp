@@ -1,0 +1,74 @@
+// unpack: UOP archives into a folder of extracted BIN files.
+#include <array>
+#include <filesystem>
+#include <vector>
+
+#include "core/library/uoppacking.h"
+#include "core/library/uopsource.h"
+#include "cliargs.h"
+#include "clicommon.h"
+#include "commands.h"
+
+namespace velmora::cli {
+
+namespace {
+
+const std::array<OptionSpec, 1> kOptions = {{{"-o", true, "--output"}}};
+
+// A folder given in place of archives stands for its AnimationFrame*.uop.
+std::vector<std::filesystem::path> ArchivesOf(const std::vector<std::string>& inputs) {
+    std::vector<std::filesystem::path> archives;
+    for (const std::string& input : inputs) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(input, ec)) {
+            const std::vector<std::filesystem::path> found = FindAnimationArchives(input);
+            if (found.empty()) throw Failure(input + ": the folder holds no AnimationFrame*.uop archive");
+            archives.insert(archives.end(), found.begin(), found.end());
+        } else if (!std::filesystem::exists(input, ec)) {
+            throw Failure(input + ": no such file");
+        } else {
+            archives.emplace_back(input);
+        }
+    }
+    return archives;
+}
+
+int RunUnpack(std::span<const std::string> args) {
+    const ParsedArgs parsed = ParseArgs(args, kOptions);
+    if (parsed.Help) {
+        PrintOut(kUnpackCommand.Help);
+        return kExitSuccess;
+    }
+    if (parsed.Positionals.empty()) throw UsageError("missing argument ARCHIVE");
+    const std::string output = RequireValue(parsed, "-o");
+    const PackingSummary summary = UnpackArchives(ArchivesOf(parsed.Positionals), output);
+    std::string text;
+    for (const std::string& line : summary.Log) text += line + "\n";
+    text += "Unpacked " + std::to_string(summary.Files) + (summary.Files == 1 ? " file" : " files") + " into " +
+            output + "\n";
+    PrintOut(text);
+    return kExitSuccess;
+}
+
+}  // namespace
+
+const Command kUnpackCommand = {
+    "unpack",
+    "extract the animations of UOP archives into a library folder",
+    "Usage: velmora-cli unpack ARCHIVE... -o DIR\n"
+    "\n"
+    "Writes every animation of the archives as DIR/<body>/<action>.bin (for example\n"
+    "DIR/000400/04.bin), byte for byte as the archive holds it, creating the folders.\n"
+    "An archive named later replaces an entry of the same name from an earlier one; a\n"
+    "folder stands for its AnimationFrame*.uop in their order (AnimationFrame6 over\n"
+    "AnimationFrame1). Files of the same names in DIR are replaced; nothing else in\n"
+    "DIR is touched. Only animations of bodies 0 to 4095, actions 0 to 99 can be named;\n"
+    "other entries are counted and left out.\n"
+    "\n"
+    "Options:\n"
+    "  -o DIR      the folder to write\n"
+    "  --help      show this help\n",
+    RunUnpack,
+};
+
+}  // namespace velmora::cli

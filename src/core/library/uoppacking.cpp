@@ -1,0 +1,165 @@
+#include "core/library/uoppacking.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include "core/base/filewrite.h"
+#include "core/base/integertext.h"
+#include "core/base/types.h"
+#include "core/format/uophash.h"
+#include "core/format/uopwriter.h"
+#include "core/library/libraryscan.h"
+#include "core/library/uopsource.h"
+
+namespace velmora {
+namespace fs = std::filesystem;
+
+namespace {
+
+void RefuseLink(const fs::path& path) {
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(path, ec)))
+        throw Error("Cannot write \"" + path.string() + "\": it is a link, and files are written only into the "
+                    "output folder");
+}
+
+void CreateFolder(const fs::path& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec) throw Error("Cannot create folder \"" + path.string() + "\". " + ec.message());
+    if (!fs::is_directory(path, ec))
+        throw Error("Cannot create folder \"" + path.string() + "\". A file of that name is in the way.");
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+std::vector<std::uint8_t> ReadWholeFile(const fs::path& path, std::uint64_t limit) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) throw Error("Cannot read file \"" + path.string() + "\". It is not a regular file.");
+    const std::uintmax_t length = fs::file_size(path, ec);
+    if (ec) throw Error("Cannot read file \"" + path.string() + "\". " + ec.message());
+    if (length > limit)
+        throw Error("Cannot pack file \"" + path.string() + "\": " + std::to_string(length) +
+                    " bytes, more than the limit of " + std::to_string(limit));
+    errno = 0;
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) throw Error("Cannot read file \"" + path.string() + "\". " + std::strerror(errno));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
+    if (std::ferror(file.get()) || got != bytes.size())
+        throw Error("Cannot read file \"" + path.string() + "\". The file could not be read whole.");
+    return bytes;
+}
+
+// `inner` lies in `outer` (or is it), after resolving links and "..".
+bool LiesWithin(const fs::path& inner, const fs::path& outer) {
+    std::error_code ec;
+    const fs::path a = fs::weakly_canonical(inner, ec);
+    if (ec) return false;
+    const fs::path b = fs::weakly_canonical(outer, ec);
+    if (ec) return false;
+    auto ai = a.begin();
+    for (auto bi = b.begin(); bi != b.end(); ++bi, ++ai) {
+        if (bi->empty()) continue;  // a trailing separator
+        if (ai == a.end() || *ai != *bi) return false;
+    }
+    return true;
+}
+
+// The action a file name stands for, when it is named exactly as a library names it.
+std::optional<std::int32_t> CanonicalAction(const std::string& fileName) {
+    if (fileName.size() != 6 || fileName[0] < '0' || fileName[0] > '9' || fileName[1] < '0' || fileName[1] > '9')
+        return std::nullopt;
+    std::string extension = fileName.substr(2);
+    for (char& ch : extension)
+        if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
+    if (extension != ".bin") return std::nullopt;
+    return (fileName[0] - '0') * 10 + (fileName[1] - '0');
+}
+
+}  // namespace
+
+PackingSummary UnpackArchives(const std::vector<fs::path>& archives, const fs::path& outDir, const UopLimits& limits) {
+    const UopAnimationSource source(outDir, archives, limits);
+    AnimIndex index;
+    const ScanResult scan = source.Scan(index);
+    if (!scan.Completed) throw Error(scan.Error);
+    PackingSummary summary;
+    // The scan's notes on the archives, without its AnimIndex and progress lines.
+    for (const std::string& line : scan.Log)
+        if (line != "Adding values into AnimIndex array ..." && line != "Done." && line != "Loading animations ...")
+            summary.Log.push_back(line);
+
+    RefuseLink(outDir);
+    CreateFolder(outDir);
+    for (const TreeNode& body : scan.Roots) {
+        const fs::path folder = outDir / body.Text;
+        RefuseLink(folder);
+        CreateFolder(folder);
+        for (const TreeNode& action : body.Children) {
+            const std::optional<std::vector<std::uint8_t>> bytes = source.ReadAction(body.Text, action.Text);
+            if (!bytes) continue;  // only if an archive changed since the scan
+            const fs::path path = folder / action.Text;
+            RefuseLink(path);
+            WriteWholeFile(path, {std::as_bytes(std::span(*bytes))});
+            ++summary.Files;
+        }
+    }
+    return summary;
+}
+
+PackingSummary PackLibrary(const fs::path& root, const fs::path& archive, UopCompression compression,
+                           const UopLimits& limits) {
+    if (LiesWithin(archive, root))
+        throw Error("Cannot write \"" + archive.string() + "\": it lies inside the library \"" + root.string() +
+                    "\", which is only read");
+    AnimIndex index;
+    const ScanResult scan = ScanLibrary(root, index);
+    if (!scan.Completed) {
+        fs::path stopped = root;
+        if (!scan.Roots.empty()) {
+            stopped /= scan.Roots.back().Text;
+            if (!scan.Roots.back().Children.empty()) stopped /= scan.Roots.back().Children.back().Text;
+        }
+        throw Error(stopped.string() + ": " + scan.Error);
+    }
+
+    PackingSummary summary;
+    for (const std::string& line : scan.Log)
+        if (line.starts_with("Error in directory name: "))
+            summary.Log.push_back("Left out folder \"" + (root / line.substr(25)).string() + "\": its name is not a body id");
+    std::vector<UopInput> entries;
+    std::set<std::uint64_t> packed;
+    for (const TreeNode& body : scan.Roots) {
+        const std::optional<std::int32_t> bodyId = TryStrToInt(body.Text);
+        for (const TreeNode& action : body.Children) {
+            const fs::path path = root / body.Text / action.Text;
+            const std::optional<std::int32_t> actionNumber = CanonicalAction(action.Text);
+            if (!bodyId || *bodyId < 0 || *bodyId > kUopMaxBodyId || !actionNumber) {
+                summary.Log.push_back("Left out \"" + path.string() + "\": the archives hold only " +
+                                      "<body 0 to 4095>/<two-digit action>.bin");
+                continue;
+            }
+            const std::uint64_t hash = UopNameHash(UopAnimationName(*bodyId, *actionNumber));
+            if (!packed.insert(hash).second) {
+                summary.Log.push_back("Left out \"" + path.string() + "\": body " + std::to_string(*bodyId) +
+                                      ", action " + std::to_string(*actionNumber) + " is packed already");
+                continue;
+            }
+            entries.push_back({hash, ReadWholeFile(path, limits.MaxEntryLength), compression, 0, false});
+        }
+    }
+    WriteUopArchive(archive, entries);
+    summary.Files = entries.size();
+    return summary;
+}
+
+}  // namespace velmora
