@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <unordered_set>
 
 #include "core/base/lebytes.h"
@@ -164,7 +165,7 @@ UopArchive UopArchive::Open(const std::filesystem::path& path, const UopLimits& 
             const std::uint16_t flag = ReadLe<std::uint16_t>(p + 32);
             e.Compression = flag == 1 ? UopCompression::Zlib : UopCompression::Stored;
             CheckEntry(path, limits, fileLength, index, e, flag);
-            archive.byHash_[e.Hash] = archive.entries_.size();
+            archive.byHash_.Set(e.Hash, std::uint32_t(archive.entries_.size()));
             archive.entries_.push_back(e);
         }
         listed += count;
@@ -174,8 +175,8 @@ UopArchive UopArchive::Open(const std::filesystem::path& path, const UopLimits& 
 }
 
 const UopEntry* UopArchive::Find(std::uint64_t hash) const {
-    const auto it = byHash_.find(hash);
-    return it == byHash_.end() ? nullptr : &entries_[it->second];
+    const std::optional<std::uint32_t> at = byHash_.Find(hash);
+    return at ? &entries_[*at] : nullptr;
 }
 
 std::vector<std::uint8_t> UopArchive::Read(const UopEntry& entry) const {

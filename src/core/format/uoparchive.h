@@ -18,8 +18,9 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
+
+#include "core/format/uophashindex.h"
 
 namespace velmora {
 
@@ -70,7 +71,7 @@ private:
     std::shared_ptr<FileHandle> file_;
     std::uint64_t fileLength_ = 0;
     std::vector<UopEntry> entries_;
-    std::unordered_map<std::uint64_t, std::size_t> byHash_;
+    UopHashIndex byHash_;
 };
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 #include "core/format/uophash.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace velmora {
@@ -61,10 +62,15 @@ HashPair HashLittle2(std::string_view bytes, std::uint32_t primarySeed, std::uin
 }
 
 std::uint64_t UopNameHash(std::string_view name) {
-    std::string lower(name);
-    for (char& ch : lower)
-        if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
-    const HashPair h = HashLittle2(lower, 0, 0);
+    // Names are nearly always lower-case already; the scan hashes 409,600 of them.
+    std::string lower;
+    if (std::any_of(name.begin(), name.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; })) {
+        lower.assign(name);
+        for (char& ch : lower)
+            if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
+        name = lower;
+    }
+    const HashPair h = HashLittle2(name, 0, 0);
     return (std::uint64_t(h.Secondary) << 32) | h.Primary;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <system_error>
-#include <unordered_map>
+#include "core/format/uophashindex.h"
 #include <utility>
 
 #include "core/base/types.h"
@@ -18,7 +18,13 @@ struct UopAnimationSource::Contents {
         const UopEntry* Entry = nullptr;
     };
     std::vector<UopArchive> Archives;
-    std::unordered_map<std::uint64_t, Ref> ByHash;  // the entry that wins for each name
+    std::vector<Ref> Winners;  // the entry that wins for each name
+    UopHashIndex ByHash;       // name hash -> index into Winners
+
+    const Ref* Find(std::uint64_t hash) const {
+        const std::optional<std::uint32_t> at = ByHash.Find(hash);
+        return at ? &Winners[*at] : nullptr;
+    }
 };
 
 namespace {
@@ -97,15 +103,26 @@ UopAnimationSource::UopAnimationSource(fs::path root, std::vector<fs::path> arch
 std::shared_ptr<const UopAnimationSource::Contents> UopAnimationSource::OpenContents(std::vector<std::string>* log) const {
     auto contents = std::make_shared<Contents>();
     contents->Archives.reserve(archives_.size());
-    for (const fs::path& path : archives_) contents->Archives.push_back(UopArchive::Open(path, limits_));
+    std::size_t total = 0;
+    for (const fs::path& path : archives_) {
+        contents->Archives.push_back(UopArchive::Open(path, limits_));
+        total += contents->Archives.back().Entries().size();
+    }
+    contents->ByHash = UopHashIndex(total);
+    contents->Winners.reserve(total);
     for (std::uint32_t a = 0; a < contents->Archives.size(); ++a) {
         const UopArchive& archive = contents->Archives[a];
         std::size_t replaced = 0;
         for (const UopEntry& entry : archive.Entries()) {
-            const auto [it, inserted] = contents->ByHash.try_emplace(entry.Hash, Contents::Ref{a, &entry});
-            if (inserted) continue;
-            if (it->second.Archive != a) ++replaced;  // a repeat inside one archive is the archive's own affair
-            it->second = {a, &entry};
+            const std::optional<std::uint32_t> at = contents->ByHash.Find(entry.Hash);
+            if (!at) {
+                contents->ByHash.Set(entry.Hash, std::uint32_t(contents->Winners.size()));
+                contents->Winners.push_back({a, &entry});
+                continue;
+            }
+            Contents::Ref& winner = contents->Winners[*at];
+            if (winner.Archive != a) ++replaced;  // a repeat inside one archive is the archive's own affair
+            winner = {a, &entry};
         }
         if (log && replaced > 0)
             log->push_back(archive.Path().filename().string() + ": " + std::to_string(replaced) +
@@ -148,15 +165,15 @@ ScanResult UopAnimationSource::Scan(AnimIndex& index) const {
     for (std::int32_t body = 0; body <= kUopMaxBodyId; ++body) {
         TreeNode* bodyNode = nullptr;
         for (std::int32_t action = 0; action <= kUopMaxAction; ++action) {
-            if (!contents->ByHash.contains(UopNameHash(names.Of(body, action)))) continue;
+            if (!contents->Find(UopNameHash(names.Of(body, action)))) continue;
             if (!bodyNode) bodyNode = &result.Roots.emplace_back(TreeNode{BodyFolderName(body), {}});
             bodyNode->Children.push_back({ActionFileName(action), {}});
             index.Mark(body, action);
             ++matched;
         }
     }
-    if (matched < contents->ByHash.size()) {
-        const std::size_t others = contents->ByHash.size() - matched;
+    if (matched < contents->Winners.size()) {
+        const std::size_t others = contents->Winners.size() - matched;
         result.Log.push_back(std::to_string(others) + (others == 1 ? " entry is" : " entries are") +
                              " not an animation of bodies 0 to " + std::to_string(kUopMaxBodyId) +
                              ", actions 0 to " + std::to_string(kUopMaxAction) + ", and left out");
@@ -169,9 +186,9 @@ ScanResult UopAnimationSource::Scan(AnimIndex& index) const {
 std::optional<std::vector<std::uint8_t>> UopAnimationSource::ReadAction(std::string_view bodyName,
                                                                        std::string_view actionName) const {
     const std::shared_ptr<const Contents> contents = CurrentContents();
-    const auto it = contents->ByHash.find(UopNameHash(UopEntryName(bodyName, actionName)));
-    if (it == contents->ByHash.end()) return std::nullopt;
-    return contents->Archives[it->second.Archive].Read(*it->second.Entry);
+    const Contents::Ref* winner = contents->Find(UopNameHash(UopEntryName(bodyName, actionName)));
+    if (!winner) return std::nullopt;
+    return contents->Archives[winner->Archive].Read(*winner->Entry);
 }
 
 LoadResult UopAnimationSource::Load(std::string_view bodyName, std::string_view actionName,
