@@ -1,12 +1,18 @@
 // Choosing and scanning the library root, opening actions and frames from the tree,
 // and the tree's context menu.
 #include <QAction>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <system_error>
+#include <thread>
 
 #include "core/base/integertext.h"
 #include "core/library/animationsource.h"
@@ -27,6 +33,35 @@ QStringList LinesOf(const std::vector<std::string>& lines) {
 bool IsFolder(const std::filesystem::path& path) {
     std::error_code ec;
     return !path.empty() && std::filesystem::is_directory(path, ec);
+}
+
+// A large library (tens of thousands of files or archive entries) takes a while to scan:
+// the scan runs on a thread of its own, the window keeps painting, and a busy bar shows
+// once the scan has taken longer than a moment. Other handlers stay shut out meanwhile
+// (RunHandler), so nothing reads the source or the index while the scan works on them.
+velmora::ScanResult ScanWithProgress(QWidget* window, const velmora::AnimationSource& source,
+                                     velmora::AnimIndex& index) {
+    std::packaged_task<velmora::ScanResult()> task([&source, &index] { return source.Scan(index); });
+    std::future<velmora::ScanResult> result = task.get_future();
+    std::thread worker(std::move(task));
+    if (result.wait_for(std::chrono::milliseconds(300)) != std::future_status::ready) {
+        QProgressDialog progress(QStringLiteral("Loading animations ..."), QString(), 0, 0, window);
+        progress.setObjectName(QStringLiteral("dlgScanProgress"));
+        progress.setWindowTitle(QStringLiteral("Load directory"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(0);
+        progress.setCancelButton(nullptr);
+        progress.setValue(0);
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (result.wait_for(std::chrono::seconds(0)) == std::future_status::ready) loop.quit();
+        });
+        poll.start(20);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    worker.join();
+    return result.get();
 }
 
 }  // namespace
@@ -88,7 +123,10 @@ void MainWindow::btnDirectoryClick() {
         tvTree->clear();
         const std::filesystem::path root = PathFromText(rootEdit->text());
         if (!IsFolder(root)) return;
-        const velmora::ScanResult scan = LibrarySource().Scan(animIndex_);
+        // The folder may have changed kind since it was last opened (archives added or
+        // extracted), so every load looks at it afresh.
+        source_.reset();
+        const velmora::ScanResult scan = ScanWithProgress(this, LibrarySource(), animIndex_);
         AppendLog(LinesOf(scan.Log));
         FillLibraryTree(tvTree, scan.Roots);
         if (!scan.Completed) throw velmora::Error(scan.Error);

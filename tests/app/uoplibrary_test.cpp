@@ -1,0 +1,65 @@
+// "Load directory" on a folder of UOP archives: the tree, the index and every frame as
+// the extracted library gives them; the folder's kind is looked at on every load.
+#include <QLineEdit>
+
+#include "core/format/uophash.h"
+#include "core/format/uopwriter.h"
+#include "window_fixture.h"
+
+namespace {
+
+class UopLibraryTest : public WindowTest {
+protected:
+    // The same two actions as archive entries at the root and as extracted files below "files".
+    void WriteTwins() {
+        std::vector<velmora::UopInput> entries;
+        for (auto [body, action, tag] : {std::tuple{400, 4, 40}, std::tuple{100, 22, 42}}) {
+            const velmora::BinFileSpec spec = SolidAction(2, 3, 2, std::uint8_t(tag));
+            const std::vector<std::uint8_t> bytes = velmora::BuildBinFile(spec);
+            entries.push_back({velmora::UopNameHash(velmora::UopAnimationName(body, action)), bytes,
+                               velmora::UopCompression::Zlib, 0, false});
+            WriteFile("files/" + velmora::BodyFolderName(body) + "/" + velmora::ActionFileName(action), bytes);
+        }
+        velmora::WriteUopArchive(LibraryPath("AnimationFrame1.uop"), entries);
+    }
+    QStringList TreeTexts() const {
+        QStringList texts;
+        for (int i = 0; i < Tree()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* body = Tree()->topLevelItem(i);
+            for (int j = 0; j < body->childCount(); ++j) texts.append(body->text(0) + "/" + body->child(j)->text(0));
+        }
+        return texts;
+    }
+};
+
+TEST_F(UopLibraryTest, ArchivesShowTheTreeAndFramesOfTheExtractedFiles) {
+    WriteTwins();
+    LoadLibrary();
+    ASSERT_TRUE(messages->Errors.empty()) << messages->Errors.front().toStdString();
+    EXPECT_EQ(TreeTexts(), (QStringList{"000100/22.bin", "000400/04.bin"}));
+    EXPECT_EQ(Lines("mMemo"), (QStringList{"Adding values into AnimIndex array ...", "Done.", "Loading animations ...",
+                                           "Done."}));
+    EXPECT_TRUE(window->Index().Present(400, 4));
+    EXPECT_TRUE(window->Index().Present(100, 22));
+
+    ShowFrameOf("000400", "04.bin", 1);
+    const velmora::FrameView expected = Expected("files/000400/04.bin", 1);
+    EXPECT_EQ(View("img2")->Bitmap().Pixels, expected.Frame.Pixels);
+    EXPECT_EQ(View("img1")->Bitmap().Pixels, expected.Canvas.Pixels);
+
+    // A body folder beside the archives makes the folder an extracted library on the next load.
+    WriteFile("000007/00.bin", velmora::BuildBinFile(SolidAction(1, 3, 2, 7)));
+    LoadLibrary();
+    EXPECT_EQ(TreeTexts(), (QStringList{"000007/00.bin"}));
+}
+
+TEST_F(UopLibraryTest, ADamagedArchiveEndsTheLoadWithAnErrorNamingIt) {
+    WriteFile("AnimationFrame1.uop", {'M', 'Y', 'P', 0});
+    LoadLibrary();
+    ASSERT_EQ(messages->Errors.size(), 1u);
+    EXPECT_TRUE(messages->Errors[0].contains("AnimationFrame1.uop")) << messages->Errors[0].toStdString();
+    EXPECT_TRUE(messages->Errors[0].contains("the header is truncated")) << messages->Errors[0].toStdString();
+    EXPECT_FALSE(window->LibraryLoaded());
+}
+
+}  // namespace
