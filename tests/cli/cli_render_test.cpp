@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "core/base/lebytes.h"
 #include "core/picture/bmp.h"
 #include "core/picture/png.h"
 #include "core/render/frameview.h"
@@ -171,10 +172,13 @@ TEST_F(CliRender, EmptyFrameCannotBeAPng) {
     const CliRun png = RunCli({"render", folder_ / "flat.bin", "0", "-o", folder_ / "flat.png"});
     EXPECT_EQ(png.ExitCode, 1);
     EXPECT_NE(png.Err.find("cannot be stored as PNG"), std::string::npos) << png.Err;
-    // The BMP layout holds an empty picture: the header alone.
+    // The BMP layout holds an empty picture: the header alone, keeping the frame's width.
     const CliRun bmp = RunCli({"render", folder_ / "flat.bin", "0", "-o", folder_ / "flat.bmp"});
     EXPECT_EQ(bmp.ExitCode, 0) << bmp.Err;
-    EXPECT_EQ(ReadBytes(folder_ / "flat.bmp").size(), kBmpHeaderSize);
+    const std::vector<std::uint8_t> bytes = ReadBytes(folder_ / "flat.bmp");
+    ASSERT_EQ(bytes.size(), kBmpHeaderSize);
+    EXPECT_EQ(ReadLe<std::int32_t>(bytes.data() + 18), layout.Frames[0].Width);
+    EXPECT_EQ(ReadLe<std::int32_t>(bytes.data() + 22), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The 32-bit top-down BMP that every export writes.
 #include "core/picture/bmp.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -23,10 +24,11 @@ struct BmpSize {
     std::uint64_t PixelCount = 0;
 };
 
-// An empty bitmap (either side 0 or less) is stored as 0 x 0, so the header's
-// sizes always agree with the bytes that follow it.
+// A frame can be w x 0 or 0 x h: the header keeps the side it has, so every picture
+// of that frame agrees, and with no pixels the file is the header alone. A negative
+// side cannot come from a frame and is written as 0.
 BmpSize CheckedBmpSize(const Bitmap32& bitmap) {
-    if (bitmap.Empty()) return {};
+    if (bitmap.Empty()) return {std::max(bitmap.Width, 0), std::max(bitmap.Height, 0), 0};
     const std::uint64_t count = std::uint64_t(bitmap.Width) * std::uint64_t(bitmap.Height);
     if (kBmpHeaderSize + 4 * count > kMaxBmpFileSize)
         throw Error("Bitmap of " + std::to_string(bitmap.Width) + " x " + std::to_string(bitmap.Height) +

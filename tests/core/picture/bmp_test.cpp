@@ -68,10 +68,25 @@ TEST(EncodeBmp, ThreeByTwoIsHeaderAndTopRowFirstBgra) {
               (std::vector<std::uint8_t>{50, 100, 200, 0}));
 }
 
-TEST(EncodeBmp, EmptyBitmapIsTheHeaderAlone) {
-    for (const Bitmap32& empty : {Bitmap32{}, Bitmap32{5, 0, {}}, Bitmap32{0, 7, {}}, Bitmap32{-3, 4, {}}}) {
-        const std::vector<std::uint8_t> bytes = EncodeBmp(empty);
-        ExpectHeader(bytes, 0, 0);
+TEST(EncodeBmp, EmptyBitmapIsTheHeaderAloneAndKeepsItsOtherSide) {
+    struct Case {
+        Bitmap32 Bitmap;
+        std::int32_t Width, Height;  // as the header states them
+    };
+    const Case cases[] = {
+        {Bitmap32{}, 0, 0},
+        {Bitmap32{5, 0, {}}, 5, 0},   // a frame of height 0 stays 5 wide
+        {Bitmap32{0, 7, {}}, 0, 7},   // ... and one of width 0 stays 7 high (height field -7)
+        {Bitmap32{-3, 4, {}}, 0, 4},  // no frame is this; a negative side is written as 0
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::uint8_t> bytes = EncodeBmp(c.Bitmap);
+        SCOPED_TRACE(std::to_string(c.Bitmap.Width) + " x " + std::to_string(c.Bitmap.Height));
+        ASSERT_EQ(bytes.size(), kBmpHeaderSize);
+        EXPECT_EQ(I32At(bytes, 18), c.Width);
+        EXPECT_EQ(I32At(bytes, 22), -c.Height);
+        EXPECT_EQ(U32At(bytes, 2), 54u);
+        EXPECT_EQ(U32At(bytes, 34), 0u);
     }
 }
 

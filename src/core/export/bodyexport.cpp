@@ -1,0 +1,170 @@
+#include "core/export/bodyexport.h"
+
+#include <system_error>
+#include <utility>
+
+#include "core/base/filewrite.h"
+#include "core/export/exportplan.h"
+#include "core/format/palettefiles.h"
+#include "core/picture/bmp.h"
+#include "core/render/decoder.h"
+
+namespace velmora {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int32_t kDirections = 5;
+
+std::string ActionLine(const BodyExportRequest& request, const PlannedAction& planned) {
+    std::string line = "[" + std::to_string(planned.Action) + "] -> " + std::to_string(planned.Source);
+    if (request.Kind == ExportKind::MulPatcher)
+        line += " (" + ActionName(TypeWord(request.Type), planned.Action) + ")";
+    return line;
+}
+
+std::string PictureName(std::int32_t slot, std::int32_t frameInDirection) {
+    return std::to_string(slot) + "_" + std::to_string(frameInDirection) + ".bmp";
+}
+
+// One export in progress: the request, what it has told the caller so far, and the
+// result it builds.
+class BodyExporter {
+public:
+    BodyExporter(const BodyExportRequest& request, const BodyExportObserver& observer)
+        : request_(request), observer_(observer) {}
+
+    BodyExportResult Run() {
+        try {
+            Export();
+        } catch (const Error& e) {
+            result_.Outcome = ExportOutcome::Failed;
+            result_.ErrorText = e.what();
+        }
+        return std::move(result_);
+    }
+
+private:
+    void Export() {
+        if (!request_.Source || !request_.Index) throw Error("The export has no library to read");
+        const std::int32_t bodyId = BodyIdOf(request_.BodyName);
+        result_.Folder = request_.OutputRoot / fs::path(request_.BodyName);
+        CheckOutsideLibrary(request_.Source->Root(), result_.Folder);
+        // As the window always did: a folder that cannot be made shows up as the first
+        // file that cannot be created, which names the path.
+        std::error_code ignored;
+        fs::create_directories(result_.Folder, ignored);
+
+        ExportPlan plan = PlanBodyExport(request_, bodyId, observer_.Cancel);
+        result_.Notes = std::move(plan.Notes);
+        if (plan.Cancelled) return Cancel();
+        result_.Progress.ActionsTotal = std::int32_t(plan.Actions.size());
+        result_.Progress.FramesTotal = plan.FramesTotal;
+        ReportProgress();
+
+        for (PlannedAction& planned : plan.Actions) {
+            if (CancelAsked()) return Cancel();
+            Log(ActionLine(request_, planned));
+            switch (planned.Load.Status) {
+                case LoadStatus::Loaded:
+                    if (!ExportAction(planned)) return Cancel();
+                    break;
+                case LoadStatus::ReadError:
+                    throw Error(planned.Load.Message);
+                default:
+                    Log(planned.Load.LogLine);
+                    break;
+            }
+            ++result_.Progress.ActionsDone;
+            ReportProgress();
+        }
+        if (request_.Kind == ExportKind::MulPatcher) WriteFileBytes(result_.Folder / "liste.txt", index_);
+        Log(kExportRuleLine);
+        Log("Done.");
+        Log(kExportRuleLine);
+        result_.Outcome = ExportOutcome::Done;
+    }
+
+    // Writes the action's five directions; false when asked to stop between two frames.
+    bool ExportAction(PlannedAction& planned) {
+        const LoadedAnimation& anim = planned.Animation;
+        const std::int32_t n = planned.FramesPerDirection;
+        // The loaded file stays the loaded animation, as the window keeps it.
+        result_.LastAnimation.reset();
+        result_.LastFrameIndex = -1;
+        const std::string palette =
+            request_.Kind == ExportKind::MulPatcher && n > 0 ? MulPatcherPaletteText(anim.BinPalette) : std::string();
+        for (std::int32_t direction = 0; direction < kDirections && n > 0; ++direction) {
+            const std::int32_t slot = planned.Action * kDirections + direction;
+            for (std::int32_t k = 0; k < n; ++k) {
+                if (CancelAsked()) {
+                    result_.LastAnimation = std::move(planned.Animation);
+                    return false;
+                }
+                WriteFrame(planned, direction * n + k, slot, k);
+            }
+            if (request_.Kind == ExportKind::MulPatcher) {
+                WriteFileBytes(result_.Folder / ("palette_" + std::to_string(slot) + ".txt"), palette);
+                ++result_.PalettesWritten;
+            }
+        }
+        result_.LastAnimation = std::move(planned.Animation);
+        return true;
+    }
+
+    void WriteFrame(const PlannedAction& planned, std::int32_t index, std::int32_t slot, std::int32_t k) {
+        try {
+            DecodeFrame(planned.Animation, index, request_.Settings, frame_, request_.Limits);
+        } catch (const Error& e) {
+            throw Error(planned.SourceName + ": " + e.what());
+        }
+        const fs::path file = result_.Folder / PictureName(slot, k);
+        if (request_.Kind == ExportKind::MulPatcher) AppendIndexLines(slot, k, frame_.Width, index_);
+        SaveBitmapAsBmp(frame_, file);
+        result_.LastFrameIndex = index;
+        ++result_.Progress.FramesDone;
+        if (observer_.FrameWritten)
+            observer_.FrameWritten(ExportedFrame{planned.Animation, index, frame_, slot, k, file}, result_.Progress);
+        ReportProgress();
+    }
+
+    bool CancelAsked() const { return observer_.Cancel && observer_.Cancel->load(std::memory_order_relaxed); }
+
+    void Cancel() {
+        Log(kExportCancelledLine);
+        result_.Outcome = ExportOutcome::Cancelled;
+    }
+
+    void Log(const std::string& line) {
+        result_.Log.push_back(line);
+        if (observer_.LogLine) observer_.LogLine(line);
+    }
+
+    void ReportProgress() {
+        if (observer_.Progress) observer_.Progress(result_.Progress);
+    }
+
+    const BodyExportRequest& request_;
+    const BodyExportObserver& observer_;
+    BodyExportResult result_;
+    Bitmap32 frame_;     // reused: the frames of an action are mostly of one size
+    std::string index_;  // liste.txt, built as the pictures are written
+};
+
+}  // namespace
+
+void AppendIndexLines(std::int32_t slot, std::int32_t frameInDirection, std::int32_t frameWidth, std::string& out) {
+    out += std::to_string(slot);
+    out += ':';
+    out += std::to_string(frameInDirection);
+    out += "\r\nCenterX:";
+    out += std::to_string(frameWidth - frameWidth / 2);
+    out += "\r\nCenterY:0\r\n";
+}
+
+BodyExportResult ExportBody(const BodyExportRequest& request, const BodyExportObserver& observer) {
+    return BodyExporter(request, observer).Run();
+}
+
+}  // namespace velmora

@@ -1,0 +1,109 @@
+// The two folder exports of one body: the MulPatcher folder (pictures by classic slot,
+// a palette file per direction, liste.txt) and the plain dump of every action's frames.
+//
+// One call exports one body and owns everything it uses (the loaded animations, the
+// bitmap, the index lines), so calls for different bodies may run side by side on
+// worker threads. The caller hears about the export through the observer, which it may
+// leave empty, and can stop it between two frames through the cancel flag.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/base/types.h"
+#include "core/format/animdata.h"
+#include "core/library/actiontables.h"
+#include "core/library/animationsource.h"
+#include "core/library/animindex.h"
+#include "core/render/rendersettings.h"
+
+namespace velmora {
+
+enum class ExportKind {
+    MulPatcher,  // remapped onto the classic actions of a type, with palettes and liste.txt
+    PlainBmp,    // actions 0 to 99 as they are, pictures only
+};
+
+struct BodyExportRequest {
+    const AnimationSource* Source = nullptr;  // the library; never written
+    const AnimIndex* Index = nullptr;         // the last scan's presence table
+    std::string BodyName;                     // the body folder as the tree shows it: "000400"
+    ExportKind Kind = ExportKind::MulPatcher;
+    AnimationType Type = AnimationType::Monster;  // MulPatcher only
+    RenderSettings Settings;
+    BitmapLimits Limits;
+    // The export folder is OutputRoot / BodyName; it is created when missing.
+    std::filesystem::path OutputRoot;
+};
+
+struct ExportProgress {
+    std::int32_t ActionsDone = 0;   // actions whose frames are all written (or that had none to write)
+    std::int32_t ActionsTotal = 0;  // actions that get a log line
+    std::int64_t FramesDone = 0;
+    std::int64_t FramesTotal = 0;   // pictures the export will write
+};
+
+// A picture that has just been written. The references live for the callback only.
+struct ExportedFrame {
+    const LoadedAnimation& Animation;
+    std::int32_t FrameIndex;  // in the animation
+    const Bitmap32& Frame;    // the frame bitmap, as written
+    std::int32_t Slot;
+    std::int32_t FrameInDirection;
+    const std::filesystem::path& File;
+};
+
+// Every member may be left empty. The callbacks run on the exporting thread; one that
+// blocks holds the export up (the window's canvas message does that on purpose).
+struct BodyExportObserver {
+    std::function<void(const std::string& line)> LogLine;        // as each line is made
+    std::function<void(const ExportProgress&)> Progress;          // first with the totals, before any file
+    std::function<void(const ExportedFrame&, const ExportProgress&)> FrameWritten;
+    const std::atomic<bool>* Cancel = nullptr;                    // checked between two frames
+};
+
+enum class ExportOutcome {
+    Done,       // every file and the closing lines were written
+    Cancelled,  // stopped between two frames on request: no liste.txt, no closing lines
+    Failed,     // stopped on an error (ErrorText): no liste.txt, no closing lines
+};
+
+struct BodyExportResult {
+    ExportOutcome Outcome = ExportOutcome::Failed;
+    std::vector<std::string> Log;    // every log line, in order
+    std::string ErrorText;           // Failed: names the file and the cause
+    std::vector<std::string> Notes;  // source files whose leftover frames were dropped
+    std::filesystem::path Folder;    // the export folder
+    ExportProgress Progress;         // how far it came
+    std::int64_t PalettesWritten = 0;
+    // The last source file that loaded, as the window keeps it loaded afterwards, and
+    // the last frame exported from it (-1 when none was).
+    std::optional<LoadedAnimation> LastAnimation;
+    std::int32_t LastFrameIndex = -1;
+};
+
+// The line that closes both exports, before and after "Done.".
+inline constexpr const char* kExportRuleLine = "---------------------------------";
+inline constexpr const char* kExportCancelledLine = "Export cancelled.";
+
+// Plain exports cover actions 0 to 99, five slots each.
+inline constexpr std::int32_t kPlainExportSlots = 500;
+
+// Exports one body. Problems with the request or the files end in Outcome Failed with
+// ErrorText; files written before the problem stay.
+BodyExportResult ExportBody(const BodyExportRequest& request, const BodyExportObserver& observer = {});
+
+// Throws Error, saying why, when `folder` is the library root, lies inside it, or
+// leads into it through a link.
+void CheckOutsideLibrary(const std::filesystem::path& libraryRoot, const std::filesystem::path& folder);
+
+// The three lines liste.txt holds for one picture.
+void AppendIndexLines(std::int32_t slot, std::int32_t frameInDirection, std::int32_t frameWidth,
+                      std::string& out);
+
+}  // namespace velmora

@@ -1,0 +1,87 @@
+#include "exportlibrary.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <system_error>
+
+#include "core/library/libraryscan.h"
+
+namespace velmora::exporttest {
+
+namespace fs = std::filesystem;
+
+ScratchFolder::ScratchFolder() {
+    std::string pattern = (fs::temp_directory_path() / "velmora-export-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
+    path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+BinFileSpec ActionSpec(std::int32_t action, std::int32_t frames) {
+    BinFileSpec spec;
+    spec.MainInitX = -8;
+    spec.MainInitY = -12;
+    spec.MainEndX = 7;
+    spec.MainEndY = 3;
+    for (std::int32_t c = 0; c < 6; ++c)
+        spec.Palette.push_back({std::uint8_t(action * 7 + c * 40), std::uint8_t(200 - c * 30),
+                                std::uint8_t(action * 11 + c), std::uint8_t(c == 5 ? 128 : 0)});
+    for (std::int32_t i = 0; i < frames; ++i) {
+        BinFrameSpec frame;
+        frame.FrameId = std::uint16_t(i);
+        frame.Width = 2 + i % 4;
+        frame.Height = 1 + i % 3;
+        frame.InitX = std::int16_t(-4 + i % 3);
+        frame.InitY = std::int16_t(-10 + i % 2);
+        for (std::int32_t p = 0; p < frame.Width * frame.Height; ++p) {
+            const std::int32_t index = (p + i + action) % 7 - 1;  // -1: a skipped pixel
+            frame.Cells.push_back({index, std::uint8_t(p == 0 && index >= 0 ? 6 : 0)});
+        }
+        spec.Frames.push_back(std::move(frame));
+    }
+    return spec;
+}
+
+void WriteRaw(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+void WriteSpec(const fs::path& file, const BinFileSpec& spec) { WriteRaw(file, BuildBinFile(spec)); }
+
+fs::path WriteAction(const fs::path& root, const std::string& bodyFolder, std::int32_t action, std::int32_t frames) {
+    const fs::path file = root / bodyFolder / ActionFileName(action);
+    WriteSpec(file, ActionSpec(action, frames));
+    return file;
+}
+
+std::vector<std::uint8_t> ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string ReadString(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> FileNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace velmora::exporttest
