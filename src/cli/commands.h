@@ -23,6 +23,7 @@ extern const Command kScanCommand;
 extern const Command kDemoCommand;
 extern const Command kUnpackCommand;
 extern const Command kPackCommand;
+extern const Command kExportCommand;
 
 // Exit codes of the tool.
 inline constexpr int kExitSuccess = 0;

@@ -16,9 +16,8 @@ namespace {
 
 using namespace velmora::cli;
 
-const std::array<const Command*, 7> kCommands = {&kInfoCommand, &kRenderCommand, &kPaletteCommand,
-                                                 &kScanCommand, &kDemoCommand,  &kUnpackCommand,
-                                                 &kPackCommand};
+const std::array<const Command*, 8> kCommands = {&kInfoCommand,   &kRenderCommand, &kPaletteCommand, &kScanCommand,
+                                                 &kExportCommand, &kDemoCommand,   &kUnpackCommand,  &kPackCommand};
 
 std::string ToolHelp() {
     std::string text =

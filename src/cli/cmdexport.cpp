@@ -1,0 +1,211 @@
+// export: one body of a library as the MulPatcher folder or as plain BMP frames, the
+// same files the window's two folder exports write.
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+
+#include "core/export/bodyexport.h"
+#include "core/library/animationsource.h"
+#include "cliargs.h"
+#include "clicommon.h"
+#include "commands.h"
+#include "renderoptions.h"
+
+namespace velmora::cli {
+
+namespace {
+
+const std::array<OptionSpec, 7> kOptions = {{
+    {"-o", true, "--output"},
+    {"--mulpatcher", false, ""},
+    {"--bmp", false, ""},
+    {"--type", true, ""},
+    {"--blend", true, ""},
+    {"--normal-color", true, ""},
+    {"--scrollbar-color", true, ""},
+}};
+const std::array<std::string, 2> kPositionals = {"ROOT", "BODY"};
+
+struct ExportCall {
+    std::string Root;
+    std::string Body;
+    ExportKind Kind = ExportKind::MulPatcher;
+    AnimationType Type = AnimationType::Monster;
+    RenderSettings Settings;
+    std::string Output;
+};
+
+AnimationType ParseType(const std::string& word) {
+    for (AnimationType type : {AnimationType::Monster, AnimationType::Animal, AnimationType::Sea})
+        if (TypeWord(type) == word) return type;
+    throw UsageError("unknown animation type '" + word + "' (monster, animal or sea)");
+}
+
+// Every mistake in the call is found before anything is read or written.
+ExportCall ReadCall(const ParsedArgs& parsed) {
+    RequirePositionals(parsed, kPositionals);
+    ExportCall call;
+    call.Root = parsed.Positionals[0];
+    call.Body = parsed.Positionals[1];
+    const bool mulpatcher = parsed.HasFlag("--mulpatcher");
+    const bool bmp = parsed.HasFlag("--bmp");
+    if (mulpatcher == bmp) throw UsageError("choose one of --mulpatcher and --bmp");
+    call.Kind = mulpatcher ? ExportKind::MulPatcher : ExportKind::PlainBmp;
+    if (auto type = parsed.Value("--type")) {
+        if (bmp) throw UsageError("--type applies to --mulpatcher only");
+        call.Type = ParseType(*type);
+    }
+    if (auto mode = parsed.Value("--blend")) call.Settings.Mode = ParseBlendMode(*mode);
+    if (auto grey = parsed.Value("--normal-color")) call.Settings.NormalColor = ParseInteger(*grey);
+    if (auto colour = parsed.Value("--scrollbar-color")) call.Settings.ScrollBarColor = ParseScrollBarColor(*colour);
+    call.Output = RequireValue(parsed, "-o");
+    if (call.Output.empty()) throw UsageError("the output folder is empty");
+    return call;
+}
+
+void CheckRoot(const std::string& root) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::status(root, ec))) throw Failure(root + ": no such folder");
+}
+
+// Ctrl-C stops the export between two frames, so no picture is left half written.
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+extern "C" void OnInterrupt(int) { interrupted.store(true); }
+
+// A one-line progress bar on standard error, redrawn at most ten times a second.
+class ProgressBar {
+public:
+    explicit ProgressBar(bool shown) : shown_(shown), start_(Clock::now()) {}
+
+    void Update(const ExportProgress& p, bool force = false) {
+        if (!shown_) return;
+        const auto now = Clock::now();
+        if (!force && now - drawn_ < std::chrono::milliseconds(100)) return;
+        drawn_ = now;
+        constexpr int kWidth = 24;
+        const int filled = p.FramesTotal > 0 ? int(p.FramesDone * kWidth / p.FramesTotal) : kWidth;
+        const long seconds = long(std::chrono::duration_cast<std::chrono::seconds>(now - start_).count());
+        char line[160];
+        std::snprintf(line, sizeof line, "\r[%.*s%.*s] actions %d/%d  frames %lld/%lld  %ld:%02ld", filled,
+                      "########################", kWidth - filled, "........................", p.ActionsDone,
+                      p.ActionsTotal, static_cast<long long>(p.FramesDone), static_cast<long long>(p.FramesTotal),
+                      seconds / 60, seconds % 60);
+        std::fputs(line, stderr);
+        visible_ = true;
+    }
+
+    // Takes the bar off the screen before other text goes to standard error.
+    void Clear() {
+        if (!visible_) return;
+        std::fputs("\r\033[K", stderr);
+        visible_ = false;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool shown_;
+    bool visible_ = false;
+    Clock::time_point start_;
+    Clock::time_point drawn_{};
+};
+
+int RunExport(std::span<const std::string> args) {
+    const ParsedArgs parsed = ParseArgs(args, kOptions);
+    if (parsed.Help) {
+        PrintOut(kExportCommand.Help);
+        return kExitSuccess;
+    }
+    const ExportCall call = ReadCall(parsed);
+    CheckRoot(call.Root);
+
+    // As "Load directory": a scan stopped by a file name keeps the cells it set, and its
+    // own log lines are not part of the export's output.
+    const std::unique_ptr<AnimationSource> source = OpenAnimationSource(call.Root);
+    AnimIndex index;
+    source->Scan(index);
+
+    BodyExportRequest request;
+    request.Source = source.get();
+    request.Index = &index;
+    request.BodyName = call.Body;
+    request.Kind = call.Kind;
+    request.Type = call.Type;
+    request.Settings = call.Settings;
+    request.OutputRoot = call.Output;
+
+    ProgressBar bar(isatty(STDERR_FILENO) == 1);
+    BodyExportObserver observer;
+    observer.LogLine = [](const std::string& line) {
+        std::string text = line + "\n";
+        PrintOut(text);
+    };
+    observer.Progress = [&bar](const ExportProgress& p) { bar.Update(p, p.FramesDone == p.FramesTotal); };
+    observer.Cancel = &interrupted;
+    const auto previous = std::signal(SIGINT, OnInterrupt);
+    const BodyExportResult result = ExportBody(request, observer);
+    std::signal(SIGINT, previous);
+    bar.Clear();
+
+    std::fflush(stdout);
+    for (const std::string& note : result.Notes) PrintError("note: " + note);
+    switch (result.Outcome) {
+        case ExportOutcome::Done:
+            return kExitSuccess;
+        case ExportOutcome::Cancelled:
+            PrintError("export of body " + call.Body + " cancelled; " + std::to_string(result.Progress.FramesDone) +
+                       " of " + std::to_string(result.Progress.FramesTotal) + " pictures written");
+            return kExitFailure;
+        case ExportOutcome::Failed:
+            break;
+    }
+    PrintError(result.ErrorText);
+    return kExitFailure;
+}
+
+}  // namespace
+
+const Command kExportCommand = {
+    "export",
+    "export one body as a MulPatcher folder or as plain BMP frames",
+    "Usage: velmora-cli export ROOT BODY (--mulpatcher [--type monster|animal|sea] | --bmp)\n"
+    "                          [--blend MODE] [--normal-color N] [--scrollbar-color RRGGBB]\n"
+    "                          -o OUTDIR\n"
+    "\n"
+    "Scans the library ROOT as \"Load directory\" does, then exports body BODY (the body\n"
+    "folder's name as the tree shows it, such as 000400) into OUTDIR/BODY, as the\n"
+    "window's two folder exports do:\n"
+    "  --mulpatcher  the classic action layout for MulPatcher: <slot>_<k>.bmp per frame,\n"
+    "                palette_<slot>.txt per direction and liste.txt; the library's actions\n"
+    "                are remapped onto the classic ones of the animation type\n"
+    "  --bmp         every action 0 to 99 as <slot>_<k>.bmp, without remapping\n"
+    "A source file whose frames do not split into five directions has its leftover\n"
+    "frames dropped (noted on standard error); one with fewer than five frames, or one\n"
+    "the loader rejects, is logged and skipped. OUTDIR/BODY may not be the library or\n"
+    "lie inside it. Files of an earlier export that this one does not replace stay.\n"
+    "\n"
+    "Standard output holds the export's log lines. On a terminal, standard error shows\n"
+    "a progress bar; Ctrl-C stops the export between two frames.\n"
+    "\n"
+    "Options:\n"
+    "  -o OUTDIR               the folder the body's export folder is made in\n"
+    "  --mulpatcher            write the MulPatcher folder\n"
+    "  --type TYPE             monster (default), animal or sea; for --mulpatcher\n"
+    "  --bmp                   write the plain BMP frames\n"
+    "  --blend MODE            normal (default), normal-black, combine, combine-old, alpha\n"
+    "  --normal-color N        the grey level of the normal modes (default 235)\n"
+    "  --scrollbar-color RRGGBB  the colour the combine mode mixes edge pixels with\n"
+    "                          (default C8C8C8)\n"
+    "  --help                  show this help\n"
+    "\n"
+    "Exit status: 0 when the export completed, 1 when it stopped on an error (or BODY\n"
+    "is not a number, or it was interrupted), 2 when the tool was called wrongly.\n",
+    RunExport,
+};
+
+}  // namespace velmora::cli

@@ -1,0 +1,156 @@
+// export: the files match the core's export byte for byte, standard output is the log,
+// usage mistakes write nothing, failures name the file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../core/export/exportlibrary.h"
+#include "core/export/bodyexport.h"
+#include "cliprocess.h"
+
+namespace velmora::clitest {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace velmora::exporttest;
+
+class CliExport : public ::testing::Test {
+protected:
+    fs::path Root() const { return scratch_.Path() / "library"; }
+    fs::path Out() const { return scratch_.Path() / "out"; }
+
+    CliRun Run(std::vector<std::string> args) {
+        args.insert(args.begin(), "export");
+        return RunCli(args);
+    }
+
+    ScratchFolder scratch_;
+};
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+void ExpectSameFolders(const fs::path& a, const fs::path& b) {
+    const std::vector<std::string> names = FileNames(a);
+    ASSERT_EQ(names, FileNames(b));
+    for (const std::string& name : names) EXPECT_EQ(ReadAll(a / name), ReadAll(b / name)) << name;
+}
+
+TEST_F(CliExport, WritesWhatTheCoreWritesAndPrintsItsLog) {
+    for (std::int32_t a : {0, 3, 22, 25, 26, 60}) WriteAction(Root(), "000450", a, 10);
+    FolderAnimationSource source(Root());
+    AnimIndex index;
+    source.Scan(index);
+    struct Case {
+        std::vector<std::string> Args;
+        ExportKind Kind;
+        AnimationType Type;
+        RenderSettings Settings;
+    };
+    const Case cases[] = {
+        {{"--mulpatcher"}, ExportKind::MulPatcher, AnimationType::Monster, {}},
+        {{"--mulpatcher", "--type", "sea", "--blend", "combine", "--scrollbar-color", "102030"},
+         ExportKind::MulPatcher, AnimationType::Sea, {BlendMode::Combine, 235, 0xFF102030u}},
+        {{"--bmp", "--blend", "normal-black", "--normal-color", "100"}, ExportKind::PlainBmp,
+         AnimationType::Monster, {BlendMode::NormalBlack, 100}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path cliOut = Out() / ("cli" + std::to_string(n));
+        const fs::path coreOut = Out() / ("core" + std::to_string(n++));
+        std::vector<std::string> args = {Root().string(), "000450", "-o", cliOut.string()};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const CliRun run = Run(args);
+
+        BodyExportRequest request;
+        request.Source = &source;
+        request.Index = &index;
+        request.BodyName = "000450";
+        request.Kind = c.Kind;
+        request.Type = c.Type;
+        request.Settings = c.Settings;
+        request.OutputRoot = coreOut;
+        const BodyExportResult core = ExportBody(request);
+        ASSERT_EQ(core.Outcome, ExportOutcome::Done);
+
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        EXPECT_EQ(run.Err, "") << "not a terminal: no progress bar";
+        EXPECT_EQ(run.Out, Joined(core.Log));
+        ExpectSameFolders(cliOut / "000450", coreOut / "000450");
+    }
+}
+
+TEST_F(CliExport, UsageMistakesWriteNothing) {
+    WriteAction(Root(), "000100", 0, 5);
+    const std::string root = Root().string();
+    const std::string out = Out().string();
+    const std::vector<std::vector<std::string>> calls = {
+        {root, "000100", "-o", out},
+        {root, "000100", "--mulpatcher", "--bmp", "-o", out},
+        {root, "000100", "--bmp", "--type", "sea", "-o", out},
+        {root, "000100", "--mulpatcher", "--type", "Monster", "-o", out},
+        {root, "000100", "--mulpatcher"},
+        {root, "000100", "--mulpatcher", "--blend", "soft", "-o", out},
+        {root, "000100", "--mulpatcher", "--normal-color", "12a", "-o", out},
+        {root, "--mulpatcher", "-o", out},
+        {root, "000100", "--mulpatcher", "-o", out, "--frame", "1"},
+    };
+    for (const auto& call : calls) {
+        const CliRun run = Run(call);
+        EXPECT_EQ(run.ExitCode, 2) << run.Err;
+        EXPECT_NE(run.Err.find("export --help"), std::string::npos) << run.Err;
+        EXPECT_EQ(run.Out, "");
+    }
+    EXPECT_FALSE(fs::exists(Out()));
+}
+
+TEST_F(CliExport, FailuresNameTheCauseAndExitOne) {
+    WriteAction(Root(), "000100", 0, 10);
+    fs::create_directories(Out() / "000100" / "3_1.bmp");  // where a picture must go
+    struct Case {
+        std::vector<std::string> Args;
+        std::string Err;
+        std::string Out;
+    };
+    const Case cases[] = {
+        {{Root().string(), "x100", "--bmp", "-o", Out().string()}, "'x100' is not a valid integer value", ""},
+        {{Root().string(), "000100", "--bmp", "-o", Root().string()}, "lies inside the library", ""},
+        {{(scratch_.Path() / "none").string(), "000100", "--bmp", "-o", Out().string()}, "none: no such folder", ""},
+        {{Root().string(), "000100", "--mulpatcher", "-o", Out().string()}, "3_1.bmp", "[0] -> 0 (Walk)\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Run(c.Args);
+        EXPECT_EQ(run.ExitCode, 1) << run.Err;
+        EXPECT_NE(run.Err.find(c.Err), std::string::npos) << run.Err;
+        EXPECT_EQ(run.Out, c.Out);
+    }
+    EXPECT_FALSE(fs::exists(Out() / "000100" / "liste.txt"));
+    EXPECT_EQ(FileNames(Root() / "000100"), std::vector<std::string>{"00.bin"});
+}
+
+TEST_F(CliExport, StoppedScanKeepsItsCellsAndLeftoverFramesAreNoted) {
+    WriteAction(Root(), "000100", 0, 12);
+    WriteAction(Root(), "000100", 1, 5);
+    WriteRaw(Root() / "000100" / "zz.txt", {});  // stops the scan after 00.bin and 01.bin
+    WriteAction(Root(), "000101", 0, 5);         // never reached by the scan
+    const CliRun run = Run({Root().string(), "000100", "--mulpatcher", "-o", Out().string()});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, "[0] -> 0 (Walk)\n[1] -> 1 (Idle)\n---------------------------------\nDone.\n"
+                       "---------------------------------\n");
+    EXPECT_NE(run.Err.find("00.bin: 12 frames do not split into five directions; frames 10 to 11 are left out"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_TRUE(fs::exists(Out() / "000100" / "4_1.bmp"));
+    EXPECT_FALSE(fs::exists(Out() / "000100" / "4_2.bmp"));
+    EXPECT_TRUE(fs::exists(Out() / "000100" / "9_0.bmp"));
+
+    const CliRun unscanned = Run({Root().string(), "000101", "--mulpatcher", "-o", Out().string()});
+    EXPECT_EQ(unscanned.ExitCode, 0) << unscanned.Err;
+    EXPECT_EQ(unscanned.Out, "---------------------------------\nDone.\n---------------------------------\n");
+}
+
+}  // namespace
+}  // namespace velmora::clitest
