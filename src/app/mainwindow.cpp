@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <exception>
 
+#include "exportpanel.h"
 #include "imageview.h"
 #include "librarytree.h"
 #include "platformlook.h"
@@ -26,6 +27,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), messages_(std::make_u
     BuildMenus();
     SetTabOrder();
     ConnectHandlers();
+    BuildExportControls();
     setMinimumSize(MinimumClientSize());
     resize(kDesignClient);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -33,7 +35,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), messages_(std::make_u
     FormCreate();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() { StopExport(); }
 
 void MainWindow::SetMessageSink(std::unique_ptr<MessageSink> sink) {
     messages_ = sink ? std::move(sink) : std::make_unique<MessageBoxSink>(this);
@@ -46,7 +48,7 @@ void MainWindow::FormCreate() {
 void MainWindow::RunHandler(const std::function<void()>& body) {
     // Qt re-enters the window while a handler lets events through or shows a box;
     // a second handler then would change the tree or the animation under the first.
-    if (handlerRunning_) return;
+    if (handlerRunning_ || ExportRunning()) return;
     {
         handlerRunning_ = true;
         struct Reset {

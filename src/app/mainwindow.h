@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/export/bodyexport.h"
 #include "core/format/animdata.h"
 #include "core/library/animationsource.h"
 #include "core/library/animindex.h"
@@ -31,6 +32,8 @@ class ImageView;
 class LibraryTreeWidget;
 class NameTreeWidget;
 class RadioGroup;
+struct ExportFrameShot;
+struct ExportPanel;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -66,6 +69,8 @@ public:
     void ForgetCurrentAnimKey() { currentAnimKey_.clear(); }
     // The minimum client size in force, which keeps the outer size at kMinimumOuter.
     QSize MinimumClientSize() const;
+    // True from the start of a folder export until its end has been shown.
+    bool ExportRunning() const;
 
 public slots:
     void btnBrowseClick();
@@ -81,11 +86,13 @@ public slots:
     void mniSaveimageClick();
     void mniExportBMPClick();
     void mniSaveBMPClick();
+    void btnCancelExportClick();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // Builds every control at its design place (mainwindow_layout.cpp).
@@ -112,7 +119,15 @@ private:
     velmora::LoadStatus TakeLoadResult(const velmora::LoadResult& result, bool addFramesToTree, bool fillFrameList);
     // The library as the root field names it now.
     const velmora::AnimationSource& LibrarySource();
-    void ShowExportNotAvailable(const QString& caption);
+
+    // The folder exports (mainwindow_export.cpp).
+    void BuildExportControls();
+    void StartExport(velmora::ExportKind kind);
+    void SetExportRunning(bool running);
+    void FollowExport();
+    void ShowExportFrame(ExportFrameShot shot);
+    void FinishExport(velmora::BodyExportResult result);
+    void StopExport();
 
     // Controls, named as the window's layout names them.
     LibraryTreeWidget* tvTree = nullptr;
@@ -149,6 +164,7 @@ private:
     QByteArray currentAnimKey_;
     std::int32_t currentFrameIndex_ = 0;
 
+    std::unique_ptr<ExportPanel> exportPanel_;
     bool handlerRunning_ = false;
     bool treeChangePending_ = false;
     QSize frameExtra_;  // outer size minus client size, once the platform tells it

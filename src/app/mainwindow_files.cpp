@@ -1,5 +1,4 @@
-// Pictures and the palette written beside the executable, and the folder exports
-// that this version does not offer yet.
+// Pictures and the palette written beside the executable.
 #include <QAction>
 
 #include "core/base/filewrite.h"
@@ -35,16 +34,4 @@ void MainWindow::mniExportUOFiddlerpaletteClick() {
         velmora::WriteFileBytes(PathFromText(exeFolder_.Path() + QStringLiteral("palette.txt")),
                                 velmora::UOFiddlerPaletteText(animation_.BinPalette));
     });
-}
-
-void MainWindow::ShowExportNotAvailable(const QString& caption) {
-    messages_->ShowMessage(QStringLiteral("\"%1\" is not available in this version of Velmora.").arg(caption));
-}
-
-void MainWindow::mniExportDirectoryClick() {
-    RunHandler([this] { ShowExportNotAvailable(mniExportDirectory->text()); });
-}
-
-void MainWindow::mniExportBMPClick() {
-    RunHandler([this] { ShowExportNotAvailable(mniExportBMP->text()); });
 }

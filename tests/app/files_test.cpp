@@ -110,14 +110,4 @@ TEST_F(FilesTest, PaletteIntoAMissingFolderShowsTheFileError) {
     EXPECT_TRUE(messages->Errors[0].startsWith("Cannot create file \"")) << messages->Errors[0].toStdString();
 }
 
-TEST_F(FilesTest, FolderExportsSayTheyAreNotAvailableAndWriteNothing) {
-    Select(Node("000400"));
-    window->mniExportDirectoryClick();
-    window->mniExportBMPClick();
-    ASSERT_EQ(messages->Messages.size(), 2u);
-    EXPECT_TRUE(messages->Messages[0].contains("Export Anim to Directory (mulpatcher)"));
-    EXPECT_TRUE(messages->Messages[1].contains("Export BMPs to Directory (ignore animation type)"));
-    EXPECT_FALSE(std::filesystem::exists(PathOf(exeFolder + "/export")));
-}
-
 }  // namespace
