@@ -1,0 +1,75 @@
+// The window's MulPatcher export of a realistic body (worker thread, progress row, views
+// following the frames) against the same export made headless, in one binary.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QThread>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "../exportbody.h"
+#include "core/export/bodyexport.h"
+#include "librarytree.h"
+#include "mainwindow.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path& OutputFolder() {
+    static const fs::path folder =
+        fs::temp_directory_path() / ("velmora-bench-window-export-" + std::to_string(getpid()));
+    return folder;
+}
+
+struct OutputCleanup {
+    ~OutputCleanup() {
+        std::error_code ec;
+        fs::remove_all(OutputFolder(), ec);
+    }
+} cleanup;
+
+void BM_HeadlessExport(benchmark::State& state) {
+    const auto source = velmora::OpenAnimationSource(velmora::bench::ExportBodyLibrary());
+    velmora::AnimIndex index;
+    source->Scan(index);
+    velmora::BodyExportRequest request;
+    request.Source = source.get();
+    request.Index = &index;
+    request.BodyName = "000100";
+    request.OutputRoot = OutputFolder() / "headless" / "export";
+    for (auto _ : state) {
+        const velmora::BodyExportResult result = velmora::ExportBody(request);
+        if (result.Outcome != velmora::ExportOutcome::Done) state.SkipWithError(result.ErrorText.c_str());
+    }
+}
+BENCHMARK(BM_HeadlessExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From the menu item to the end shown, with the window painting as it goes.
+void BM_WindowExport(benchmark::State& state) {
+    MainWindow window;
+    window.show();
+    const fs::path exe = OutputFolder() / "window";
+    fs::create_directories(exe);
+    window.ExeFolder().Override(QString::fromStdString(exe.string()));
+    window.findChild<QLineEdit*>("edit2")->setText(QString::fromStdString(velmora::bench::ExportBodyLibrary().string()));
+    window.btnDirectoryClick();
+    auto* tree = window.findChild<LibraryTreeWidget*>("tvTree");
+    tree->setCurrentItem(tree->topLevelItem(0));
+    auto* item = window.findChild<QAction*>("mniExportDirectory");
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        item->trigger();
+        while (window.ExportRunning()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+    }
+    if (!fs::exists(exe / "export" / "000100" / "liste.txt")) state.SkipWithError("the export did not complete");
+}
+BENCHMARK(BM_WindowExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
