@@ -64,9 +64,9 @@ void BM_WindowExport(benchmark::State& state) {
     QCoreApplication::processEvents();
     for (auto _ : state) {
         item->trigger();
-        while (window.ExportRunning()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        }
+        // Sleeps until the next event (a frame to show, a log line, the end): a loop
+        // that polled would take a core from the export it measures.
+        while (window.ExportRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     if (!fs::exists(exe / "export" / "000100" / "liste.txt")) state.SkipWithError("the export did not complete");
 }
