@@ -24,6 +24,7 @@ extern const Command kDemoCommand;
 extern const Command kUnpackCommand;
 extern const Command kPackCommand;
 extern const Command kExportCommand;
+extern const Command kExportAllCommand;
 
 // Exit codes of the tool.
 inline constexpr int kExitSuccess = 0;

@@ -1,0 +1,207 @@
+// export-all: every body of a library, as 'export' writes one, on several threads.
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "core/export/libraryexport.h"
+#include "core/library/animationsource.h"
+#include "cliargs.h"
+#include "clicommon.h"
+#include "commands.h"
+#include "renderoptions.h"
+
+namespace velmora::cli {
+
+namespace {
+
+const std::array<OptionSpec, 8> kOptions = {{
+    {"-o", true, "--output"},
+    {"--mulpatcher", false, ""},
+    {"--bmp", false, ""},
+    {"--type", true, ""},
+    {"--blend", true, ""},
+    {"--normal-color", true, ""},
+    {"--scrollbar-color", true, ""},
+    {"-j", true, "--jobs"},
+}};
+const std::array<std::string, 1> kPositionals = {"ROOT"};
+
+// More threads than this only wait on the disk and hold memory.
+constexpr std::int32_t kMaxJobs = 256;
+
+AnimationType ParseType(const std::string& word) {
+    for (AnimationType type : {AnimationType::Monster, AnimationType::Animal, AnimationType::Sea})
+        if (TypeWord(type) == word) return type;
+    throw UsageError("unknown animation type '" + word + "' (monster, animal or sea)");
+}
+
+struct ExportAllCall {
+    std::string Root;
+    BodyExportRequest Request;
+    std::size_t Jobs = 1;
+};
+
+// Every mistake in the call is found before anything is read or written.
+ExportAllCall ReadCall(const ParsedArgs& parsed) {
+    RequirePositionals(parsed, kPositionals);
+    ExportAllCall call;
+    call.Root = parsed.Positionals[0];
+    const bool mulpatcher = parsed.HasFlag("--mulpatcher");
+    const bool bmp = parsed.HasFlag("--bmp");
+    if (mulpatcher == bmp) throw UsageError("choose one of --mulpatcher and --bmp");
+    BodyExportRequest& request = call.Request;
+    request.Kind = mulpatcher ? ExportKind::MulPatcher : ExportKind::PlainBmp;
+    if (auto type = parsed.Value("--type")) {
+        if (bmp) throw UsageError("--type applies to --mulpatcher only");
+        request.Type = ParseType(*type);
+    }
+    if (auto mode = parsed.Value("--blend")) request.Settings.Mode = ParseBlendMode(*mode);
+    if (auto grey = parsed.Value("--normal-color")) request.Settings.NormalColor = ParseInteger(*grey);
+    if (auto colour = parsed.Value("--scrollbar-color")) request.Settings.ScrollBarColor = ParseScrollBarColor(*colour);
+    const std::string output = RequireValue(parsed, "-o");
+    if (output.empty()) throw UsageError("the output folder is empty");
+    request.OutputRoot = output;
+    const unsigned hardware = std::thread::hardware_concurrency();
+    call.Jobs = hardware > 0 ? hardware : 1;
+    if (auto jobs = parsed.Value("-j")) {
+        const std::int32_t n = ParseInteger(*jobs);
+        if (n < 1 || n > kMaxJobs) throw UsageError("-j takes 1 to " + std::to_string(kMaxJobs) + " threads");
+        call.Jobs = std::size_t(n);
+    }
+    return call;
+}
+
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+extern "C" void OnInterruptAll(int) { interrupted.store(true); }
+
+// One line on standard error: bodies, frames, rate and time left, redrawn in place.
+class ProgressLine {
+public:
+    explicit ProgressLine(bool shown) : shown_(shown), start_(Clock::now()) {}
+
+    void Update(const LibraryExportProgress& p) {
+        if (!shown_) return;
+        const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+        const double rate = seconds > 0 ? double(p.FramesDone) / seconds : 0;
+        // Bodies differ in size, so time left goes by the share of bodies done, refined
+        // by the frames of the bodies under way.
+        const double done = p.BodiesTotal ? double(p.BodiesDone) / double(p.BodiesTotal) : 1;
+        const long left = done > 0 && done < 1 ? long(seconds / done * (1 - done)) : 0;
+        constexpr int kWidth = 24;
+        const int filled = int(done * kWidth);
+        char line[200];
+        std::snprintf(line, sizeof line, "\r[%.*s%.*s] bodies %zu/%zu  frames %lld  %.0f frames/s  %s%ld:%02ld left\033[K",
+                      filled, "########################", kWidth - filled, "........................", p.BodiesDone,
+                      p.BodiesTotal, static_cast<long long>(p.FramesDone), rate, p.BodiesDone ? "" : "~", left / 60,
+                      left % 60);
+        std::fputs(line, stderr);
+        visible_ = true;
+    }
+
+    void Clear() {
+        if (!visible_) return;
+        std::fputs("\r\033[K", stderr);
+        visible_ = false;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool shown_;
+    bool visible_ = false;
+    Clock::time_point start_;
+};
+
+int RunExportAll(std::span<const std::string> args) {
+    const ParsedArgs parsed = ParseArgs(args, kOptions);
+    if (parsed.Help) {
+        PrintOut(kExportAllCommand.Help);
+        return kExitSuccess;
+    }
+    ExportAllCall call = ReadCall(parsed);
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::status(call.Root, ec))) throw Failure(call.Root + ": no such folder");
+
+    const std::unique_ptr<AnimationSource> source = OpenAnimationSource(call.Root);
+    AnimIndex index;
+    const ScanResult scan = source->Scan(index);
+    // A scan that stopped leaves the bodies met so far, as "Load directory" does; they
+    // are exported and the stop is reported, so the exit status shows the library is incomplete.
+    if (!scan.Completed) {
+        if (scan.Roots.empty()) throw Failure(scan.Error);
+        PrintError(call.Root + ": the scan stopped (" + scan.Error + "); exporting the " +
+                   std::to_string(scan.Roots.size()) + " bodies found before");
+    }
+    std::vector<std::string> bodies;
+    for (const TreeNode& body : scan.Roots) bodies.push_back(body.Text);
+    call.Request.Source = source.get();
+    call.Request.Index = &index;
+
+    ProgressLine bar(isatty(STDERR_FILENO) == 1);
+    LibraryExportObserver observer;
+    observer.Cancel = &interrupted;
+    observer.Progress = [&bar](const LibraryExportProgress& p) { bar.Update(p); };
+    observer.BodyDone = [&](std::size_t, const BodyExportResult& result) {
+        bar.Clear();
+        std::string block;
+        for (const std::string& line : result.Log) block += line + "\n";
+        PrintOut(block);
+        std::fflush(stdout);
+        for (const std::string& note : result.Notes) PrintError("note: " + note);
+        if (result.Outcome == ExportOutcome::Failed) PrintError(result.ErrorText);
+    };
+    const auto previous = std::signal(SIGINT, OnInterruptAll);
+    const LibraryExportSummary summary = ExportLibrary(call.Request, bodies, call.Jobs, observer);
+    std::signal(SIGINT, previous);
+    bar.Clear();
+
+    if (summary.Cancelled > 0) PrintError("export cancelled; " + std::to_string(summary.Progress.BodiesDone - summary.Cancelled - summary.Failed) + " of " + std::to_string(bodies.size()) + " bodies completed");
+    if (summary.Failed > 0)
+        PrintError(std::to_string(summary.Failed) + " of " + std::to_string(bodies.size()) +
+                   (bodies.size() == 1 ? " body" : " bodies") + " failed");
+    return summary.Failed > 0 || summary.Cancelled > 0 || !scan.Completed ? kExitFailure : kExitSuccess;
+}
+
+}  // namespace
+
+const Command kExportAllCommand = {
+    "export-all",
+    "export every body of a library, several bodies at a time",
+    "Usage: velmora-cli export-all ROOT (--mulpatcher [--type monster|animal|sea] | --bmp)\n"
+    "                              [--blend MODE] [--normal-color N]\n"
+    "                              [--scrollbar-color RRGGBB] -o OUTDIR [-j N]\n"
+    "\n"
+    "Scans the library ROOT (extracted files or AnimationFrame*.uop archives) and exports\n"
+    "every body of its tree into OUTDIR/<body folder>, each with exactly the files\n"
+    "'velmora-cli export ROOT BODY' writes for it. N bodies are exported at a time on\n"
+    "worker threads (default: the machine's hardware threads).\n"
+    "\n"
+    "Standard output holds each body's log lines as one block, bodies in tree order;\n"
+    "notes and errors of a body go to standard error after its block. A body that fails\n"
+    "stops on its error (which names the file) and the others go on. On a terminal,\n"
+    "standard error shows a progress line; Ctrl-C stops every body between two frames.\n"
+    "\n"
+    "Options:\n"
+    "  -o OUTDIR               the folder the bodies' export folders are made in\n"
+    "  -j N                    bodies exported at a time, 1 to 256\n"
+    "  --mulpatcher            write the MulPatcher folders\n"
+    "  --type TYPE             monster (default), animal or sea; for --mulpatcher\n"
+    "  --bmp                   write the plain BMP frames\n"
+    "  --blend MODE            normal (default), normal-black, combine, combine-old, alpha\n"
+    "  --normal-color N        the grey level of the normal modes (default 235)\n"
+    "  --scrollbar-color RRGGBB  the colour the combine mode mixes edge pixels with\n"
+    "                          (default C8C8C8)\n"
+    "  --help                  show this help\n"
+    "\n"
+    "Exit status: 0 when every body was exported, 1 when any body failed or the export\n"
+    "was interrupted, 2 when the tool was called wrongly.\n",
+    RunExportAll,
+};
+
+}  // namespace velmora::cli

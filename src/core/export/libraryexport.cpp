@@ -1,0 +1,113 @@
+#include "core/export/libraryexport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace velmora {
+
+namespace {
+
+// What the workers share with the calling thread.
+struct SharedState {
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    std::vector<std::optional<BodyExportResult>> Results;  // filled by the workers
+    std::size_t NextBody = 0;                              // the next body a worker takes
+    std::atomic<std::int64_t> FramesDone{0};
+    std::atomic<std::int64_t> FramesKnown{0};
+};
+
+void Work(const BodyExportRequest& base, const std::vector<std::string>& bodies, const std::atomic<bool>* cancel,
+          SharedState& shared) {
+    for (;;) {
+        std::size_t body;
+        {
+            std::lock_guard lock(shared.Mutex);
+            if (shared.NextBody >= bodies.size()) return;
+            body = shared.NextBody++;
+        }
+        BodyExportRequest request = base;
+        request.BodyName = bodies[body];
+        BodyExportObserver observer;
+        observer.Cancel = cancel;
+        std::int64_t counted = 0;  // this body's frames already added to FramesDone
+        bool planned = false;
+        observer.Progress = [&](const ExportProgress& p) {
+            if (!planned) {
+                shared.FramesKnown += p.FramesTotal;
+                planned = true;
+            }
+            shared.FramesDone += p.FramesDone - counted;
+            counted = p.FramesDone;
+        };
+        BodyExportResult result;
+        try {
+            result = ExportBody(request, observer);
+        } catch (const std::exception& e) {
+            // ExportBody reports its failures in the result; this is memory running out
+            // or the like, and it stays with this body.
+            result.Outcome = ExportOutcome::Failed;
+            result.ErrorText = "body " + bodies[body] + ": " + e.what();
+        }
+        result.LastAnimation.reset();  // only the window shows it; it would wait here for nothing
+        {
+            std::lock_guard lock(shared.Mutex);
+            shared.Results[body] = std::move(result);
+        }
+        shared.Changed.notify_all();
+    }
+}
+
+}  // namespace
+
+LibraryExportSummary ExportLibrary(const BodyExportRequest& request, const std::vector<std::string>& bodies,
+                                   std::size_t threads, const LibraryExportObserver& observer) {
+    SharedState shared;
+    shared.Results.resize(bodies.size());
+    const std::size_t workers = std::max<std::size_t>(1, std::min(threads, bodies.size()));
+    std::vector<std::thread> pool;
+    pool.reserve(workers);
+    for (std::size_t i = 0; i < workers && !bodies.empty(); ++i)
+        pool.emplace_back(Work, std::cref(request), std::cref(bodies), observer.Cancel, std::ref(shared));
+
+    LibraryExportSummary summary;
+    summary.Progress.BodiesTotal = bodies.size();
+    auto progress = [&] {
+        summary.Progress.FramesDone = shared.FramesDone.load();
+        summary.Progress.FramesKnown = shared.FramesKnown.load();
+        return summary.Progress;
+    };
+    for (std::size_t next = 0; next < bodies.size(); ++next) {
+        BodyExportResult result;
+        {
+            std::unique_lock lock(shared.Mutex);
+            while (!shared.Results[next]) {
+                shared.Changed.wait_for(lock, std::chrono::milliseconds(100));
+                if (observer.Progress && !shared.Results[next]) {
+                    lock.unlock();
+                    observer.Progress(progress());
+                    lock.lock();
+                }
+            }
+            // The result leaves the shared table at once, so finished bodies waiting for
+            // an earlier one hold only their log.
+            result = std::move(*shared.Results[next]);
+            shared.Results[next].reset();
+        }
+        summary.Failed += result.Outcome == ExportOutcome::Failed;
+        summary.Cancelled += result.Outcome == ExportOutcome::Cancelled;
+        ++summary.Progress.BodiesDone;
+        if (observer.BodyDone) observer.BodyDone(next, result);
+        if (observer.Progress) observer.Progress(progress());
+    }
+    for (std::thread& t : pool) t.join();
+    progress();
+    return summary;
+}
+
+}  // namespace velmora

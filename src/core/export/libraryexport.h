@@ -1,0 +1,42 @@
+// Exporting every body of a library at once: the bodies run on worker threads, each as
+// its own ExportBody call, and the caller hears of them one at a time in body order.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/export/bodyexport.h"
+
+namespace velmora {
+
+struct LibraryExportProgress {
+    std::size_t BodiesDone = 0;
+    std::size_t BodiesTotal = 0;
+    std::int64_t FramesDone = 0;    // pictures written so far, all bodies together
+    std::int64_t FramesKnown = 0;   // pictures planned by the bodies that have started
+};
+
+struct LibraryExportObserver {
+    // Runs on the calling thread for each body, in the order of `Bodies`, as soon as that
+    // body and every one before it are finished.
+    std::function<void(std::size_t body, const BodyExportResult&)> BodyDone;
+    // Runs on the calling thread about ten times a second while bodies are exporting.
+    std::function<void(const LibraryExportProgress&)> Progress;
+    const std::atomic<bool>* Cancel = nullptr;  // checked between two frames of every body
+};
+
+struct LibraryExportSummary {
+    std::size_t Failed = 0;     // bodies that ended on an error
+    std::size_t Cancelled = 0;  // bodies stopped on request
+    LibraryExportProgress Progress;
+};
+
+// Exports the bodies named in `bodies` with `request` (its BodyName is replaced per body)
+// on `threads` worker threads (at least one). A body that fails stops only itself.
+LibraryExportSummary ExportLibrary(const BodyExportRequest& request, const std::vector<std::string>& bodies,
+                                   std::size_t threads, const LibraryExportObserver& observer = {});
+
+}  // namespace velmora
