@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds Velmora, writes the demo library into the build folder and starts the window.
+# Builds Velmora, writes the demo library into the build folder and starts the window
+# with it loaded. Arguments after the script's name go to Velmora: a library folder
+# given there is loaded in place of the demo library.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -16,11 +18,13 @@ if [ ! -d "$demo" ]; then
   mv "$demo.partial" "$demo"
 fi
 echo "Demo library: $demo"
-echo "In the window: click \"...\" (or type the path into the field beside it), then \"Load directory\"."
 
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ] && [ "$(uname -s)" = Linux ]; then
   echo "No desktop session found (DISPLAY and WAYLAND_DISPLAY are empty): Velmora is built but not started." >&2
-  echo "Start it from a desktop session with: $PWD/build/release/src/app/velmora" >&2
+  echo "Start it from a desktop session with: $PWD/build/release/src/app/velmora \"$demo\"" >&2
   exit 1
 fi
-exec ./build/release/src/app/velmora
+if [ $# -gt 0 ]; then
+  exec ./build/release/src/app/velmora "$@"
+fi
+exec ./build/release/src/app/velmora "$demo"

@@ -2,79 +2,200 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 
 namespace {
+
+constexpr int kCheckerScreenCell = 8;  // checkerboard squares, in screen pixels
+constexpr quint32 kCheckerLight = 0xFFC8C8C8u;
+constexpr quint32 kCheckerDark = 0xFF989898u;
+const QColor kOutlineColour(255, 0, 255);
 
 bool HoldsAllPixels(const velmora::Bitmap32& bitmap) {
     return !bitmap.Empty() && bitmap.Pixels.size() >= std::size_t(bitmap.Width) * std::size_t(bitmap.Height);
 }
 
-// A view paints opaque: the copy forces every alpha byte to 0xFF. Such pixels read the
-// same premultiplied or not, and premultiplied ARGB is what window surfaces hold, so
-// painting needs no format conversion (it measured half the paint time of RGB32).
-// The buffer is reused while the size stays, as it does within one action.
-void CopyOpaque(const velmora::Bitmap32& bitmap, QImage& image) {
-    if (!HoldsAllPixels(bitmap)) {
-        image = QImage();
-        return;
-    }
-    if (image.size() != QSize(bitmap.Width, bitmap.Height) || image.format() != QImage::Format_ARGB32_Premultiplied)
-        image = QImage(bitmap.Width, bitmap.Height, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) return;
-    // Rows of 4-byte pixels have no padding, so the picture is one run of pixels.
-    auto* target = reinterpret_cast<quint32*>(image.bits());
-    const velmora::TColor32* source = bitmap.Pixels.data();
-    const std::size_t count = std::size_t(bitmap.Width) * std::size_t(bitmap.Height);
-    for (std::size_t i = 0; i < count; ++i) target[i] = source[i] | 0xFF000000u;
+quint32 Over(quint32 pixel, quint32 under) {
+    const quint32 a = pixel >> 24;
+    if (a == 255) return pixel;
+    if (a == 0) return under;
+    auto channel = [&](int shift) {
+        const quint32 top = (pixel >> shift) & 0xFF, bottom = (under >> shift) & 0xFF;
+        return ((top * a + bottom * (255 - a) + 127) / 255) << shift;
+    };
+    return 0xFF000000u | channel(16) | channel(8) | channel(0);
 }
 
 }  // namespace
 
-ImageView::ImageView(Placement placement, QColor background, QWidget* parent)
-    : QWidget(parent), placement_(placement), background_(background) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+ImageView::ImageView(Placement placement, QColor outside, QWidget* parent)
+    : QAbstractScrollArea(parent), placement_(placement), outside_(outside) {
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
     setFocusPolicy(Qt::TabFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void ImageView::SetBitmap(velmora::Bitmap32 bitmap) {
-    const QRect before = ImageRect();
+    const QSize before = image_.size();
+    const QRect beforeRect = ImageRect();
     bitmap_ = std::move(bitmap);
-    CopyOpaque(bitmap_, image_);
-    // Only what the old and the new picture cover changes; the background stays.
-    update(QRegion(before) + QRegion(ImageRect()));
+    Compose();
+    if (image_.size() != before) UpdateScrollBars();
+    // Only what the old and the new picture cover changes; the rest of the view stays.
+    viewport()->update(QRegion(beforeRect.adjusted(-1, -1, 1, 1)) + QRegion(ImageRect().adjusted(-1, -1, 1, 1)));
 }
 
-QPoint ImageView::ImageOrigin() const {
-    if (placement_ == Placement::TopLeft || image_.isNull()) return {0, 0};
-    return {(width() - image_.width()) / 2, (height() - image_.height()) / 2};
+void ImageView::SetZoom(velmora::Zoom zoom) {
+    if (zoom == zoom_) return;
+    zoom_ = zoom;
+    Compose();
+    UpdateScrollBars();
+    viewport()->update();
 }
 
-QRect ImageView::ImageRect() const { return image_.isNull() ? QRect() : QRect(ImageOrigin(), image_.size()); }
+double ImageView::Scale() const {
+    const QSize view = maximumViewportSize();
+    return velmora::EffectiveScale(zoom_, bitmap_.Width, bitmap_.Height, view.width(), view.height());
+}
+
+void ImageView::SetBackground(const ViewBackground& background) {
+    if (background == background_) return;
+    background_ = background;
+    Compose();
+    viewport()->update();
+}
+
+void ImageView::SetOutline(const QRect& box) {
+    if (box == outline_) return;
+    outline_ = box;
+    viewport()->update();
+}
+
+QSize ImageView::ScaledSize() const {
+    if (image_.isNull()) return {};
+    const double scale = Scale();
+    return {std::max(1, int(std::lround(image_.width() * scale))), std::max(1, int(std::lround(image_.height() * scale)))};
+}
+
+// The background goes under the bitmap at scale 1, so magnifying is one opaque copy.
+// Checkerboard squares are sized in bitmap pixels to stay near 8 screen pixels.
+// The buffer is reused while the size stays, as it does within one action.
+void ImageView::Compose() {
+    if (!HoldsAllPixels(bitmap_)) {
+        image_ = QImage();
+        return;
+    }
+    if (image_.size() != QSize(bitmap_.Width, bitmap_.Height) || image_.format() != QImage::Format_ARGB32_Premultiplied)
+        image_ = QImage(bitmap_.Width, bitmap_.Height, QImage::Format_ARGB32_Premultiplied);
+    if (image_.isNull()) return;
+    const double scale = Scale();
+    checkerCell_ = std::max(1, int(std::lround(kCheckerScreenCell / scale)));
+    const quint32 plain = background_.Style == ViewBackground::Kind::Colour ? background_.Colour.rgb() | 0xFF000000u
+                                                                           : 0xFF000000u;
+    const bool checker = background_.Style == ViewBackground::Kind::Checkerboard;
+    // Rows of 4-byte pixels have no padding, so the picture is one run of pixels.
+    auto* target = reinterpret_cast<quint32*>(image_.bits());
+    const velmora::TColor32* source = bitmap_.Pixels.data();
+    for (int y = 0; y < bitmap_.Height; ++y) {
+        const bool oddRow = (y / checkerCell_) % 2 != 0;
+        for (int x = 0; x < bitmap_.Width; ++x, ++target, ++source) {
+            const quint32 pixel = *source;
+            if ((pixel >> 24) == 255) {
+                *target = pixel;
+                continue;
+            }
+            const quint32 under = checker ? (((x / checkerCell_) % 2 != 0) != oddRow ? kCheckerDark : kCheckerLight) : plain;
+            *target = Over(pixel, under);
+        }
+    }
+}
+
+void ImageView::UpdateScrollBars() {
+    const QSize view = viewport()->size();
+    const QSize scaled = ScaledSize();
+    horizontalScrollBar()->setPageStep(view.width());
+    verticalScrollBar()->setPageStep(view.height());
+    horizontalScrollBar()->setRange(0, std::max(0, scaled.width() - view.width()));
+    verticalScrollBar()->setRange(0, std::max(0, scaled.height() - view.height()));
+    horizontalScrollBar()->setSingleStep(16);
+    verticalScrollBar()->setSingleStep(16);
+}
+
+QPoint ImageView::ImageOrigin() const { return ImageRect().topLeft(); }
+
+QRect ImageView::ImageRect() const {
+    if (image_.isNull()) return {};
+    const QSize scaled = ScaledSize();
+    const QSize view = viewport()->size();
+    int x = -horizontalScrollBar()->value();
+    int y = -verticalScrollBar()->value();
+    if (placement_ == Placement::Centred) {
+        if (scaled.width() < view.width()) x = (view.width() - scaled.width()) / 2;
+        if (scaled.height() < view.height()) y = (view.height() - scaled.height()) / 2;
+    }
+    return {QPoint(x, y), scaled};
+}
 
 void ImageView::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
+    QPainter painter(viewport());
     const QRect picture = ImageRect();
-    for (const QRect& part : event->region() - QRegion(picture)) painter.fillRect(part, background_);
+    for (const QRect& part : event->region() - QRegion(picture)) painter.fillRect(part, outside_);
     if (!image_.isNull()) {
-        // Every pixel is opaque: a plain copy, at scale 1 with no resampling.
-        painter.drawImage(picture.topLeft(), image_);
+        // Every pixel is opaque: a plain copy, magnified without smoothing.
+        if (picture.size() == image_.size())
+            painter.drawImage(picture.topLeft(), image_);
+        else
+            painter.drawImage(picture, image_);
+    }
+    if (!outline_.isEmpty() && !image_.isNull()) {
+        const double scale = Scale();
+        const QRect box(picture.x() + int(std::floor(outline_.x() * scale)), picture.y() + int(std::floor(outline_.y() * scale)),
+                        int(std::lround(outline_.width() * scale)), int(std::lround(outline_.height() * scale)));
+        painter.setPen(QPen(kOutlineColour, 0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(box.adjusted(-1, -1, 0, 0));
     }
     if (hasFocus()) {
         QStyleOptionFocusRect option;
         option.initFrom(this);
-        option.backgroundColor = background_;
+        option.rect = viewport()->rect();
+        option.backgroundColor = outside_;
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
     }
 }
 
+void ImageView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    if (zoom_.Fit) Compose();
+    UpdateScrollBars();
+}
+
+void ImageView::wheelEvent(QWheelEvent* event) {
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int delta = event->angleDelta().y();
+        if (delta != 0) emit ZoomStepRequested(delta > 0 ? 1 : -1);
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(event);
+}
+
+void ImageView::scrollContentsBy(int, int) { viewport()->update(); }
+
 void ImageView::focusInEvent(QFocusEvent* event) {
-    QWidget::focusInEvent(event);
-    update();
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
 }
 
 void ImageView::focusOutEvent(QFocusEvent* event) {
-    QWidget::focusOutEvent(event);
-    update();
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }

@@ -1,38 +1,75 @@
-// An image view: shows a copy of a 32-bit bitmap at scale 1, pixel for pixel, with
-// the alpha byte ignored (a transparent pixel shows its colour, 0x00000000 black).
+// A picture view: shows a copy of a 32-bit bitmap magnified by whole steps (or fitted to
+// the view), pixel for pixel without smoothing, over a chosen background where the
+// bitmap is transparent; it scrolls when the picture is larger than the view.
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <QColor>
 #include <QImage>
-#include <QWidget>
+#include <QRect>
 
 #include "core/base/types.h"
+#include "core/render/zoom.h"
 
-class ImageView : public QWidget {
+// What shows through transparent pixels.
+struct ViewBackground {
+    enum class Kind { Checkerboard, Black, Colour };
+    Kind Style = Kind::Checkerboard;
+    QColor Colour = Qt::black;  // for Kind::Colour
+    friend bool operator==(const ViewBackground&, const ViewBackground&) = default;
+};
+
+class ImageView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     enum class Placement { TopLeft, Centred };
 
-    ImageView(Placement placement, QColor background, QWidget* parent = nullptr);
+    // `outside` fills the view where the picture is not.
+    ImageView(Placement placement, QColor outside, QWidget* parent = nullptr);
 
     // Takes the view's own copy; the picture files are saved from it.
     void SetBitmap(velmora::Bitmap32 bitmap);
     const velmora::Bitmap32& Bitmap() const { return bitmap_; }
-    // What is painted: the bitmap with every alpha byte forced to 255.
+
+    void SetZoom(velmora::Zoom zoom);
+    velmora::Zoom ZoomSetting() const { return zoom_; }
+    // The scale the picture is drawn at now.
+    double Scale() const;
+
+    void SetBackground(const ViewBackground& background);
+    // A 1-pixel outline around `box` (bitmap coordinates); an empty box shows none.
+    void SetOutline(const QRect& box);
+
+    // The bitmap over its background at scale 1: what is painted, before magnifying.
     const QImage& ShownImage() const { return image_; }
-    // Where the bitmap's top-left pixel lands in the view.
+    // Where the bitmap's top-left pixel lands in the view's viewport.
     QPoint ImageOrigin() const;
+    // The picture's place in the viewport, magnified.
+    QRect ImageRect() const;
+
+signals:
+    // Ctrl + wheel: +1 one step in, -1 one step out.
+    void ZoomStepRequested(int steps);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
-    QRect ImageRect() const;
+    void Compose();
+    void UpdateScrollBars();
+    QSize ScaledSize() const;
 
     Placement placement_;
-    QColor background_;
+    QColor outside_;
     velmora::Bitmap32 bitmap_;
     QImage image_;
+    velmora::Zoom zoom_;
+    ViewBackground background_;
+    QRect outline_;
+    int checkerCell_ = 0;  // the cell size image_ was composed with
 };

@@ -64,10 +64,15 @@ void LibraryTreeWidget::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void LibraryTreeWidget::mousePressEvent(QMouseEvent* event) {
+    QTreeWidgetItem* node = itemAt(event->position().toPoint());
     if (event->button() == Qt::RightButton) {
-        event->accept();  // the context menu follows; the selection stays where it is
+        // The menu that follows belongs to the row under the mouse; off the rows the
+        // selection stays where it is.
+        if (node && node != SelectedNode()) setCurrentItem(node);
+        event->accept();
         return;
     }
+    pressedSelected_ = event->button() == Qt::LeftButton && node && node == SelectedNode() ? node : nullptr;
     QTreeWidget::mousePressEvent(event);
 }
 
@@ -76,7 +81,11 @@ void LibraryTreeWidget::mouseReleaseEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    QTreeWidgetItem* pressed = pressedSelected_;
+    pressedSelected_ = nullptr;
     QTreeWidget::mouseReleaseEvent(event);
+    // Clicking the selected node changes no selection; it asks for the node to be shown again.
+    if (pressed && itemAt(event->position().toPoint()) == pressed && pressed == SelectedNode()) emit SelectedNodeClicked();
 }
 
 int NodeLevel(const QTreeWidgetItem* node) {

@@ -20,8 +20,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 };
 
-// A tree whose right button opens its menu without moving the selection: the menu
-// acts on the selected node, not on the node under the mouse.
+// A tree whose right button first selects the row under the mouse (with all that
+// selecting it does) and then opens the menu for it.
 class LibraryTreeWidget : public NameTreeWidget {
     Q_OBJECT
 public:
@@ -34,11 +34,16 @@ signals:
     // The menu is asked for at `pos` (viewport coordinates): by the right button where
     // it was pressed, by the keyboard at the selected node.
     void MenuRequested(const QPoint& pos);
+    // The left button clicked the node that was selected already.
+    void SelectedNodeClicked();
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QTreeWidgetItem* pressedSelected_ = nullptr;
 };
 
 // 0 for a top-level node, 1 for its children, and so on.

@@ -1,9 +1,13 @@
 #include "mainwindow.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,27 +22,59 @@
 #include "platformlook.h"
 #include "radiogroup.h"
 
-MainWindow::MainWindow(QWidget* parent) : QWidget(parent), messages_(std::make_unique<MessageBoxSink>(this)) {
+void DesignArea::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    anchors_.Apply(event->size());
+}
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent),
+      messages_(std::make_unique<MessageBoxSink>(this)),
+      choosers_(std::make_unique<DialogChoosers>(this)),
+      clock_(std::make_unique<TimerClock>()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Velmora 1.1.1"));
     setFont(WindowFont());
-    setAutoFillBackground(true);
+    setAcceptDrops(true);
+    client_ = new DesignArea(anchors_, kDesignClient, this);
+    client_->setObjectName(QStringLiteral("designArea"));
+    client_->setAutoFillBackground(true);
+    setCentralWidget(client_);
     BuildControls();
     BuildMenus();
+    BuildMenuBar();
+    BuildToolBar();
+    BuildStatusBar();
     SetTabOrder();
     ConnectHandlers();
     BuildExportControls();
-    setMinimumSize(MinimumClientSize());
-    resize(kDesignClient);
+    client_->setMinimumSize(MinimumClientSize());
+    // The bars add their heights to the classic client size.
+    const QSize start = sizeHint();
+    resize(start);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, kDesignClient, screen->availableGeometry()));
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, start, screen->availableGeometry()));
     FormCreate();
+    ApplyViewSettings();
+    UpdateStatusFields();
 }
 
-MainWindow::~MainWindow() { StopExport(); }
+MainWindow::~MainWindow() {
+    if (clock_) clock_->Stop();
+    StopExport();
+}
 
 void MainWindow::SetMessageSink(std::unique_ptr<MessageSink> sink) {
     messages_ = sink ? std::move(sink) : std::make_unique<MessageBoxSink>(this);
+}
+
+void MainWindow::SetChoosers(std::unique_ptr<Choosers> choosers) {
+    choosers_ = choosers ? std::move(choosers) : std::make_unique<DialogChoosers>(this);
+}
+
+void MainWindow::SetFrameClock(std::unique_ptr<FrameClock> clock) {
+    StopPlayback();
+    clock_ = clock ? std::move(clock) : std::make_unique<TimerClock>();
 }
 
 void MainWindow::FormCreate() {
@@ -58,8 +94,10 @@ void MainWindow::RunHandler(const std::function<void()>& body) {
         try {
             body();
         } catch (const std::exception& error) {
+            StopPlayback();  // a failure must not come back on every tick
             ReportError(QString::fromUtf8(error.what()));
         } catch (...) {
+            StopPlayback();
             ReportError(QStringLiteral("Unexpected error"));
         }
     }
@@ -89,31 +127,32 @@ void MainWindow::AppendLog(const QStringList& lines) {
 
 QSize MainWindow::MinimumClientSize() const {
     // Until the platform reports its frame, the design client stands for the classic
-    // frame's 856 x 608 outside; a frameless window keeps the design client.
+    // frame's 856 x 608 outside; a frameless window keeps the design client. The menu,
+    // tool and status bars are part of the outside too.
     if (!frameExtra_.isValid() || frameExtra_.isNull()) return kDesignClient;
-    return (kMinimumOuter - frameExtra_).expandedTo(kDesignClient);
+    const QSize bars = client_ ? QSize(0, menuBar()->height() + tbView->height() + statusBar()->height()) : QSize();
+    return (kMinimumOuter - frameExtra_ - bars).expandedTo(kDesignClient);
 }
 
 void MainWindow::FormResize() {
     const QSize extra = frameGeometry().size() - size();
     if (extra.width() >= 0 && extra.height() >= 0 && extra != frameExtra_) {
         frameExtra_ = extra;
-        setMinimumSize(MinimumClientSize());
+        client_->setMinimumSize(MinimumClientSize());
     }
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    anchors_.Apply(event->size());
+    QMainWindow::resizeEvent(event);
     FormResize();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+    QMainWindow::showEvent(event);
     FormResize();
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
+    QMainWindow::moveEvent(event);
     FormResize();  // a window manager reports its frame by moving the client into it
 }

@@ -1,9 +1,12 @@
 // Velmora's one window: the library tree, the frame list, both image views, the two
 // memos, the render settings and the library root, with the handlers that tie the
-// user's actions to velmora_core.
+// user's actions to velmora_core. A menu bar, a tool bar for viewing and playing, and a
+// status bar frame the classic layout, which keeps its places inside the design area.
 #pragma once
 
 #include <QByteArray>
+#include <QMainWindow>
+#include <QSettings>
 #include <QSize>
 #include <QWidget>
 #include <cstdint>
@@ -16,37 +19,78 @@
 #include "core/library/animationsource.h"
 #include "core/library/animindex.h"
 #include "core/render/decoder.h"
+#include "core/render/zoom.h"
 #include "anchors.h"
+#include "choosers.h"
 #include "executablefolder.h"
+#include "frameclock.h"
+#include "imageview.h"
 #include "messagesink.h"
 
 class QAction;
+class QActionGroup;
+class QComboBox;
 class QLabel;
+class QSpinBox;
+class QToolBar;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class ImageView;
 class LibraryTreeWidget;
 class NameTreeWidget;
 class RadioGroup;
 struct ExportFrameShot;
 struct ExportPanel;
 
-class MainWindow : public QWidget {
+// The classic layout's client area: its controls follow their anchors when it resizes.
+class DesignArea : public QWidget {
+    Q_OBJECT
+public:
+    DesignArea(AnchorLayout& anchors, QSize design, QWidget* parent) : QWidget(parent), anchors_(anchors), design_(design) {}
+    QSize sizeHint() const override { return design_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    AnchorLayout& anchors_;
+    QSize design_;
+};
+
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     static constexpr QSize kDesignClient{840, 570};
     static constexpr QSize kMinimumOuter{856, 608};
+    static constexpr int kDefaultFramesPerSecond = 10;
 
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Seams: where message boxes go, and the folder that stands for the executable's.
+    // Seams: where message boxes go, where the user picks files and colours, what
+    // drives playback, where settings live, and the folder that stands for the executable's.
     void SetMessageSink(std::unique_ptr<MessageSink> sink);
+    void SetChoosers(std::unique_ptr<Choosers> choosers);
+    void SetFrameClock(std::unique_ptr<FrameClock> clock);
+    // The window stores its settings here when it closes; none without a store.
+    void SetSettingsStore(std::unique_ptr<QSettings> store);
     ExecutableFolder& ExeFolder() { return exeFolder_; }
+
+    // Puts back what the previous run left in the store: folder, size and place, blend
+    // mode, normal colour, type, zoom, background, outline and playback choices. The
+    // first run puts the platform's default folder into the root field.
+    void RestoreSettings();
+    void StoreSettings() const;
+    // Loads `root` when given, else the remembered folder when it exists.
+    void StartWith(const QString& root);
+    // Opens a library folder, or the action of a BIN file inside one, as a drop does.
+    void OpenPath(const QString& path);
+
+    // The design area that holds the classic layout.
+    QWidget* DesignClient() const { return client_; }
 
     // Loads a BIN file into the loaded animation and adds one node per frame:
     // (true, false) under the tree's selected node, (false, true) to tvAnim,
@@ -72,6 +116,23 @@ public:
     // True from the start of a folder export until its end has been shown.
     bool ExportRunning() const;
 
+    // Viewing.
+    velmora::Zoom CurrentZoom() const { return zoom_; }
+    void SetZoom(velmora::Zoom zoom);
+    void ZoomStep(int steps);
+    const ViewBackground& Background() const { return background_; }
+    void SetBackground(const ViewBackground& background);
+    void SetOutlineShown(bool shown);
+
+    // Playback of the opened action's frames.
+    bool Playing() const { return playing_; }
+    void PlayPause();
+    void StopPlayback();
+    void SetFramesPerSecond(int fps);
+    // kAllDirections or 0..4.
+    void SetPlayDirection(int direction);
+    void PlaybackTick();
+
 public slots:
     void btnBrowseClick();
     void btnDirectoryClick();
@@ -87,17 +148,28 @@ public slots:
     void mniExportBMPClick();
     void mniSaveBMPClick();
     void btnCancelExportClick();
+    // "Save frame as...": the frame or the canvas, as PNG or BMP, where the user chooses.
+    void SaveFrameAs();
+    void ReloadLibrary();
+    void OpenLibrary();
+    void ShowShortcuts();
+    void ShowAbout();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // Builds every control at its design place (mainwindow_layout.cpp).
     void BuildControls();
     void BuildMenus();
+    void BuildMenuBar();
+    void BuildToolBar();
+    void BuildStatusBar();
     void SetTabOrder();
     void ConnectHandlers();
     void FormCreate();
@@ -129,6 +201,19 @@ private:
     void FinishExport(velmora::BodyExportResult result);
     void StopExport();
 
+    // Status bar: a passing message on the left, where-you-are fields on the right.
+    void ShowStatus(const QString& text);
+    void UpdateStatusFields();
+    void ConfirmSaved(const QStringList& paths);
+    // The normal colour the renderer takes: the field's value, or while the field holds
+    // no integer the last one it held (the field is marked meanwhile).
+    std::int32_t NormalColourForRender() const;
+    void MarkNormalColour(bool valid);
+    // Draws the shown frame again with the current settings.
+    void RedrawShownFrame();
+    void ApplyViewSettings();
+    QTreeWidgetItem* PlayingActionNode() const;
+
     // Controls, named as the window's layout names them.
     LibraryTreeWidget* tvTree = nullptr;
     NameTreeWidget* tvAnim = nullptr;
@@ -152,8 +237,48 @@ private:
     QMenu* pmImage = nullptr;
     QAction* mniSaveBMP = nullptr;
 
+    // Menu bar. Exports of one action go into the File menu before fileExportsEnd_.
+    QMenu* mnuFile = nullptr;
+    QMenu* mnuView = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* actOpenLibrary = nullptr;
+    QAction* actReload = nullptr;
+    QAction* actSaveFrameAs = nullptr;
+    QAction* fileExportsEnd_ = nullptr;
+    QAction* actQuit = nullptr;
+    QAction* actZoomIn = nullptr;
+    QAction* actZoomOut = nullptr;
+    QAction* actZoomActual = nullptr;
+    QAction* actZoomFit = nullptr;
+    QActionGroup* zoomGroup_ = nullptr;
+    QActionGroup* backgroundGroup_ = nullptr;
+    QAction* actBackgroundChecker = nullptr;
+    QAction* actBackgroundBlack = nullptr;
+    QAction* actBackgroundColour = nullptr;
+    QAction* actOutline = nullptr;
+    QAction* actPlay = nullptr;
+    QAction* actShortcuts = nullptr;
+    QAction* actAbout = nullptr;
+    // Tool bar.
+    QToolBar* tbView = nullptr;
+    QPushButton* btnPlay = nullptr;
+    QComboBox* cbDirection = nullptr;
+    QSpinBox* sbFps = nullptr;
+    QComboBox* cbZoom = nullptr;
+    QComboBox* cbBackground = nullptr;
+    // Status bar fields.
+    QLabel* lblStatusFolder = nullptr;
+    QLabel* lblStatusBody = nullptr;
+    QLabel* lblStatusAction = nullptr;
+    QLabel* lblStatusFrame = nullptr;
+    QLabel* lblStatusZoom = nullptr;
+
     AnchorLayout anchors_{kDesignClient};
+    DesignArea* client_ = nullptr;
     std::unique_ptr<MessageSink> messages_;
+    std::unique_ptr<Choosers> choosers_;
+    std::unique_ptr<FrameClock> clock_;
+    std::unique_ptr<QSettings> settings_;
     ExecutableFolder exeFolder_;
 
     // State the window owns for its lifetime.
@@ -165,6 +290,17 @@ private:
     std::int32_t currentFrameIndex_ = 0;
 
     std::unique_ptr<ExportPanel> exportPanel_;
+
+    // Viewing and playback.
+    velmora::Zoom zoom_;
+    ViewBackground background_;
+    bool outlineShown_ = false;
+    std::int32_t lastValidColour_ = 235;
+    bool playing_ = false;
+    int framesPerSecond_ = kDefaultFramesPerSecond;
+    int playDirection_ = -1;
+    QByteArray playingKey_;  // the action being played
+
     bool handlerRunning_ = false;
     bool treeChangePending_ = false;
     QSize frameExtra_;  // outer size minus client size, once the platform tells it

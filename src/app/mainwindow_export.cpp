@@ -34,13 +34,13 @@ ExportPanel::~ExportPanel() = default;
 void MainWindow::BuildExportControls() {
     exportPanel_ = std::make_unique<ExportPanel>();
     // The progress row takes the place of the root row, which cannot be used meanwhile.
-    exportPanel_->Progress = new QProgressBar(this);
+    exportPanel_->Progress = new QProgressBar(client_);
     exportPanel_->Progress->setObjectName(QStringLiteral("pbExport"));
     exportPanel_->Progress->setFormat(QStringLiteral("%v / %m frames"));
     exportPanel_->Progress->setAlignment(Qt::AlignCenter);
     exportPanel_->Progress->hide();
     anchors_.Add(exportPanel_->Progress, {8, 539, 281, 21}, akLeft | akBottom);
-    exportPanel_->Cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    exportPanel_->Cancel = new QPushButton(QStringLiteral("Cancel"), client_);
     exportPanel_->Cancel->setObjectName(QStringLiteral("btnCancelExport"));
     exportPanel_->Cancel->hide();
     anchors_.Add(exportPanel_->Cancel, {295, 537, 75, 25}, akLeft | akBottom);
@@ -65,6 +65,7 @@ void MainWindow::mniExportBMPClick() {
 void MainWindow::StartExport(velmora::ExportKind kind) {
     QTreeWidgetItem* node = tvTree->SelectedNode();
     if (!node || ExportRunning()) return;
+    StopPlayback();  // the export shows its own frames in the views
     velmora::BodyExportRequest request;
     request.BodyName = RawNodeName(node).toStdString();
     request.Kind = kind;
@@ -196,5 +197,7 @@ void MainWindow::StopExport() {
 void MainWindow::closeEvent(QCloseEvent* event) {
     // The export stops between two frames first; no file is left half written.
     StopExport();
-    QWidget::closeEvent(event);
+    StopPlayback();
+    StoreSettings();
+    QMainWindow::closeEvent(event);
 }

@@ -1,5 +1,8 @@
 // Pictures and the palette written beside the executable.
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QStatusBar>
 
 #include "core/base/filewrite.h"
 #include "core/format/palettefiles.h"
@@ -11,9 +14,45 @@
 
 void MainWindow::mniSaveBMPClick() {
     RunHandler([this] {
-        velmora::SaveBitmapAsBmp(frameView->Bitmap(), PathFromText(exeFolder_.Path() + QStringLiteral("picture.bmp")));
-        // A bare name: the PNG goes to the current working directory. Its result is not looked at.
-        (void)velmora::SaveBitmapAsPng(frameView->Bitmap(), true, 0xFF000000u, "picture.png", 5, 0);
+        const QString bmp = exeFolder_.Path() + QStringLiteral("picture.bmp");
+        velmora::SaveBitmapAsBmp(frameView->Bitmap(), PathFromText(bmp));
+        // A bare name: the PNG goes to the current working directory. Its failure ends nothing.
+        const QString png = QDir::current().absoluteFilePath(QStringLiteral("picture.png"));
+        if (velmora::SaveBitmapAsPng(frameView->Bitmap(), true, 0xFF000000u, "picture.png", 5, 0)) {
+            ConfirmSaved({bmp, png});
+        } else {
+            ConfirmSaved({bmp});
+            ShowStatus(statusBar()->currentMessage() + QStringLiteral("; %1 could not be written").arg(QDir::toNativeSeparators(png)));
+        }
+    });
+}
+
+void MainWindow::SaveFrameAs() {
+    RunHandler([this] {
+        const QString framePng = QStringLiteral("Frame as PNG (*.png)");
+        const QString frameBmp = QStringLiteral("Frame as BMP (*.bmp)");
+        const QString canvasPng = QStringLiteral("Canvas as PNG (*.png)");
+        const QString canvasBmp = QStringLiteral("Canvas as BMP (*.bmp)");
+        if (frameView->Bitmap().Empty()) {
+            ShowStatus(QStringLiteral("No frame is shown: select a frame first."));
+            return;
+        }
+        QString filter = framePng;
+        QString file = choosers_->ChooseSaveFile(QStringLiteral("Save frame as"), QDir::current().filePath(QStringLiteral("frame.png")),
+                                                 {framePng, frameBmp, canvasPng, canvasBmp}, filter);
+        if (file.isEmpty()) return;
+        const bool canvas = filter == canvasPng || filter == canvasBmp;
+        const QString suffix = QFileInfo(file).suffix().toLower();
+        bool bmp = filter == frameBmp || filter == canvasBmp;
+        if (suffix == QLatin1String("bmp")) bmp = true;
+        else if (suffix == QLatin1String("png")) bmp = false;
+        else file += bmp ? QStringLiteral(".bmp") : QStringLiteral(".png");
+        const velmora::Bitmap32& picture = canvas ? canvasView->Bitmap() : frameView->Bitmap();
+        if (bmp)
+            velmora::SaveBitmapAsBmp(picture, PathFromText(file));
+        else
+            velmora::WritePngFile(picture, true, 0xFF000000u, PathFromText(file), 6, 0);
+        ConfirmSaved({file});
     });
 }
 
@@ -26,12 +65,14 @@ void MainWindow::mniSaveimageClick() {
             PathFromText(exeFolder_.Path() + QStringLiteral("export")) / PathFromRawName(RawNodeName(body) + ".bmp");
         velmora::SaveBitmapAsBmp(canvasView->Bitmap(), path);
         body->setExpanded(false);
+        ConfirmSaved({QString::fromStdString(path.string())});
     });
 }
 
 void MainWindow::mniExportUOFiddlerpaletteClick() {
     RunHandler([this] {
-        velmora::WriteFileBytes(PathFromText(exeFolder_.Path() + QStringLiteral("palette.txt")),
-                                velmora::UOFiddlerPaletteText(animation_.BinPalette));
+        const QString file = exeFolder_.Path() + QStringLiteral("palette.txt");
+        velmora::WriteFileBytes(PathFromText(file), velmora::UOFiddlerPaletteText(animation_.BinPalette));
+        ConfirmSaved({file});
     });
 }

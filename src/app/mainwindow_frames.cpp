@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <optional>
 
 #include "core/base/integertext.h"
 #include "core/render/frameview.h"
@@ -42,7 +43,7 @@ void ReplaceLines(QPlainTextEdit* memo, const QStringList& lines) {
 velmora::RenderSettings MainWindow::ReadRenderSettings() const {
     velmora::RenderSettings settings;
     settings.Mode = velmora::BlendModeFromIndex(rgBlend->ItemIndex()).value_or(velmora::BlendMode::Normal);
-    settings.NormalColor = velmora::StrToInt(edtColor->text().toStdString());
+    settings.NormalColor = NormalColourForRender();
     settings.ScrollBarColor = ScrollBarColor();
     return settings;
 }
@@ -54,10 +55,15 @@ void MainWindow::ShowFrame(std::int32_t index) {
     currentFrameIndex_ = index;
     frameView->SetBitmap(std::move(view.Frame));
     if (!view.CanvasFits) {
+        StopPlayback();  // the box would come back on every tick
         messages_->ShowMessage(QString::fromUtf8(view.Refusal));
         return;
     }
     canvasView->SetBitmap(std::move(view.Canvas));
+    if (outlineShown_) {
+        const velmora::CanvasPoint place = velmora::FramePlace(animation_, index);
+        canvasView->SetOutline(QRect(place.X, place.Y, frameView->Bitmap().Width, frameView->Bitmap().Height));
+    }
     QStringList lines;
     lines.reserve(qsizetype(view.InfoLines.size()));
     for (const std::string& line : view.InfoLines) lines.append(QString::fromUtf8(line));
@@ -72,10 +78,18 @@ void MainWindow::btnDarkClick() {
     });
 }
 
+// A text that is no integer is marked at the field, not reported in a box: the frames
+// keep the last colour the field held, so the views always show the selected frame.
 void MainWindow::edtColorChange() {
-    RunHandler([this] {
-        const std::string text = edtColor->text().toStdString();
-        if (text.empty() || !velmora::IsNumeric(text)) return;
-        if (velmora::StrToInt(text) > 255) edtColor->setText(QStringLiteral("255"));
-    });
+    if (handlerRunning_) return;
+    const std::string text = edtColor->text().toStdString();
+    const std::optional<std::int32_t> value = velmora::TryStrToInt(text);
+    MarkNormalColour(value.has_value());
+    if (!value) return;
+    if (velmora::IsNumeric(text) && *value > 255) {
+        edtColor->setText(QStringLiteral("255"));  // runs this handler once more
+        return;
+    }
+    lastValidColour_ = *value;
+    RedrawShownFrame();
 }

@@ -35,7 +35,8 @@ QPlainTextEdit* MakeMemo(QWidget* parent, const char* name) {
 }  // namespace
 
 void MainWindow::BuildControls() {
-    tvTree = Named(new LibraryTreeWidget(this), "tvTree");
+    QWidget* const area = client_;
+    tvTree = Named(new LibraryTreeWidget(area), "tvTree");
     tvTree->setIndentation(19);
     {
         // The selection stays highlighted when the tree loses focus.
@@ -47,24 +48,25 @@ void MainWindow::BuildControls() {
     }
     anchors_.Add(tvTree, {8, 8, 113, 394}, akLeft | akTop | akBottom);
 
-    tvAnim = Named(new NameTreeWidget(this), "tvAnim");
+    tvAnim = Named(new NameTreeWidget(area), "tvAnim");
     tvAnim->setIndentation(19);
     tvAnim->setContextMenuPolicy(Qt::NoContextMenu);
     anchors_.Add(tvAnim, {119, 8, 74, 394}, akLeft | akTop | akBottom);
 
-    mFrame = MakeMemo(this, "mFrame");
-    mFrame->setFont(InformationFont());
-    // A memo without scroll bars, as the layout has it; a slimmer margin lets all 14 lines show.
-    mFrame->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mFrame = MakeMemo(area, "mFrame");
+    // The lines are as readable as the rest of the window: its own font, where the
+    // layout's 8-pixel font was too small to read. At that size 14 lines need more than
+    // the memo's height, so a scroll bar appears when the lines do not all fit.
+    mFrame->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mFrame->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    mFrame->document()->setDocumentMargin(2);
+    mFrame->document()->setDocumentMargin(1);
     mFrame->setPlainText(QStringLiteral("Image information:"));
     anchors_.Add(mFrame, {199, 8, 171, 145}, akLeft | akTop);
 
     rgAType = Named(new RadioGroup(QStringLiteral(" Animation type : "),
                                    {QStringLiteral("Monster (22 anims)"), QStringLiteral("Animal (14 anims)"),
                                     QStringLiteral("Sea (10 anims)")},
-                                   this),
+                                   area),
                     "rgAType");
     rgAType->SetItemIndex(0);
     anchors_.Add(rgAType, {199, 159, 171, 58}, akLeft | akTop);
@@ -72,40 +74,42 @@ void MainWindow::BuildControls() {
     QStringList blendCaptions;
     for (const velmora::BlendModeName& entry : velmora::kBlendModeNames)
         blendCaptions << QString::fromLatin1(entry.Caption.data(), qsizetype(entry.Caption.size()));
-    rgBlend = Named(new RadioGroup(QStringLiteral(" Blend mode : "), blendCaptions, this), "rgBlend");
+    rgBlend = Named(new RadioGroup(QStringLiteral(" Blend mode : "), blendCaptions, area), "rgBlend");
     anchors_.Add(rgBlend, {199, 223, 171, 114}, akLeft | akTop);
 
-    lblColor = Named(new QLabel(QStringLiteral("Normal color (r,g,b) :"), this), "lblColor");
+    lblColor = Named(new QLabel(QStringLiteral("Normal color (r,g,b) :"), area), "lblColor");
     // A label sizes itself to its text, which the platform's font may make wider.
     const QSize labelSize = lblColor->sizeHint().expandedTo({101, 13});
     anchors_.Add(lblColor, {199, 343, labelSize.width(), labelSize.height()}, akLeft | akTop);
 
-    edtColor = Named(new QLineEdit(QStringLiteral("235"), this), "edtColor");
+    edtColor = Named(new QLineEdit(QStringLiteral("235"), area), "edtColor");
     anchors_.Add(edtColor, {320, 343, 50, 21}, akLeft | akTop);
 
-    btnDark = Named(new QPushButton(QStringLiteral("Darker image"), this), "btnDark");
+    btnDark = Named(new QPushButton(QStringLiteral("Darker image"), area), "btnDark");
     anchors_.Add(btnDark, {296, 376, 75, 25}, akLeft | akTop);
 
-    mMemo = MakeMemo(this, "mMemo");
+    mMemo = MakeMemo(area, "mMemo");
     mMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     mMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     anchors_.Add(mMemo, {8, 408, 361, 123}, akLeft | akBottom);
 
-    rootEdit = Named(new QLineEdit(QStringLiteral("C:\\Ultima Online Enhanced\\build\\animationframe"), this), "edit2");
+    rootEdit = Named(new QLineEdit(QStringLiteral("C:\\Ultima Online Enhanced\\build\\animationframe"), area), "edit2");
     anchors_.Add(rootEdit, {8, 539, 177, 21}, akLeft | akBottom);
 
-    btnBrowse = Named(new QPushButton(QStringLiteral("..."), this), "btnBrowse");
+    btnBrowse = Named(new QPushButton(QStringLiteral("..."), area), "btnBrowse");
     anchors_.Add(btnBrowse, {184, 537, 26, 25}, akLeft | akBottom);
 
-    btnDirectory = Named(new QPushButton(QStringLiteral("Load directory"), this), "btnDirectory");
+    btnDirectory = Named(new QPushButton(QStringLiteral("Load directory"), area), "btnDirectory");
     anchors_.Add(btnDirectory, {208, 537, 81, 25}, akLeft | akBottom);
 
-    frameView = Named(new ImageView(ImageView::Placement::TopLeft, palette().color(QPalette::Window), this), "img2");
-    anchors_.Add(frameView, {376, 8, 456, 274}, akLeft | akTop);
+    frameView = Named(new ImageView(ImageView::Placement::TopLeft, palette().color(QPalette::Window), area), "img2");
+    // Both views take the room a larger window gives: the frame view its width, the
+    // canvas view its width and height.
+    anchors_.Add(frameView, {376, 8, 456, 274}, akLeft | akTop | akRight);
 
-    canvasView = Named(new ImageView(ImageView::Placement::Centred, Qt::black, this), "img1");
+    canvasView = Named(new ImageView(ImageView::Placement::Centred, Qt::black, area), "img1");
     canvasView->setContextMenuPolicy(Qt::CustomContextMenu);
-    anchors_.Add(canvasView, {376, 288, 457, 274}, akLeft | akTop | akRight);
+    anchors_.Add(canvasView, {376, 288, 457, 274}, akLeft | akTop | akRight | akBottom);
 }
 
 void MainWindow::BuildMenus() {
@@ -155,5 +159,10 @@ void MainWindow::ConnectHandlers() {
     connect(mniExportBMP, &QAction::triggered, this, &MainWindow::mniExportBMPClick);
     connect(mniSaveBMP, &QAction::triggered, this, &MainWindow::mniSaveBMPClick);
     connect(canvasView, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { pmImage->popup(canvasView->mapToGlobal(pos)); });
+            [this](const QPoint& pos) { pmImage->popup(canvasView->viewport()->mapToGlobal(pos)); });
+    connect(rootEdit, &QLineEdit::returnPressed, this, &MainWindow::btnDirectoryClick);
+    connect(rgBlend, &RadioGroup::ItemChanged, this, &MainWindow::RedrawShownFrame);
+    connect(rgAType, &RadioGroup::ItemChanged, this, &MainWindow::UpdateStatusFields);
+    connect(tvTree, &LibraryTreeWidget::SelectedNodeClicked, this, &MainWindow::RedrawShownFrame);
+    for (ImageView* view : {frameView, canvasView}) connect(view, &ImageView::ZoomStepRequested, this, &MainWindow::ZoomStep);
 }

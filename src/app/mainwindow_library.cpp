@@ -1,8 +1,8 @@
 // Choosing and scanning the library root, opening actions and frames from the tree,
 // and the tree's context menu.
 #include <QAction>
+#include <QDir>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -109,29 +109,69 @@ const velmora::AnimationSource& MainWindow::LibrarySource() {
 
 void MainWindow::btnBrowseClick() {
     RunHandler([this] {
-        const QString folder = QFileDialog::getExistingDirectory(
-            this, QStringLiteral("Select directory with extracted UOSA animations:"), QString(),
-            QFileDialog::ShowDirsOnly);
-        if (!folder.isEmpty()) rootEdit->setText(QDir::toNativeSeparators(folder));
+        const QString folder = choosers_->ChooseFolder(QStringLiteral("Select directory with extracted UOSA animations:"));
+        if (!folder.isEmpty()) rootEdit->setText(folder);
     });
+}
+
+void MainWindow::OpenLibrary() {
+    const QString before = rootEdit->text();
+    btnBrowseClick();
+    if (rootEdit->text() != before) btnDirectoryClick();
+}
+
+// Scans the field's folder again and selects again the node that was selected, as far
+// as the new tree still has it.
+void MainWindow::ReloadLibrary() {
+    QStringList path;
+    for (const QTreeWidgetItem* node = tvTree->SelectedNode(); node; node = node->parent()) path.prepend(node->text(0));
+    btnDirectoryClick();
+    QTreeWidgetItem* node = nullptr;
+    for (const QString& name : path) {
+        QTreeWidgetItem* found = nullptr;
+        const int count = node ? node->childCount() : tvTree->topLevelItemCount();
+        for (int i = 0; i < count && !found; ++i) {
+            QTreeWidgetItem* child = node ? node->child(i) : tvTree->topLevelItem(i);
+            if (child->text(0) == name) found = child;
+        }
+        if (!found) break;
+        node = found;
+        tvTree->setCurrentItem(node);  // opening an action adds the frames the next name looks for
+    }
 }
 
 void MainWindow::btnDirectoryClick() {
     RunHandler([this] {
+        const std::filesystem::path root = PathFromText(rootEdit->text());
+        if (!IsFolder(root)) {
+            // A wrong path costs nothing: the tree and the views stay as they were.
+            const QString line = QStringLiteral("The folder %1 does not exist.").arg(rootEdit->text());
+            AppendLog({line});
+            ShowStatus(line);
+            return;
+        }
+        StopPlayback();
         mMemo->clear();
         mFrame->clear();
         tvTree->clear();
-        const std::filesystem::path root = PathFromText(rootEdit->text());
-        if (!IsFolder(root)) return;
         // The folder may have changed kind since it was last opened (archives added or
         // extracted), so every load looks at it afresh.
         source_.reset();
         const velmora::ScanResult scan = ScanWithProgress(this, LibrarySource(), animIndex_);
         AppendLog(LinesOf(scan.Log));
         FillLibraryTree(tvTree, scan.Roots);
-        if (!scan.Completed) throw velmora::Error(scan.Error);
+        if (!scan.Completed) {
+            const QString file = scan.ErrorFile.empty() ? rootEdit->text()
+                                                        : QDir::toNativeSeparators(QString::fromStdString(scan.ErrorFile.string()));
+            const QString error = file + QStringLiteral(": ") + QString::fromUtf8(scan.Error);
+            AppendLog({error});
+            throw velmora::Error(error.toStdString());
+        }
         libraryLoaded_ = true;
+        const int bodies = tvTree->topLevelItemCount();
+        ShowStatus(bodies == 1 ? QStringLiteral("Library loaded: 1 body") : QStringLiteral("Library loaded: %1 bodies").arg(bodies));
     });
+    UpdateStatusFields();
 }
 
 velmora::LoadStatus MainWindow::LoadActionFile(QTreeWidgetItem* actionNode, bool addFramesToTree) {
@@ -148,15 +188,22 @@ velmora::LoadStatus MainWindow::LoadActionFile(QTreeWidgetItem* actionNode, bool
 }
 
 void MainWindow::OpenActionNode(QTreeWidgetItem* actionNode) {
+    if (ActionKey(actionNode) != playingKey_) StopPlayback();
     if (actionNode->childCount() > 0) return;
     LoadActionFile(actionNode, true);
 }
 
 void MainWindow::ShowFrameNode(QTreeWidgetItem* frameNode) {
     QTreeWidgetItem* actionNode = frameNode->parent();
-    if (ActionKey(actionNode) != currentAnimKey_ &&
-        LoadActionFile(actionNode, false) != velmora::LoadStatus::Loaded)
+    const QByteArray key = ActionKey(actionNode);
+    if (playing_ && key != playingKey_) StopPlayback();
+    if (key != currentAnimKey_ && LoadActionFile(actionNode, false) != velmora::LoadStatus::Loaded) {
+        // The views keep the frame shown before; say so rather than let them pass for this one.
+        StopPlayback();
+        ShowStatus(QStringLiteral("%1 could not be loaded: the views still show the frame shown before.")
+                       .arg(QString::fromUtf8(key)));
         return;
+    }
     ShowFrame(velmora::StrToInt(frameNode->text(0).toStdString()));
 }
 
@@ -179,6 +226,7 @@ void MainWindow::tvTreeChange() {
                 break;
         }
     });
+    UpdateStatusFields();
 }
 
 void MainWindow::pmExportPopup() {

@@ -28,12 +28,6 @@ QFont WindowFont() {
     return font;
 }
 
-QFont InformationFont() {
-    QFont font(WindowFontFamily());
-    font.setPixelSize(8);
-    return font;
-}
-
 velmora::TColor32 ScrollBarColor() {
 #ifdef _WIN32
     const DWORD color = GetSysColor(COLOR_SCROLLBAR);

@@ -9,8 +9,5 @@
 // Tahoma 8 pt where the platform has it, else the platform's sans of that size.
 QFont WindowFont();
 
-// The same family, 8 pixels high: the information memo's own font.
-QFont InformationFont();
-
 // The system's scroll-bar colour on Windows, the core's light grey elsewhere; opaque.
 velmora::TColor32 ScrollBarColor();

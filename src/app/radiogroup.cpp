@@ -14,6 +14,9 @@ constexpr int kCaptionLeft = 8;
 RadioGroup::RadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
     : QGroupBox(caption, parent), buttons_(new QButtonGroup(this)) {
     for (int i = 0; i < items.size(); ++i) buttons_->addButton(new QRadioButton(items[i], this), i);
+    connect(buttons_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked) emit ItemChanged(ItemIndex());
+    });
 }
 
 int RadioGroup::ItemIndex() const { return buttons_->checkedId(); }

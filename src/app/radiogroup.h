@@ -18,6 +18,10 @@ public:
     QRadioButton* Item(int index) const;
     int ItemCount() const;
 
+signals:
+    // Another item was checked, by the user or by SetItemIndex.
+    void ItemChanged(int index);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

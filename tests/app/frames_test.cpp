@@ -39,6 +39,7 @@ TEST_F(FramesTest, FrameNodeShowsFrameCanvasAndInformationLines) {
 }
 
 TEST_F(FramesTest, ViewsPaintOpaqueAtScaleOneFrameTopLeftCanvasCentred) {
+    window->SetBackground({ViewBackground::Kind::Black, Qt::black});  // the classic look
     ShowFrameOf("000100", "04.bin", 1);
     const ImageView* frame = View("img2");
     ImageView* canvas = View("img1");
@@ -94,17 +95,37 @@ TEST_F(FramesTest, CanvasSmallerThanTheFrameIsRefusedLeavingCanvasAndLinesAlone)
     EXPECT_TRUE(messages->Errors.empty());
 }
 
-TEST_F(FramesTest, NormalColourThatIsNoIntegerEndsTheRenderWithAnErrorBox) {
-    ShowFrameOf("000100", "04.bin", 0);
-    const velmora::Bitmap32 frame = View("img2")->Bitmap();
-    const QStringList lines = Lines("mFrame");
-    Find<QLineEdit>("edtColor")->setText("12a");
-    Select(Node("000100", "04.bin", "2"));
-    ASSERT_EQ(messages->Errors.size(), 1u);
-    EXPECT_EQ(messages->Errors[0], "'12a' is not a valid integer value");
-    EXPECT_EQ(View("img2")->Bitmap().Pixels, frame.Pixels);
-    EXPECT_EQ(Lines("mFrame"), lines);
-    EXPECT_EQ(window->CurrentFrameIndex(), 0);
+TEST_F(FramesTest, NormalColourThatIsNoIntegerIsMarkedAtTheFieldAndFramesKeepTheLastColour) {
+    velmora::BinFileSpec layout = SolidAction(3, 4, 2, 0);
+    layout.Palette[1] = layout.Palette[2] = layout.Palette[3] = {250, 250, 250, 255};  // brighter than the normal colour
+    WriteAction("000100", "05.bin", layout);
+    LoadLibrary();
+    auto* edit = Find<QLineEdit>("edtColor");
+    edit->setText("100");
+    ShowFrameOf("000100", "05.bin", 0);
+    edit->setText("255,0,0");
+    EXPECT_FALSE(edit->styleSheet().isEmpty()) << "marked";
+    EXPECT_TRUE(edit->toolTip().contains("100")) << edit->toolTip().toStdString();
+
+    // Every frame change shows the selected frame, drawn with the last colour the field held.
+    velmora::LoadedAnimation anim;
+    ASSERT_EQ(velmora::LoadBinFile(LibraryPath("000100/05.bin"), anim).Status, velmora::LoadStatus::Loaded);
+    velmora::RenderSettings with100;
+    with100.NormalColor = 100;
+    for (const char* frame : {"2", "1", "2"}) {
+        Select(Node("000100", "05.bin", frame));
+        EXPECT_EQ(window->CurrentFrameIndex(), QString(frame).toInt());
+        EXPECT_EQ(View("img2")->Bitmap().Pixels, velmora::RenderFrameView(anim, QString(frame).toInt(), with100).Frame.Pixels);
+        EXPECT_EQ(Lines("mFrame"), InfoLinesOf(velmora::RenderFrameView(anim, QString(frame).toInt(), with100)));
+    }
+    EXPECT_TRUE(messages->Errors.empty()) << "no box, on no frame change";
+    EXPECT_TRUE(messages->Messages.empty());
+
+    edit->setText("40");  // a valid colour again: unmarked, and the frame drawn with it at once
+    EXPECT_TRUE(edit->styleSheet().isEmpty());
+    velmora::RenderSettings with40;
+    with40.NormalColor = 40;
+    EXPECT_EQ(View("img2")->Bitmap().Pixels, velmora::RenderFrameView(anim, 2, with40).Frame.Pixels);
 }
 
 TEST_F(FramesTest, DarkerImageTwiceDarkensThePaletteAndShowsTheFrameAgain) {
@@ -142,7 +163,7 @@ TEST_F(FramesTest, FrameIndexBeyondTheLoadedAnimationShowsNothing) {
 struct ColourCase {
     const char* typed;
     const char* left;
-    bool error;
+    bool marked;  // no integer: marked at the field
 };
 
 class NormalColourTest : public WindowTest, public ::testing::WithParamInterface<ColourCase> {};
@@ -151,19 +172,16 @@ TEST_P(NormalColourTest, KeepsDigitsWithinTheByteRange) {
     auto* edit = Find<QLineEdit>("edtColor");
     edit->setText(GetParam().typed);
     EXPECT_EQ(edit->text(), GetParam().left);
-    if (GetParam().error) {
-        ASSERT_EQ(messages->Errors.size(), 1u);
-        EXPECT_EQ(messages->Errors[0], QString("'%1' is not a valid integer value").arg(GetParam().typed));
-    } else {
-        EXPECT_TRUE(messages->Errors.empty());
-    }
+    EXPECT_EQ(!edit->styleSheet().isEmpty(), GetParam().marked);
+    EXPECT_TRUE(messages->Errors.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NormalColourTest,
                          ::testing::Values(ColourCase{"300", "255", false}, ColourCase{"0300", "255", false},
                                            ColourCase{"256", "255", false}, ColourCase{"255", "255", false},
                                            ColourCase{"0", "0", false}, ColourCase{"-5", "-5", false},
-                                           ColourCase{"12a", "12a", false}, ColourCase{"", "", false},
+                                           ColourCase{"12a", "12a", true}, ColourCase{"", "", true},
+                                           ColourCase{"255,0,0", "255,0,0", true},
                                            ColourCase{"2147483647", "255", false},
                                            ColourCase{"99999999999", "99999999999", true}));
 

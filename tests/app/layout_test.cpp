@@ -1,6 +1,7 @@
 // The window as created: names, captions, defaults, places, anchors, tab order, menus.
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -28,8 +29,8 @@ const Place kPlaces[] = {
     {"edit2", {8, 539, 177, 21}, akLeft | akBottom},
     {"btnBrowse", {184, 537, 26, 25}, akLeft | akBottom},
     {"btnDirectory", {208, 537, 81, 25}, akLeft | akBottom},
-    {"img2", {376, 8, 456, 274}, akLeft | akTop},
-    {"img1", {376, 288, 457, 274}, akLeft | akTop | akRight},
+    {"img2", {376, 8, 456, 274}, akLeft | akTop | akRight},
+    {"img1", {376, 288, 457, 274}, akLeft | akTop | akRight | akBottom},
 };
 
 using LayoutTest = WindowTest;
@@ -46,7 +47,7 @@ TEST_F(LayoutTest, ControlsCarryTheirCaptionsAndDefaults) {
     EXPECT_EQ(Find<QPushButton>("btnDirectory")->text(), "Load directory");
     EXPECT_TRUE(Find<QPlainTextEdit>("mMemo")->isReadOnly());
     EXPECT_TRUE(Find<QPlainTextEdit>("mFrame")->isReadOnly());
-    EXPECT_EQ(Find<QPlainTextEdit>("mFrame")->font().pixelSize(), 8);
+    EXPECT_EQ(Find<QPlainTextEdit>("mFrame")->font().pointSize(), window->font().pointSize()) << "as readable as the rest";
 
     auto* types = Find<RadioGroup>("rgAType");
     EXPECT_EQ(types->title(), " Animation type : ");
@@ -80,8 +81,8 @@ TEST_F(LayoutTest, MenusHoldTheirItemsInOrder) {
 
 TEST_F(LayoutTest, ControlsKeepTheirDistancesToTheAnchoredEdges) {
     for (const QSize client : {QSize(840, 570), QSize(1000, 700), QSize(1234, 611)}) {
-        window->resize(client);
-        const QSize actual = window->size();
+        ResizeClient(client);
+        const QSize actual = window->DesignClient()->size();
         for (Place place : kPlaces) {
             if (place.name == std::string("lblColor"))  // a label is as wide as its text in this font
                 place.design.setSize(Find<QLabel>("lblColor")->sizeHint().expandedTo(place.design.size()));
@@ -90,9 +91,10 @@ TEST_F(LayoutTest, ControlsKeepTheirDistancesToTheAnchoredEdges) {
                                                                         << actual.height();
         }
     }
-    window->resize(1000, 700);
+    ResizeClient({1000, 700});
     EXPECT_EQ(Find<QWidget>("tvTree")->height(), 394 + 700 - 570);
     EXPECT_EQ(Find<QWidget>("img1")->width(), 457 + 1000 - 840);
+    EXPECT_EQ(Find<QWidget>("img1")->height(), 274 + 700 - 570) << "the canvas view takes the added height";
     EXPECT_EQ(Find<QWidget>("mMemo")->y(), 408 + 700 - 570);
     EXPECT_EQ(Find<QWidget>("btnDark")->geometry(), QRect(296, 376, 75, 25));
     EXPECT_LT(Find<QWidget>("lblColor")->geometry().right(), Find<QWidget>("edtColor")->x());
@@ -100,9 +102,28 @@ TEST_F(LayoutTest, ControlsKeepTheirDistancesToTheAnchoredEdges) {
 
 TEST_F(LayoutTest, WindowNeverShrinksBelowItsMinimum) {
     window->resize(300, 200);
-    EXPECT_GE(window->width(), 840);
-    EXPECT_GE(window->height(), 570);
-    EXPECT_EQ(window->minimumSize(), window->MinimumClientSize());
+    EXPECT_GE(window->DesignClient()->width(), 840);
+    EXPECT_GE(window->DesignClient()->height(), 570);
+    EXPECT_EQ(window->DesignClient()->minimumSize(), window->MinimumClientSize());
+}
+
+TEST_F(LayoutTest, MenuToolAndStatusBarsFrameTheDesignArea) {
+    const QWidget* area = window->DesignClient();
+    EXPECT_EQ(area->size(), window->MinimumClientSize()) << "the classic client size at start";
+    const QWidget* menuBar = Find<QWidget>("tvTree")->window()->findChild<QMenuBar*>();
+    ASSERT_NE(menuBar, nullptr);
+    EXPECT_LE(menuBar->geometry().bottom(), area->geometry().top());
+    EXPECT_GE(Find<QWidget>("sbStatus")->geometry().top(), area->geometry().bottom());
+
+    QStringList file;
+    for (const QAction* action : Find<QMenu>("mnuFile")->actions())
+        if (!action->isSeparator()) file.append(action->text() + "=" + action->shortcut().toString());
+    EXPECT_EQ(file, (QStringList{"&Open library...=Ctrl+O", "&Reload=F5", "&Save frame as...=Ctrl+S", "&Quit=Ctrl+Q"}));
+    EXPECT_EQ(Item("actZoomIn")->shortcut().toString(), "Ctrl++");
+    EXPECT_EQ(Item("actZoomOut")->shortcut().toString(), "Ctrl+-");
+    EXPECT_EQ(Item("actZoomActual")->shortcut().toString(), "Ctrl+0");
+    EXPECT_EQ(Item("actPlay")->shortcut().toString(), "Space");
+    EXPECT_NE(Find<QMenu>("mnuHelp"), nullptr);
 }
 
 TEST_F(LayoutTest, TabOrderFollowsTheLayout) {

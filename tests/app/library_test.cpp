@@ -1,6 +1,8 @@
 // "Load directory": the log, the tree, LibraryLoaded, a missing root and a scan that stops.
 #include <QDir>
 #include <QFile>
+#include <QStatusBar>
+#include <QTest>
 
 #include "window_fixture.h"
 
@@ -46,24 +48,43 @@ TEST_F(LoadDirectoryTest, FillsTreeAndLogAndMarksTheLibraryLoaded) {
     EXPECT_EQ(Lines("mMemo").size(), 5);
 }
 
-TEST_F(LoadDirectoryTest, MissingRootEmptiesTreeAndMemosSilently) {
+TEST_F(LoadDirectoryTest, MissingRootIsLoggedAndLeavesTreeAndViewsAsTheyWere) {
     WriteSmallLibrary();
-    LoadLibrary(QDir::toNativeSeparators(temp.filePath("nowhere")));
+    const QString nowhere = QDir::toNativeSeparators(temp.filePath("nowhere"));
+    LoadLibrary(nowhere);
     EXPECT_FALSE(window->LibraryLoaded());
+    EXPECT_EQ(Lines("mMemo"), QStringList{"The folder " + nowhere + " does not exist."});
 
     LoadLibrary();
     ShowFrameOf("000400", "04.bin", 1);
-    ASSERT_FALSE(Lines("mFrame").isEmpty());
+    const QStringList log = Lines("mMemo");
+    const QStringList info = Lines("mFrame");
     const velmora::Bitmap32 shown = View("img2")->Bitmap();
 
-    LoadLibrary(QString());  // an empty root names no folder either
-    EXPECT_EQ(Tree()->topLevelItemCount(), 0);
-    EXPECT_TRUE(Lines("mMemo").isEmpty());
-    EXPECT_TRUE(Lines("mFrame").isEmpty());
-    EXPECT_TRUE(messages->Errors.empty());
-    EXPECT_TRUE(window->LibraryLoaded()) << "never set back to false";
+    for (const QString& missing : {nowhere, QString()}) {  // an empty root names no folder either
+        LoadLibrary(missing);
+        EXPECT_EQ(Lines("mMemo"), log + QStringList{"The folder " + missing + " does not exist."});
+        EXPECT_EQ(Find<QStatusBar>("sbStatus")->currentMessage(), "The folder " + missing + " does not exist.");
+        LoadLibrary();  // back to the library, for the next round
+        ShowFrameOf("000400", "04.bin", 1);
+    }
+    LoadLibrary(nowhere);
+    EXPECT_EQ(Tree()->topLevelItemCount(), 2) << "the tree stays";
+    EXPECT_EQ(Tree()->SelectedNode(), Node("000400", "04.bin", "1"));
+    EXPECT_EQ(Lines("mFrame"), info);
     EXPECT_EQ(View("img2")->Bitmap().Pixels, shown.Pixels) << "the views are not touched";
-    EXPECT_EQ(window->CurrentAnimKey(), QByteArray("000400\\04.bin"));
+    EXPECT_TRUE(messages->Errors.empty());
+    EXPECT_TRUE(window->LibraryLoaded());
+}
+
+TEST_F(LoadDirectoryTest, EnterInThePathFieldLoadsIt) {
+    WriteSmallLibrary();
+    auto* field = Find<QLineEdit>("edit2");
+    field->setText(rootText);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(window->LibraryLoaded());
+    EXPECT_EQ(TreeTexts(), (QStringList{"000100:22.bin", "000400:00.bin,04.bin"}));
 }
 
 TEST_F(LoadDirectoryTest, LinkToAFolderCountsAsAFolder) {
@@ -75,14 +96,16 @@ TEST_F(LoadDirectoryTest, LinkToAFolderCountsAsAFolder) {
     EXPECT_TRUE(window->LibraryLoaded());
 }
 
-TEST_F(LoadDirectoryTest, FileNameThatIsNoNumberStopsTheScanWithAnErrorBox) {
+TEST_F(LoadDirectoryTest, FileNameThatIsNoNumberStopsTheScanWithAnErrorBoxNamingTheFile) {
     WriteAction("000100", "01.bin", SolidAction(1, 3, 2, 1));
     WriteFile("000100/readme.txt", {'h', 'i'});
     WriteAction("000200", "01.bin", SolidAction(1, 3, 2, 2));
     LoadLibrary();
+    const QString error =
+        QDir::toNativeSeparators(QFile::decodeName(LibraryPath("000100/readme.txt").c_str())) + ": 're' is not a valid integer value";
     ASSERT_EQ(messages->Errors.size(), 1u);
-    EXPECT_EQ(messages->Errors[0], "'re' is not a valid integer value");
-    EXPECT_EQ(Lines("mMemo"), (QStringList{"Adding values into AnimIndex array ...", "Done.", "Loading animations ..."}))
+    EXPECT_EQ(messages->Errors[0], error);
+    EXPECT_EQ(Lines("mMemo"), (QStringList{"Adding values into AnimIndex array ...", "Done.", "Loading animations ...", error}))
         << "no closing Done.";
     EXPECT_EQ(TreeTexts(), (QStringList{"000100:01.bin,readme.txt"})) << "the nodes so far stay, the bad one too";
     EXPECT_FALSE(window->LibraryLoaded());

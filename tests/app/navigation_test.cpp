@@ -117,12 +117,28 @@ TEST_F(NavigationTest, TreeChangeRunsOncePerChangeOfTheSelectedNode) {
     EXPECT_EQ(Lines("mMemo").count("This is not UOSA BIN file!"), 2);
 }
 
-TEST_F(NavigationTest, RightButtonLeavesTheSelectionWhereItIs) {
+TEST_F(NavigationTest, RightButtonSelectsTheRowUnderTheMouseFirst) {
     Select(Node("000400", "04.bin"));
     const QRect other = Tree()->visualItemRect(Node("000400", "05.bin"));
     QTest::mousePress(Tree()->viewport(), Qt::RightButton, {}, other.center());
     QTest::mouseRelease(Tree()->viewport(), Qt::RightButton, {}, other.center());
-    EXPECT_EQ(Tree()->SelectedNode(), Node("000400", "04.bin"));
+    EXPECT_EQ(Tree()->SelectedNode(), Node("000400", "05.bin"));
+    EXPECT_EQ(Node("000400", "05.bin")->childCount(), 3) << "selecting it opened the action";
+    EXPECT_EQ(window->CurrentAnimKey(), QByteArray("000400\\05.bin"));
+
+    // The menu then opens for that row: an opened action offers its palette.
+    QContextMenuEvent click(QContextMenuEvent::Mouse, other.center(), Tree()->viewport()->mapToGlobal(other.center()));
+    QCoreApplication::sendEvent(Tree()->viewport(), &click);
+    auto* menu = Find<QMenu>("pmExport");
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_TRUE(Item("mniExportUOFiddlerpalette")->isVisible());
+    menu->close();
+
+    // Off the rows the selection stays.
+    const QPoint below(5, Tree()->viewport()->height() - 2);
+    ASSERT_EQ(Tree()->itemAt(below), nullptr);
+    QTest::mousePress(Tree()->viewport(), Qt::RightButton, {}, below);
+    EXPECT_EQ(Tree()->SelectedNode(), Node("000400", "05.bin"));
 }
 
 TEST_F(NavigationTest, ExportMenuOffersItemsByTheSelectedNodesLevel) {

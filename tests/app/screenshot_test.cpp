@@ -53,6 +53,9 @@ TEST(WindowPicture, SavesTheWindowWithTheDemoLibraryAndAFrameShown) {
     action->setExpanded(true);
     tree->setCurrentItem(frame);
     tree->setFocus();
+    velmora::Zoom zoom{false, 3};
+    velmora::ParseZoom(qEnvironmentVariable("VELMORA_SCREENSHOT_ZOOM", "3x").toStdString(), zoom);
+    window.SetZoom(zoom);
     QTest::qWait(300);
 
     QPixmap shot = window.screen()->grabWindow(window.winId());

@@ -71,6 +71,10 @@ QStringList WindowTest::Lines(const char* memo) const {
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
+void WindowTest::ResizeClient(QSize client) {
+    window->resize(client + (window->size() - window->DesignClient()->size()));
+}
+
 void WindowTest::LoadLibrary(const QString& root) {
     Find<QLineEdit>("edit2")->setText(root);
     window->btnDirectoryClick();

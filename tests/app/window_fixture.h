@@ -66,6 +66,9 @@ protected:
     ImageView* View(const char* name) const { return Find<ImageView>(name); }
     QAction* Item(const char* name) const { return Find<QAction>(name); }
 
+    // Sizes the window so that its design area is `client`.
+    void ResizeClient(QSize client);
+
     // Puts the root into edit2 and clicks "Load directory".
     void LoadLibrary(const QString& root);
     void LoadLibrary() { LoadLibrary(rootText); }

@@ -73,6 +73,7 @@ bool ScanBodyFolder(const fs::path& folder, std::int32_t bodyId, TreeNode& bodyN
         const std::optional<std::int32_t> action = TryStrToInt(actionText);
         if (!action) {
             result.Error = NotAnIntegerMessage(actionText);
+            result.ErrorFile = folder / bodyNode.Children.back().Text;
             return false;
         }
         index.Mark(bodyId, *action);  // pairs outside the table have no cell

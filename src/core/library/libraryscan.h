@@ -21,6 +21,7 @@ struct ScanResult {
     std::vector<std::string> Log;
     bool Completed = false;  // false when a file name stopped the scan
     std::string Error;       // the stopping error's text, e.g. "'re' is not a valid integer value"
+    std::filesystem::path ErrorFile;  // the file whose name stopped the scan
 };
 
 // The names a library gives a body's folder and an action's file: the body id with at

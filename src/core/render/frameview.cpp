@@ -67,6 +67,11 @@ Bitmap32 PlaceOnCanvas(const LoadedAnimation& anim, std::int32_t index, const Bi
     return PlaceWithinLimits(anim, index, frame, size, BitmapLimits{});
 }
 
+CanvasPoint FramePlace(const LoadedAnimation& anim, std::int32_t index) {
+    const TDrawFrame& f = FrameAt(anim, index);
+    return {OffsetOf(f.InitCoordsX, anim.MainInitX), OffsetOf(f.InitCoordsY, anim.MainInitY)};
+}
+
 std::string CanvasRefusalMessage(std::int32_t fw, std::int32_t fh, std::int32_t cw, std::int32_t ch) {
     return SizeLine("Original: ", fw, fh) + "\r\n" + SizeLine("Black: ", cw, ch);
 }

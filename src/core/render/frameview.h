@@ -36,6 +36,13 @@ FrameView RenderFrameView(const LoadedAnimation& anim, std::int32_t index,
 Bitmap32 PlaceOnCanvas(const LoadedAnimation& anim, std::int32_t index, const Bitmap32& frame,
                        CanvasSize size);
 
+// Where frame `index`'s top-left pixel lands on the canvas: (ox, oy).
+struct CanvasPoint {
+    std::int32_t X = 0;
+    std::int32_t Y = 0;
+};
+CanvasPoint FramePlace(const LoadedAnimation& anim, std::int32_t index);
+
 std::string CanvasRefusalMessage(std::int32_t fw, std::int32_t fh, std::int32_t cw, std::int32_t ch);
 
 std::vector<std::string> InformationLines(const LoadedAnimation& anim, std::int32_t index,

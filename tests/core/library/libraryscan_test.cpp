@@ -133,6 +133,7 @@ TEST_F(LibraryScanTest, FileWithoutLeadingNumberStopsTheScanKeepingItsOwnNode) {
     const ScanResult result = Scan();
     EXPECT_FALSE(result.Completed);
     EXPECT_EQ(result.Error, "'re' is not a valid integer value");
+    EXPECT_EQ(result.ErrorFile, root_ / "100" / "readme.txt");
     EXPECT_EQ(result.Log, (Lines{"Adding values into AnimIndex array ...", "Done.", "Loading animations ..."}));
     EXPECT_EQ(TreeLines(result), (Lines{"100", "  01.bin", "  readme.txt"}));
     EXPECT_EQ(MarkedCells(index_), (Cells{{100, 1}}));

@@ -1,0 +1,33 @@
+// Where the window asks the user to pick something: a folder, a file to save to, a
+// colour. Tests answer in place of the desktop's dialogs.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+class Choosers {
+public:
+    virtual ~Choosers() = default;
+    // An existing folder, or the empty text when the user cancels.
+    virtual QString ChooseFolder(const QString& title) = 0;
+    // A file to write, or the empty text; `filter` is set to the filter chosen.
+    virtual QString ChooseSaveFile(const QString& title, const QString& suggested, const QStringList& filters,
+                                   QString& filter) = 0;
+    // A colour, or an invalid colour when the user cancels.
+    virtual QColor ChooseColour(const QColor& initial) = 0;
+};
+
+class DialogChoosers : public Choosers {
+public:
+    explicit DialogChoosers(QWidget* owner) : owner_(owner) {}
+    QString ChooseFolder(const QString& title) override;
+    QString ChooseSaveFile(const QString& title, const QString& suggested, const QStringList& filters,
+                           QString& filter) override;
+    QColor ChooseColour(const QColor& initial) override;
+
+private:
+    QWidget* owner_;
+};

@@ -1,0 +1,168 @@
+// The menu bar, the tool bar for viewing and playing, and the status bar.
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "core/library/directions.h"
+#include "mainwindow.h"
+
+namespace {
+
+template <typename Thing>
+Thing* Named(Thing* thing, const char* name) {
+    thing->setObjectName(QLatin1String(name));
+    return thing;
+}
+
+QAction* AddAction(QMenu* menu, const char* name, const QString& text, const QList<QKeySequence>& keys = {}) {
+    QAction* action = Named(menu->addAction(text), name);
+    action->setShortcuts(keys);
+    return action;
+}
+
+}  // namespace
+
+void MainWindow::BuildMenuBar() {
+    mnuFile = Named(menuBar()->addMenu(QStringLiteral("&File")), "mnuFile");
+    actOpenLibrary = AddAction(mnuFile, "actOpenLibrary", QStringLiteral("&Open library..."), {QKeySequence::Open});
+    actReload = AddAction(mnuFile, "actReload", QStringLiteral("&Reload"), {QKeySequence(Qt::Key_F5)});
+    mnuFile->addSeparator();
+    actSaveFrameAs = AddAction(mnuFile, "actSaveFrameAs", QStringLiteral("&Save frame as..."), {QKeySequence::Save});
+    // Exports of the opened action are inserted before this separator.
+    fileExportsEnd_ = Named(mnuFile->addSeparator(), "fileExportsEnd");
+    actQuit = AddAction(mnuFile, "actQuit", QStringLiteral("&Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)});
+
+    mnuView = Named(menuBar()->addMenu(QStringLiteral("&View")), "mnuView");
+    actZoomIn = AddAction(mnuView, "actZoomIn", QStringLiteral("Zoom &in"),
+                          {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    actZoomOut = AddAction(mnuView, "actZoomOut", QStringLiteral("Zoom &out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+    actZoomActual = AddAction(mnuView, "actZoomActual", QStringLiteral("&Actual size (1x)"),
+                              {QKeySequence(Qt::CTRL | Qt::Key_0)});
+    QMenu* zoomMenu = Named(mnuView->addMenu(QStringLiteral("&Zoom")), "mnuZoom");
+    zoomGroup_ = new QActionGroup(this);
+    for (int factor = velmora::kMinZoomFactor; factor <= velmora::kMaxZoomFactor; ++factor) {
+        QAction* action = zoomMenu->addAction(QStringLiteral("%1x").arg(factor));
+        action->setCheckable(true);
+        action->setData(QString::number(factor) + QLatin1Char('x'));
+        zoomGroup_->addAction(action);
+    }
+    actZoomFit = AddAction(zoomMenu, "actZoomFit", QStringLiteral("&Fit"), {QKeySequence(Qt::CTRL | Qt::Key_9)});
+    actZoomFit->setCheckable(true);
+    actZoomFit->setData(QStringLiteral("fit"));
+    zoomGroup_->addAction(actZoomFit);
+
+    QMenu* backgroundMenu = Named(mnuView->addMenu(QStringLiteral("&Background")), "mnuBackground");
+    backgroundGroup_ = new QActionGroup(this);
+    actBackgroundChecker = AddAction(backgroundMenu, "actBackgroundChecker", QStringLiteral("&Checkerboard"));
+    actBackgroundBlack = AddAction(backgroundMenu, "actBackgroundBlack", QStringLiteral("&Black"));
+    actBackgroundColour = AddAction(backgroundMenu, "actBackgroundColour", QStringLiteral("C&olour..."));
+    for (QAction* action : {actBackgroundChecker, actBackgroundBlack, actBackgroundColour}) {
+        action->setCheckable(true);
+        backgroundGroup_->addAction(action);
+    }
+    actOutline = AddAction(mnuView, "actOutline", QStringLiteral("Frame &outline"));
+    actOutline->setToolTip(QStringLiteral("A 1-pixel outline of the frame's box on the canvas"));
+    actOutline->setCheckable(true);
+    mnuView->addSeparator();
+    actPlay = AddAction(mnuView, "actPlay", QStringLiteral("&Play / pause"), {QKeySequence(Qt::Key_Space)});
+
+    mnuHelp = Named(menuBar()->addMenu(QStringLiteral("&Help")), "mnuHelp");
+    actShortcuts = AddAction(mnuHelp, "actShortcuts", QStringLiteral("&Keyboard shortcuts"), {QKeySequence::HelpContents});
+    actAbout = AddAction(mnuHelp, "actAbout", QStringLiteral("&About Velmora"));
+
+    connect(actOpenLibrary, &QAction::triggered, this, &MainWindow::OpenLibrary);
+    connect(actReload, &QAction::triggered, this, &MainWindow::ReloadLibrary);
+    connect(actSaveFrameAs, &QAction::triggered, this, &MainWindow::SaveFrameAs);
+    connect(actQuit, &QAction::triggered, this, &QWidget::close);
+    connect(actZoomIn, &QAction::triggered, this, [this] { ZoomStep(1); });
+    connect(actZoomOut, &QAction::triggered, this, [this] { ZoomStep(-1); });
+    connect(actZoomActual, &QAction::triggered, this, [this] { SetZoom({false, 1}); });
+    connect(zoomGroup_, &QActionGroup::triggered, this, [this](QAction* action) {
+        velmora::Zoom zoom = zoom_;
+        if (velmora::ParseZoom(action->data().toString().toStdString(), zoom)) SetZoom(zoom);
+    });
+    connect(actBackgroundChecker, &QAction::triggered, this,
+            [this] { SetBackground({ViewBackground::Kind::Checkerboard, background_.Colour}); });
+    connect(actBackgroundBlack, &QAction::triggered, this,
+            [this] { SetBackground({ViewBackground::Kind::Black, background_.Colour}); });
+    connect(actBackgroundColour, &QAction::triggered, this, [this] {
+        const QColor colour = choosers_->ChooseColour(background_.Colour);
+        if (colour.isValid()) SetBackground({ViewBackground::Kind::Colour, colour});
+        ApplyViewSettings();  // a cancelled choice leaves the check where it was
+    });
+    connect(actOutline, &QAction::toggled, this, &MainWindow::SetOutlineShown);
+    connect(actPlay, &QAction::triggered, this, &MainWindow::PlayPause);
+    connect(actShortcuts, &QAction::triggered, this, &MainWindow::ShowShortcuts);
+    connect(actAbout, &QAction::triggered, this, &MainWindow::ShowAbout);
+}
+
+void MainWindow::BuildToolBar() {
+    tbView = Named(addToolBar(QStringLiteral("View")), "tbView");
+    tbView->setMovable(false);
+    tbView->setFloatable(false);
+    tbView->toggleViewAction()->setVisible(false);
+
+    btnPlay = Named(new QPushButton(QStringLiteral("Play"), tbView), "btnPlay");
+    btnPlay->setFocusPolicy(Qt::NoFocus);  // Space plays; a focused button would eat it
+    btnPlay->setToolTip(QStringLiteral("Play or pause the opened action (Space)"));
+    tbView->addWidget(btnPlay);
+    cbDirection = Named(new QComboBox(tbView), "cbDirection");
+    cbDirection->setToolTip(QStringLiteral("The frames to play: all, or one direction (a fifth of the frames)"));
+    cbDirection->addItem(QStringLiteral("all directions"), velmora::kAllDirections);
+    for (int d = 0; d < velmora::kDirectionCount; ++d) cbDirection->addItem(QStringLiteral("direction %1").arg(d), d);
+    cbDirection->setFocusPolicy(Qt::NoFocus);
+    tbView->addWidget(cbDirection);
+    sbFps = Named(new QSpinBox(tbView), "sbFps");
+    sbFps->setSuffix(QStringLiteral(" fps"));
+    sbFps->setToolTip(QStringLiteral("Frames per second"));
+    sbFps->setRange(1, 60);
+    sbFps->setValue(kDefaultFramesPerSecond);
+    tbView->addWidget(sbFps);
+    tbView->addSeparator();
+    cbZoom = Named(new QComboBox(tbView), "cbZoom");
+    cbZoom->setToolTip(QStringLiteral("Zoom (Ctrl + wheel, Ctrl++, Ctrl+-, Ctrl+0)"));
+    for (int factor = velmora::kMinZoomFactor; factor <= velmora::kMaxZoomFactor; ++factor)
+        cbZoom->addItem(QStringLiteral("%1x").arg(factor), QString::number(factor) + QLatin1Char('x'));
+    cbZoom->addItem(QStringLiteral("fit"), QStringLiteral("fit"));
+    cbZoom->setFocusPolicy(Qt::NoFocus);
+    tbView->addWidget(cbZoom);
+    cbBackground = Named(new QComboBox(tbView), "cbBackground");
+    cbBackground->setToolTip(QStringLiteral("What shows behind transparent pixels"));
+    cbBackground->addItems({QStringLiteral("checkerboard"), QStringLiteral("black"), QStringLiteral("colour...")});
+    cbBackground->setFocusPolicy(Qt::NoFocus);
+    tbView->addWidget(cbBackground);
+    tbView->addAction(actOutline);
+
+    connect(btnPlay, &QPushButton::clicked, this, &MainWindow::PlayPause);
+    connect(cbDirection, &QComboBox::activated, this,
+            [this](int index) { SetPlayDirection(cbDirection->itemData(index).toInt()); });
+    connect(sbFps, &QSpinBox::valueChanged, this, &MainWindow::SetFramesPerSecond);
+    connect(cbZoom, &QComboBox::activated, this, [this](int index) {
+        velmora::Zoom zoom = zoom_;
+        if (velmora::ParseZoom(cbZoom->itemData(index).toString().toStdString(), zoom)) SetZoom(zoom);
+    });
+    connect(cbBackground, &QComboBox::activated, this, [this](int index) {
+        const QList<QAction*> items = {actBackgroundChecker, actBackgroundBlack, actBackgroundColour};
+        if (index >= 0 && index < items.size()) items[index]->trigger();
+    });
+}
+
+void MainWindow::BuildStatusBar() {
+    QStatusBar* bar = Named(statusBar(), "sbStatus");
+    bar->setSizeGripEnabled(true);
+    lblStatusFolder = Named(new QLabel(bar), "lblStatusFolder");
+    lblStatusBody = Named(new QLabel(bar), "lblStatusBody");
+    lblStatusAction = Named(new QLabel(bar), "lblStatusAction");
+    lblStatusFrame = Named(new QLabel(bar), "lblStatusFrame");
+    lblStatusZoom = Named(new QLabel(bar), "lblStatusZoom");
+    lblStatusFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    for (QLabel* field : {lblStatusFolder, lblStatusBody, lblStatusAction, lblStatusFrame, lblStatusZoom})
+        bar->addPermanentWidget(field);
+}

@@ -1,0 +1,180 @@
+// Starting and remembering: the settings of the previous run, the library given at
+// start, files and folders dropped onto the window, and the Help menu.
+#include <QDir>
+#include <algorithm>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QUrl>
+
+#include "core/library/directions.h"
+#include "librarytree.h"
+#include "mainwindow.h"
+#include "radiogroup.h"
+
+#ifndef VELMORA_VERSION
+#define VELMORA_VERSION "1.1.1"
+#endif
+
+namespace {
+
+const QString kFolderKey = QStringLiteral("library/folder");
+const QString kGeometryKey = QStringLiteral("window/geometry");
+const QString kBlendKey = QStringLiteral("render/blendMode");
+const QString kColourKey = QStringLiteral("render/normalColor");
+const QString kTypeKey = QStringLiteral("render/animationType");
+const QString kZoomKey = QStringLiteral("view/zoom");
+const QString kBackgroundKey = QStringLiteral("view/background");
+const QString kOutlineKey = QStringLiteral("view/outline");
+const QString kFpsKey = QStringLiteral("playback/framesPerSecond");
+const QString kDirectionKey = QStringLiteral("playback/direction");
+
+QString DefaultLibraryFolder() {
+#ifdef _WIN32
+    return QStringLiteral("C:\\Ultima Online Enhanced\\build\\animationframe");
+#else
+    return QDir::toNativeSeparators(QDir::homePath());
+#endif
+}
+
+QString BackgroundText(const ViewBackground& background) {
+    switch (background.Style) {
+        case ViewBackground::Kind::Black:
+            return QStringLiteral("black");
+        case ViewBackground::Kind::Colour:
+            return background.Colour.name();
+        case ViewBackground::Kind::Checkerboard:
+            break;
+    }
+    return QStringLiteral("checkerboard");
+}
+
+ViewBackground BackgroundFromText(const QString& text) {
+    if (text == QLatin1String("black")) return {ViewBackground::Kind::Black, Qt::black};
+    const QColor colour = QColor::fromString(text);
+    if (text.startsWith(QLatin1Char('#')) && colour.isValid()) return {ViewBackground::Kind::Colour, colour};
+    return {};
+}
+
+}  // namespace
+
+void MainWindow::SetSettingsStore(std::unique_ptr<QSettings> store) { settings_ = std::move(store); }
+
+void MainWindow::RestoreSettings() {
+    if (!settings_) {
+        rootEdit->setText(DefaultLibraryFolder());
+        return;
+    }
+    QSettings& store = *settings_;
+    const QString folder = store.value(kFolderKey).toString();
+    rootEdit->setText(folder.isEmpty() ? DefaultLibraryFolder() : folder);
+    if (store.contains(kGeometryKey)) restoreGeometry(store.value(kGeometryKey).toByteArray());
+    rgBlend->SetItemIndex(std::clamp(store.value(kBlendKey, 0).toInt(), 0, rgBlend->ItemCount() - 1));
+    if (store.contains(kColourKey)) edtColor->setText(store.value(kColourKey).toString());
+    rgAType->SetItemIndex(std::clamp(store.value(kTypeKey, 0).toInt(), 0, rgAType->ItemCount() - 1));
+    velmora::Zoom zoom;
+    if (velmora::ParseZoom(store.value(kZoomKey, QStringLiteral("1x")).toString().toStdString(), zoom)) zoom_ = zoom;
+    background_ = BackgroundFromText(store.value(kBackgroundKey).toString());
+    outlineShown_ = store.value(kOutlineKey, false).toBool();
+    SetFramesPerSecond(store.value(kFpsKey, kDefaultFramesPerSecond).toInt());
+    SetPlayDirection(store.value(kDirectionKey, velmora::kAllDirections).toInt());
+    ApplyViewSettings();
+}
+
+void MainWindow::StoreSettings() const {
+    if (!settings_) return;
+    QSettings& store = *settings_;
+    store.setValue(kFolderKey, libraryLoaded_ && source_ ? QDir::toNativeSeparators(QString::fromStdString(source_->Root().string()))
+                                                         : rootEdit->text());
+    store.setValue(kGeometryKey, saveGeometry());
+    store.setValue(kBlendKey, rgBlend->ItemIndex());
+    store.setValue(kColourKey, edtColor->text());
+    store.setValue(kTypeKey, rgAType->ItemIndex());
+    store.setValue(kZoomKey, QString::fromStdString(velmora::ZoomKey(zoom_)));
+    store.setValue(kBackgroundKey, BackgroundText(background_));
+    store.setValue(kOutlineKey, outlineShown_);
+    store.setValue(kFpsKey, framesPerSecond_);
+    store.setValue(kDirectionKey, playDirection_);
+    store.sync();
+}
+
+void MainWindow::StartWith(const QString& root) {
+    if (!root.isEmpty()) {
+        rootEdit->setText(QDir::toNativeSeparators(root));
+    } else if (!settings_ || !settings_->contains(kFolderKey) || !QFileInfo(rootEdit->text()).isDir()) {
+        return;  // nothing remembered to load: the first run waits for the user
+    }
+    btnDirectoryClick();
+}
+
+void MainWindow::OpenPath(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        rootEdit->setText(QDir::toNativeSeparators(info.absoluteFilePath()));
+        btnDirectoryClick();
+        return;
+    }
+    if (!info.isFile()) {
+        ShowStatus(QStringLiteral("%1 does not exist.").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    // A BIN file opens the library two folders up: <root>/<body>/<action file>.
+    QDir body = info.absoluteDir();
+    QDir root = body;
+    if (!root.cdUp()) return;
+    rootEdit->setText(QDir::toNativeSeparators(root.absolutePath()));
+    btnDirectoryClick();
+    for (int i = 0; i < tvTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* bodyNode = tvTree->topLevelItem(i);
+        if (bodyNode->text(0) != body.dirName()) continue;
+        for (int j = 0; j < bodyNode->childCount(); ++j) {
+            QTreeWidgetItem* action = bodyNode->child(j);
+            if (action->text(0) != info.fileName()) continue;
+            tvTree->setCurrentItem(action);
+            if (action->childCount() > 0) tvTree->setCurrentItem(action->child(0));
+            return;
+        }
+    }
+    const QString line = QStringLiteral("%1 is not an action file of a library (<library>/<body>/<action>.bin).")
+                             .arg(QDir::toNativeSeparators(info.absoluteFilePath()));
+    AppendLog({line});
+    ShowStatus(line);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.front().isLocalFile()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.front().isLocalFile()) return;
+    event->acceptProposedAction();
+    OpenPath(urls.front().toLocalFile());
+}
+
+void MainWindow::ShowShortcuts() {
+    messages_->ShowMessage(QStringLiteral(
+        "Keyboard shortcuts\n\n"
+        "Ctrl+O\tOpen library...\n"
+        "F5\tReload the library\n"
+        "Enter\tLoad the folder typed in the path field\n"
+        "Ctrl+S\tSave frame as...\n"
+        "Ctrl+Q\tQuit\n"
+        "Up, Down\tPrevious, next node of the tree (frames while paused)\n"
+        "Space\tPlay / pause the opened action\n"
+        "Ctrl++, Ctrl+-\tZoom in, out (also Ctrl + mouse wheel)\n"
+        "Ctrl+0\tActual size (1x)\n"
+        "Ctrl+9\tFit the views\n"
+        "Menu key\tThe tree's menu for the selected node"));
+}
+
+void MainWindow::ShowAbout() {
+    messages_->ShowMessage(QStringLiteral("Velmora %1\n\nViews the creature animations of Ultima Online's Enhanced Client "
+                                          "and converts them for the classic client's tools.")
+                               .arg(QStringLiteral(VELMORA_VERSION)));
+}

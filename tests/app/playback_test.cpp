@@ -1,0 +1,138 @@
+// Playing an action: frames advance on each tick of a fake clock, loop within the
+// chosen direction, follow in the tree, and stop when another action opens or a file fails.
+#include <QPushButton>
+#include <QTest>
+
+#include "window_fixture.h"
+
+namespace {
+
+struct FakeClock : FrameClock {
+    int interval = 0;
+    bool running = false;
+    std::function<void()> tick;
+    void Start(int intervalMs, std::function<void()> t) override {
+        interval = intervalMs;
+        tick = std::move(t);
+        running = true;
+    }
+    void SetInterval(int intervalMs) override { interval = intervalMs; }
+    void Stop() override { running = false; }
+    bool Running() const override { return running; }
+    void Fire(int times = 1) {
+        for (int i = 0; i < times && running; ++i) tick();
+    }
+};
+
+class PlaybackTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        WriteAction("000400", "04.bin", SolidAction(10, 4, 3, 1));  // 2 frames per direction
+        WriteAction("000400", "05.bin", SolidAction(3, 4, 3, 2));
+        LoadLibrary();
+        auto fake = std::make_unique<FakeClock>();
+        clock = fake.get();
+        window->SetFrameClock(std::move(fake));
+    }
+    int SelectedFrame() const {
+        const QTreeWidgetItem* node = Tree()->SelectedNode();
+        return node && NodeLevel(node) == 2 ? node->text(0).toInt() : -1;
+    }
+    std::vector<int> Play(int ticks) {
+        std::vector<int> seen;
+        for (int i = 0; i < ticks; ++i) {
+            clock->Fire();
+            seen.push_back(SelectedFrame());
+            EXPECT_EQ(window->CurrentFrameIndex(), seen.back()) << "the views follow the tree";
+        }
+        return seen;
+    }
+    FakeClock* clock = nullptr;
+};
+
+TEST_F(PlaybackTest, PlaysTheOpenedActionInOrderAndLoops) {
+    ShowFrameOf("000400", "04.bin", 7);
+    window->SetFramesPerSecond(25);
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    ASSERT_TRUE(window->Playing());
+    EXPECT_EQ(clock->interval, 40);
+    EXPECT_EQ(Find<QPushButton>("btnPlay")->text(), "Pause");
+    EXPECT_EQ(Play(5), (std::vector<int>{8, 9, 0, 1, 2}));
+    EXPECT_EQ(View("img2")->Bitmap().Pixels, Expected("000400/04.bin", 2).Frame.Pixels);
+
+    window->SetFramesPerSecond(60);
+    EXPECT_EQ(clock->interval, 17);
+    window->SetFramesPerSecond(0);
+    EXPECT_EQ(clock->interval, 1000) << "no slower than 1 frame per second";
+
+    Find<QPushButton>("btnPlay")->click();  // pause
+    EXPECT_FALSE(window->Playing());
+    EXPECT_FALSE(clock->running);
+    QTest::keyClick(Tree(), Qt::Key_Down);  // stepping still works when paused
+    EXPECT_EQ(SelectedFrame(), 3);
+}
+
+struct DirectionCase {
+    int direction;
+    int startFrame;
+    std::vector<int> expected;
+};
+
+class PlaybackDirectionTest : public PlaybackTest, public ::testing::WithParamInterface<DirectionCase> {};
+
+TEST_P(PlaybackDirectionTest, LoopsWithinTheChosenDirection) {
+    ShowFrameOf("000400", "04.bin", GetParam().startFrame);
+    window->SetPlayDirection(GetParam().direction);
+    window->PlayPause();
+    EXPECT_EQ(Play(int(GetParam().expected.size())), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, PlaybackDirectionTest,
+                         ::testing::Values(DirectionCase{0, 0, {1, 0, 1, 0}}, DirectionCase{2, 0, {4, 5, 4, 5}},
+                                           DirectionCase{4, 9, {8, 9, 8}}, DirectionCase{-1, 8, {9, 0, 1}}));
+
+TEST_F(PlaybackTest, StartingOnAnActionNodeShowsItsFirstFrameAtOnce) {
+    Select(Node("000400", "04.bin"));
+    window->SetPlayDirection(3);
+    window->PlayPause();
+    EXPECT_EQ(SelectedFrame(), 6);
+    EXPECT_EQ(window->CurrentFrameIndex(), 6);
+}
+
+TEST_F(PlaybackTest, StopsWhenAnotherActionOpens) {
+    ShowFrameOf("000400", "04.bin", 0);
+    window->PlayPause();
+    Play(2);
+    Select(Node("000400", "05.bin"));
+    EXPECT_FALSE(window->Playing());
+    EXPECT_FALSE(clock->running);
+    EXPECT_EQ(Find<QPushButton>("btnPlay")->text(), "Play");
+
+    ShowFrameOf("000400", "05.bin", 0);
+    window->PlayPause();
+    Select(Node("000400", "04.bin", "3"));  // a frame of another action
+    EXPECT_FALSE(window->Playing());
+}
+
+TEST_F(PlaybackTest, StopsAtAFrameThatCannotBeShownWithOneMessage) {
+    velmora::BinFileSpec layout = SolidAction(3, 4, 4, 7);
+    layout.Frames[2].Width = 30;  // wider than the 9-pixel canvas
+    layout.Frames[2].Cells.assign(30 * 4, velmora::BinCell{2, 0});
+    WriteAction("000400", "06.bin", layout);
+    LoadLibrary();
+    ShowFrameOf("000400", "06.bin", 0);
+    window->PlayPause();
+    Play(4);
+    EXPECT_FALSE(window->Playing());
+    EXPECT_EQ(messages->Messages.size(), 1u) << "the box does not come back on every tick";
+}
+
+TEST_F(PlaybackTest, NothingToPlayWithoutAnOpenedAction) {
+    Select(Node("000400"));
+    window->PlayPause();
+    EXPECT_FALSE(window->Playing());
+    EXPECT_FALSE(clock->running);
+}
+
+}  // namespace

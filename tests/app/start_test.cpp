@@ -1,0 +1,105 @@
+// Starting and remembering: settings kept across runs in a temporary store, the
+// library given at start, and folders or BIN files dropped onto the window.
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSettings>
+#include <QUrl>
+
+#include "radiogroup.h"
+#include "window_fixture.h"
+
+namespace {
+
+class StartTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        WriteAction("000400", "04.bin", SolidAction(4, 4, 3, 1));
+        settingsFile = temp.filePath("settings.ini");
+    }
+    std::unique_ptr<MainWindow> NewWindow() {
+        auto next = std::make_unique<MainWindow>();
+        next->SetMessageSink(std::make_unique<CapturedMessages>());
+        next->SetSettingsStore(std::make_unique<QSettings>(settingsFile, QSettings::IniFormat));
+        return next;
+    }
+    QString settingsFile;
+};
+
+TEST_F(StartTest, SettingsComeBackInTheNextRun) {
+    window->SetSettingsStore(std::make_unique<QSettings>(settingsFile, QSettings::IniFormat));
+    LoadLibrary();
+    Find<RadioGroup>("rgBlend")->SetItemIndex(3);
+    Find<QLineEdit>("edtColor")->setText("120");
+    Find<RadioGroup>("rgAType")->SetItemIndex(2);
+    window->SetZoom({false, 5});
+    window->SetBackground({ViewBackground::Kind::Colour, QColor(1, 2, 3)});
+    window->SetOutlineShown(true);
+    window->SetFramesPerSecond(24);
+    window->SetPlayDirection(3);
+    ResizeClient({1000, 700});
+    const QSize size = window->size();
+    window->close();
+
+    std::unique_ptr<MainWindow> next = NewWindow();
+    next->RestoreSettings();
+    EXPECT_EQ(next->findChild<QLineEdit*>("edit2")->text(), rootText);
+    EXPECT_EQ(next->findChild<RadioGroup*>("rgBlend")->ItemIndex(), 3);
+    EXPECT_EQ(next->findChild<QLineEdit*>("edtColor")->text(), "120");
+    EXPECT_EQ(next->findChild<RadioGroup*>("rgAType")->ItemIndex(), 2);
+    EXPECT_EQ(next->CurrentZoom(), (velmora::Zoom{false, 5}));
+    EXPECT_EQ(next->Background(), (ViewBackground{ViewBackground::Kind::Colour, QColor(1, 2, 3)}));
+    EXPECT_EQ(next->size(), size);
+    next->StartWith(QString());
+    EXPECT_TRUE(next->LibraryLoaded()) << "the remembered library is loaded";
+}
+
+TEST_F(StartTest, FirstRunOffersTheHomeFolderAndLoadsNothing) {
+    std::unique_ptr<MainWindow> first = NewWindow();
+    first->RestoreSettings();
+#ifndef _WIN32
+    EXPECT_EQ(first->findChild<QLineEdit*>("edit2")->text(), QDir::toNativeSeparators(QDir::homePath()));
+#endif
+    first->StartWith(QString());
+    EXPECT_FALSE(first->LibraryLoaded());
+    EXPECT_EQ(first->CurrentZoom(), (velmora::Zoom{false, 1}));
+    EXPECT_EQ(first->Background().Style, ViewBackground::Kind::Checkerboard);
+}
+
+TEST_F(StartTest, RootGivenAtStartIsLoaded) {
+    std::unique_ptr<MainWindow> started = NewWindow();
+    started->RestoreSettings();
+    started->StartWith(rootText);
+    EXPECT_TRUE(started->LibraryLoaded());
+    EXPECT_EQ(started->findChild<QLineEdit*>("edit2")->text(), rootText);
+}
+
+TEST_F(StartTest, DroppingAFolderOrABinFileOpensIt) {
+    auto drop = [this](const QString& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(window.get(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(window.get(), &dropped);
+    };
+    drop(rootText);
+    EXPECT_TRUE(window->LibraryLoaded());
+    EXPECT_EQ(Tree()->topLevelItemCount(), 1);
+
+    LoadLibrary(QString());  // elsewhere
+    drop(QFile::decodeName(LibraryPath("000400/04.bin").c_str()));
+    EXPECT_EQ(Tree()->SelectedNode(), Node("000400", "04.bin", "0"));
+    EXPECT_EQ(View("img2")->Bitmap().Pixels, Expected("000400/04.bin", 0).Frame.Pixels);
+
+    WriteFile("loose.bin", {1, 2, 3});
+    drop(QFile::decodeName(LibraryPath("loose.bin").c_str()));
+    EXPECT_TRUE(Lines("mMemo").last().contains("is not an action file of a library")) << Lines("mMemo").last().toStdString();
+}
+
+}  // namespace
