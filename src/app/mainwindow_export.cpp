@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/base/integertext.h"
 #include "core/library/animationsource.h"
 #include "exportpanel.h"
 #include "imageview.h"
@@ -70,6 +71,9 @@ void MainWindow::StartExport(velmora::ExportKind kind) {
     request.BodyName = RawNodeName(node).toStdString();
     request.Kind = kind;
     request.Type = velmora::AnimationType(std::clamp(rgAType->ItemIndex(), 0, 2));
+    // The views draw with the last valid normal colour while the field holds none; a
+    // whole export is not written with a colour the field does not show.
+    (void)velmora::StrToInt(edtColor->text().toStdString());
     request.Settings = ReadRenderSettings();
     request.OutputRoot = PathFromText(exeFolder_.Path() + QStringLiteral("export"));
     exportPanel_->Settings = request.Settings;
