@@ -1,6 +1,7 @@
 // What the window adds to the core's work: "Load directory" on a 2000 x 30 library
-// against the core scan alone, and selecting a frame node of a 300 x 300 frame
-// (decode, both views, information lines, repaint) against the decode alone.
+// against the core scan alone, selecting a frame node of a 300 x 300 frame (decode,
+// both views, information lines, repaint) against the decode alone, at 1x and 4x, and
+// one playback tick at 4x with the views repainted at once.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -141,8 +142,9 @@ BENCHMARK(BM_SelectFrame_CoreDecode)->Unit(benchmark::kMicrosecond);
 // Two frame nodes of the action loaded last, selected in turn: each selection decodes,
 // fills both views and the information lines. Shown, the event pass at the end of
 // ShowFrame also repaints what changed; hidden, it has nothing to paint.
-void SelectFramesInTurn(benchmark::State& state, bool shown) {
+void SelectFramesInTurn(benchmark::State& state, bool shown, velmora::Zoom zoom) {
     MainWindow window;
+    window.SetZoom(zoom);
     if (shown) window.show();
     window.findChild<QLineEdit*>("edit2")->setText(QString::fromStdString(FrameLibrary().string()));
     window.btnDirectoryClick();
@@ -163,10 +165,57 @@ void SelectFramesInTurn(benchmark::State& state, bool shown) {
     if (window.CurrentFrameIndex() != (next ^ 1)) state.SkipWithError("the frames were not shown");
 }
 
-void BM_SelectFrame_Window(benchmark::State& state) { SelectFramesInTurn(state, true); }
+void BM_SelectFrame_Window(benchmark::State& state) { SelectFramesInTurn(state, true, {false, 1}); }
 BENCHMARK(BM_SelectFrame_Window)->Unit(benchmark::kMicrosecond);
 
-void BM_SelectFrame_WindowUnpainted(benchmark::State& state) { SelectFramesInTurn(state, false); }
+void BM_SelectFrame_WindowUnpainted(benchmark::State& state) { SelectFramesInTurn(state, false, {false, 1}); }
 BENCHMARK(BM_SelectFrame_WindowUnpainted)->Unit(benchmark::kMicrosecond);
+
+void BM_SelectFrame_Window4x(benchmark::State& state) { SelectFramesInTurn(state, true, {false, 4}); }
+BENCHMARK(BM_SelectFrame_Window4x)->Unit(benchmark::kMicrosecond);
+
+void BM_SelectFrame_WindowUnpainted4x(benchmark::State& state) { SelectFramesInTurn(state, false, {false, 4}); }
+BENCHMARK(BM_SelectFrame_WindowUnpainted4x)->Unit(benchmark::kMicrosecond);
+
+// A clock the benchmark ticks itself, so that each iteration is exactly one frame.
+struct HandClock : FrameClock {
+    std::function<void()> tick;
+    bool running = false;
+    void Start(int, std::function<void()> t) override {
+        tick = std::move(t);
+        running = true;
+    }
+    void SetInterval(int) override {}
+    void Stop() override { running = false; }
+    bool Running() const override { return running; }
+};
+
+// Playback at 4x over a checkerboard: one tick (the next frame selected, decoded, both
+// views and the lines filled) and a synchronous repaint of both views. At 60 frames
+// per second this must stay well under 16 ms.
+void BM_PlaybackFrame_Window4x(benchmark::State& state) {
+    MainWindow window;
+    window.show();
+    window.SetZoom({false, 4});
+    auto clock = std::make_unique<HandClock>();
+    HandClock* hand = clock.get();
+    window.SetFrameClock(std::move(clock));
+    window.findChild<QLineEdit*>("edit2")->setText(QString::fromStdString(FrameLibrary().string()));
+    window.btnDirectoryClick();
+    auto* tree = window.findChild<LibraryTreeWidget*>("tvTree");
+    tree->setCurrentItem(FirstChild(tree->topLevelItem(0)));
+    window.PlayPause();
+    QCoreApplication::processEvents();
+    ImageView* views[2] = {window.findChild<ImageView*>("img1"), window.findChild<ImageView*>("img2")};
+    if (!window.Playing() || !views[0] || !views[1]) {
+        state.SkipWithError("playback did not start");
+        return;
+    }
+    for (auto _ : state) {
+        hand->tick();
+        for (ImageView* view : views) view->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_PlaybackFrame_Window4x)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
