@@ -24,6 +24,20 @@ std::string ActionLine(const BodyExportRequest& request, const PlannedAction& pl
     return line;
 }
 
+// A link left in the export folder under a name the export writes could lead into the
+// library; the link itself goes, so the file is written in the export folder.
+void WriteExportFile(const fs::path& path, const std::string& bytes) {
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(path, ec))) fs::remove(path, ec);
+    WriteFileBytes(path, bytes);
+}
+
+void SaveExportPicture(const Bitmap32& bitmap, const fs::path& path) {
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(path, ec))) fs::remove(path, ec);
+    SaveBitmapAsBmp(bitmap, path);
+}
+
 std::string PictureName(std::int32_t slot, std::int32_t frameInDirection) {
     return std::to_string(slot) + "_" + std::to_string(frameInDirection) + ".bmp";
 }
@@ -79,7 +93,7 @@ private:
             ++result_.Progress.ActionsDone;
             ReportProgress();
         }
-        if (request_.Kind == ExportKind::MulPatcher) WriteFileBytes(result_.Folder / "liste.txt", index_);
+        if (request_.Kind == ExportKind::MulPatcher) WriteExportFile(result_.Folder / "liste.txt", index_);
         Log(kExportRuleLine);
         Log("Done.");
         Log(kExportRuleLine);
@@ -105,7 +119,7 @@ private:
                 WriteFrame(planned, direction * n + k, slot, k);
             }
             if (request_.Kind == ExportKind::MulPatcher) {
-                WriteFileBytes(result_.Folder / ("palette_" + std::to_string(slot) + ".txt"), palette);
+                WriteExportFile(result_.Folder / ("palette_" + std::to_string(slot) + ".txt"), palette);
                 ++result_.PalettesWritten;
             }
         }
@@ -121,7 +135,7 @@ private:
         }
         const fs::path file = result_.Folder / PictureName(slot, k);
         if (request_.Kind == ExportKind::MulPatcher) AppendIndexLines(slot, k, frame_.Width, index_);
-        SaveBitmapAsBmp(frame_, file);
+        SaveExportPicture(frame_, file);
         result_.LastFrameIndex = index;
         ++result_.Progress.FramesDone;
         if (observer_.FrameWritten)

@@ -391,6 +391,19 @@ TEST_F(BodyExportTest, RefusesEveryOutputThatLandsInTheLibrary) {
     EXPECT_EQ(FileNames(Root() / "000100"), std::vector<std::string>{"00.bin"});
 }
 
+TEST_F(BodyExportTest, LinksInTheExportFolderAreReplacedNotFollowed) {
+    const fs::path source = WriteAction(Root(), "000100", 0, 5);
+    const std::vector<std::uint8_t> before = ReadAll(source);
+    const fs::path folder = Out() / "000100";
+    fs::create_directories(folder);
+    for (const char* name : {"0_0.bmp", "palette_0.txt", "liste.txt"}) fs::create_symlink(source, folder / name);
+    ASSERT_EQ(Export("000100", ExportKind::MulPatcher).Outcome, ExportOutcome::Done);
+    EXPECT_EQ(ReadAll(source), before);
+    for (const char* name : {"0_0.bmp", "palette_0.txt", "liste.txt"})
+        EXPECT_FALSE(fs::is_symlink(fs::symlink_status(folder / name))) << name;
+    EXPECT_EQ(ReadAll(folder / "0_0.bmp"), FramePicture(source, 0));
+}
+
 TEST_F(BodyExportTest, BodyNameThatIsNotANumberWritesNothing) {
     const BodyExportResult result = Export("anims", ExportKind::MulPatcher);
     EXPECT_EQ(result.Outcome, ExportOutcome::Failed);
