@@ -59,7 +59,10 @@ void MainWindow::ShowFrame(std::int32_t index) {
         messages_->ShowMessage(QString::fromUtf8(view.Refusal));
         return;
     }
-    canvasView->SetBitmap(std::move(view.Canvas));
+    canvasView->SetBitmap(std::move(view.Canvas));  // empty when the canvas is over the limits
+    // Said once, not again on every tick of playback over the same animation.
+    const QString canvasNote = QString::fromUtf8(view.CanvasMissing);
+    if (!canvasNote.isEmpty() && mMemo->document()->lastBlock().text() != canvasNote) AppendLog({canvasNote});
     if (outlineShown_) {
         const velmora::CanvasPoint place = velmora::FramePlace(animation_, index);
         canvasView->SetOutline(QRect(place.X, place.Y, frameView->Bitmap().Width, frameView->Bitmap().Height));

@@ -6,6 +6,7 @@
 
 #include "core/picture/bmp.h"
 #include "core/picture/png.h"
+#include "core/render/decoder.h"
 #include "core/render/frameview.h"
 #include "cliargs.h"
 #include "clicommon.h"
@@ -80,12 +81,19 @@ int RunRender(std::span<const std::string> args) {
     const InputAnimation input = LoadInputAnimation(parsed, request.File);
     const LoadedAnimation& anim = input.Anim;
     CheckFrameIndex(anim, request.Frame, input.Name);
-    const FrameView view = RenderFrameView(anim, request.Frame, request.Settings);
-    if (request.Canvas && !view.CanvasFits) {
-        PrintRefusal(view.Refusal);
-        return kExitFailure;
+    Bitmap32 bitmap;
+    if (request.Canvas) {
+        FrameView view = RenderFrameView(anim, request.Frame, request.Settings);
+        if (!view.CanvasFits) {
+            PrintRefusal(view.Refusal);
+            return kExitFailure;
+        }
+        if (!view.CanvasMissing.empty()) throw Failure(input.Name + ": " + view.CanvasMissing);
+        bitmap = std::move(view.Canvas);
+    } else {
+        // The frame alone: no canvas is built, however large the animation's box.
+        DecodeFrame(anim, request.Frame, request.Settings, bitmap);
     }
-    const Bitmap32& bitmap = request.Canvas ? view.Canvas : view.Frame;
     if (request.Format == PictureFormat::Bmp)
         SaveBitmapAsBmp(bitmap, request.Output);
     else

@@ -1,16 +1,24 @@
 #include "core/base/filewrite.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
+#include <random>
 #include <system_error>
 
 #include "core/base/types.h"
 
 namespace velmora {
+namespace fs = std::filesystem;
 
-std::string FullPathText(const std::filesystem::path& path) {
+std::string FullPathText(const fs::path& path) {
     std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    const fs::path full = fs::absolute(path, ec);
     return (ec ? path : full.lexically_normal()).string();
 }
 
@@ -18,29 +26,132 @@ namespace {
 
 std::string CauseText(int errorNumber) { return std::generic_category().message(errorNumber); }
 
+std::mutex faultMutex;
+std::optional<WriteFault> activeFault;
+
+std::optional<WriteFault> CurrentFault() {
+    std::lock_guard lock(faultMutex);
+    return activeFault;
+}
+
+std::string RandomSuffix() {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 rng{std::random_device{}()};
+    std::string suffix(6, 'x');
+    for (char& c : suffix) c = kLetters[rng() % (sizeof kLetters - 1)];
+    return suffix;
+}
+
+// A link as the final name is replaced at its target, not turned into a plain file.
+fs::path ResolvedTarget(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+    const fs::path target = fs::weakly_canonical(path, ec);
+    return ec ? path : target;
+}
+
+int OpenExclusive(const fs::path& path) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 }  // namespace
 
-void WriteWholeFile(const std::filesystem::path& path,
-                    std::initializer_list<std::span<const std::byte>> pieces) {
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) throw Error("Cannot create file \"" + FullPathText(path) + "\". " + CauseText(errno ? errno : EIO));
-    errno = 0;
-    bool written = true;
-    for (std::span<const std::byte> piece : pieces) {
-        if (!written || piece.empty()) continue;
-        written = std::fwrite(piece.data(), 1, piece.size(), file) == piece.size();
+void SetWriteFaultForTesting(std::optional<WriteFault> fault) {
+    std::lock_guard lock(faultMutex);
+    activeFault = fault;
+}
+
+AtomicFileWriter::AtomicFileWriter(const fs::path& path) : final_(path) {
+    const fs::path target = ResolvedTarget(path);
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode))
+        throw Error("Cannot create file \"" + FullPathText(path) + "\". " + CauseText(EISDIR));
+    if (exists && !S_ISREG(existing.st_mode)) {
+        direct_ = true;
+        temporary_ = target;
+        fd_ = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd_ < 0) throw Error("Cannot create file \"" + FullPathText(path) + "\". " + CauseText(errno));
+        return;
     }
-    const int writeError = errno;
-    errno = 0;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        const int cause = !written && writeError ? writeError : (errno ? errno : EIO);
-        throw Error("Cannot write file \"" + FullPathText(path) + "\". " + CauseText(cause));
+
+    // Names are random, so a clash with a leftover of another run is rare; a few tries
+    // get past it.
+    const std::string prefix = "." + target.filename().string() + kUnfinishedMarker;
+    int lastError = EEXIST;
+    for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
+        temporary_ = target.parent_path() / (prefix + RandomSuffix());
+        fd_ = OpenExclusive(temporary_);
+        if (fd_ < 0) lastError = errno;
+        if (fd_ < 0 && lastError != EEXIST) break;
+    }
+    if (fd_ < 0) throw Error("Cannot create file \"" + FullPathText(path) + "\". " + CauseText(lastError));
+    // A replaced file keeps its permissions; a new one gets the usual 0666 less umask.
+    if (exists) (void)::fchmod(fd_, existing.st_mode & 07777);
+    renameTo_ = target;
+}
+
+AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+
+void AtomicFileWriter::Discard() noexcept {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!direct_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+void AtomicFileWriter::FailWriting(int errorNumber) {
+    const std::string text = "Cannot write file \"" + FullPathText(final_) + "\". " + CauseText(errorNumber ? errorNumber : EIO);
+    Discard();
+    throw Error(text);
+}
+
+void AtomicFileWriter::Write(std::span<const std::byte> bytes) {
+    if (fd_ < 0) throw Error("Cannot write file \"" + FullPathText(final_) + "\". It is already closed.");
+    const std::optional<WriteFault> fault = CurrentFault();
+    while (!bytes.empty()) {
+        std::size_t chunk = std::min<std::size_t>(bytes.size(), std::size_t(1) << 30);
+        if (fault) {
+            if (written_ >= fault->FailAfterBytes) FailWriting(fault->ErrorNumber);
+            chunk = std::size_t(std::min<std::uint64_t>(chunk, fault->FailAfterBytes - written_));
+        }
+        const ssize_t done = ::write(fd_, bytes.data(), chunk);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) FailWriting(done < 0 ? errno : EIO);
+        bytes = bytes.subspan(std::size_t(done));
+        written_ += std::uint64_t(done);
     }
 }
 
-void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
+void AtomicFileWriter::Commit() {
+    if (fd_ < 0) throw Error("Cannot write file \"" + FullPathText(final_) + "\". It is already closed.");
+    if (direct_) {
+        const int closed = ::close(fd_);
+        fd_ = -1;
+        if (closed != 0) FailWriting(errno);
+        return;
+    }
+    // The data reaches the disk before the name does, so a crash of the machine cannot
+    // leave the final name on a file whose blocks were never written.
+    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) FailWriting(errno);
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0) FailWriting(errno);
+    if (::rename(temporary_.c_str(), renameTo_.c_str()) != 0) FailWriting(errno);
+    temporary_.clear();
+}
+
+void WriteWholeFile(const fs::path& path, std::initializer_list<std::span<const std::byte>> pieces) {
+    AtomicFileWriter file(path);
+    for (std::span<const std::byte> piece : pieces) file.Write(piece);
+    file.Commit();
+}
+
+void WriteFileBytes(const fs::path& path, const std::string& bytes) {
     WriteWholeFile(path, {std::as_bytes(std::span(bytes.data(), bytes.size()))});
 }
 

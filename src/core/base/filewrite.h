@@ -1,9 +1,12 @@
-// Writing a whole output file at once, with the error texts the user sees.
+// Writing output files so that they appear complete or not at all, with the error
+// texts the user sees.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -12,13 +15,59 @@ namespace velmora {
 // The absolute, normalised path as shown in error texts (the path as given if that fails).
 std::string FullPathText(const std::filesystem::path& path);
 
-// Creates or replaces the file and writes the pieces one after the other. Throws Error
-// "Cannot create file \"<full path>\". <cause>" when the file cannot be created and
-// "Cannot write file \"<full path>\". <cause>" when writing or closing fails.
+// The word every unfinished output file carries in its name, so that one left behind
+// by a killed process says what it is: ".a.bmp.velmora-unfinished-Xy12Ab".
+inline constexpr const char* kUnfinishedMarker = ".velmora-unfinished-";
+
+// One output file written in pieces. The bytes go to a temporary file in the same
+// folder (named after the final file with kUnfinishedMarker, beginning with a dot so
+// that library scans pass it over); Commit flushes it to the disk and renames it over
+// the final name. Destroyed without Commit - a failed write, an exception on the way -
+// it removes the temporary, and a file that existed under the final name stays as it
+// was. An existing device or pipe (/dev/null, a FIFO) is written directly: there is
+// nothing to rename over.
+//
+// Errors: "Cannot create file \"<full path>\". <cause>" when the file cannot be
+// created, "Cannot write file \"<full path>\". <cause>" when writing, flushing or
+// renaming fails; both name the final file.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const std::filesystem::path& path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    void Write(std::span<const std::byte> bytes);
+    void Commit();
+
+    // Where the bytes go until Commit; the final path itself for a device or pipe.
+    const std::filesystem::path& TemporaryPath() const { return temporary_; }
+
+private:
+    [[noreturn]] void FailWriting(int errorNumber);
+    void Discard() noexcept;
+
+    std::filesystem::path final_;     // as given, for the error texts
+    std::filesystem::path renameTo_;  // the link's target when final_ is a link
+    std::filesystem::path temporary_;
+    int fd_ = -1;
+    bool direct_ = false;  // a device or pipe: written in place
+    std::uint64_t written_ = 0;
+};
+
+// Creates or replaces the file with the pieces one after the other, through AtomicFileWriter.
 void WriteWholeFile(const std::filesystem::path& path,
                     std::initializer_list<std::span<const std::byte>> pieces);
 
 // Creates or replaces a file with exactly these bytes, as WriteWholeFile does.
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
+
+// A test seam for a full disk: while set, every AtomicFileWriter accepts this many bytes
+// of its file and then fails with this error number. Unset (nullopt) in normal use.
+struct WriteFault {
+    std::uint64_t FailAfterBytes = 0;
+    int ErrorNumber = 28;  // ENOSPC
+};
+void SetWriteFaultForTesting(std::optional<WriteFault> fault);
 
 }  // namespace velmora

@@ -1,5 +1,9 @@
 #include "core/format/animdata.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -53,7 +57,7 @@ LoadResult Damaged(const std::string& what) { return {LoadStatus::Damaged, kDama
 
 // A header is trusted only once every region it names lies inside the buffer; the
 // counts then bound every allocation by the file's own size.
-std::optional<std::string> FindLayoutDamage(const BinHeader& h, std::int64_t fileLength) {
+std::optional<std::string> FindLayoutDamage(const BinHeader& h, std::int64_t fileLength, const BinLimits& limits) {
     if (h.ColorCount < 0) return "negative palette size (ColorCount " + std::to_string(h.ColorCount) + ")";
     if (h.FrameCount < 0) return "negative frame count (FrameCount " + std::to_string(h.FrameCount) + ")";
     if (h.PaletteOffset < 0) return "negative palette offset (" + std::to_string(h.PaletteOffset) + ")";
@@ -66,37 +70,143 @@ std::optional<std::string> FindLayoutDamage(const BinHeader& h, std::int64_t fil
     if (h.FileSize < h.PixelBase())
         return "pixel stream ends (FileSize " + std::to_string(h.FileSize) + ") before it begins (" +
                std::to_string(h.PixelBase()) + ")";
+    if (h.FileSize > limits.MaxFileSize)
+        return "header states " + std::to_string(h.FileSize) + " bytes, more than the " +
+               std::to_string(limits.MaxFileSize) + " bytes a BIN animation may hold";
+    if (h.PaletteEnd() > limits.MaxFileSize)
+        return "palette ends at byte " + std::to_string(h.PaletteEnd()) + ", past the " +
+               std::to_string(limits.MaxFileSize) + " bytes a BIN animation may hold";
     return std::nullopt;
 }
 
-std::vector<TBINColor> ReadPalette(const std::uint8_t* at, std::int32_t count) {
-    std::vector<TBINColor> palette(static_cast<std::size_t>(count));
-    for (TBINColor& c : palette) {
-        c = {at[0], at[1], at[2], at[3]};
-        at += kPaletteEntrySize;
-    }
-    return palette;
-}
+// Where the parser takes its bytes from: a buffer already in memory, or an open file
+// read region by region, so that nothing but the regions the header names is held.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual std::int64_t Length() const = 0;
+    // Fills `out` from `offset`; false when the bytes cannot all be had.
+    virtual bool ReadAt(std::int64_t offset, std::span<std::uint8_t> out) = 0;
+};
 
-std::vector<TDrawFrame> ReadFrameTable(const std::uint8_t* table, const BinHeader& h) {
+class MemorySource final : public ByteSource {
+public:
+    explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::int64_t Length() const override { return std::int64_t(bytes_.size()); }
+    bool ReadAt(std::int64_t offset, std::span<std::uint8_t> out) override {
+        if (offset < 0 || std::uint64_t(offset) + out.size() > bytes_.size()) return false;
+        if (!out.empty()) std::memcpy(out.data(), bytes_.data() + offset, out.size());
+        return true;
+    }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+class FileSource final : public ByteSource {
+public:
+    FileSource(int fd, std::int64_t length) : fd_(fd), length_(length) {}
+    std::int64_t Length() const override { return length_; }
+    bool ReadAt(std::int64_t offset, std::span<std::uint8_t> out) override {
+        while (!out.empty()) {
+            const std::size_t chunk = std::min<std::size_t>(out.size(), std::size_t(1) << 30);
+            const ssize_t got = ::pread(fd_, out.data(), chunk, off_t(offset));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                error_ = got < 0 ? errno : 0;
+                return false;  // an error, or the file shrank since its size was taken
+            }
+            out = out.subspan(std::size_t(got));
+            offset += got;
+        }
+        return true;
+    }
+    int LastError() const { return error_; }
+
+private:
+    int fd_;
+    std::int64_t length_;
+    int error_ = 0;
+};
+
+static_assert(sizeof(TBINColor) == kPaletteEntrySize, "palette entries are read straight into place");
+
+std::vector<TDrawFrame> ReadFrameTable(ByteSource& source, const BinHeader& h, bool& complete) {
     std::vector<TDrawFrame> frames(static_cast<std::size_t>(h.FrameCount));
     // The file counts each DataOffset from its own entry; the sum wraps like the
     // 32-bit original, computed unsigned so the wrap is defined.
     std::uint32_t entryOffset = std::uint32_t(h.FrameTableOffset);
-    const std::uint8_t* entry = table;
-    for (TDrawFrame& f : frames) {
-        f.FrameId = ReadLe<std::uint16_t>(entry + 0);
-        f.InitCoordsX = ReadLe<std::int16_t>(entry + 4);
-        f.InitCoordsY = ReadLe<std::int16_t>(entry + 6);
-        f.EndCoordsX = ReadLe<std::int16_t>(entry + 8);
-        f.EndCoordsY = ReadLe<std::int16_t>(entry + 10);
-        f.DataOffset = std::int32_t(entryOffset + ReadLe<std::uint32_t>(entry + 12));
-        f.Height = std::int32_t(f.EndCoordsY) - std::int32_t(f.InitCoordsY);
-        f.Width = std::int32_t(f.EndCoordsX) - std::int32_t(f.InitCoordsX);
-        entryOffset += std::uint32_t(kBinFrameEntrySize);
-        entry += kBinFrameEntrySize;
+    // The table is read a slice at a time, so it is never held twice.
+    constexpr std::size_t kSliceEntries = 4096;
+    std::vector<std::uint8_t> slice(std::min(frames.size(), kSliceEntries) * kBinFrameEntrySize);
+    for (std::size_t first = 0; first < frames.size(); first += kSliceEntries) {
+        const std::size_t count = std::min(kSliceEntries, frames.size() - first);
+        const std::span<std::uint8_t> bytes(slice.data(), count * kBinFrameEntrySize);
+        if (!source.ReadAt(std::int64_t(h.FrameTableOffset) + std::int64_t(first * kBinFrameEntrySize), bytes)) {
+            complete = false;
+            return {};
+        }
+        const std::uint8_t* entry = bytes.data();
+        for (std::size_t i = first; i < first + count; ++i) {
+            TDrawFrame& f = frames[i];
+            f.FrameId = ReadLe<std::uint16_t>(entry + 0);
+            f.InitCoordsX = ReadLe<std::int16_t>(entry + 4);
+            f.InitCoordsY = ReadLe<std::int16_t>(entry + 6);
+            f.EndCoordsX = ReadLe<std::int16_t>(entry + 8);
+            f.EndCoordsY = ReadLe<std::int16_t>(entry + 10);
+            f.DataOffset = std::int32_t(entryOffset + ReadLe<std::uint32_t>(entry + 12));
+            f.Height = std::int32_t(f.EndCoordsY) - std::int32_t(f.InitCoordsY);
+            f.Width = std::int32_t(f.EndCoordsX) - std::int32_t(f.InitCoordsX);
+            entryOffset += std::uint32_t(kBinFrameEntrySize);
+            entry += kBinFrameEntrySize;
+        }
     }
+    complete = true;
     return frames;
+}
+
+// What the parser could not read though the header's regions lie inside the file: the
+// file changed or failed while being read.
+struct ShortRead {};
+
+// Reads and checks the header, then exactly the palette, the frame table and the pixel
+// stream up to FileSize. On anything but Loaded, `anim` is untouched.
+LoadResult Parse(ByteSource& source, LoadedAnimation& anim, const BinLimits& limits) {
+    const std::int64_t length = source.Length();
+    std::uint8_t head[kBinHeaderSize] = {};
+    const std::size_t headLength = std::size_t(std::min<std::int64_t>(length, std::int64_t(kBinHeaderSize)));
+    if (!source.ReadAt(0, std::span(head, headLength))) throw ShortRead{};
+    // Fewer than four bytes cannot show a magic at all: that is a truncated file.
+    if (headLength >= sizeof(kMagic) && std::memcmp(head, kMagic, sizeof(kMagic)) != 0)
+        return {LoadStatus::NotAnimation, kNotBinFileLine, {}};
+    if (headLength < kBinHeaderSize)
+        return Damaged("file is shorter than its " + std::to_string(kBinHeaderSize) + "-byte header (" +
+                       std::to_string(length) + " bytes)");
+
+    const BinHeader h = ReadHeader(head);
+    if (auto damage = FindLayoutDamage(h, length, limits)) return Damaged(*damage);
+
+    LoadedAnimation next;
+    next.MainInitX = h.MainInitX;
+    next.MainInitY = h.MainInitY;
+    next.MainEndX = h.MainEndX;
+    next.MainEndY = h.MainEndY;
+    next.ColorCount = h.ColorCount;
+    next.BinPalette.resize(std::size_t(h.ColorCount));
+    const std::span<std::uint8_t> paletteBytes(reinterpret_cast<std::uint8_t*>(next.BinPalette.data()),
+                                               next.BinPalette.size() * kPaletteEntrySize);
+    if (!source.ReadAt(h.PaletteOffset, paletteBytes)) throw ShortRead{};
+    next.FrameCount = h.FrameCount;
+    next.FrameTableOffset = h.FrameTableOffset;
+    bool tableComplete = false;
+    next.DrawFrames = ReadFrameTable(source, h, tableComplete);
+    if (!tableComplete) throw ShortRead{};
+    next.PixelBase = h.PixelBase();
+    next.PixelData.resize(std::size_t(h.FileSize - next.PixelBase));
+    if (!source.ReadAt(next.PixelBase, std::span(next.PixelData))) throw ShortRead{};
+
+    anim = std::move(next);
+    return {LoadStatus::Loaded, {}, {}};
 }
 
 std::string CannotReadMessage(const std::filesystem::path& path, const std::string& cause) {
@@ -108,44 +218,26 @@ LoadResult ReadError(const std::filesystem::path& path, const std::string& cause
 }
 
 struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
+    void operator()(const int* fd) const { ::close(*fd); }
 };
 
-// FileSize and every offset are int32, so no animation needs more than this; a larger
-// file is refused before its bytes are read into memory.
+// FileSize and every offset are int32, so no animation can reach behind this; a longer
+// file is refused before anything of it is read.
 constexpr std::uintmax_t kMaxBinFileLength = std::uintmax_t(1) << 31;
 
 }  // namespace
 
-LoadResult ParseBinFile(std::span<const std::uint8_t> bytes, LoadedAnimation& anim) {
-    // Fewer than four bytes cannot show a magic at all: that is a truncated file.
-    if (bytes.size() >= sizeof(kMagic) && std::memcmp(bytes.data(), kMagic, sizeof(kMagic)) != 0)
-        return {LoadStatus::NotAnimation, kNotBinFileLine, {}};
-    if (bytes.size() < kBinHeaderSize)
-        return Damaged("file is shorter than its " + std::to_string(kBinHeaderSize) + "-byte header (" +
-                       std::to_string(bytes.size()) + " bytes)");
-
-    const BinHeader h = ReadHeader(bytes.data());
-    if (auto damage = FindLayoutDamage(h, std::int64_t(bytes.size()))) return Damaged(*damage);
-
-    LoadedAnimation next;
-    next.MainInitX = h.MainInitX;
-    next.MainInitY = h.MainInitY;
-    next.MainEndX = h.MainEndX;
-    next.MainEndY = h.MainEndY;
-    next.ColorCount = h.ColorCount;
-    next.BinPalette = ReadPalette(bytes.data() + h.PaletteOffset, h.ColorCount);
-    next.FrameCount = h.FrameCount;
-    next.FrameTableOffset = h.FrameTableOffset;
-    next.DrawFrames = ReadFrameTable(bytes.data() + h.FrameTableOffset, h);
-    next.PixelBase = h.PixelBase();
-    next.PixelData.assign(bytes.begin() + next.PixelBase, bytes.begin() + h.FileSize);
-
-    anim = std::move(next);
-    return {LoadStatus::Loaded, {}, {}};
+LoadResult ParseBinFile(std::span<const std::uint8_t> bytes, LoadedAnimation& anim, const BinLimits& limits) {
+    MemorySource source(bytes);
+    try {
+        return Parse(source, anim, limits);
+    } catch (const ShortRead&) {
+        // Every region was checked against the buffer's length, so this cannot happen.
+        return Damaged("the file could not be read whole");
+    }
 }
 
-LoadResult LoadBinFile(const std::filesystem::path& path, LoadedAnimation& anim) {
+LoadResult LoadBinFile(const std::filesystem::path& path, LoadedAnimation& anim, const BinLimits& limits) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) return {};
@@ -157,22 +249,22 @@ LoadResult LoadBinFile(const std::filesystem::path& path, LoadedAnimation& anim)
     if (length > kMaxBinFileLength)
         return ReadError(path, "The file is too large to be a BIN animation (" + std::to_string(length) + " bytes).");
 
-    errno = 0;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return ReadError(path, std::strerror(errno));
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return ReadError(path, std::strerror(errno));
+    const std::unique_ptr<int, FileCloser> closer(&fd);
 
-    std::vector<std::uint8_t> bytes;
+    FileSource source(fd, std::int64_t(length));
     try {
-        bytes.resize(std::size_t(length));
+        return Parse(source, anim, limits);
+    } catch (const ShortRead&) {
+        return ReadError(path, source.LastError() ? std::strerror(source.LastError())
+                                                  : "The file became shorter while it was read.");
     } catch (const std::bad_alloc&) {
         return ReadError(path, "Not enough memory.");
     }
-    errno = 0;
-    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
-    if (std::ferror(file.get())) return ReadError(path, errno ? std::strerror(errno) : "Read failed.");
-    bytes.resize(got);  // the file may have shrunk since its size was taken
-
-    return ParseBinFile(bytes, anim);
 }
 
 }  // namespace velmora

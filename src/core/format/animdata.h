@@ -58,10 +58,22 @@ struct LoadResult {
 inline constexpr const char* kNotBinFileLine = "This is not UOSA BIN file!";
 inline constexpr const char* kDamagedPrefix = "Damaged UOSA BIN file: ";
 
-// Parses a whole file held in memory. On anything but Loaded, `anim` is untouched.
-LoadResult ParseBinFile(std::span<const std::uint8_t> bytes, LoadedAnimation& anim);
+// The largest animation the loader accepts. A real action file is well under 10 MB; a
+// header whose FileSize (or palette) reaches past this is refused as damaged before
+// anything is allocated, so a lying header cannot make the loader take gigabytes.
+struct BinLimits {
+    std::int64_t MaxFileSize = std::int64_t(256) * 1024 * 1024;
+};
 
-// Reads the file in one piece and parses it. On anything but Loaded, `anim` is untouched.
-LoadResult LoadBinFile(const std::filesystem::path& path, LoadedAnimation& anim);
+// Parses a whole file held in memory. On anything but Loaded, `anim` is untouched.
+LoadResult ParseBinFile(std::span<const std::uint8_t> bytes, LoadedAnimation& anim,
+                        const BinLimits& limits = {});
+
+// Reads only what the header names - the palette, the frame table and the pixel stream
+// up to FileSize - each straight into its place in the animation, so loading takes
+// about FileSize bytes of memory. Bytes behind FileSize are never read. A file longer
+// than 2 GiB is refused unread. On anything but Loaded, `anim` is untouched.
+LoadResult LoadBinFile(const std::filesystem::path& path, LoadedAnimation& anim,
+                       const BinLimits& limits = {});
 
 }  // namespace velmora

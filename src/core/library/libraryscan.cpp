@@ -15,18 +15,40 @@ namespace fs = std::filesystem;
 
 namespace {
 
+enum class EntryKind { File, Folder, LeftOut };
+
 struct ListedEntry {
     std::string Name;
-    bool IsFolder = false;
+    EntryKind Kind = EntryKind::File;
+    std::string Why;  // for LeftOut: the log line's reason
 };
 
 // Names beginning with "." are the hidden entries of this platform (and "." / "..").
 bool IsHiddenName(std::string_view name) { return name.empty() || name.front() == '.'; }
 
+// The canonical paths of the folders the walk is inside: the root, then the body folder.
+using WalkChain = std::vector<fs::path>;
+
+// A link is followed to what it names, except when it names nothing that can be
+// reached (dangling, a loop of links, no permission) or a folder the walk is already
+// inside ("a -> ." or "a -> .."): such a link is left out, so no link can stop or loop
+// the scan.
+ListedEntry ClassifyLink(const fs::directory_entry& entry, std::string name, const WalkChain& chain) {
+    std::error_code ec;
+    const fs::path target = fs::canonical(entry.path(), ec);
+    if (ec) return {std::move(name), EntryKind::LeftOut, "it cannot be resolved (" + ec.message() + ")"};
+    const fs::file_status status = fs::status(target, ec);
+    if (ec) return {std::move(name), EntryKind::LeftOut, "it cannot be resolved (" + ec.message() + ")"};
+    if (!fs::is_directory(status)) return {std::move(name), EntryKind::File, {}};
+    if (std::find(chain.begin(), chain.end(), target) != chain.end())
+        return {std::move(name), EntryKind::LeftOut, "it leads to a folder the scan is already walking"};
+    return {std::move(name), EntryKind::Folder, {}};
+}
+
 // The listing order of this platform is arbitrary, so entries are sorted by name
 // (byte order) to give the same tree on every run. A folder that cannot be listed,
 // or whose listing fails part way, yields what could be read; the library is only read.
-std::vector<ListedEntry> ListFolder(const fs::path& folder) {
+std::vector<ListedEntry> ListFolder(const fs::path& folder, const WalkChain& chain) {
     std::vector<ListedEntry> entries;
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
@@ -35,17 +57,30 @@ std::vector<ListedEntry> ListFolder(const fs::path& folder) {
         const fs::directory_entry& entry = *it;
         std::string name = entry.path().filename().native();
         if (!IsHiddenName(name)) {
-            // The entry caches the listing's own type, so this only stats links; a link
-            // to a folder counts as a folder, anything else that is not a folder as a file.
+            // The entry caches the listing's own type, so only links cost a look-up.
             std::error_code typeEc;
-            const bool isFolder = entry.is_directory(typeEc);
-            entries.push_back({std::move(name), isFolder});
+            if (entry.is_symlink(typeEc)) {
+                entries.push_back(ClassifyLink(entry, std::move(name), chain));
+            } else {
+                const bool isFolder = entry.is_directory(typeEc);
+                entries.push_back({std::move(name), isFolder ? EntryKind::Folder : EntryKind::File, {}});
+            }
         }
         it.increment(ec);
     }
     std::sort(entries.begin(), entries.end(),
               [](const ListedEntry& a, const ListedEntry& b) { return a.Name < b.Name; });
     return entries;
+}
+
+std::string LeftOutLine(const std::string& shownPath, const ListedEntry& entry) {
+    return "Link left out: " + shownPath + ": " + entry.Why;
+}
+
+fs::path CanonicalOrAsGiven(const fs::path& folder) {
+    std::error_code ec;
+    fs::path canonical = fs::canonical(folder, ec);
+    return ec ? folder : canonical;
 }
 
 // The first `count` characters of a name. Names are UTF-8 here, so a character may
@@ -63,11 +98,16 @@ std::string_view LeadingCharacters(std::string_view name, std::size_t count) {
 // nested here are not part of a library and are passed over. Returns false when a
 // file's first two characters are not a number, which stops the whole scan.
 bool ScanBodyFolder(const fs::path& folder, std::int32_t bodyId, TreeNode& bodyNode,
-                    AnimIndex& index, ScanResult& result) {
-    std::vector<ListedEntry> entries = ListFolder(folder);
+                    AnimIndex& index, ScanResult& result, WalkChain chain) {
+    chain.push_back(CanonicalOrAsGiven(folder));
+    std::vector<ListedEntry> entries = ListFolder(folder, chain);
     bodyNode.Children.reserve(entries.size());
     for (ListedEntry& entry : entries) {
-        if (entry.IsFolder) continue;
+        if (entry.Kind == EntryKind::LeftOut) {
+            result.Log.push_back(LeftOutLine(bodyNode.Text + "/" + entry.Name, entry));
+            continue;
+        }
+        if (entry.Kind == EntryKind::Folder) continue;
         bodyNode.Children.push_back({std::move(entry.Name), {}});
         const std::string_view actionText = LeadingCharacters(bodyNode.Children.back().Text, 2);
         const std::optional<std::int32_t> action = TryStrToInt(actionText);
@@ -84,9 +124,14 @@ bool ScanBodyFolder(const fs::path& folder, std::int32_t bodyId, TreeNode& bodyN
 // Walks the root: every numeric folder is a body folder; other folders are logged and
 // left out; files lying in the root are not part of a library and are passed over.
 bool ScanRootFolder(const fs::path& root, AnimIndex& index, ScanResult& result) {
-    std::vector<ListedEntry> entries = ListFolder(root);
+    const WalkChain chain = {CanonicalOrAsGiven(root)};
+    std::vector<ListedEntry> entries = ListFolder(root, chain);
     for (ListedEntry& entry : entries) {
-        if (!entry.IsFolder) continue;
+        if (entry.Kind == EntryKind::LeftOut) {
+            result.Log.push_back(LeftOutLine(entry.Name, entry));
+            continue;
+        }
+        if (entry.Kind != EntryKind::Folder) continue;
         const std::optional<std::int32_t> bodyId = TryStrToInt(entry.Name);
         if (!bodyId) {
             result.Log.push_back("Error in directory name: " + entry.Name);
@@ -94,7 +139,7 @@ bool ScanRootFolder(const fs::path& root, AnimIndex& index, ScanResult& result) 
         }
         const fs::path bodyPath = root / entry.Name;
         result.Roots.push_back({std::move(entry.Name), {}});
-        if (!ScanBodyFolder(bodyPath, *bodyId, result.Roots.back(), index, result)) return false;
+        if (!ScanBodyFolder(bodyPath, *bodyId, result.Roots.back(), index, result, chain)) return false;
     }
     return true;
 }

@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <exception>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/base/filewrite.h"
 #include "core/picture/png.h"
@@ -18,6 +21,12 @@ namespace velmora {
 
 namespace {
 
+// Hands libpng one row at a time, so a picture is never held a second time in full.
+struct PngRows {
+    const png_byte* (*RowAt)(void* source, png_uint_32 y) noexcept = nullptr;
+    void* Source = nullptr;
+};
+
 // Everything libpng needs, prepared beforehand by ordinary C++ code.
 struct PngLayout {
     png_uint_32 Width = 0;
@@ -25,28 +34,62 @@ struct PngLayout {
     int ColourType = PNG_COLOR_TYPE_RGB;
     int InterlaceType = PNG_INTERLACE_NONE;
     int CompressionLevel = 0;
-    png_bytep* Rows = nullptr;
+    PngRows Rows;
     const png_color* Palette = nullptr;
     int PaletteSize = 0;
     const png_byte* Alphas = nullptr;  // tRNS of a palette image
     int AlphaCount = 0;
 };
 
-struct PngSink {
-    std::vector<std::uint8_t>* Bytes = nullptr;
-    bool Append(const png_byte* data, std::size_t length) noexcept {
+// Where the encoded bytes go: a vector in memory or an output file. Append never
+// throws (libpng must not be unwound by an exception); a failure is kept for later.
+class PngSink {
+public:
+    virtual ~PngSink() = default;
+    virtual bool Append(const png_byte* data, std::size_t length) noexcept = 0;
+    std::optional<std::string> Failure;  // the text to report, when Append failed
+};
+
+class MemorySink final : public PngSink {
+public:
+    explicit MemorySink(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+    bool Append(const png_byte* data, std::size_t length) noexcept override {
         try {
-            Bytes->insert(Bytes->end(), data, data + length);
+            bytes_.insert(bytes_.end(), data, data + length);
             return true;
         } catch (...) {
+            Failure = "Not enough memory to encode the picture as PNG.";
             return false;
         }
     }
+
+private:
+    std::vector<std::uint8_t>& bytes_;
+};
+
+class FileSink final : public PngSink {
+public:
+    explicit FileSink(AtomicFileWriter& file) : file_(file) {}
+    bool Append(const png_byte* data, std::size_t length) noexcept override {
+        try {
+            file_.Write(std::as_bytes(std::span(data, length)));
+            return true;
+        } catch (const std::exception& e) {
+            Failure = e.what();
+            return false;
+        } catch (...) {
+            Failure = "Cannot write the PNG file.";
+            return false;
+        }
+    }
+
+private:
+    AtomicFileWriter& file_;
 };
 
 void WriteToSink(png_structp png, png_bytep data, png_size_t length) {
     auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
-    if (!sink->Append(data, length)) png_error(png, "out of memory");
+    if (!sink->Append(data, length)) png_error(png, "output failed");
 }
 
 void FlushSink(png_structp) {}
@@ -74,7 +117,11 @@ bool EncodeWithLibpng(const PngLayout& layout, PngSink* sink) {
     if (layout.Palette) png_set_PLTE(png, info, layout.Palette, layout.PaletteSize);
     if (layout.AlphaCount > 0) png_set_tRNS(png, info, layout.Alphas, layout.AlphaCount, nullptr);
     png_write_info(png, info);
-    png_write_image(png, layout.Rows);  // walks the Adam7 passes itself
+    // With Adam7 libpng takes every full row once per pass and picks the pass's pixels itself.
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < layout.Height; ++y)
+            png_write_row(png, layout.Rows.RowAt(layout.Rows.Source, y));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -89,42 +136,49 @@ std::uint32_t SystemColourOf(TColor32 colour) {
     return std::uint32_t(RedOf(colour)) | (std::uint32_t(GreenOf(colour)) << 8) | (std::uint32_t(BlueOf(colour)) << 16);
 }
 
-// Image rows plus the palette and transparency a palette image carries.
-struct PngPixels {
-    int ColourType = PNG_COLOR_TYPE_RGB;
+// The palette and transparency of a palette image, with its index rows.
+struct PalettePicture {
     std::size_t RowBytes = 0;
     std::vector<png_byte> Data;
     std::vector<png_color> Palette;
     std::vector<png_byte> Alphas;
 };
 
-PngPixels TrueColourPixels(const Bitmap32& bitmap, bool withAlpha) {
-    PngPixels pixels;
-    pixels.ColourType = withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
-    const std::size_t channels = withAlpha ? 4 : 3;
-    const std::size_t count = std::size_t(bitmap.Width) * std::size_t(bitmap.Height);
-    pixels.RowBytes = std::size_t(bitmap.Width) * channels;
-    pixels.Data.resize(count * channels);
-    png_byte* out = pixels.Data.data();
-    for (std::size_t i = 0; i < count; ++i) {
-        const TColor32 c = bitmap.Pixels[i];
-        *out++ = RedOf(c);
-        *out++ = GreenOf(c);
-        *out++ = BlueOf(c);
-        if (withAlpha) *out++ = AlphaOf(c);
+// One row of the bitmap at a time as red, green, blue (and alpha) bytes.
+struct TrueColourRows {
+    const Bitmap32* Bitmap = nullptr;
+    bool WithAlpha = false;
+    std::vector<png_byte> Row;
+
+    static const png_byte* At(void* source, png_uint_32 y) noexcept {
+        auto* self = static_cast<TrueColourRows*>(source);
+        const Bitmap32& bitmap = *self->Bitmap;
+        const TColor32* in = bitmap.Pixels.data() + std::size_t(y) * std::size_t(bitmap.Width);
+        png_byte* out = self->Row.data();
+        for (std::int32_t x = 0; x < bitmap.Width; ++x) {
+            const TColor32 c = in[x];
+            *out++ = RedOf(c);
+            *out++ = GreenOf(c);
+            *out++ = BlueOf(c);
+            if (self->WithAlpha) *out++ = AlphaOf(c);
+        }
+        return self->Row.data();
     }
-    return pixels;
+};
+
+const png_byte* PaletteRowAt(void* source, png_uint_32 y) noexcept {
+    const auto* picture = static_cast<const PalettePicture*>(source);
+    return picture->Data.data() + std::size_t(y) * picture->RowBytes;
 }
 
 // A palette picture keys transparency on one colour: the first palette entry
 // equal to it is fully transparent, every other entry opaque. The tRNS table
 // ends at that entry; entries past its end are opaque by definition.
-PngPixels PalettePixels(const Bitmap32& bitmap, bool transparent, std::uint32_t transparentColor) {
+PalettePicture PalettePixels(const Bitmap32& bitmap, bool transparent, std::uint32_t transparentColor) {
     const std::optional<std::uint32_t> keyed =
         transparent ? std::optional<std::uint32_t>(RgbOfSystemColour(transparentColor)) : std::nullopt;
     IndexedPicture picture = ReduceToPalette(bitmap, keyed);
-    PngPixels pixels;
-    pixels.ColourType = PNG_COLOR_TYPE_PALETTE;
+    PalettePicture pixels;
     pixels.RowBytes = std::size_t(bitmap.Width);
     pixels.Data = std::move(picture.Indices);
     for (std::uint32_t rgb : picture.Palette)
@@ -148,10 +202,7 @@ bool UsableBitmap(const Bitmap32& bitmap) {
     return bitmap.Pixels.size() >= count;
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> EncodePng(const Bitmap32& bitmap, bool convertTo8Bit, bool transparent,
-                                    std::uint32_t transparentColor, int compressionLevel, int interlaceMethod) {
+void CheckEncodable(const Bitmap32& bitmap, int compressionLevel, int interlaceMethod) {
     if (bitmap.Empty())
         throw Error("A picture of " + std::to_string(bitmap.Width) + " x " + std::to_string(bitmap.Height) +
                     " pixels cannot be stored as PNG.");
@@ -160,32 +211,50 @@ std::vector<std::uint8_t> EncodePng(const Bitmap32& bitmap, bool convertTo8Bit, 
         throw Error("PNG compression level " + std::to_string(compressionLevel) + " is not between 0 and 9.");
     if (interlaceMethod != 0 && interlaceMethod != 1)
         throw Error("PNG interlace method " + std::to_string(interlaceMethod) + " is neither 0 nor 1.");
-    std::vector<std::uint8_t> bytes;
+}
+
+// Encodes into the sink; throws Error with the sink's failure or libpng's refusal.
+void Encode(const Bitmap32& bitmap, bool convertTo8Bit, bool transparent, std::uint32_t transparentColor,
+            int compressionLevel, int interlaceMethod, PngSink& sink) {
+    CheckEncodable(bitmap, compressionLevel, interlaceMethod);
+    PngLayout layout;
+    layout.Width = png_uint_32(bitmap.Width);
+    layout.Height = png_uint_32(bitmap.Height);
+    layout.InterlaceType = interlaceMethod == 1 ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE;
+    layout.CompressionLevel = compressionLevel;
     try {
-        const PngPixels pixels = convertTo8Bit ? PalettePixels(bitmap, transparent, transparentColor)
-                                               : TrueColourPixels(bitmap, transparent);
-        std::vector<png_bytep> rows(std::size_t(bitmap.Height));
-        for (std::size_t y = 0; y < rows.size(); ++y)
-            rows[y] = const_cast<png_bytep>(pixels.Data.data() + y * pixels.RowBytes);
-
-        PngLayout layout;
-        layout.Width = png_uint_32(bitmap.Width);
-        layout.Height = png_uint_32(bitmap.Height);
-        layout.ColourType = pixels.ColourType;
-        layout.InterlaceType = interlaceMethod == 1 ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE;
-        layout.CompressionLevel = compressionLevel;
-        layout.Rows = rows.data();
-        layout.Palette = pixels.Palette.empty() ? nullptr : pixels.Palette.data();
-        layout.PaletteSize = int(pixels.Palette.size());
-        layout.Alphas = pixels.Alphas.data();
-        layout.AlphaCount = int(pixels.Alphas.size());
-
-        bytes.reserve(pixels.Data.size() / 4 + 1024);
-        PngSink sink{&bytes};
-        if (!EncodeWithLibpng(layout, &sink)) throw Error("libpng could not encode the picture.");
+        // Only one of the two is filled; both live until libpng is done with their rows.
+        TrueColourRows trueColour;
+        PalettePicture palette;
+        if (convertTo8Bit) {
+            palette = PalettePixels(bitmap, transparent, transparentColor);
+            layout.ColourType = PNG_COLOR_TYPE_PALETTE;
+            layout.Rows = {PaletteRowAt, &palette};
+            layout.Palette = palette.Palette.empty() ? nullptr : palette.Palette.data();
+            layout.PaletteSize = int(palette.Palette.size());
+            layout.Alphas = palette.Alphas.data();
+            layout.AlphaCount = int(palette.Alphas.size());
+        } else {
+            trueColour.Bitmap = &bitmap;
+            trueColour.WithAlpha = transparent;
+            trueColour.Row.resize(std::size_t(bitmap.Width) * (transparent ? 4 : 3));
+            layout.ColourType = transparent ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+            layout.Rows = {TrueColourRows::At, &trueColour};
+        }
+        if (!EncodeWithLibpng(layout, &sink))
+            throw Error(sink.Failure.value_or("libpng could not encode the picture."));
     } catch (const std::bad_alloc&) {
         throw Error("Not enough memory to encode the picture as PNG.");
     }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodePng(const Bitmap32& bitmap, bool convertTo8Bit, bool transparent,
+                                    std::uint32_t transparentColor, int compressionLevel, int interlaceMethod) {
+    std::vector<std::uint8_t> bytes;
+    MemorySink sink(bytes);
+    Encode(bitmap, convertTo8Bit, transparent, transparentColor, compressionLevel, interlaceMethod, sink);
     return bytes;
 }
 
@@ -201,14 +270,22 @@ std::optional<std::vector<std::uint8_t>> BitmapToPng(const Bitmap32& bitmap, boo
 
 void WritePngFile(const Bitmap32& bitmap, bool transparent, TColor32 transparentColor,
                   const std::filesystem::path& fileName, int compressionLevel, int interlaceMethod) {
-    std::vector<std::uint8_t> png;
     try {
-        png = EncodePng(bitmap, false, transparent, SystemColourOf(transparentColor), compressionLevel, interlaceMethod);
-    } catch (const Error& e) {
         // Nothing is created for a picture that cannot be encoded.
+        CheckEncodable(bitmap, compressionLevel, interlaceMethod);
+    } catch (const Error& e) {
         throw Error(FullPathText(fileName) + ": " + e.what());
     }
-    WriteWholeFile(fileName, {std::as_bytes(std::span(png.data(), png.size()))});
+    // The encoder writes straight into the file as the rows are compressed.
+    AtomicFileWriter file(fileName);
+    FileSink sink(file);
+    try {
+        Encode(bitmap, false, transparent, SystemColourOf(transparentColor), compressionLevel, interlaceMethod, sink);
+    } catch (const Error& e) {
+        if (sink.Failure) throw;  // the writer's own text names the file
+        throw Error(FullPathText(fileName) + ": " + e.what());
+    }
+    file.Commit();
 }
 
 bool SaveBitmapAsPng(const Bitmap32& bitmap, bool transparent, TColor32 transparentColor,

@@ -112,7 +112,11 @@ FrameView RenderFrameView(const LoadedAnimation& anim, std::int32_t index,
         view.Refusal = CanvasRefusalMessage(fw, fh, canvas.Width, canvas.Height);
         return view;
     }
-    view.Canvas = PlaceWithinLimits(anim, index, view.Frame, canvas, limits);
+    try {
+        view.Canvas = PlaceWithinLimits(anim, index, view.Frame, canvas, limits);
+    } catch (const Error& e) {
+        view.CanvasMissing = std::string("No canvas for this frame: ") + e.what();
+    }
     view.CanvasFits = true;
     view.InfoLines = InformationLines(anim, index, fw, fh, canvas);
     return view;

@@ -22,13 +22,18 @@ CanvasSize CanvasSizeOf(const LoadedAnimation& anim);
 struct FrameView {
     Bitmap32 Frame;            // the decoded frame
     bool CanvasFits = false;   // false: the canvas is smaller than the frame
-    Bitmap32 Canvas;           // the frame placed on the canvas (only when CanvasFits)
+    Bitmap32 Canvas;           // the frame placed on the canvas (only when CanvasFits and no CanvasMissing)
     std::string Refusal;       // "Original: fw, fh\r\nBlack: cw, ch" (only when !CanvasFits)
+    // Why the canvas was not built although the frame fits it: the canvas is over the
+    // bitmap limits (a damaged or odd bounding box). The frame and the lines stand.
+    std::string CanvasMissing;
     std::vector<std::string> InfoLines;  // the 14 lines (only when CanvasFits)
 };
 
-// Decodes frame `index` and builds both pictures and the information lines.
-// Throws Error as DecodeFrame does.
+// Decodes frame `index` and builds both pictures and the information lines. Only for
+// callers that show or save the canvas: the frame alone is DecodeFrame's, which never
+// allocates a canvas. A canvas over the limits does not fail the frame; CanvasMissing
+// says why it is absent. Throws Error as DecodeFrame does.
 FrameView RenderFrameView(const LoadedAnimation& anim, std::int32_t index,
                           const RenderSettings& settings, const BitmapLimits& limits = {});
 

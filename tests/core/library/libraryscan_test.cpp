@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -212,12 +213,49 @@ TEST_F(LibraryScanTest, LinksToFoldersAreFoldersAndOtherLinksAreFiles) {
     fs::create_directory_symlink(base_ / "elsewhere", root_ / "300");
     File("400/02.bin");
     fs::create_symlink(base_ / "target.bin", root_ / "400" / "03.bin");
-    fs::create_symlink(base_ / "missing.bin", root_ / "400" / "04.bin");
     fs::create_directory_symlink(base_ / "elsewhere", root_ / "400" / "05");  // nested: ignored
     const ScanResult result = Scan();
     EXPECT_TRUE(result.Completed);
-    EXPECT_EQ(TreeLines(result), (Lines{"300", "  01.bin", "400", "  02.bin", "  03.bin", "  04.bin"}));
-    EXPECT_EQ(MarkedCells(index_), (Cells{{300, 1}, {400, 2}, {400, 3}, {400, 4}}));
+    EXPECT_EQ(TreeLines(result), (Lines{"300", "  01.bin", "400", "  02.bin", "  03.bin"}));
+    EXPECT_EQ(MarkedCells(index_), (Cells{{300, 1}, {400, 2}, {400, 3}}));
+}
+
+// A link that leads nowhere, or back into a folder the walk is inside, is left out with
+// a log line naming it; it neither stops the scan nor makes it walk a folder twice.
+struct BadLinkCase {
+    const char* Name;
+    const char* Link;    // relative to the root
+    const char* Target;  // as stored in the link
+    const char* Logged;  // the log line after "Link left out: "
+};
+
+TEST_F(LibraryScanTest, LinksThatLeadNowhereOrBackAreLeftOutWithALogLine) {
+    const BadLinkCase cases[] = {
+        {"file link to a missing file", "400/04.bin", "missing.bin", "400/04.bin: it cannot be resolved"},
+        {"link to itself", "400/a", "a", "400/a: it cannot be resolved"},
+        {"two links round in a circle", "400/b", "c", "400/b: it cannot be resolved"},
+        {"body folder link to its own folder", "400/d", ".", "400/d: it leads to a folder the scan is already walking"},
+        {"body folder link to the root", "400/e", "..", "400/e: it leads to a folder the scan is already walking"},
+        {"root link to the root", "500", ".", "500: it leads to a folder the scan is already walking"},
+        {"root link to nothing", "600", "no-such-folder", "600: it cannot be resolved"},
+    };
+    File("400/02.bin");
+    fs::create_symlink("b", root_ / "400" / "c");  // the other half of the circle
+    for (const BadLinkCase& c : cases) fs::create_symlink(c.Target, root_ / c.Link);
+
+    const ScanResult result = Scan();
+    EXPECT_TRUE(result.Completed) << result.Error;
+    EXPECT_EQ(TreeLines(result), (Lines{"400", "  02.bin"}));
+    EXPECT_EQ(MarkedCells(index_), (Cells{{400, 2}}));
+    for (const BadLinkCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string expected = std::string("Link left out: ") + c.Logged;
+        const auto found = std::find_if(result.Log.begin(), result.Log.end(), [&](const std::string& line) {
+            return line.rfind(expected, 0) == 0;
+        });
+        EXPECT_NE(found, result.Log.end()) << expected;
+    }
+    EXPECT_EQ(result.Log.back(), "Done.");
 }
 
 TEST_F(LibraryScanTest, UnreadableBodyFolderKeepsItsNodeWithoutChildren) {

@@ -201,14 +201,34 @@ TEST(RenderFrameView, RefusesACanvasSmallerThanTheFrameButKeepsTheFrame) {
     }
 }
 
-TEST(RenderFrameView, RefusesACanvasOverTheBitmapLimits) {
-    // A damaged box of 65536 x 65536 would ask for 16 GiB.
-    const LoadedAnimation anim = WrittenAnimation(32767, 32767, -32768, -32768);
-    EXPECT_THROW(RenderFrameView(anim, 0, RenderSettings{}), Error);
+// A canvas over the limits is not built, but the frame and its lines still are, and the
+// view says why the canvas is missing.
+TEST(RenderFrameView, LeavesOutACanvasOverTheBitmapLimitsButKeepsTheFrame) {
     BitmapLimits small;
     small.MaxPixels = 49;
-    EXPECT_THROW(RenderFrameView(WrittenAnimation(9, 4), 0, RenderSettings{}, small), Error);
-    EXPECT_TRUE(RenderFrameView(WrittenAnimation(6, 6), 0, RenderSettings{}, small).CanvasFits);
+    const struct {
+        const char* Name;
+        LoadedAnimation Anim;
+        BitmapLimits Limits;
+    } cases[] = {
+        // A damaged box of 65536 x 65536 would ask for 16 GiB.
+        {"box of 65536 x 65536", WrittenAnimation(32767, 32767, -32768, -32768), BitmapLimits{}},
+        {"canvas of 10 x 5 over 49 pixels", WrittenAnimation(9, 4), small},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const FrameView view = RenderFrameView(c.Anim, 0, RenderSettings{}, c.Limits);
+        EXPECT_TRUE(view.CanvasFits);
+        EXPECT_TRUE(view.Canvas.Pixels.empty());
+        EXPECT_NE(view.CanvasMissing.find("No canvas for this frame: Picture is too large"), std::string::npos)
+            << view.CanvasMissing;
+        EXPECT_FALSE(view.Frame.Empty());
+        EXPECT_EQ(view.InfoLines.size(), 14u);
+    }
+    const FrameView fits = RenderFrameView(WrittenAnimation(6, 6), 0, RenderSettings{}, small);
+    EXPECT_TRUE(fits.CanvasFits);
+    EXPECT_TRUE(fits.CanvasMissing.empty());
+    EXPECT_FALSE(fits.Canvas.Empty());
 }
 
 TEST(RenderFrameView, DarkenedPaletteShowsInTheNextRender) {
