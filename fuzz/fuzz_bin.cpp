@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the BIN loader and, when they load, draws every frame in
-// every blend mode. Any crash, sanitizer report or hang here is a fault to fix.
+// Feeds arbitrary bytes to the BIN loader and, when they load, takes every frame through
+// every blend mode, the frame view (canvas and information lines) and the BMP and PNG
+// encoders in memory. Any crash, sanitizer report or hang here is a fault to fix.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,11 +8,23 @@
 
 #include "core/base/lebytes.h"
 #include "core/format/animdata.h"
+#include "core/picture/bmp.h"
+#include "core/picture/png.h"
 #include "core/render/decoder.h"
+#include "core/render/frameview.h"
 
 namespace {
 
-constexpr std::int32_t kMaxFramesDrawn = 64;
+constexpr std::int32_t kMaxFramesDrawn = 16;
+
+// The program's checks with smaller numbers: the same code paths refuse and accept,
+// while each run stays short enough for thousands of runs a second.
+velmora::BitmapLimits FuzzLimits() {
+    velmora::BitmapLimits limits;
+    limits.MaxSide = 256;
+    limits.MaxPixels = 4096;
+    return limits;
+}
 
 // Bytes 4 and 12 of the header are never read by the loader; the fuzzer may use them
 // to vary the grey level and the scroll-bar colour.
@@ -24,36 +37,69 @@ velmora::RenderSettings SettingsFrom(std::span<const std::uint8_t> bytes) {
     return s;
 }
 
-void DrawEveryFrame(const velmora::LoadedAnimation& anim, velmora::RenderSettings settings) {
-    velmora::BitmapLimits limits;
-    limits.MaxSide = 2048;
-    limits.MaxPixels = std::int64_t(1) << 16;  // small bitmaps keep runs fast; the logic is the same
+void Check(bool promise) {
+    if (!promise) std::abort();
+}
+
+bool Whole(const velmora::Bitmap32& b) {
+    return b.Pixels.size() == std::size_t(b.Width < 0 ? 0 : b.Width) * std::size_t(b.Height < 0 ? 0 : b.Height);
+}
+
+void EncodeBoth(const velmora::Bitmap32& bitmap, int pngLevel, int interlace) {
+    const std::vector<std::uint8_t> bmp = velmora::EncodeBmp(bitmap);
+    Check(bmp.size() == velmora::kBmpHeaderSize + 4 * bitmap.Pixels.size());
+    if (!bitmap.Empty()) Check(velmora::BitmapToPng(bitmap, false, true, 0, pngLevel, interlace).has_value());
+}
+
+void ShowEveryFrame(velmora::LoadedAnimation& anim, velmora::RenderSettings settings, std::uint8_t choice) {
+    const velmora::BitmapLimits limits = FuzzLimits();
     const std::int32_t frames = anim.FrameCount < kMaxFramesDrawn ? anim.FrameCount : kMaxFramesDrawn;
     for (std::int32_t i = 0; i < frames; ++i) {
         for (const velmora::BlendModeName& entry : velmora::kBlendModeNames) {
             settings.Mode = entry.Mode;
-            velmora::Bitmap32 bmp;
+            velmora::FrameView view;
             try {
-                velmora::DecodeFrame(anim, i, settings, bmp, limits);
+                view = velmora::RenderFrameView(anim, i, settings, limits);
             } catch (const velmora::Error&) {
                 continue;  // a frame over the limits is refused, which is the point
             }
-            if (bmp.Pixels.size() != std::size_t(bmp.Width) * std::size_t(bmp.Height)) std::abort();
+            Check(Whole(view.Frame) && Whole(view.Canvas));
+            if (view.CanvasFits)
+                Check(view.InfoLines.size() == 14 && (view.CanvasMissing.empty() ? !view.Canvas.Empty() : view.Canvas.Empty()));
+            else
+                Check(!view.Refusal.empty() && view.Canvas.Empty());
+            // One mode per frame goes through the encoders; PNG is the slow part.
+            if (entry.Mode == velmora::BlendMode(choice % 5)) {
+                EncodeBoth(view.Frame, choice % 10, (choice >> 4) & 1);
+                if (!view.Canvas.Empty()) EncodeBoth(view.Canvas, 0, 0);
+            }
         }
     }
+    velmora::DarkenPalette(anim);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
+    // Once with a cap below the input's own size, so the refusal of an oversized file is
+    // reached too; its answer must be a refusal or the same animation.
+    velmora::LoadedAnimation capped;
+    velmora::BinLimits small;
+    small.MaxFileSize = std::int64_t(size / 2);
+    const velmora::LoadResult c = velmora::ParseBinFile(bytes, capped, small);
+
     velmora::LoadedAnimation anim;
     const velmora::LoadResult r = velmora::ParseBinFile(bytes, anim);
-    if (r.Status != velmora::LoadStatus::Loaded) return 0;
+    if (c.Status == velmora::LoadStatus::Loaded) Check(r.Status == velmora::LoadStatus::Loaded);
+    if (r.Status != velmora::LoadStatus::Loaded) {
+        Check(!r.LogLine.empty());
+        return 0;
+    }
     // What the loader promises: sizes match the header and no byte behind the file.
-    if (anim.BinPalette.size() != std::size_t(anim.ColorCount) || anim.DrawFrames.size() != std::size_t(anim.FrameCount) ||
-        anim.PixelBase < 0 || anim.PixelBase + std::int64_t(anim.PixelData.size()) > std::int64_t(size))
-        std::abort();
-    DrawEveryFrame(anim, SettingsFrom(bytes));
+    Check(anim.BinPalette.size() == std::size_t(anim.ColorCount) &&
+          anim.DrawFrames.size() == std::size_t(anim.FrameCount) && anim.PixelBase >= 0 &&
+          anim.PixelBase + std::int64_t(anim.PixelData.size()) <= std::int64_t(size));
+    ShowEveryFrame(anim, SettingsFrom(bytes), size > 5 ? data[5] : 0);
     return 0;
 }

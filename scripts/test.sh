@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Velmora twice (a normal build and an AddressSanitizer + UndefinedBehaviorSanitizer
-# build, warnings as errors) and runs the whole test suite under both.
+# build, warnings as errors) and runs the whole test suite under both; then builds the
+# fuzz targets with clang and runs each for 60 seconds (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -18,4 +19,6 @@ run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== sanitizer build (ASan + UBSan) =="
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF
-echo "All tests passed in both builds."
+echo "== fuzz targets (clang, 60 s each from their kept corpus) =="
+bash scripts/fuzz.sh 60
+echo "All tests passed in both builds, and the fuzz targets found nothing."

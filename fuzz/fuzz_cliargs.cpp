@@ -1,0 +1,82 @@
+// Feeds arbitrary argument lists to velmora-cli's argument parser and the readers of
+// its values (frame numbers, blend modes, colours, output names). The first byte picks
+// one of the commands' option tables; the rest is split at zero bytes into arguments.
+// Every outcome must be a parsed call or a UsageError: nothing else may escape.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cliargs.h"
+#include "clicommon.h"
+#include "renderoptions.h"
+
+namespace {
+
+using velmora::cli::OptionSpec;
+
+// The option tables of the commands, as they stand in cmd*.cpp.
+const std::vector<OptionSpec> kTables[] = {
+    {{"-o", true, "--output"}, {"--canvas", false, ""}, {"--blend", true, ""}, {"--normal-color", true, ""},
+     {"--scrollbar-color", true, ""}},
+    {{"--frame", true, ""}},
+    {{"-o", true, "--output"}, {"--format", true, ""}},
+    {},
+};
+const std::array<std::string, 2> kPositionals = {"FILE.bin", "FRAME"};
+
+void Check(bool promise) {
+    if (!promise) std::abort();
+}
+
+bool Known(const std::vector<OptionSpec>& table, const std::string& name, bool takesValue) {
+    for (const OptionSpec& o : table)
+        if (o.Name == name && o.TakesValue == takesValue) return true;
+    return false;
+}
+
+template <typename F>
+void Tolerate(F&& read) {
+    try {
+        read();
+    } catch (const velmora::cli::UsageError&) {
+    } catch (const velmora::cli::Failure&) {
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::vector<OptionSpec>& table = kTables[data[0] % std::size(kTables)];
+    std::vector<std::string> args(1);
+    for (std::size_t i = 1; i < size; ++i) {
+        if (data[i] == 0) args.emplace_back();
+        else args.back().push_back(char(data[i]));
+    }
+    velmora::cli::ParsedArgs parsed;
+    try {
+        parsed = velmora::cli::ParseArgs(args, table);
+    } catch (const velmora::cli::UsageError& e) {
+        Check(e.what()[0] != '\0');
+        return 0;
+    }
+    for (const auto& [name, value] : parsed.Values) Check(Known(table, name, true));
+    for (const std::string& flag : parsed.Flags) Check(Known(table, flag, false));
+    Check(parsed.Positionals.size() <= args.size());
+
+    Tolerate([&] { velmora::cli::RequirePositionals(parsed, kPositionals); });
+    Tolerate([&] { (void)velmora::cli::RequireValue(parsed, "-o"); });
+    for (const std::string& word : parsed.Positionals) {
+        Tolerate([&] { (void)velmora::cli::ParseInteger(word); });
+        Tolerate([&] { (void)velmora::cli::PictureFormatOf(word); });
+    }
+    for (const auto& [name, value] : parsed.Values) {
+        Tolerate([&] { (void)velmora::cli::ParseBlendMode(value); });
+        Tolerate([&] { Check((velmora::cli::ParseScrollBarColor(value) >> 24) == 0xFF); });
+        Tolerate([&] { (void)velmora::cli::PictureFormatOf(value); });
+    }
+    return 0;
+}

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each one from its kept corpus
+# (fuzz/corpus/<target>/, copied so the kept files stay as they are) for a while.
+# Any finding fails the run; its input is left in build/fuzz/findings/<target>/.
+#   bash scripts/fuzz.sh [seconds per target, default 60] [target ...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+shift || true
+build=build/fuzz
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVELMORA_BUILD_FUZZ=ON -DVELMORA_BUILD_APP=OFF -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)"
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for exe in "$build"/fuzz/fuzz_*; do
+    [ -x "$exe" ] && [ -f "$exe" ] && targets+=("$(basename "$exe")")
+  done
+fi
+
+# Small inputs keep every target at thousands of runs a second.
+max_len_of() {
+  case $1 in
+    fuzz_cliargs) echo 256 ;;
+    fuzz_library) echo 2048 ;;
+    *) echo 4096 ;;
+  esac
+}
+
+status=0
+for target in "${targets[@]}"; do
+  work="$build/run/$target"
+  findings="$build/findings/$target"
+  rm -rf "$work" && mkdir -p "$work" "$findings"
+  if [ -d "fuzz/corpus/$target" ]; then cp -r "fuzz/corpus/$target/." "$work/"; fi
+  options=(-max_total_time="$seconds" -max_len="$(max_len_of "$target")" -timeout=10 -rss_limit_mb=2048
+           -print_final_stats=1 -artifact_prefix="$findings/")
+  if [ -f "fuzz/$target.dict" ]; then options+=(-dict="fuzz/$target.dict"); fi
+  echo "== $target: ${seconds} s =="
+  if ! "$build/fuzz/$target" "${options[@]}" "$work" 2>"$build/run/$target.log"; then
+    echo "FINDING in $target: see $findings and $build/run/$target.log"
+    tail -40 "$build/run/$target.log"
+    status=1
+  else
+    grep -E "stat::number_of_executed_units|stat::average_exec_per_sec|cov:" "$build/run/$target.log" | tail -3
+  fi
+done
+exit $status

@@ -1,0 +1,206 @@
+// The tool under faults and at its size limits, watched from outside as a child process:
+// a render killed while it writes leaves no truncated picture, and the peak memory of
+// `info` and `render` stays near the input and the bitmaps they draw.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/base/lebytes.h"
+#include "core/format/binwriter.h"
+#include "clifixtures.h"
+
+namespace velmora::clitest {
+namespace {
+
+namespace fs = std::filesystem;
+
+pid_t Spawn(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    std::string program = VELMORA_CLI_PATH;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+struct Finished {
+    int ExitCode = -1;
+    bool Killed = false;
+    std::int64_t PeakKiB = 0;
+};
+
+Finished Wait(pid_t pid) {
+    int status = 0;
+    struct rusage usage {};
+    ::wait4(pid, &status, 0, &usage);
+    Finished f;
+    f.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    f.Killed = WIFSIGNALED(status);
+    f.PeakKiB = usage.ru_maxrss;  // kilobytes on Linux
+    return f;
+}
+
+// One frame of side x side pixels on a canvas just as large. Its run data is empty, so
+// the file is small while the bitmap is as large as asked.
+std::string WriteLargeFrame(const TempFolder& folder, std::int16_t side) {
+    BinFileSpec layout;
+    layout.MainEndX = side;
+    layout.MainEndY = side;
+    layout.Palette.assign(4, TBINColor{200, 100, 50, 0});
+    BinFrameSpec frame;
+    frame.EndX = side;
+    frame.EndY = side;
+    frame.RawStream = std::vector<std::uint8_t>{};
+    layout.Frames = {frame};
+    const std::string path = folder / "large.bin";
+    WriteBytes(path, BuildBinFile(layout));
+    return path;
+}
+
+bool HasTemporary(const fs::path& folder) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.path().filename().string().find(".velmora-unfinished-") != std::string::npos &&
+            entry.file_size(ec) > 0)
+            return true;
+    return false;
+}
+
+TEST(CliRobustness, ARenderKilledWhileWritingLeavesNoTruncatedPicture) {
+    TempFolder folder;
+    const std::string input = WriteLargeFrame(folder, 4096);
+    const fs::path out = folder.Path() / "out";
+    fs::create_directory(out);
+    for (const char* name : {"a.bmp", "a.png", "keep.bmp", "keep.png"}) {
+        SCOPED_TRACE(name);
+        const fs::path target = out / name;
+        const bool hadOld = std::string(name).rfind("keep", 0) == 0;
+        if (hadOld) std::ofstream(target) << "old picture";
+        const pid_t pid = Spawn({"render", input, "0", "-o", target.string()});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool caught = false;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (HasTemporary(out)) {
+                ::kill(pid, SIGKILL);
+                caught = true;
+                break;
+            }
+            if (::waitpid(pid, nullptr, WNOHANG) == pid) break;  // finished before it could be caught
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        if (caught) {
+            EXPECT_TRUE(Wait(pid).Killed);
+        }
+        if (!caught) {
+            ADD_FAILURE() << "the render finished before its write could be interrupted";
+            continue;
+        }
+        if (hadOld) {
+            EXPECT_EQ(ReadText(target), "old picture");
+        } else {
+            EXPECT_FALSE(fs::exists(target));
+        }
+        // What is left is the temporary alone, named for what it is; clear it for the next case.
+        for (const auto& entry : fs::directory_iterator(out)) {
+            const std::string left = entry.path().filename().string();
+            if (left.rfind("keep", 0) == 0) continue;
+            EXPECT_EQ(left.rfind("." + std::string(name) + ".velmora-unfinished-", 0), 0u) << left;
+            fs::remove(entry.path());
+        }
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+constexpr std::int64_t kMiB = 1024;  // in KiB, as ru_maxrss counts
+// What the tool needs besides its input and bitmaps: code, libraries, stdio buffers.
+constexpr std::int64_t kSmallConstantKiB = 48 * kMiB;
+
+// A sparse file whose header promises `fileSize` bytes: one frame of 4 x 2, the rest zeros.
+std::string WriteSparse(const TempFolder& folder, const std::string& name, std::int64_t length,
+                        std::int32_t fileSize) {
+    BinFileSpec layout;
+    layout.MainEndX = 10;
+    layout.MainEndY = 10;
+    layout.Palette.assign(4, TBINColor{1, 2, 3, 0});
+    BinFrameSpec frame;
+    frame.EndX = 4;
+    frame.EndY = 2;
+    frame.RawStream = std::vector<std::uint8_t>{};
+    layout.Frames = {frame};
+    std::vector<std::uint8_t> bytes = BuildBinFile(layout);
+    WriteLe<std::int32_t>(bytes.data() + 8, fileSize);
+    const std::string path = folder / name;
+    WriteBytes(path, bytes);
+    fs::resize_file(path, std::uintmax_t(length));
+    return path;
+}
+
+TEST(CliRobustness, PeakMemoryStaysNearTheInputAndTheBitmaps) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizers' own bookkeeping would be measured";
+    TempFolder folder;
+    std::error_code ec;
+    const std::int64_t large = std::int64_t(200) << 20;
+    const std::string lying = WriteSparse(folder, "lying.bin", std::int64_t(2) << 30, 0x7FFFFFFF);
+    const std::string big = WriteSparse(folder, "big.bin", large, std::int32_t(large));
+    const std::string frame = WriteLargeFrame(folder, 8192);  // the largest frame the limits allow
+    const std::int64_t bitmapKiB = std::int64_t(8192) * 8192 * 4 / 1024;
+    const struct {
+        const char* Name;
+        std::vector<std::string> Args;
+        int ExitCode;
+        std::int64_t BoundKiB;
+    } cases[] = {
+        {"info on 2 GiB whose header claims 2 GiB: refused unread", {"info", lying}, 1, kSmallConstantKiB},
+        {"info on a 200 MiB file: one copy", {"info", big}, 0, large / 1024 + kSmallConstantKiB},
+        {"render of the largest frame as BMP", {"render", frame, "0", "-o", folder / "f.bmp"}, 0,
+         bitmapKiB + kSmallConstantKiB},
+        {"render of the largest frame as PNG", {"render", frame, "0", "-o", folder / "f.png"}, 0,
+         bitmapKiB + kSmallConstantKiB},
+        {"render of the largest frame on its canvas", {"render", frame, "0", "--canvas", "-o", folder / "c.bmp"}, 0,
+         2 * bitmapKiB + kSmallConstantKiB},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Finished f = Wait(Spawn(c.Args));
+        EXPECT_EQ(f.ExitCode, c.ExitCode);
+        EXPECT_LE(f.PeakKiB, c.BoundKiB) << "peak " << f.PeakKiB / kMiB << " MiB";
+        std::printf("[ memory   ] %s: peak %lld MiB\n", c.Name, static_cast<long long>(f.PeakKiB / kMiB));
+    }
+}
+
+}  // namespace
+}  // namespace velmora::clitest
