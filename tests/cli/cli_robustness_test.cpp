@@ -65,7 +65,7 @@ Finished Wait(pid_t pid) {
 
 // One frame of side x side pixels on a canvas just as large. Its run data is empty, so
 // the file is small while the bitmap is as large as asked.
-std::string WriteLargeFrame(const TempFolder& folder, std::int16_t side) {
+std::string WriteLargeFrame(const TempFolder& folder, std::int16_t side, const std::string& name = "large.bin") {
     BinFileSpec layout;
     layout.MainEndX = side;
     layout.MainEndY = side;
@@ -75,7 +75,7 @@ std::string WriteLargeFrame(const TempFolder& folder, std::int16_t side) {
     frame.EndY = side;
     frame.RawStream = std::vector<std::uint8_t>{};
     layout.Frames = {frame};
-    const std::string path = folder / "large.bin";
+    const std::string path = folder / name;
     WriteBytes(path, BuildBinFile(layout));
     return path;
 }
@@ -176,7 +176,9 @@ TEST(CliRobustness, PeakMemoryStaysNearTheInputAndTheBitmaps) {
     const std::int64_t large = std::int64_t(200) << 20;
     const std::string lying = WriteSparse(folder, "lying.bin", std::int64_t(2) << 30, 0x7FFFFFFF);
     const std::string big = WriteSparse(folder, "big.bin", large, std::int32_t(large));
-    const std::string frame = WriteLargeFrame(folder, 8192);  // the largest frame the limits allow
+    const std::string frame = WriteLargeFrame(folder, 8192, "frame.bin");  // the largest frame the limits allow
+    // The canvas is one pixel larger each way than the box, so this one's is the largest.
+    const std::string onCanvas = WriteLargeFrame(folder, 8191, "canvas.bin");
     const std::int64_t bitmapKiB = std::int64_t(8192) * 8192 * 4 / 1024;
     const struct {
         const char* Name;
@@ -190,7 +192,7 @@ TEST(CliRobustness, PeakMemoryStaysNearTheInputAndTheBitmaps) {
          bitmapKiB + kSmallConstantKiB},
         {"render of the largest frame as PNG", {"render", frame, "0", "-o", folder / "f.png"}, 0,
          bitmapKiB + kSmallConstantKiB},
-        {"render of the largest frame on its canvas", {"render", frame, "0", "--canvas", "-o", folder / "c.bmp"}, 0,
+        {"render of the largest frame on its canvas", {"render", onCanvas, "0", "--canvas", "-o", folder / "c.bmp"}, 0,
          2 * bitmapKiB + kSmallConstantKiB},
     };
     for (const auto& c : cases) {
