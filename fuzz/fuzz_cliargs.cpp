@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Tolerate([&] { (void)velmora::cli::ParseInteger(word); });
         Tolerate([&] { (void)velmora::cli::PictureFormatOf(word); });
     }
-    for (const auto& [name, value] : parsed.Values) {
+    for (const auto& option : parsed.Values) {
+        const std::string& value = option.second;
         Tolerate([&] { (void)velmora::cli::ParseBlendMode(value); });
         Tolerate([&] { Check((velmora::cli::ParseScrollBarColor(value) >> 24) == 0xFF); });
         Tolerate([&] { (void)velmora::cli::PictureFormatOf(value); });
