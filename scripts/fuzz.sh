@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each one from its kept corpus
-# (fuzz/corpus/<target>/, copied so the kept files stay as they are) for a while.
+# (fuzz/corpus/<target>/ or fuzz/corpus/<target without fuzz_>/, copied so the kept files stay as they are) for a while.
 # Any finding fails the run; its input is left in build/fuzz/findings/<target>/.
 #   bash scripts/fuzz.sh [seconds per target, default 60] [target ...]
 set -euo pipefail
@@ -34,7 +34,9 @@ for target in "${targets[@]}"; do
   work="$build/run/$target"
   findings="$build/findings/$target"
   rm -rf "$work" && mkdir -p "$work" "$findings"
-  if [ -d "fuzz/corpus/$target" ]; then cp -r "fuzz/corpus/$target/." "$work/"; fi
+  corpus="fuzz/corpus/$target"
+  [ -d "$corpus" ] || corpus="fuzz/corpus/${target#fuzz_}"
+  if [ -d "$corpus" ]; then cp -r "$corpus/." "$work/"; fi
   options=(-max_total_time="$seconds" -max_len="$(max_len_of "$target")" -timeout=10 -rss_limit_mb=2048
            -print_final_stats=1 -artifact_prefix="$findings/")
   if [ -f "fuzz/$target.dict" ]; then options+=(-dict="fuzz/$target.dict"); fi
