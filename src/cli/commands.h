@@ -25,6 +25,9 @@ extern const Command kUnpackCommand;
 extern const Command kPackCommand;
 extern const Command kExportCommand;
 extern const Command kExportAllCommand;
+extern const Command kSheetCommand;
+extern const Command kAnimateCommand;
+extern const Command kFramesCommand;
 
 // Exit codes of the tool.
 inline constexpr int kExitSuccess = 0;

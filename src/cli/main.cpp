@@ -16,9 +16,9 @@ namespace {
 
 using namespace velmora::cli;
 
-const std::array<const Command*, 9> kCommands = {&kInfoCommand,   &kRenderCommand,    &kPaletteCommand,
-                                                 &kScanCommand,   &kExportCommand,    &kExportAllCommand,
-                                                 &kDemoCommand,   &kUnpackCommand,    &kPackCommand};
+const std::array<const Command*, 12> kCommands = {&kInfoCommand,      &kRenderCommand, &kPaletteCommand, &kScanCommand,
+                                                  &kExportCommand,    &kExportAllCommand, &kSheetCommand, &kAnimateCommand,
+                                                  &kFramesCommand,    &kDemoCommand,   &kUnpackCommand,  &kPackCommand};
 
 std::string ToolHelp() {
     std::string text =

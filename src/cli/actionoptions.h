@@ -1,0 +1,49 @@
+// What the action commands (sheet, animate, frames) share: the direction, the
+// render options and output names, and running the core with the input named in errors.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/render/rendersettings.h"
+#include "cliargs.h"
+
+namespace velmora::cli {
+
+// The render options of the action commands, as `render` spells them.
+inline const std::array<OptionSpec, 3> kRenderOptionSpecs = {{
+    {"--blend", true, ""},
+    {"--normal-color", true, ""},
+    {"--scrollbar-color", true, ""},
+}};
+
+// A macro so that it joins the commands' help literals.
+#define VELMORA_RENDER_OPTIONS_HELP                                                      \
+    "  --blend MODE            normal (default), normal-black, combine, combine-old, alpha\n" \
+    "  --normal-color N        the grey level of the normal modes (default 235)\n"           \
+    "  --scrollbar-color RRGGBB  the colour the combine mode mixes edge pixels with\n"       \
+    "                          (default C8C8C8)\n"
+
+// The option list of a command: its own options followed by the render options.
+std::vector<OptionSpec> WithRenderOptions(std::vector<OptionSpec> own);
+
+RenderSettings ReadRenderSettings(const ParsedArgs& parsed);
+
+// "all" (when allowed) or 0..4; anything else is a UsageError.
+std::int32_t ParseDirection(const std::string& text, bool allowAll);
+
+// A whole number within [low, high]; anything else is a UsageError naming the option.
+std::int32_t ParseBoundedInteger(const std::string& option, const std::string& text, std::int32_t low,
+                                 std::int32_t high);
+
+// True when the path's extension is `extension` (".png"), in any case.
+bool HasExtension(const std::string& path, const std::string& extension);
+
+// Runs a step that reads the animation; an Error from it becomes a Failure naming `file`.
+// Errors that already name an output file pass through as they are.
+void RunOnInput(const std::string& file, const std::function<void()>& step);
+
+}  // namespace velmora::cli

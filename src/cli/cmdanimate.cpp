@@ -1,0 +1,100 @@
+// animate: one direction of an action as a looping animated GIF or lossless WebP.
+#include "core/base/filewrite.h"
+#include "core/export/actionanimation.h"
+#include "actionoptions.h"
+#include "cliargs.h"
+#include "clicommon.h"
+#include "commands.h"
+
+namespace velmora::cli {
+
+namespace {
+
+const std::array<std::string, 1> kPositionals = {"FILE"};
+
+const std::vector<OptionSpec>& Options() {
+    static const std::vector<OptionSpec> options = WithRenderOptions({
+        {"-o", true, "--output"},
+        {"--direction", true, ""},
+        {"--fps", true, ""},
+        {"--zoom", true, ""},
+    });
+    return options;
+}
+
+struct AnimateRequest {
+    std::string File;
+    std::string Output;
+    AnimationFormat Format = AnimationFormat::Gif;
+    AnimationOptions Animation;
+    RenderSettings Settings;
+};
+
+AnimateRequest ReadRequest(const ParsedArgs& parsed) {
+    RequirePositionals(parsed, kPositionals);
+    AnimateRequest request;
+    request.File = parsed.Positionals[0];
+    request.Output = RequireValue(parsed, "-o");
+    if (HasExtension(request.Output, ".gif"))
+        request.Format = AnimationFormat::Gif;
+    else if (HasExtension(request.Output, ".webp"))
+        request.Format = AnimationFormat::Webp;
+    else
+        throw UsageError("the output file '" + request.Output + "' must end in .gif or .webp");
+    const ActionLimits limits;
+    if (auto direction = parsed.Value("--direction")) request.Animation.Direction = ParseDirection(*direction, false);
+    if (auto fps = parsed.Value("--fps"))
+        request.Animation.FramesPerSecond = ParseBoundedInteger("--fps", *fps, 1, limits.MaxFramesPerSecond);
+    if (auto zoom = parsed.Value("--zoom")) request.Animation.Zoom = ParseBoundedInteger("--zoom", *zoom, 1, limits.MaxZoom);
+    request.Settings = ReadRenderSettings(parsed);
+    return request;
+}
+
+int RunAnimate(std::span<const std::string> args) {
+    const ParsedArgs parsed = ParseArgs(args, Options());
+    if (parsed.Help) {
+        PrintOut(kAnimateCommand.Help);
+        return kExitSuccess;
+    }
+    const AnimateRequest request = ReadRequest(parsed);
+    const LoadedAnimation anim = LoadAnimation(request.File);
+    AnimationResult result;
+    RunOnInput(request.File, [&] {
+        result = EncodeActionAnimation(anim, request.Format, request.Animation, request.Settings);
+    });
+    WriteWholeFile(request.Output, {std::as_bytes(std::span(result.Bytes.data(), result.Bytes.size()))});
+    if (request.Format == AnimationFormat::Gif) {
+        const std::string note = GifRateNote(request.Animation.FramesPerSecond, result.Timing);
+        if (!note.empty()) PrintOut(note + "\n");
+    }
+    return kExitSuccess;
+}
+
+}  // namespace
+
+const Command kAnimateCommand = {
+    "animate",
+    "write one direction of an action as an animated GIF or WebP",
+    "Usage: velmora-cli animate FILE -o OUT.gif|OUT.webp [--direction 0..4] [--fps N]\n"
+    "                           [--zoom N] [--blend MODE] [--normal-color N]\n"
+    "                           [--scrollbar-color RRGGBB]\n"
+    "\n"
+    "Draws the frames of one direction of FILE as the window draws them, on one canvas\n"
+    "that holds them all, and writes a looping animation with a transparent\n"
+    "background. The extension chooses the format:\n"
+    "  .gif   colours reduced to a palette (exact while the animation has at most 255),\n"
+    "         pixels with alpha below 128 transparent; GIF times frames in hundredths\n"
+    "         of a second, so when the asked rate cannot be kept the rate used is printed\n"
+    "  .webp  lossless, every pixel and its alpha kept exactly\n"
+    "\n"
+    "Options:\n"
+    "  -o OUT                  the animation to write\n"
+    "  --direction D           the direction 0 (default) to 4: the five equal parts of the frames\n"
+    "  --fps N                 frames per second, 1 to 100 (default 10)\n"
+    "  --zoom N                enlarge every pixel to N x N, 1 (default) to 16\n"
+    VELMORA_RENDER_OPTIONS_HELP
+    "  --help                  show this help\n",
+    RunAnimate,
+};
+
+}  // namespace velmora::cli

@@ -1,0 +1,93 @@
+// sheet: the frames of an action on one PNG, a row per direction, with a JSON
+// description of every frame's place beside it.
+#include <filesystem>
+
+#include "core/export/actionsheet.h"
+#include "actionoptions.h"
+#include "cliargs.h"
+#include "clicommon.h"
+#include "commands.h"
+
+namespace velmora::cli {
+
+namespace {
+
+const std::array<std::string, 1> kPositionals = {"FILE"};
+
+const std::vector<OptionSpec>& Options() {
+    static const std::vector<OptionSpec> options = WithRenderOptions({
+        {"-o", true, "--output"},
+        {"--json", true, ""},
+        {"--direction", true, ""},
+        {"--spacing", true, ""},
+    });
+    return options;
+}
+
+struct SheetRequest {
+    std::string File;
+    std::string Output;
+    std::string Json;
+    SheetOptions Sheet;
+    RenderSettings Settings;
+};
+
+SheetRequest ReadRequest(const ParsedArgs& parsed) {
+    RequirePositionals(parsed, kPositionals);
+    SheetRequest request;
+    request.File = parsed.Positionals[0];
+    request.Output = RequireValue(parsed, "-o");
+    if (!HasExtension(request.Output, ".png")) throw UsageError("the sheet '" + request.Output + "' must end in .png");
+    request.Json = parsed.Value("--json").value_or(std::filesystem::path(request.Output).replace_extension(".json").string());
+    if (!HasExtension(request.Json, ".json"))
+        throw UsageError("the description '" + request.Json + "' must end in .json");
+    if (auto direction = parsed.Value("--direction")) request.Sheet.Direction = ParseDirection(*direction, true);
+    if (auto spacing = parsed.Value("--spacing"))
+        request.Sheet.Spacing = ParseBoundedInteger("--spacing", *spacing, 0, ActionLimits{}.MaxSpacing);
+    request.Settings = ReadRenderSettings(parsed);
+    return request;
+}
+
+int RunSheet(std::span<const std::string> args) {
+    const ParsedArgs parsed = ParseArgs(args, Options());
+    if (parsed.Help) {
+        PrintOut(kSheetCommand.Help);
+        return kExitSuccess;
+    }
+    const SheetRequest request = ReadRequest(parsed);
+    const LoadedAnimation anim = LoadAnimation(request.File);
+    SpriteSheet sheet;
+    RunOnInput(request.File, [&] { sheet = BuildSpriteSheet(anim, request.Sheet, request.Settings); });
+    WriteSpriteSheet(sheet, ActionOriginOfPath(request.File), request.Settings, request.Output, request.Json);
+    return kExitSuccess;
+}
+
+}  // namespace
+
+const Command kSheetCommand = {
+    "sheet",
+    "write an action's frames as one PNG sprite sheet with a JSON description",
+    "Usage: velmora-cli sheet FILE -o OUT.png [--json OUT.json] [--direction all|0..4]\n"
+    "                         [--spacing N] [--blend MODE] [--normal-color N]\n"
+    "                         [--scrollbar-color RRGGBB]\n"
+    "\n"
+    "Draws the frames of FILE as the window draws them and lays them out on one PNG\n"
+    "(straight alpha), a row per direction; the directions are the five equal parts\n"
+    "of the frames, and frames past them, if any, get a last row of their own. Every\n"
+    "cell is the same size: the animation's canvas when every frame fits it, else\n"
+    "the smallest box holding every frame, so the creature stands still from cell to\n"
+    "cell. The JSON names the source, the cell size and, for every frame, its\n"
+    "direction, its index in the direction and in the file, its rectangle on the\n"
+    "sheet and its anchor (the point of the cell where the animation's origin lies).\n"
+    "\n"
+    "Options:\n"
+    "  -o OUT.png              the sheet to write\n"
+    "  --json OUT.json         the description to write (default: OUT.json beside OUT.png)\n"
+    "  --direction D           all (default) or one direction 0..4\n"
+    "  --spacing N             transparent pixels between cells, 0 (default) to 1024\n"
+    VELMORA_RENDER_OPTIONS_HELP
+    "  --help                  show this help\n",
+    RunSheet,
+};
+
+}  // namespace velmora::cli

@@ -1,0 +1,90 @@
+#include "core/export/actionanimation.h"
+
+#include <cstdio>
+#include <span>
+
+#include "core/base/filewrite.h"
+#include "core/picture/gif.h"
+#include "core/picture/scale.h"
+#include "core/picture/webp.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr std::int32_t kGifShortestDelay = 2;
+
+// A rate with at most two decimals and no trailing zeros: "10", "33.33", "12.5".
+std::string RateText(double rate) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", rate);
+    std::string s = text;
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+FrameTiming TimingForRate(std::int32_t framesPerSecond, const ActionLimits& limits) {
+    if (framesPerSecond < 1 || framesPerSecond > limits.MaxFramesPerSecond)
+        throw Error("A frame rate of " + std::to_string(framesPerSecond) + " per second is not within 1 to " +
+                    std::to_string(limits.MaxFramesPerSecond) + ".");
+    FrameTiming timing;
+    timing.GifDelay = std::max(kGifShortestDelay, (100 + framesPerSecond / 2) / framesPerSecond);
+    timing.WebpDurationMs = (1000 + framesPerSecond / 2) / framesPerSecond;
+    return timing;
+}
+
+std::string GifRateNote(std::int32_t framesPerSecond, const FrameTiming& timing) {
+    if (timing.GifDelay * framesPerSecond == 100) return "";
+    return "The GIF plays at " + RateText(100.0 / timing.GifDelay) + " frames per second, not " +
+           std::to_string(framesPerSecond) + ": GIF delays are whole hundredths of a second (here " +
+           std::to_string(timing.GifDelay) + ")" + (timing.GifDelay == kGifShortestDelay && framesPerSecond > 50
+                                                        ? ", and players slow down delays shorter than 2."
+                                                        : ".");
+}
+
+AnimationResult EncodeActionAnimation(const LoadedAnimation& anim, AnimationFormat format,
+                                      const AnimationOptions& options, const RenderSettings& settings,
+                                      const ActionLimits& limits, const ActionProgress& progress) {
+    if (options.Direction == kAllDirections)
+        throw Error("An animation shows one direction; choose one of 0 to 4.");
+    if (options.Zoom < 1 || options.Zoom > limits.MaxZoom)
+        throw Error("A zoom of " + std::to_string(options.Zoom) + " is not within 1 to " +
+                    std::to_string(limits.MaxZoom) + ".");
+    AnimationResult result;
+    result.Timing = TimingForRate(options.FramesPerSecond, limits);
+    const ActionPlan plan = PlanAction(anim, options.Direction, limits);
+    const std::int64_t zoomedTotal = std::int64_t(plan.Canvas.Width) * plan.Canvas.Height * options.Zoom *
+                                     options.Zoom * std::int64_t(plan.Slots.size());
+    if (zoomedTotal > limits.MaxTotalPixels)
+        throw Error("The animation would hold " + std::to_string(zoomedTotal) + " pixels, more than " +
+                    std::to_string(limits.MaxTotalPixels) + ".");
+
+    const std::size_t steps = plan.Slots.size() + 1;
+    std::vector<Bitmap32> frames;
+    frames.reserve(plan.Slots.size());
+    for (const FrameSlot& slot : plan.Slots) {
+        frames.push_back(ScaleNearest(RenderOnCanvas(anim, plan, slot, settings, limits), options.Zoom, limits.Bitmap));
+        ReportProgress(progress, frames.size(), steps);
+    }
+    result.FrameCount = frames.size();
+    result.Width = frames.front().Width;
+    result.Height = frames.front().Height;
+    result.Bytes = format == AnimationFormat::Gif ? EncodeAnimatedGif(frames, result.Timing.GifDelay)
+                                                  : EncodeAnimatedWebp(frames, result.Timing.WebpDurationMs);
+    ReportProgress(progress, steps, steps);
+    return result;
+}
+
+AnimationResult WriteActionAnimation(const LoadedAnimation& anim, AnimationFormat format,
+                                     const AnimationOptions& options, const RenderSettings& settings,
+                                     const std::filesystem::path& path, const ActionLimits& limits,
+                                     const ActionProgress& progress) {
+    AnimationResult result = EncodeActionAnimation(anim, format, options, settings, limits, progress);
+    WriteWholeFile(path, {std::as_bytes(std::span(result.Bytes.data(), result.Bytes.size()))});
+    return result;
+}
+
+}  // namespace velmora

@@ -1,0 +1,170 @@
+#include "core/export/actionframes.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include "core/base/integertext.h"
+#include "core/library/libraryscan.h"
+#include "core/render/decoder.h"
+#include "core/render/frameview.h"
+
+namespace velmora {
+
+namespace {
+
+std::string FramesText(std::int32_t count) {
+    return std::to_string(count) + (count == 1 ? " frame" : " frames");
+}
+
+// The box a frame covers in the animation's coordinates: its first corner, and the
+// size the decoder gives its bitmap (the corners' distance, never negative).
+struct FrameBox {
+    std::int64_t Left = 0;
+    std::int64_t Top = 0;
+    std::int64_t Width = 0;
+    std::int64_t Height = 0;
+    bool Empty() const { return Width == 0 || Height == 0; }
+};
+
+FrameBox BoxOf(const TDrawFrame& f) {
+    return {f.InitCoordsX, f.InitCoordsY, std::abs(std::int64_t(f.EndCoordsX) - f.InitCoordsX),
+            std::abs(std::int64_t(f.EndCoordsY) - f.InitCoordsY)};
+}
+
+// Inside the frame view's canvas, which starts at the box's first corner. A frame
+// before that corner would be mirrored onto the canvas by the frame view's absolute
+// offsets and jump against the others, so it does not count as fitting.
+bool FitsAnimationCanvas(const FrameBox& box, const LoadedAnimation& anim, CanvasSize canvas) {
+    if (box.Empty()) return true;
+    const std::int64_t x = box.Left - anim.MainInitX;
+    const std::int64_t y = box.Top - anim.MainInitY;
+    return x >= 0 && y >= 0 && x + box.Width <= canvas.Width && y + box.Height <= canvas.Height;
+}
+
+}  // namespace
+
+std::vector<FrameSlot> SelectFrames(std::int32_t frameCount, std::int32_t direction) {
+    if (direction != kAllDirections && (direction < 0 || direction >= kActionDirections))
+        throw Error("Direction " + std::to_string(direction) + " is not one of 0 to 4.");
+    const std::int32_t count = std::max(frameCount, 0);
+    const std::int32_t perDirection = count / kActionDirections;
+    std::vector<FrameSlot> slots;
+    if (direction == kAllDirections) {
+        slots.reserve(std::size_t(count));
+        for (std::int32_t i = 0; i < count; ++i) {
+            const std::int32_t d = perDirection > 0 ? i / perDirection : kActionDirections;
+            if (d < kActionDirections)
+                slots.push_back({i, d, i % perDirection});
+            else
+                slots.push_back({i, kNoDirection, i - perDirection * kActionDirections});
+        }
+        return slots;
+    }
+    if (perDirection == 0)
+        throw Error("Direction " + std::to_string(direction) + " has no frames: the action has " + FramesText(count) +
+                    ", fewer than one for each of the five directions.");
+    for (std::int32_t i = 0; i < perDirection; ++i) slots.push_back({direction * perDirection + i, direction, i});
+    return slots;
+}
+
+std::string DirectionText(std::int32_t direction) {
+    return direction == kAllDirections ? "all" : std::to_string(direction);
+}
+
+ActionPlan PlanAction(const LoadedAnimation& anim, std::int32_t direction, const ActionLimits& limits) {
+    ActionPlan plan;
+    plan.Slots = SelectFrames(std::int32_t(anim.DrawFrames.size()), direction);
+    const CanvasSize canvas = CanvasSizeOf(anim);
+
+    bool allFit = true;
+    std::int64_t left = std::numeric_limits<std::int64_t>::max(), top = left;
+    std::int64_t right = std::numeric_limits<std::int64_t>::min(), bottom = right;
+    for (const FrameSlot& slot : plan.Slots) {
+        const FrameBox box = BoxOf(anim.DrawFrames[std::size_t(slot.FileIndex)]);
+        CheckBitmapSize(box.Width, box.Height, limits.Bitmap);
+        allFit = allFit && FitsAnimationCanvas(box, anim, canvas);
+        if (box.Empty()) continue;
+        left = std::min(left, box.Left);
+        top = std::min(top, box.Top);
+        right = std::max(right, box.Left + box.Width);
+        bottom = std::max(bottom, box.Top + box.Height);
+    }
+    if (allFit) {
+        CheckBitmapSize(canvas.Width, canvas.Height, limits.Bitmap);
+        plan.Canvas = {canvas.Width, canvas.Height, -std::int32_t(anim.MainInitX), -std::int32_t(anim.MainInitY), true};
+        return plan;
+    }
+    // Some frame does not fit, so at least one frame has a box.
+    CheckBitmapSize(right - left, bottom - top, limits.Bitmap);
+    plan.Canvas = {std::int32_t(right - left), std::int32_t(bottom - top), std::int32_t(-left), std::int32_t(-top),
+                   false};
+    return plan;
+}
+
+Bitmap32 RenderOnCanvas(const LoadedAnimation& anim, const ActionPlan& plan, const FrameSlot& slot,
+                        const RenderSettings& settings, const ActionLimits& limits) {
+    Bitmap32 frame;
+    DecodeFrame(anim, slot.FileIndex, settings, frame, limits.Bitmap);
+    const CommonCanvas& c = plan.Canvas;
+    if (c.AnimationCanvas) return PlaceOnCanvas(anim, slot.FileIndex, frame, {c.Width, c.Height});
+
+    Bitmap32 canvas;
+    canvas.Width = c.Width;
+    canvas.Height = c.Height;
+    canvas.Pixels.assign(std::size_t(c.Width) * std::size_t(c.Height), 0u);
+    if (frame.Empty()) return canvas;
+    const TDrawFrame& f = anim.DrawFrames[std::size_t(slot.FileIndex)];
+    // The plan's canvas holds every chosen frame's box, so these are inside it.
+    const std::int32_t ox = std::int32_t(f.InitCoordsX) + c.AnchorX;
+    const std::int32_t oy = std::int32_t(f.InitCoordsY) + c.AnchorY;
+    if (ox < 0 || oy < 0 || ox + frame.Width > c.Width || oy + frame.Height > c.Height)
+        throw Error("Frame " + std::to_string(slot.FileIndex) + " does not lie on the planned canvas.");
+    for (std::int32_t y = 0; y < frame.Height; ++y) {
+        const auto source = frame.Pixels.begin() + std::ptrdiff_t(y) * frame.Width;
+        std::copy(source, source + frame.Width,
+                  canvas.Pixels.begin() + (std::ptrdiff_t(oy) + y) * c.Width + ox);
+    }
+    return canvas;
+}
+
+void ReportProgress(const ActionProgress& progress, std::size_t done, std::size_t total) {
+    if (progress && !progress(done, total)) throw ActionCancelled();
+}
+
+std::vector<Bitmap32> RenderAllOnCanvas(const LoadedAnimation& anim, const ActionPlan& plan,
+                                        const RenderSettings& settings, const ActionLimits& limits,
+                                        const ActionProgress& progress) {
+    const std::int64_t total = std::int64_t(plan.Canvas.Width) * plan.Canvas.Height * std::int64_t(plan.Slots.size());
+    if (total > limits.MaxTotalPixels)
+        throw Error("The " + FramesText(std::int32_t(plan.Slots.size())) + " of " + std::to_string(plan.Canvas.Width) +
+                    " x " + std::to_string(plan.Canvas.Height) + " pixels are more than " +
+                    std::to_string(limits.MaxTotalPixels) + " pixels together.");
+    std::vector<Bitmap32> pictures;
+    pictures.reserve(plan.Slots.size());
+    for (const FrameSlot& slot : plan.Slots) {
+        pictures.push_back(RenderOnCanvas(anim, plan, slot, settings, limits));
+        ReportProgress(progress, pictures.size(), plan.Slots.size());
+    }
+    return pictures;
+}
+
+ActionOrigin ActionOriginOfPath(const std::filesystem::path& file) {
+    ActionOrigin origin;
+    origin.File = file.filename().string();
+    origin.Stem = file.stem().string();
+    const std::string body = file.parent_path().filename().string();
+    if (!body.empty() && IsNumeric(body)) origin.Body = TryStrToInt(body);
+    if (!origin.Stem.empty() && IsNumeric(origin.Stem)) origin.Action = TryStrToInt(origin.Stem);
+    return origin;
+}
+
+std::string OutputNameStem(const ActionOrigin& origin) {
+    if (origin.Body && origin.Action) {
+        const std::string action = ActionFileName(*origin.Action);
+        return BodyFolderName(*origin.Body) + "_" + action.substr(0, action.size() - std::string_view(".bin").size());
+    }
+    return origin.Stem.empty() ? std::string("action") : origin.Stem;
+}
+
+}  // namespace velmora

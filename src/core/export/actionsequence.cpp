@@ -1,0 +1,48 @@
+#include "core/export/actionsequence.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "core/base/filewrite.h"
+#include "core/picture/png.h"
+
+namespace velmora {
+
+std::int32_t SequenceIndexDigits(const std::vector<FrameSlot>& slots) {
+    std::int32_t largest = 0;
+    for (const FrameSlot& slot : slots) largest = std::max(largest, slot.IndexInDirection);
+    return std::max<std::int32_t>(2, std::int32_t(std::to_string(largest).size()));
+}
+
+std::string SequenceFileName(const std::string& stem, const FrameSlot& slot, std::int32_t indexDigits) {
+    std::string index = std::to_string(slot.IndexInDirection);
+    if (std::int32_t(index.size()) < indexDigits) index.insert(0, std::size_t(indexDigits) - index.size(), '0');
+    const std::string direction = slot.Direction == kNoDirection ? "x" : std::to_string(slot.Direction);
+    return stem + "_d" + direction + "_" + index + ".png";
+}
+
+std::vector<std::filesystem::path> WriteFrameSequence(const LoadedAnimation& anim, const ActionOrigin& origin,
+                                                      std::int32_t direction, const RenderSettings& settings,
+                                                      const std::filesystem::path& folder,
+                                                      const ActionLimits& limits, const ActionProgress& progress,
+                                                      int compressionLevel) {
+    const ActionPlan plan = PlanAction(anim, direction, limits);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec || !std::filesystem::is_directory(folder))
+        throw Error("Cannot create folder \"" + FullPathText(folder) + "\". " +
+                    (ec ? ec.message() : std::string("A file of that name is in the way")));
+
+    const std::string stem = OutputNameStem(origin);
+    const std::int32_t digits = SequenceIndexDigits(plan.Slots);
+    std::vector<std::filesystem::path> written;
+    for (const FrameSlot& slot : plan.Slots) {
+        const std::filesystem::path path = folder / SequenceFileName(stem, slot, digits);
+        WritePngFile(RenderOnCanvas(anim, plan, slot, settings, limits), true, 0, path, compressionLevel, 0);
+        written.push_back(path);
+        ReportProgress(progress, written.size(), plan.Slots.size());
+    }
+    return written;
+}
+
+}  // namespace velmora

@@ -1,0 +1,34 @@
+// An action as a folder of PNG pictures, one per frame on the common canvas,
+// named so that they sort: <body>_<action>_d<direction>_<index>.png.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/export/actionframes.h"
+#include "core/format/animdata.h"
+#include "core/render/rendersettings.h"
+
+namespace velmora {
+
+// The file name of one frame: "000400_04_d2_07.png"; the frames past the five
+// directions are "dx". The index has as many digits as the largest index of the
+// output needs, at least two.
+std::string SequenceFileName(const std::string& stem, const FrameSlot& slot, std::int32_t indexDigits);
+
+// Digits for the indices of these slots (at least two).
+std::int32_t SequenceIndexDigits(const std::vector<FrameSlot>& slots);
+
+// Draws every chosen frame and writes it as a PNG into `folder` (created when missing),
+// one file at a time; a file is complete before the next frame is drawn. Returns the
+// files written. Throws Error as PlanAction does (before anything is written) and
+// naming the file that cannot be written.
+std::vector<std::filesystem::path> WriteFrameSequence(const LoadedAnimation& anim, const ActionOrigin& origin,
+                                                      std::int32_t direction, const RenderSettings& settings,
+                                                      const std::filesystem::path& folder,
+                                                      const ActionLimits& limits = {},
+                                                      const ActionProgress& progress = {}, int compressionLevel = 6);
+
+}  // namespace velmora

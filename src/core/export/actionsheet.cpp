@@ -1,0 +1,144 @@
+#include "core/export/actionsheet.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <span>
+
+#include "core/base/filewrite.h"
+#include "core/picture/png.h"
+#include "core/render/decoder.h"
+
+namespace velmora {
+
+namespace {
+
+// The grid row of a frame: its direction, or the row after the directions for the
+// frames past them (the only row when the action has fewer than five frames).
+std::int32_t RowOf(const FrameSlot& slot, bool anyDirections) {
+    if (slot.Direction != kNoDirection) return slot.Direction;
+    return anyDirections ? kActionDirections : 0;
+}
+
+void CopyInto(const Bitmap32& cell, std::int32_t x, std::int32_t y, Bitmap32& sheet) {
+    for (std::int32_t row = 0; row < cell.Height; ++row) {
+        const auto source = cell.Pixels.begin() + std::ptrdiff_t(row) * cell.Width;
+        std::copy(source, source + cell.Width, sheet.Pixels.begin() + (std::ptrdiff_t(y) + row) * sheet.Width + x);
+    }
+}
+
+std::string ColourText(TColor32 colour) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%06X", unsigned(colour & 0xFFFFFFu));
+    return text;
+}
+
+std::string BlendName(BlendMode mode) {
+    for (const BlendModeName& entry : kBlendModeNames)
+        if (entry.Mode == mode) return std::string(entry.CommandName);
+    return std::to_string(std::int32_t(mode));
+}
+
+// The sheet as the JSON beside it reaches it: a path relative to the JSON's folder.
+std::string ImageNameFor(const std::filesystem::path& pngPath, const std::filesystem::path& jsonPath) {
+    std::error_code ec;
+    const std::filesystem::path png = std::filesystem::absolute(pngPath, ec);
+    const std::filesystem::path json = std::filesystem::absolute(jsonPath, ec);
+    const std::filesystem::path relative = png.lexically_normal().lexically_relative(json.lexically_normal().parent_path());
+    return ec || relative.empty() ? pngPath.filename().generic_string() : relative.generic_string();
+}
+
+}  // namespace
+
+SpriteSheet BuildSpriteSheet(const LoadedAnimation& anim, const SheetOptions& options,
+                             const RenderSettings& settings, const ActionLimits& limits,
+                             const ActionProgress& progress) {
+    if (options.Spacing < 0 || options.Spacing > limits.MaxSpacing)
+        throw Error("A spacing of " + std::to_string(options.Spacing) + " pixels is not within 0 to " +
+                    std::to_string(limits.MaxSpacing) + ".");
+    const ActionPlan plan = PlanAction(anim, options.Direction, limits);
+    SpriteSheet sheet;
+    sheet.Cell = plan.Canvas;
+    sheet.Spacing = options.Spacing;
+    sheet.Direction = options.Direction;
+
+    const bool anyDirections = std::any_of(plan.Slots.begin(), plan.Slots.end(),
+                                           [](const FrameSlot& s) { return s.Direction != kNoDirection; });
+    std::int32_t firstRow = std::numeric_limits<std::int32_t>::max();
+    for (const FrameSlot& slot : plan.Slots) {
+        const std::int32_t row = RowOf(slot, anyDirections);
+        firstRow = std::min(firstRow, row);
+        sheet.Rows = std::max(sheet.Rows, row + 1);
+        sheet.Columns = std::max(sheet.Columns, slot.IndexInDirection + 1);
+    }
+    sheet.Rows -= firstRow;  // one direction alone is one row
+
+    const std::int64_t width = std::int64_t(sheet.Columns) * plan.Canvas.Width + std::int64_t(sheet.Columns - 1) * options.Spacing;
+    const std::int64_t height = std::int64_t(sheet.Rows) * plan.Canvas.Height + std::int64_t(sheet.Rows - 1) * options.Spacing;
+    CheckBitmapSize(width, height, limits.Bitmap);
+    sheet.Picture.Width = std::int32_t(width);
+    sheet.Picture.Height = std::int32_t(height);
+    sheet.Picture.Pixels.assign(std::size_t(width) * std::size_t(height), 0u);
+
+    for (const FrameSlot& slot : plan.Slots) {
+        SheetCell cell;
+        cell.Slot = slot;
+        cell.X = slot.IndexInDirection * (plan.Canvas.Width + options.Spacing);
+        cell.Y = (RowOf(slot, anyDirections) - firstRow) * (plan.Canvas.Height + options.Spacing);
+        CopyInto(RenderOnCanvas(anim, plan, slot, settings, limits), cell.X, cell.Y, sheet.Picture);
+        sheet.Cells.push_back(cell);
+        ReportProgress(progress, sheet.Cells.size(), plan.Slots.size());
+    }
+    return sheet;
+}
+
+std::string SpriteSheetJson(const SpriteSheet& sheet, const ActionOrigin& origin, const RenderSettings& settings,
+                            const std::string& imageName) {
+    using nlohmann::ordered_json;
+    auto optionalNumber = [](const std::optional<std::int32_t>& value) {
+        return value ? ordered_json(*value) : ordered_json(nullptr);
+    };
+    ordered_json json;
+    json["source"] = {{"body", optionalNumber(origin.Body)},
+                      {"action", optionalNumber(origin.Action)},
+                      {"file", origin.File}};
+    json["render"] = {{"blend", BlendName(settings.Mode)},
+                      {"normal_color", settings.NormalColor},
+                      {"scrollbar_color", ColourText(settings.ScrollBarColor)}};
+    json["image"] = {{"file", imageName}, {"width", sheet.Picture.Width}, {"height", sheet.Picture.Height}};
+    json["direction"] = sheet.Direction == kAllDirections ? ordered_json("all") : ordered_json(sheet.Direction);
+    json["cell"] = {{"width", sheet.Cell.Width}, {"height", sheet.Cell.Height}};
+    json["spacing"] = sheet.Spacing;
+    json["columns"] = sheet.Columns;
+    json["rows"] = sheet.Rows;
+    ordered_json frames = ordered_json::array();
+    for (const SheetCell& cell : sheet.Cells) {
+        ordered_json frame;
+        frame["direction"] = cell.Slot.Direction == kNoDirection ? ordered_json(nullptr) : ordered_json(cell.Slot.Direction);
+        frame["index"] = cell.Slot.IndexInDirection;
+        frame["file_index"] = cell.Slot.FileIndex;
+        frame["rect"] = {{"x", cell.X}, {"y", cell.Y}, {"width", sheet.Cell.Width}, {"height", sheet.Cell.Height}};
+        frame["anchor"] = {{"x", sheet.Cell.AnchorX}, {"y", sheet.Cell.AnchorY}};
+        frames.push_back(std::move(frame));
+    }
+    json["frames"] = std::move(frames);
+    return json.dump(2) + "\n";
+}
+
+void WriteSpriteSheet(const SpriteSheet& sheet, const ActionOrigin& origin, const RenderSettings& settings,
+                      const std::filesystem::path& pngPath, const std::filesystem::path& jsonPath,
+                      int compressionLevel) {
+    std::vector<std::uint8_t> png;
+    try {
+        png = EncodePng(sheet.Picture, false, true, 0, compressionLevel, 0);
+    } catch (const Error& e) {
+        throw Error(FullPathText(pngPath) + ": " + e.what());
+    }
+    std::string json;
+    if (!jsonPath.empty()) json = SpriteSheetJson(sheet, origin, settings, ImageNameFor(pngPath, jsonPath));
+    WriteWholeFile(pngPath, {std::as_bytes(std::span(png.data(), png.size()))});
+    if (!jsonPath.empty()) WriteFileBytes(jsonPath, json);
+}
+
+}  // namespace velmora

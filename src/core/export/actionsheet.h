@@ -1,0 +1,58 @@
+// An action as one sprite sheet: the frames on a grid, one row per direction, and
+// a JSON description of where each frame lies and where its origin is.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/base/types.h"
+#include "core/export/actionframes.h"
+#include "core/format/animdata.h"
+#include "core/render/rendersettings.h"
+
+namespace velmora {
+
+struct SheetOptions {
+    std::int32_t Direction = kAllDirections;
+    std::int32_t Spacing = 0;  // transparent pixels between neighbouring cells
+};
+
+struct SheetCell {
+    FrameSlot Slot;
+    std::int32_t X = 0;  // the cell's top-left corner on the sheet
+    std::int32_t Y = 0;
+};
+
+struct SpriteSheet {
+    Bitmap32 Picture;  // straight (not premultiplied) alpha
+    CommonCanvas Cell;
+    std::int32_t Spacing = 0;
+    std::int32_t Direction = kAllDirections;
+    std::int32_t Columns = 0;
+    std::int32_t Rows = 0;
+    std::vector<SheetCell> Cells;  // in file order
+};
+
+// Draws the chosen frames and lays them out: a row per direction (the frames past
+// the five directions, if any, in a last row of their own; an action of fewer than
+// five frames has only that row). Throws Error for a spacing outside
+// 0..limits.MaxSpacing, a sheet over the bitmap limits, and as PlanAction does.
+SpriteSheet BuildSpriteSheet(const LoadedAnimation& anim, const SheetOptions& options,
+                             const RenderSettings& settings, const ActionLimits& limits = {},
+                             const ActionProgress& progress = {});
+
+// The description that goes beside the sheet, as JSON text. `imageName` is the
+// sheet's file name as the JSON refers to it.
+std::string SpriteSheetJson(const SpriteSheet& sheet, const ActionOrigin& origin, const RenderSettings& settings,
+                            const std::string& imageName);
+
+// Writes the sheet's PNG, then the JSON (when `jsonPath` is not empty); the JSON names
+// the PNG by its path relative to the JSON's folder. Throws Error naming the file
+// that cannot be encoded or written; when the PNG cannot be encoded nothing is written.
+void WriteSpriteSheet(const SpriteSheet& sheet, const ActionOrigin& origin, const RenderSettings& settings,
+                      const std::filesystem::path& pngPath, const std::filesystem::path& jsonPath,
+                      int compressionLevel = 6);
+
+}  // namespace velmora

@@ -1,0 +1,109 @@
+#include "core/picture/webp.h"
+
+#include <webp/encode.h>
+#include <webp/mux.h>
+
+#include <limits>
+#include <memory>
+#include <string>
+
+namespace velmora {
+
+namespace {
+
+struct EncoderDeleter {
+    void operator()(WebPAnimEncoder* encoder) const { WebPAnimEncoderDelete(encoder); }
+};
+
+// A WebPPicture that frees its own pixels on every way out.
+class Picture {
+public:
+    Picture() {
+        if (!WebPPictureInit(&picture_)) throw Error("libwebp does not match the version Velmora was built with.");
+    }
+    ~Picture() { WebPPictureFree(&picture_); }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    WebPPicture* operator->() { return &picture_; }
+    WebPPicture* get() { return &picture_; }
+
+private:
+    WebPPicture picture_;
+};
+
+void CheckFrames(std::span<const Bitmap32> frames, std::int32_t durationMs, int effort) {
+    if (frames.empty()) throw Error("An animated WebP needs at least one frame.");
+    const Bitmap32& first = frames.front();
+    if (first.Empty() || first.Width > kWebpMaxSide || first.Height > kWebpMaxSide)
+        throw Error("A WebP cannot hold a picture of " + std::to_string(first.Width) + " x " +
+                    std::to_string(first.Height) + " pixels (at most " + std::to_string(kWebpMaxSide) +
+                    " on a side).");
+    for (const Bitmap32& frame : frames)
+        if (frame.Width != first.Width || frame.Height != first.Height ||
+            frame.Pixels.size() != std::size_t(first.Width) * std::size_t(first.Height))
+            throw Error("The frames of an animated WebP must all be " + std::to_string(first.Width) + " x " +
+                        std::to_string(first.Height) + " pixels.");
+    if (durationMs < 1) throw Error("A WebP frame must last at least 1 ms, not " + std::to_string(durationMs) + ".");
+    if (std::int64_t(durationMs) * std::int64_t(frames.size()) > std::numeric_limits<int>::max())
+        throw Error("The animation would last longer than a WebP can time.");
+    if (effort < 0 || effort > 9) throw Error("WebP effort " + std::to_string(effort) + " is not between 0 and 9.");
+}
+
+std::string EncoderError(WebPAnimEncoder* encoder) {
+    const char* text = WebPAnimEncoderGetError(encoder);
+    return std::string("libwebp could not encode the animation: ") + (text && *text ? text : "unknown error");
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeAnimatedWebp(std::span<const Bitmap32> frames, std::int32_t durationMs, int effort) {
+    CheckFrames(frames, durationMs, effort);
+    const int width = frames.front().Width;
+    const int height = frames.front().Height;
+
+    WebPAnimEncoderOptions options;
+    if (!WebPAnimEncoderOptionsInit(&options)) throw Error("libwebp does not match the version Velmora was built with.");
+    options.anim_params.loop_count = 0;  // forever
+    options.anim_params.bgcolor = 0;     // transparent
+    options.allow_mixed = 0;
+    std::unique_ptr<WebPAnimEncoder, EncoderDeleter> encoder(WebPAnimEncoderNew(width, height, &options));
+    if (!encoder) throw Error("Not enough memory to encode the animated WebP.");
+
+    WebPConfig config;
+    if (!WebPConfigInit(&config) || !WebPConfigLosslessPreset(&config, effort))
+        throw Error("libwebp does not match the version Velmora was built with.");
+    // Lossless alone may still change the colour of fully transparent pixels.
+    config.exact = 1;
+
+    int timestamp = 0;
+    for (const Bitmap32& frame : frames) {
+        Picture picture;
+        picture->use_argb = 1;
+        picture->width = width;
+        picture->height = height;
+        // In memory a pixel reads blue, green, red, alpha: libwebp's BGRA.
+        if (!WebPPictureImportBGRA(picture.get(), reinterpret_cast<const std::uint8_t*>(frame.Pixels.data()),
+                                   width * 4))
+            throw Error("Not enough memory to encode the animated WebP.");
+        if (!WebPAnimEncoderAdd(encoder.get(), picture.get(), timestamp, &config))
+            throw Error(EncoderError(encoder.get()));
+        timestamp += durationMs;
+    }
+    // The last frame's duration is the distance to this closing timestamp.
+    if (!WebPAnimEncoderAdd(encoder.get(), nullptr, timestamp, nullptr)) throw Error(EncoderError(encoder.get()));
+
+    WebPData data;
+    WebPDataInit(&data);
+    if (!WebPAnimEncoderAssemble(encoder.get(), &data)) throw Error(EncoderError(encoder.get()));
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.assign(data.bytes, data.bytes + data.size);
+    } catch (...) {
+        WebPDataClear(&data);
+        throw Error("Not enough memory to encode the animated WebP.");
+    }
+    WebPDataClear(&data);
+    return bytes;
+}
+
+}  // namespace velmora

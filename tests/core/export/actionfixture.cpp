@@ -1,0 +1,112 @@
+#include "actionfixture.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "core/render/decoder.h"
+
+namespace velmora::testing {
+
+BinFileSpec ActionSpec(const ActionSpecOptions& options) {
+    BinFileSpec spec;
+    spec.MainInitX = -20;
+    spec.MainInitY = -40;
+    spec.MainEndX = 19;
+    spec.MainEndY = -1;
+    for (std::int32_t i = 0; i < 256; ++i)
+        spec.Palette.push_back({std::uint8_t(40 + i * 37), std::uint8_t(200 - i * 13), std::uint8_t(i * 71),
+                                std::uint8_t(i % 3 == 0 ? 0 : 60)});
+    for (std::int32_t i = 0; i < options.FrameCount; ++i) {
+        BinFrameSpec frame;
+        frame.FrameId = std::uint16_t(i);
+        frame.InitX = std::int16_t(-10 + i % 3);
+        frame.InitY = std::int16_t(-30 + i % 2);
+        frame.Width = 6;
+        frame.Height = 8;
+        for (std::int32_t y = 0; y < frame.Height; ++y)
+            for (std::int32_t x = 0; x < frame.Width; ++x) {
+                BinCell cell{(i + x + 2 * y) % options.Colours, 0};
+                if ((x + y + i) % 7 == 0) cell.Index = -1;
+                else if (x == 0 && y % 2 == 0) cell.Weight = std::uint8_t(1 + (y + i) % 15);
+                frame.Cells.push_back(cell);
+            }
+        spec.Frames.push_back(frame);
+    }
+    const std::size_t odd = std::size_t(options.FrameCount / 2);
+    if (options.FrameCount > 0) {
+        BinFrameSpec& frame = spec.Frames[odd];
+        switch (options.Variant) {
+            case ActionVariant::InsideBox:
+                break;
+            case ActionVariant::OneTooLarge:
+                frame.InitX = -25;
+                frame.Width = 50;
+                frame.Cells.assign(std::size_t(frame.Width * frame.Height), BinCell{1, 0});
+                break;
+            case ActionVariant::OneBeforeBox:
+                frame.InitX = -23;
+                break;
+            case ActionVariant::OneEmpty:
+                frame.Height = 0;
+                frame.Cells.clear();
+                break;
+        }
+    }
+    return spec;
+}
+
+LoadedAnimation ActionAnimation(const ActionSpecOptions& options) {
+    LoadedAnimation anim;
+    if (ParseBinFile(BuildBinFile(ActionSpec(options)), anim).Status != LoadStatus::Loaded)
+        throw std::runtime_error("the action fixture does not load");
+    return anim;
+}
+
+Bitmap32 ExpectedOnCanvas(const LoadedAnimation& anim, std::int32_t index, const CommonCanvas& canvas,
+                          const RenderSettings& settings) {
+    Bitmap32 frame;
+    DecodeFrame(anim, index, settings, frame);
+    Bitmap32 out{canvas.Width, canvas.Height, std::vector<TColor32>(std::size_t(canvas.Width * canvas.Height), 0u)};
+    const TDrawFrame& f = anim.DrawFrames[std::size_t(index)];
+    for (std::int32_t y = 0; y < frame.Height; ++y)
+        for (std::int32_t x = 0; x < frame.Width; ++x) {
+            const std::int32_t cx = f.InitCoordsX + canvas.AnchorX + x;
+            const std::int32_t cy = f.InitCoordsY + canvas.AnchorY + y;
+            if (cx < 0 || cy < 0 || cx >= canvas.Width || cy >= canvas.Height)
+                throw std::runtime_error("frame " + std::to_string(index) + " is off the canvas");
+            out.Pixels[std::size_t(cy * canvas.Width + cx)] = frame.At(x, y);
+        }
+    return out;
+}
+
+Bitmap32 Crop(const Bitmap32& picture, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+    Bitmap32 out{w, h, {}};
+    for (std::int32_t row = 0; row < h; ++row)
+        for (std::int32_t col = 0; col < w; ++col) out.Pixels.push_back(picture.At(x + col, y + row));
+    return out;
+}
+
+ScratchFolder::ScratchFolder() {
+    static std::atomic<int> counter{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("velmora-action-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace velmora::testing

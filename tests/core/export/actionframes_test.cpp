@@ -1,0 +1,169 @@
+// Which frames an action output takes, and the canvas they share.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "actionfixture.h"
+#include "core/export/actionframes.h"
+#include "core/render/frameview.h"
+
+namespace velmora {
+namespace {
+
+using testing::ActionAnimation;
+using testing::ActionVariant;
+using testing::ExpectedOnCanvas;
+
+std::string SlotsText(const std::vector<FrameSlot>& slots) {
+    std::string text;
+    for (const FrameSlot& s : slots)
+        text += std::to_string(s.FileIndex) + ":" + (s.Direction == kNoDirection ? "x" : std::to_string(s.Direction)) +
+                "." + std::to_string(s.IndexInDirection) + " ";
+    return text;
+}
+
+TEST(SelectFrames, SplitsTheFramesIntoFiveDirectionsAndKeepsTheRestLast) {
+    const struct {
+        std::int32_t Frames;
+        std::int32_t Direction;
+        std::string Expected;
+    } cases[] = {
+        {10, kAllDirections, "0:0.0 1:0.1 2:1.0 3:1.1 4:2.0 5:2.1 6:3.0 7:3.1 8:4.0 9:4.1 "},
+        {12, kAllDirections, "0:0.0 1:0.1 2:1.0 3:1.1 4:2.0 5:2.1 6:3.0 7:3.1 8:4.0 9:4.1 10:x.0 11:x.1 "},
+        {3, kAllDirections, "0:x.0 1:x.1 2:x.2 "},
+        {0, kAllDirections, ""},
+        {10, 3, "6:3.0 7:3.1 "},
+        {14, 4, "8:4.0 9:4.1 "},  // the four frames past the directions belong to none
+        {5, 0, "0:0.0 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Frames) + " frames, direction " + DirectionText(c.Direction));
+        EXPECT_EQ(SlotsText(SelectFrames(c.Frames, c.Direction)), c.Expected);
+    }
+}
+
+TEST(SelectFrames, RefusesADirectionWithoutFrames) {
+    const struct {
+        std::int32_t Frames;
+        std::int32_t Direction;
+        std::string Message;
+    } cases[] = {
+        {3, 2, "Direction 2 has no frames: the action has 3 frames, fewer than one for each of the five directions."},
+        {1, 0, "Direction 0 has no frames: the action has 1 frame, fewer than one for each of the five directions."},
+        {10, 5, "Direction 5 is not one of 0 to 4."},
+        {10, -2, "Direction -2 is not one of 0 to 4."},
+    };
+    for (const auto& c : cases) {
+        try {
+            SelectFrames(c.Frames, c.Direction);
+            ADD_FAILURE() << "no error for direction " << c.Direction;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.what(), c.Message);
+        }
+    }
+}
+
+struct PlanCase {
+    std::string Name;
+    ActionVariant Variant;
+    std::int32_t Direction;
+    CommonCanvas Expected;
+};
+
+std::vector<PlanCase> PlanCases() {
+    return {
+        {"inside the box", ActionVariant::InsideBox, kAllDirections, {40, 40, 20, 40, true}},
+        {"an empty frame fits any canvas", ActionVariant::OneEmpty, kAllDirections, {40, 40, 20, 40, true}},
+        // Frame 5 is 50 wide from x -25; the others reach from -10 to -2 and y -30 to -21.
+        {"a frame wider than the canvas", ActionVariant::OneTooLarge, kAllDirections, {50, 9, 25, 30, false}},
+        {"only the direction of the wide frame", ActionVariant::OneTooLarge, 2, {50, 9, 25, 30, false}},
+        {"another direction keeps the box", ActionVariant::OneTooLarge, 0, {40, 40, 20, 40, true}},
+        {"a frame before the box's corner", ActionVariant::OneBeforeBox, kAllDirections, {21, 9, 23, 30, false}},
+    };
+}
+
+TEST(PlanAction, ChoosesTheBoxWhenEveryFrameFitsAndTheFramesUnionOtherwise) {
+    for (const PlanCase& c : PlanCases()) {
+        SCOPED_TRACE(c.Name);
+        const LoadedAnimation anim = ActionAnimation({10, c.Variant});
+        const CommonCanvas canvas = PlanAction(anim, c.Direction).Canvas;
+        EXPECT_EQ(canvas.Width, c.Expected.Width);
+        EXPECT_EQ(canvas.Height, c.Expected.Height);
+        EXPECT_EQ(canvas.AnchorX, c.Expected.AnchorX);
+        EXPECT_EQ(canvas.AnchorY, c.Expected.AnchorY);
+        EXPECT_EQ(canvas.AnimationCanvas, c.Expected.AnimationCanvas);
+    }
+}
+
+TEST(PlanAction, RefusesACanvasOverTheLimits) {
+    const LoadedAnimation anim = ActionAnimation({10, ActionVariant::OneTooLarge});
+    ActionLimits limits;
+    limits.Bitmap.MaxSide = 45;
+    EXPECT_NO_THROW(PlanAction(anim, 0, limits));
+    EXPECT_THROW(PlanAction(anim, kAllDirections, limits), Error);
+}
+
+TEST(RenderOnCanvas, PlacesEveryFrameByItsCoordinatesAsTheFrameViewDoes) {
+    RenderSettings combine;
+    combine.Mode = BlendMode::Combine;
+    for (const PlanCase& c : PlanCases()) {
+        for (const RenderSettings& settings : {RenderSettings{}, combine}) {
+            SCOPED_TRACE(c.Name + ", blend " + std::to_string(int(settings.Mode)));
+            const LoadedAnimation anim = ActionAnimation({10, c.Variant});
+            const ActionPlan plan = PlanAction(anim, c.Direction);
+            for (const FrameSlot& slot : plan.Slots) {
+                const Bitmap32 placed = RenderOnCanvas(anim, plan, slot, settings);
+                EXPECT_EQ(placed.Pixels, ExpectedOnCanvas(anim, slot.FileIndex, plan.Canvas, settings).Pixels)
+                    << "frame " << slot.FileIndex;
+                if (plan.Canvas.AnimationCanvas) {
+                    const FrameView view = RenderFrameView(anim, slot.FileIndex, settings);
+                    ASSERT_TRUE(view.CanvasFits);
+                    EXPECT_EQ(placed.Pixels, view.Canvas.Pixels) << "frame " << slot.FileIndex;
+                }
+            }
+        }
+    }
+}
+
+TEST(RenderAllOnCanvas, ReportsProgressAndStopsWhenAskedTo) {
+    const LoadedAnimation anim = ActionAnimation();
+    const ActionPlan plan = PlanAction(anim, kAllDirections);
+    std::vector<std::size_t> seen;
+    const auto all = RenderAllOnCanvas(anim, plan, {}, {}, [&](std::size_t done, std::size_t total) {
+        EXPECT_EQ(total, 10u);
+        seen.push_back(done);
+        return true;
+    });
+    EXPECT_EQ(all.size(), 10u);
+    EXPECT_EQ(seen, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_THROW(RenderAllOnCanvas(anim, plan, {}, {}, [](std::size_t done, std::size_t) { return done < 3; }),
+                 ActionCancelled);
+    ActionLimits small;
+    small.MaxTotalPixels = 40 * 40 * 10 - 1;
+    EXPECT_THROW(RenderAllOnCanvas(anim, plan, {}, small), Error);
+}
+
+TEST(ActionOrigin, ReadsBodyAndActionFromALibraryPath) {
+    const struct {
+        std::string Path;
+        std::optional<std::int32_t> Body;
+        std::optional<std::int32_t> Action;
+        std::string Stem;
+    } cases[] = {
+        {"lib/000400/04.bin", 400, 4, "000400_04"},
+        {"lib/001234/31.bin", 1234, 31, "001234_31"},
+        {"somewhere/sample.bin", std::nullopt, std::nullopt, "sample"},
+        {"000400/walk.bin", 400, std::nullopt, "walk"},
+        {"04.bin", std::nullopt, 4, "04"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
+        const ActionOrigin origin = ActionOriginOfPath(c.Path);
+        EXPECT_EQ(origin.Body, c.Body);
+        EXPECT_EQ(origin.Action, c.Action);
+        EXPECT_EQ(OutputNameStem(origin), c.Stem);
+    }
+}
+
+}  // namespace
+}  // namespace velmora

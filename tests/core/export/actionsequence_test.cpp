@@ -1,0 +1,98 @@
+// PNG sequences: names that sort, and every file read back with libpng.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+#include "../picture/pngreadback.h"
+#include "actionfixture.h"
+#include "core/export/actionsequence.h"
+
+namespace velmora {
+namespace {
+
+using testing::ActionAnimation;
+using testing::ActionVariant;
+using testing::ExpectedOnCanvas;
+using testing::ReadFileBytes;
+using testing::ScratchFolder;
+
+TEST(FrameSequence, NamesSortInDirectionAndFrameOrder) {
+    const struct {
+        FrameSlot Slot;
+        std::int32_t Digits;
+        std::string Name;
+    } cases[] = {
+        {{0, 0, 0}, 2, "000400_04_d0_00.png"},
+        {{37, 3, 7}, 2, "000400_04_d3_07.png"},
+        {{11, kNoDirection, 1}, 2, "000400_04_dx_01.png"},
+        {{500, 2, 100}, 3, "000400_04_d2_100.png"},
+        {{3, 2, 3}, 3, "000400_04_d2_003.png"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SequenceFileName("000400_04", c.Slot, c.Digits), c.Name);
+    EXPECT_EQ(SequenceIndexDigits(SelectFrames(10, kAllDirections)), 2);
+    EXPECT_EQ(SequenceIndexDigits(SelectFrames(505, kAllDirections)), 3);  // indices up to 100
+}
+
+TEST(FrameSequence, WritesOnePngPerFrameOnTheCommonCanvas) {
+    const struct {
+        std::string Name;
+        std::int32_t FrameCount;
+        ActionVariant Variant;
+        std::int32_t Direction;
+        std::vector<std::string> Files;
+    } cases[] = {
+        {"one direction", 10, ActionVariant::InsideBox, 3, {"000400_04_d3_00.png", "000400_04_d3_01.png"}},
+        {"all, with frames past the directions", 6, ActionVariant::OneTooLarge, kAllDirections,
+         {"000400_04_d0_00.png", "000400_04_d1_00.png", "000400_04_d2_00.png", "000400_04_d3_00.png",
+          "000400_04_d4_00.png", "000400_04_dx_00.png"}},
+        {"fewer than five frames", 2, ActionVariant::InsideBox, kAllDirections,
+         {"000400_04_dx_00.png", "000400_04_dx_01.png"}},
+        {"an empty frame", 10, ActionVariant::OneEmpty, 2, {"000400_04_d2_00.png", "000400_04_d2_01.png"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ScratchFolder scratch;
+        const auto folder = scratch.Path() / "new" / "frames";
+        const LoadedAnimation anim = ActionAnimation({c.FrameCount, c.Variant});
+        const auto written =
+            WriteFrameSequence(anim, ActionOriginOfPath("lib/000400/04.bin"), c.Direction, {}, folder);
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.Files);
+        ASSERT_EQ(written.size(), c.Files.size());
+
+        const ActionPlan plan = PlanAction(anim, c.Direction);
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            SCOPED_TRACE(written[i].filename().string());
+            EXPECT_EQ(written[i].filename(), c.Files[i]);  // file order is name order
+            const auto png = testing::ReadPngBack(ReadFileBytes(written[i]));
+            ASSERT_TRUE(png.has_value());
+            EXPECT_EQ(png->Width, std::uint32_t(plan.Canvas.Width));
+            EXPECT_EQ(png->Height, std::uint32_t(plan.Canvas.Height));
+            EXPECT_EQ(png->Pixels, ExpectedOnCanvas(anim, plan.Slots[i].FileIndex, plan.Canvas).Pixels);
+        }
+    }
+}
+
+TEST(FrameSequence, NamesTheFolderOrFileThatCannotBeWritten) {
+    ScratchFolder scratch;
+    const auto blocker = scratch.Path() / "taken";
+    { std::ofstream(blocker) << "x"; }
+    const LoadedAnimation anim = ActionAnimation();
+    try {
+        WriteFrameSequence(anim, {}, 0, {}, blocker);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("taken"), std::string::npos) << e.what();
+    }
+    // A direction beyond the frames is refused before the folder is made.
+    const auto never = scratch.Path() / "never";
+    EXPECT_THROW(WriteFrameSequence(ActionAnimation({4}), {}, 1, {}, never), Error);
+    EXPECT_FALSE(std::filesystem::exists(never));
+}
+
+}  // namespace
+}  // namespace velmora

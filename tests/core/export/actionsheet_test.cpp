@@ -1,0 +1,171 @@
+// Sprite sheets: the PNG read back with libpng and the JSON with nlohmann-json; every
+// frame's pixels lie at the rectangle the JSON gives for it.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "../picture/pngreadback.h"
+#include "actionfixture.h"
+#include "core/export/actionsheet.h"
+
+namespace velmora {
+namespace {
+
+using testing::ActionAnimation;
+using testing::ActionVariant;
+using testing::Crop;
+using testing::ExpectedOnCanvas;
+using testing::ReadFileBytes;
+using testing::ScratchFolder;
+
+struct SheetCase {
+    std::string Name;
+    std::int32_t FrameCount;
+    ActionVariant Variant;
+    std::int32_t Direction;
+    std::int32_t Spacing;
+    std::int32_t Columns;
+    std::int32_t Rows;
+};
+
+const SheetCase kSheetCases[] = {
+    {"five directions", 10, ActionVariant::InsideBox, kAllDirections, 0, 2, 5},
+    {"spacing between cells", 10, ActionVariant::InsideBox, kAllDirections, 3, 2, 5},
+    {"one direction", 15, ActionVariant::InsideBox, 4, 1, 3, 1},
+    {"frames past the directions", 12, ActionVariant::InsideBox, kAllDirections, 2, 2, 6},
+    {"fewer than five frames", 3, ActionVariant::InsideBox, kAllDirections, 0, 3, 1},
+    {"a frame larger than the canvas", 10, ActionVariant::OneTooLarge, kAllDirections, 1, 2, 5},
+    {"an empty frame", 10, ActionVariant::OneEmpty, 2, 0, 2, 1},
+};
+
+TEST(SpriteSheet, EveryFrameLiesAtItsJsonRectangle) {
+    for (const SheetCase& c : kSheetCases) {
+        SCOPED_TRACE(c.Name);
+        const LoadedAnimation anim = ActionAnimation({c.FrameCount, c.Variant});
+        const SpriteSheet sheet = BuildSpriteSheet(anim, {c.Direction, c.Spacing}, {});
+        EXPECT_EQ(sheet.Columns, c.Columns);
+        EXPECT_EQ(sheet.Rows, c.Rows);
+
+        ScratchFolder folder;
+        const auto png = folder.Path() / "sheet.png";
+        const auto jsonPath = folder.Path() / "meta" / "sheet.json";
+        std::filesystem::create_directories(jsonPath.parent_path());
+        WriteSpriteSheet(sheet, ActionOriginOfPath("lib/000400/04.bin"), {}, png, jsonPath);
+        const auto picture = testing::ReadPngBack(ReadFileBytes(png));
+        ASSERT_TRUE(picture.has_value());
+        const nlohmann::json json = nlohmann::json::parse(ReadFileBytes(jsonPath));
+
+        const std::int32_t cw = sheet.Cell.Width;
+        const std::int32_t ch = sheet.Cell.Height;
+        EXPECT_EQ(picture->Width, std::uint32_t(c.Columns * cw + (c.Columns - 1) * c.Spacing));
+        EXPECT_EQ(picture->Height, std::uint32_t(c.Rows * ch + (c.Rows - 1) * c.Spacing));
+        EXPECT_EQ(json["image"]["file"], "../sheet.png");
+        EXPECT_EQ(json["image"]["width"], picture->Width);
+        EXPECT_EQ(json["image"]["height"], picture->Height);
+        EXPECT_EQ(json["source"]["body"], 400);
+        EXPECT_EQ(json["source"]["action"], 4);
+        EXPECT_EQ(json["source"]["file"], "04.bin");
+        EXPECT_EQ(json["cell"]["width"], cw);
+        EXPECT_EQ(json["cell"]["height"], ch);
+        EXPECT_EQ(json["spacing"], c.Spacing);
+        EXPECT_EQ(json["direction"], c.Direction == kAllDirections ? nlohmann::json("all") : nlohmann::json(c.Direction));
+
+        const std::vector<FrameSlot> slots = SelectFrames(c.FrameCount, c.Direction);
+        ASSERT_EQ(json["frames"].size(), slots.size());
+        std::vector<bool> covered(picture->Pixels.size(), false);
+        const Bitmap32 readBack{std::int32_t(picture->Width), std::int32_t(picture->Height), picture->Pixels};
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(slots[i].FileIndex));
+            const nlohmann::json& f = json["frames"][i];
+            if (slots[i].Direction == kNoDirection) {
+                EXPECT_TRUE(f["direction"].is_null());
+            } else {
+                EXPECT_EQ(f["direction"], slots[i].Direction);
+            }
+            EXPECT_EQ(f["index"], slots[i].IndexInDirection);
+            EXPECT_EQ(f["file_index"], slots[i].FileIndex);
+            EXPECT_EQ(f["anchor"]["x"], sheet.Cell.AnchorX);
+            EXPECT_EQ(f["anchor"]["y"], sheet.Cell.AnchorY);
+            const std::int32_t x = f["rect"]["x"], y = f["rect"]["y"];
+            ASSERT_EQ(f["rect"]["width"], cw);
+            ASSERT_EQ(f["rect"]["height"], ch);
+            EXPECT_EQ(x, slots[i].IndexInDirection * (cw + c.Spacing));
+            EXPECT_EQ(Crop(readBack, x, y, cw, ch).Pixels,
+                      ExpectedOnCanvas(anim, slots[i].FileIndex, sheet.Cell).Pixels);
+            for (std::int32_t row = y; row < y + ch; ++row)
+                for (std::int32_t col = x; col < x + cw; ++col)
+                    covered[std::size_t(row) * picture->Width + std::size_t(col)] = true;
+        }
+        // Spacing and the cells of missing frames stay transparent.
+        for (std::size_t p = 0; p < covered.size(); ++p)
+            ASSERT_TRUE(covered[p] || picture->Pixels[p] == 0u) << "pixel " << p;
+    }
+}
+
+TEST(SpriteSheet, AnchorIsTheAnimationsOriginInTheCell) {
+    // The box starts at (-20, -40): the origin lies 20 across and 40 down in every cell.
+    const SpriteSheet inside = BuildSpriteSheet(ActionAnimation(), {}, {});
+    EXPECT_EQ(inside.Cell.AnchorX, 20);
+    EXPECT_EQ(inside.Cell.AnchorY, 40);
+    // The union of the frames starts at (-25, -30).
+    const SpriteSheet wide = BuildSpriteSheet(ActionAnimation({10, ActionVariant::OneTooLarge}), {}, {});
+    EXPECT_EQ(wide.Cell.AnchorX, 25);
+    EXPECT_EQ(wide.Cell.AnchorY, 30);
+}
+
+TEST(SpriteSheet, JsonOfALooseFileHasNoBodyOrAction) {
+    const SpriteSheet sheet = BuildSpriteSheet(ActionAnimation({3}), {}, {});
+    RenderSettings settings;
+    settings.Mode = BlendMode::CombineOld;
+    settings.NormalColor = -5;
+    settings.ScrollBarColor = 0xFF0A0B0C;
+    const nlohmann::json json =
+        nlohmann::json::parse(SpriteSheetJson(sheet, ActionOriginOfPath("/tmp/walk.bin"), settings, "walk.png"));
+    EXPECT_TRUE(json["source"]["body"].is_null());
+    EXPECT_TRUE(json["source"]["action"].is_null());
+    EXPECT_EQ(json["source"]["file"], "walk.bin");
+    EXPECT_EQ(json["image"]["file"], "walk.png");
+    EXPECT_EQ(json["render"]["blend"], "combine-old");
+    EXPECT_EQ(json["render"]["normal_color"], -5);
+    EXPECT_EQ(json["render"]["scrollbar_color"], "0A0B0C");
+}
+
+TEST(SpriteSheet, RefusesBadRequestsBeforeWritingAnything) {
+    const LoadedAnimation anim = ActionAnimation();
+    ActionLimits tiny;
+    tiny.Bitmap.MaxSide = 100;  // a cell fits, five rows of them do not
+    const struct {
+        std::string Name;
+        std::int32_t FrameCount;
+        SheetOptions Options;
+        ActionLimits Limits;
+    } cases[] = {
+        {"negative spacing", 10, {kAllDirections, -1}, {}},
+        {"spacing over the limit", 10, {kAllDirections, 1025}, {}},
+        {"a direction beyond the frames", 4, {3, 0}, {}},
+        {"a sheet over the limits", 10, {kAllDirections, 0}, tiny},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_THROW(BuildSpriteSheet(ActionAnimation({c.FrameCount}), c.Options, {}, c.Limits), Error);
+    }
+}
+
+TEST(SpriteSheet, AFileThatCannotBeWrittenIsNamed) {
+    const SpriteSheet sheet = BuildSpriteSheet(ActionAnimation(), {}, {});
+    ScratchFolder folder;
+    const auto png = folder.Path() / "missing" / "sheet.png";
+    try {
+        WriteSpriteSheet(sheet, {}, {}, png, folder.Path() / "sheet.json");
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("sheet.png"), std::string::npos) << e.what();
+    }
+    // The description is written after the picture, so it is not there either.
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "sheet.json"));
+}
+
+}  // namespace
+}  // namespace velmora
