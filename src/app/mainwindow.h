@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/export/bodyexport.h"
 #include "core/format/animdata.h"
@@ -20,6 +21,7 @@
 #include "core/library/animindex.h"
 #include "core/render/decoder.h"
 #include "core/render/zoom.h"
+#include "actionexportjob.h"
 #include "anchors.h"
 #include "choosers.h"
 #include "executablefolder.h"
@@ -77,6 +79,12 @@ public:
     void SetFrameClock(std::unique_ptr<FrameClock> clock);
     // The window stores its settings here when it closes; none without a store.
     void SetSettingsStore(std::unique_ptr<QSettings> store);
+    // What "Export action as..." asks the user (by default its dialog); nothing: cancelled.
+    using ActionExportChooser = std::function<std::optional<ActionExportRequest>(
+        const QString& stem, const QString& folder, std::int32_t frameCount)>;
+    void SetActionExportChooser(ActionExportChooser chooser) { chooseActionExport_ = std::move(chooser); }
+    // True while an action export writes in the background.
+    bool ActionExportRunning() const;
     ExecutableFolder& ExeFolder() { return exeFolder_; }
 
     // Puts back what the previous run left in the store: folder, size and place, blend
@@ -154,6 +162,7 @@ public slots:
     void OpenLibrary();
     void ShowShortcuts();
     void ShowAbout();
+    void mniExportActionClick();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -234,6 +243,7 @@ private:
     QAction* mniExportDirectory = nullptr;
     QAction* mniSaveimage = nullptr;
     QAction* mniExportBMP = nullptr;
+    QAction* mniExportAction = nullptr;
     QMenu* pmImage = nullptr;
     QAction* mniSaveBMP = nullptr;
 
@@ -279,6 +289,8 @@ private:
     std::unique_ptr<Choosers> choosers_;
     std::unique_ptr<FrameClock> clock_;
     std::unique_ptr<QSettings> settings_;
+    ActionExportChooser chooseActionExport_;
+    ActionExportRunner* actionExport_ = nullptr;
     ExecutableFolder exeFolder_;
 
     // State the window owns for its lifetime.

@@ -121,7 +121,9 @@ void MainWindow::BuildMenus() {
     mniSaveimage = Named(pmExport->addAction(QStringLiteral("Save image")), "mniSaveimage");
     mniExportBMP = Named(pmExport->addAction(QStringLiteral("Export BMPs to Directory (ignore animation type)")),
                          "mniExportBMP");
+    mniExportAction = Named(pmExport->addAction(QStringLiteral("Export action as...")), "mniExportAction");
     mniExportUOFiddlerpalette->setVisible(false);
+    mniExportAction->setVisible(false);
     mniExportDirectory->setVisible(false);
     mniSaveimage->setVisible(false);
 
@@ -158,6 +160,7 @@ void MainWindow::ConnectHandlers() {
     connect(mniSaveimage, &QAction::triggered, this, &MainWindow::mniSaveimageClick);
     connect(mniExportBMP, &QAction::triggered, this, &MainWindow::mniExportBMPClick);
     connect(mniSaveBMP, &QAction::triggered, this, &MainWindow::mniSaveBMPClick);
+    connect(mniExportAction, &QAction::triggered, this, &MainWindow::mniExportActionClick);
     connect(canvasView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { pmImage->popup(canvasView->viewport()->mapToGlobal(pos)); });
     connect(rootEdit, &QLineEdit::returnPressed, this, &MainWindow::btnDirectoryClick);

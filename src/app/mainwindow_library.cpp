@@ -239,8 +239,12 @@ void MainWindow::pmExportPopup() {
         mniSaveimage->setVisible(level == 2);
         // The palette is offered only as freshly read from the selected action's file.
         mniExportUOFiddlerpalette->setVisible(false);
-        if (level == 1 && node->childCount() > 0)
-            mniExportUOFiddlerpalette->setVisible(LoadActionFile(node, false) == velmora::LoadStatus::Loaded);
+        mniExportAction->setVisible(false);
+        if (level == 1 && node->childCount() > 0) {
+            const bool loaded = LoadActionFile(node, false) == velmora::LoadStatus::Loaded;
+            mniExportUOFiddlerpalette->setVisible(loaded);
+            mniExportAction->setVisible(loaded);
+        }
     });
 }
 

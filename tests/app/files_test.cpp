@@ -95,7 +95,7 @@ TEST_F(FilesTest, PaletteExportWritesThePaletteAsFreshlyLoadedWhenTheMenuOpened)
     ShowFrameOf("000400", "04.bin", 0);
     window->btnDarkClick();
     Select(Node("000400", "04.bin"));
-    ASSERT_EQ(OpenExportMenu(), QStringList{"Export UOFiddler palette"});
+    ASSERT_EQ(OpenExportMenu(), (QStringList{"Export UOFiddler palette", "Export action as..."}));
     window->mniExportUOFiddlerpaletteClick();
     const auto text = velmora::UOFiddlerPaletteText(SolidAction(3, 6, 5, 60).Palette);
     EXPECT_EQ(ReadAll(PathOf(exeFolder + "/palette.txt")), std::vector<std::uint8_t>(text.begin(), text.end()));

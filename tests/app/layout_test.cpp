@@ -68,8 +68,10 @@ TEST_F(LayoutTest, MenusHoldTheirItemsInOrder) {
     EXPECT_EQ(exportItems, (QStringList{"mniExportUOFiddlerpalette=Export UOFiddler palette",
                                         "mniExportDirectory=Export Anim to Directory (mulpatcher)",
                                         "mniSaveimage=Save image",
-                                        "mniExportBMP=Export BMPs to Directory (ignore animation type)"}));
+                                        "mniExportBMP=Export BMPs to Directory (ignore animation type)",
+                                        "mniExportAction=Export action as..."}));
     EXPECT_FALSE(Item("mniExportUOFiddlerpalette")->isVisible());
+    EXPECT_FALSE(Item("mniExportAction")->isVisible());
     EXPECT_FALSE(Item("mniExportDirectory")->isVisible());
     EXPECT_FALSE(Item("mniSaveimage")->isVisible());
     EXPECT_TRUE(Item("mniExportBMP")->isVisible());

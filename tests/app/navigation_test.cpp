@@ -156,7 +156,7 @@ TEST_F(NavigationTest, ExportMenuOffersItemsByTheSelectedNodesLevel) {
     Select(Node("000400", "05.bin"));
     Select(Node("000500", "04.bin"));
     Select(Node("000400", "04.bin"));
-    EXPECT_EQ(OpenExportMenu(), (QStringList{"Export UOFiddler palette"}));
+    EXPECT_EQ(OpenExportMenu(), (QStringList{"Export UOFiddler palette", "Export action as..."}));
 
     Select(Node("000400", "06.bin"));  // no frames: stays without frame nodes
     EXPECT_TRUE(OpenExportMenu().isEmpty());
@@ -171,7 +171,7 @@ TEST_F(NavigationTest, OpeningTheMenuOnAnOpenedActionReloadsItsFile) {
     window->btnDarkClick();
     ShowFrameOf("000400", "05.bin", 0);
     Select(Node("000400", "04.bin"));
-    EXPECT_EQ(OpenExportMenu(), (QStringList{"Export UOFiddler palette"}));
+    EXPECT_EQ(OpenExportMenu(), (QStringList{"Export UOFiddler palette", "Export action as..."}));
     EXPECT_EQ(window->Animation().BinPalette, SolidAction(6, 5, 4, 10).Palette);
     EXPECT_EQ(window->CurrentAnimKey(), QByteArray("000400\\04.bin"));
 

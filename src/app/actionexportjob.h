@@ -1,0 +1,70 @@
+// One "Export action as..." request and its work: the core writes the chosen output
+// off the user-interface thread while a progress dialog shows how far it is.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "core/export/actionframes.h"
+#include "core/format/animdata.h"
+#include "core/render/rendersettings.h"
+
+class QProgressDialog;
+class QThread;
+class QWidget;
+
+enum class ActionOutputKind { SpriteSheet = 0, Gif = 1, Webp = 2, PngFrames = 3 };
+
+struct ActionExportRequest {
+    ActionOutputKind Kind = ActionOutputKind::SpriteSheet;
+    std::int32_t Direction = velmora::kAllDirections;  // GIF and WebP take one of 0..4
+    std::int32_t FramesPerSecond = 10;
+    std::int32_t Zoom = 1;
+    std::int32_t Spacing = 0;
+    QString Output;  // the sheet (the JSON goes beside it), the animation, or the frames' folder
+};
+
+// Everything the work needs, copied so that the window can load another action meanwhile.
+struct ActionExportJob {
+    velmora::LoadedAnimation Animation;
+    velmora::ActionOrigin Origin;
+    velmora::RenderSettings Settings;
+    ActionExportRequest Request;
+};
+
+// Does the work and returns the confirmation naming what was written. Throws
+// velmora::Error (ActionCancelled when `progress` answers false).
+QString RunActionExport(const ActionExportJob& job, const velmora::ActionProgress& progress = {});
+
+// The sprite sheet's description: the sheet's path with .json.
+QString SheetJsonPath(const QString& sheetPath);
+
+// Runs one job on a thread of its own with a progress dialog; the dialog's Cancel
+// stops the work at the next frame. Finished comes on the user-interface thread.
+class ActionExportRunner : public QObject {
+    Q_OBJECT
+public:
+    ActionExportRunner(ActionExportJob job, QWidget* owner);
+    ~ActionExportRunner() override;
+
+    void Start();
+    bool Running() const { return running_; }
+
+signals:
+    // ok: the confirmation; otherwise the error's text ("" when cancelled).
+    void Finished(bool ok, const QString& text);
+
+private:
+    void Progress(int done, int total);
+    void Done(bool ok, const QString& text);
+
+    std::shared_ptr<const ActionExportJob> job_;
+    QWidget* owner_;
+    QProgressDialog* dialog_ = nullptr;
+    QThread* thread_ = nullptr;
+    std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
+    bool running_ = false;
+};
