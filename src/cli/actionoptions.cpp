@@ -9,8 +9,23 @@
 namespace velmora::cli {
 
 std::vector<OptionSpec> WithRenderOptions(std::vector<OptionSpec> own) {
+    own.push_back({kBodyOption, true, ""});
+    own.push_back({kActionOption, true, ""});
     own.insert(own.end(), kRenderOptionSpecs.begin(), kRenderOptionSpecs.end());
     return own;
+}
+
+ActionInput LoadActionInput(const ParsedArgs& parsed, const std::string& input) {
+    InputAnimation loaded = LoadInputAnimation(parsed, input);
+    ActionInput result{std::move(loaded.Anim), loaded.Name, ActionOriginOfPath(input)};
+    // An action inside a library is named by the numbers given, whatever the library's kind.
+    if (parsed.Value(kBodyOption) && parsed.Value(kActionOption)) {
+        result.Origin.Body = ParseInteger(*parsed.Value(kBodyOption));
+        result.Origin.Action = ParseInteger(*parsed.Value(kActionOption));
+        result.Origin.File = std::filesystem::path(loaded.Name).filename().string();
+        result.Origin.Stem = std::filesystem::path(loaded.Name).stem().string();
+    }
+    return result;
 }
 
 RenderSettings ReadRenderSettings(const ParsedArgs& parsed) {

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/export/actionframes.h"
 #include "core/render/rendersettings.h"
 #include "cliargs.h"
+#include "clicommon.h"
 
 namespace velmora::cli {
 
@@ -27,8 +29,24 @@ inline const std::array<OptionSpec, 3> kRenderOptionSpecs = {{
     "  --scrollbar-color RRGGBB  the colour the combine mode mixes edge pixels with\n"       \
     "                          (default C8C8C8)\n"
 
-// The option list of a command: its own options followed by the render options.
+// A macro so that it joins the commands' help literals.
+#define VELMORA_LIBRARY_INPUT_HELP                                                  \
+    "  --body B --action A     read action A of body B from the library INPUT, a folder\n" \
+    "                          of extracted files, a folder of AnimationFrame*.uop\n"      \
+    "                          archives, or one .uop archive\n"
+
+// The option list of a command: its own options, then --body and --action, then the
+// render options.
 std::vector<OptionSpec> WithRenderOptions(std::vector<OptionSpec> own);
+
+// The action a command works on (the BIN file INPUT, or --body/--action of the library
+// INPUT) with what its outputs say about where it came from.
+struct ActionInput {
+    LoadedAnimation Anim;
+    std::string Name;  // how messages call it
+    ActionOrigin Origin;
+};
+ActionInput LoadActionInput(const ParsedArgs& parsed, const std::string& input);
 
 RenderSettings ReadRenderSettings(const ParsedArgs& parsed);
 

@@ -10,7 +10,7 @@ namespace velmora::cli {
 
 namespace {
 
-const std::array<std::string, 1> kPositionals = {"FILE"};
+const std::array<std::string, 1> kPositionals = {"INPUT"};
 
 const std::vector<OptionSpec>& Options() {
     static const std::vector<OptionSpec> options = WithRenderOptions({
@@ -57,10 +57,10 @@ int RunAnimate(std::span<const std::string> args) {
         return kExitSuccess;
     }
     const AnimateRequest request = ReadRequest(parsed);
-    const LoadedAnimation anim = LoadAnimation(request.File);
+    const ActionInput input = LoadActionInput(parsed, request.File);
     AnimationResult result;
-    RunOnInput(request.File, [&] {
-        result = EncodeActionAnimation(anim, request.Format, request.Animation, request.Settings);
+    RunOnInput(input.Name, [&] {
+        result = EncodeActionAnimation(input.Anim, request.Format, request.Animation, request.Settings);
     });
     WriteWholeFile(request.Output, {std::as_bytes(std::span(result.Bytes.data(), result.Bytes.size()))});
     if (request.Format == AnimationFormat::Gif) {
@@ -75,13 +75,13 @@ int RunAnimate(std::span<const std::string> args) {
 const Command kAnimateCommand = {
     "animate",
     "write one direction of an action as an animated GIF or WebP",
-    "Usage: velmora-cli animate FILE -o OUT.gif|OUT.webp [--direction 0..4] [--fps N]\n"
-    "                           [--zoom N] [--blend MODE] [--normal-color N]\n"
-    "                           [--scrollbar-color RRGGBB]\n"
+    "Usage: velmora-cli animate INPUT -o OUT.gif|OUT.webp [--direction 0..4] [--fps N]\n"
+    "                           [--zoom N] [--body B --action A] [--blend MODE]\n"
+    "                           [--normal-color N] [--scrollbar-color RRGGBB]\n"
     "\n"
-    "Draws the frames of one direction of FILE as the window draws them, on one canvas\n"
-    "that holds them all, and writes a looping animation with a transparent\n"
-    "background. The extension chooses the format:\n"
+    "Draws the frames of one direction of the BIN file INPUT as the window draws\n"
+    "them, on one canvas that holds them all, and writes a looping animation with a\n"
+    "transparent background. The extension chooses the format:\n"
     "  .gif   colours reduced to a palette (exact while the animation has at most 255),\n"
     "         pixels with alpha below 128 transparent; GIF times frames in hundredths\n"
     "         of a second, so when the asked rate cannot be kept the rate used is printed\n"
@@ -92,6 +92,7 @@ const Command kAnimateCommand = {
     "  --direction D           the direction 0 (default) to 4: the five equal parts of the frames\n"
     "  --fps N                 frames per second, 1 to 100 (default 10)\n"
     "  --zoom N                enlarge every pixel to N x N, 1 (default) to 16\n"
+    VELMORA_LIBRARY_INPUT_HELP
     VELMORA_RENDER_OPTIONS_HELP
     "  --help                  show this help\n",
     RunAnimate,

@@ -9,7 +9,7 @@ namespace velmora::cli {
 
 namespace {
 
-const std::array<std::string, 1> kPositionals = {"FILE"};
+const std::array<std::string, 1> kPositionals = {"INPUT"};
 
 const std::vector<OptionSpec>& Options() {
     static const std::vector<OptionSpec> options = WithRenderOptions({
@@ -32,10 +32,10 @@ int RunFrames(std::span<const std::string> args) {
     if (auto text = parsed.Value("--direction")) direction = ParseDirection(*text, true);
     const RenderSettings settings = ReadRenderSettings(parsed);
 
-    const LoadedAnimation anim = LoadAnimation(file);
+    const ActionInput input = LoadActionInput(parsed, file);
     // Everything about the input is checked before the first file is written.
-    RunOnInput(file, [&] { PlanAction(anim, direction); });
-    WriteFrameSequence(anim, ActionOriginOfPath(file), direction, settings, folder);
+    RunOnInput(input.Name, [&] { PlanAction(input.Anim, direction); });
+    WriteFrameSequence(input.Anim, input.Origin, direction, settings, folder);
     return kExitSuccess;
 }
 
@@ -44,18 +44,20 @@ int RunFrames(std::span<const std::string> args) {
 const Command kFramesCommand = {
     "frames",
     "write an action's frames as PNG pictures into a folder",
-    "Usage: velmora-cli frames FILE -o OUTDIR [--direction all|0..4] [--blend MODE]\n"
-    "                          [--normal-color N] [--scrollbar-color RRGGBB]\n"
+    "Usage: velmora-cli frames INPUT -o OUTDIR [--direction all|0..4] [--body B --action A]\n"
+    "                          [--blend MODE] [--normal-color N] [--scrollbar-color RRGGBB]\n"
     "\n"
-    "Draws the frames of FILE as the window draws them and writes each as a PNG\n"
-    "(straight alpha) on one canvas that holds them all, into OUTDIR (created when\n"
-    "missing), named so that they sort: <body>_<action>_d<direction>_<index>.png,\n"
-    "with body and action taken from a library path such as 000400/04.bin (else the\n"
-    "file's name); frames past the five directions are named dx.\n"
+    "Draws the frames of the BIN file INPUT as the window draws them and writes each\n"
+    "as a PNG (straight alpha) on one canvas that holds them all, into OUTDIR\n"
+    "(created when missing), named so that they sort:\n"
+    "<body>_<action>_d<direction>_<index>.png, with body and action taken from a\n"
+    "library path such as 000400/04.bin or from --body and --action (else the file's\n"
+    "name); frames past the five directions are named dx.\n"
     "\n"
     "Options:\n"
     "  -o OUTDIR               the folder to write into\n"
     "  --direction D           all (default) or one direction 0..4\n"
+    VELMORA_LIBRARY_INPUT_HELP
     VELMORA_RENDER_OPTIONS_HELP
     "  --help                  show this help\n",
     RunFrames,

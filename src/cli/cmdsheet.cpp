@@ -12,7 +12,7 @@ namespace velmora::cli {
 
 namespace {
 
-const std::array<std::string, 1> kPositionals = {"FILE"};
+const std::array<std::string, 1> kPositionals = {"INPUT"};
 
 const std::vector<OptionSpec>& Options() {
     static const std::vector<OptionSpec> options = WithRenderOptions({
@@ -55,10 +55,10 @@ int RunSheet(std::span<const std::string> args) {
         return kExitSuccess;
     }
     const SheetRequest request = ReadRequest(parsed);
-    const LoadedAnimation anim = LoadAnimation(request.File);
+    const ActionInput input = LoadActionInput(parsed, request.File);
     SpriteSheet sheet;
-    RunOnInput(request.File, [&] { sheet = BuildSpriteSheet(anim, request.Sheet, request.Settings); });
-    WriteSpriteSheet(sheet, ActionOriginOfPath(request.File), request.Settings, request.Output, request.Json);
+    RunOnInput(input.Name, [&] { sheet = BuildSpriteSheet(input.Anim, request.Sheet, request.Settings); });
+    WriteSpriteSheet(sheet, input.Origin, request.Settings, request.Output, request.Json);
     return kExitSuccess;
 }
 
@@ -67,24 +67,26 @@ int RunSheet(std::span<const std::string> args) {
 const Command kSheetCommand = {
     "sheet",
     "write an action's frames as one PNG sprite sheet with a JSON description",
-    "Usage: velmora-cli sheet FILE -o OUT.png [--json OUT.json] [--direction all|0..4]\n"
-    "                         [--spacing N] [--blend MODE] [--normal-color N]\n"
-    "                         [--scrollbar-color RRGGBB]\n"
+    "Usage: velmora-cli sheet INPUT -o OUT.png [--json OUT.json] [--direction all|0..4]\n"
+    "                         [--spacing N] [--body B --action A] [--blend MODE]\n"
+    "                         [--normal-color N] [--scrollbar-color RRGGBB]\n"
     "\n"
-    "Draws the frames of FILE as the window draws them and lays them out on one PNG\n"
-    "(straight alpha), a row per direction; the directions are the five equal parts\n"
-    "of the frames, and frames past them, if any, get a last row of their own. Every\n"
-    "cell is the same size: the animation's canvas when every frame fits it, else\n"
-    "the smallest box holding every frame, so the creature stands still from cell to\n"
-    "cell. The JSON names the source, the cell size and, for every frame, its\n"
-    "direction, its index in the direction and in the file, its rectangle on the\n"
-    "sheet and its anchor (the point of the cell where the animation's origin lies).\n"
+    "Draws the frames of the BIN file INPUT as the window draws them and lays them\n"
+    "out on one PNG (straight alpha), a row per direction; the directions are the\n"
+    "five equal parts of the frames, and frames past them, if any, get a last row of\n"
+    "their own. Every cell is the same size: the animation's canvas when every frame\n"
+    "fits it, else the smallest box holding every frame, so the creature stands still\n"
+    "from cell to cell. The JSON names the source, the cell size and, for every\n"
+    "frame, its direction, its index in the direction and in the file, its rectangle\n"
+    "on the sheet and its anchor (the point of the cell where the animation's origin\n"
+    "lies).\n"
     "\n"
     "Options:\n"
     "  -o OUT.png              the sheet to write\n"
     "  --json OUT.json         the description to write (default: OUT.json beside OUT.png)\n"
     "  --direction D           all (default) or one direction 0..4\n"
     "  --spacing N             transparent pixels between cells, 0 (default) to 1024\n"
+    VELMORA_LIBRARY_INPUT_HELP
     VELMORA_RENDER_OPTIONS_HELP
     "  --help                  show this help\n",
     RunSheet,

@@ -107,6 +107,33 @@ TEST_F(CliAction, SheetJsonWhereAsked) {
     EXPECT_FALSE(std::filesystem::exists(folder_ / "s.json"));
 }
 
+TEST_F(CliAction, AnActionOfALibraryGivesTheSameFilesAsItsBinFile) {
+    for (const std::string command : {"sheet", "animate", "frames"}) {
+        SCOPED_TRACE(command);
+        const std::string extension = command == "sheet" ? ".png" : command == "animate" ? ".webp" : "";
+        const std::string byFile = folder_ / ("by-file" + extension);
+        const std::string byLibrary = folder_ / ("by-library" + extension);
+        const std::string direction = command == "animate" ? "2" : "all";
+        ASSERT_EQ(RunCli({command, bin_, "-o", byFile, "--direction", direction}).ExitCode, 0);
+        const CliRun run = RunCli({command, folder_.Path().string(), "--body", "400", "--action", "4", "-o", byLibrary,
+                                   "--direction", direction});
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        if (command == "frames") {
+            const std::filesystem::path name = "000400_04_d4_01.png";
+            EXPECT_EQ(ReadBytes(byLibrary / name), ReadBytes(byFile / name));
+        } else {
+            EXPECT_EQ(ReadBytes(byLibrary), ReadBytes(byFile));
+        }
+    }
+    EXPECT_EQ(ReadText(folder_ / "by-library.json"), [&] {
+        std::string text = ReadText(folder_ / "by-file.json");
+        return text.replace(text.find("by-file.png"), 11, "by-library.png");
+    }());
+    const CliRun half = RunCli({"sheet", folder_.Path().string(), "--body", "400", "-o", folder_ / "x.png"});
+    EXPECT_EQ(half.ExitCode, 2);
+    EXPECT_NE(half.Err.find("--body and --action go together"), std::string::npos) << half.Err;
+}
+
 TEST_F(CliAction, AnimationsAreTheCoresAndSayTheRateAGifPlaysAt) {
     const struct {
         std::string File;
