@@ -12,6 +12,7 @@
 #include "core/export/actionanimation.h"
 #include "core/export/actionsequence.h"
 #include "core/export/actionsheet.h"
+#include "core/export/bodyexport.h"
 #include "librarytree.h"
 
 namespace {
@@ -44,6 +45,10 @@ QString RunActionExport(const ActionExportJob& job, const velmora::ActionProgres
     const ActionExportRequest& r = job.Request;
     if (r.Output.trimmed().isEmpty()) throw velmora::Error("No output was chosen.");
     const std::filesystem::path output = PathFromText(r.Output);
+    if (!job.LibraryRoot.empty()) {
+        const bool folder = r.Kind == ActionOutputKind::PngFrames;
+        velmora::CheckOutsideLibrary(job.LibraryRoot, folder ? output : std::filesystem::absolute(output).parent_path());
+    }
     switch (r.Kind) {
         case ActionOutputKind::SpriteSheet: {
             const velmora::SpriteSheet sheet =

@@ -6,6 +6,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 
 #include "core/export/actionframes.h"
@@ -33,6 +34,7 @@ struct ActionExportJob {
     velmora::ActionOrigin Origin;
     velmora::RenderSettings Settings;
     ActionExportRequest Request;
+    std::filesystem::path LibraryRoot;  // never written; empty: no library to guard
 };
 
 // Does the work and returns the confirmation naming what was written. Throws

@@ -35,6 +35,7 @@ void MainWindow::mniExportActionClick() {
         ActionExportJob job;
         job.Animation = animation_;
         job.Settings = ReadRenderSettings();
+        job.LibraryRoot = LibrarySource().Root();
         const QTreeWidgetItem* body = node->parent();
         job.Origin = velmora::ActionOriginOfPath(LibrarySource().Describe(
             body ? RawNodeName(body).toStdString() : std::string(), RawNodeName(node).toStdString()));

@@ -133,6 +133,13 @@ TEST_F(ActionExportTest, ProblemsAreShownAndCancellingWritesNothing) {
     EXPECT_NE(messages->Errors.front().indexOf("Direction 0 has no frames"), -1) << messages->Errors.front().toStdString();
     EXPECT_FALSE(QFile::exists(exeFolder + "/few.gif"));
 
+    // The library is never written.
+    messages->Errors.clear();
+    Export({ActionOutputKind::SpriteSheet, velmora::kAllDirections, 10, 1, 0, rootText + "/000400/sheet.png"});
+    ASSERT_EQ(messages->Errors.size(), 1u);
+    EXPECT_NE(messages->Errors.front().indexOf("which is never written"), -1) << messages->Errors.front().toStdString();
+    EXPECT_FALSE(QFile::exists(rootText + "/000400/sheet.png"));
+
     window->SetActionExportChooser([](const QString&, const QString&, std::int32_t) { return std::nullopt; });
     window->mniExportActionClick();
     EXPECT_FALSE(window->ActionExportRunning());

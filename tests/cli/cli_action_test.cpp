@@ -108,11 +108,12 @@ TEST_F(CliAction, SheetJsonWhereAsked) {
 }
 
 TEST_F(CliAction, AnActionOfALibraryGivesTheSameFilesAsItsBinFile) {
+    TempFolder outputs;
     for (const std::string command : {"sheet", "animate", "frames"}) {
         SCOPED_TRACE(command);
         const std::string extension = command == "sheet" ? ".png" : command == "animate" ? ".webp" : "";
-        const std::string byFile = folder_ / ("by-file" + extension);
-        const std::string byLibrary = folder_ / ("by-library" + extension);
+        const std::string byFile = outputs / ("by-file" + extension);
+        const std::string byLibrary = outputs / ("by-library" + extension);
         const std::string direction = command == "animate" ? "2" : "all";
         ASSERT_EQ(RunCli({command, bin_, "-o", byFile, "--direction", direction}).ExitCode, 0);
         const CliRun run = RunCli({command, folder_.Path().string(), "--body", "400", "--action", "4", "-o", byLibrary,
@@ -125,13 +126,34 @@ TEST_F(CliAction, AnActionOfALibraryGivesTheSameFilesAsItsBinFile) {
             EXPECT_EQ(ReadBytes(byLibrary), ReadBytes(byFile));
         }
     }
-    EXPECT_EQ(ReadText(folder_ / "by-library.json"), [&] {
-        std::string text = ReadText(folder_ / "by-file.json");
+    EXPECT_EQ(ReadText(outputs / "by-library.json"), [&] {
+        std::string text = ReadText(outputs / "by-file.json");
         return text.replace(text.find("by-file.png"), 11, "by-library.png");
     }());
     const CliRun half = RunCli({"sheet", folder_.Path().string(), "--body", "400", "-o", folder_ / "x.png"});
     EXPECT_EQ(half.ExitCode, 2);
     EXPECT_NE(half.Err.find("--body and --action go together"), std::string::npos) << half.Err;
+
+    // The library is never written: not beside its actions, not into a new folder in it.
+    const struct {
+        std::vector<std::string> Args;
+    } intoLibrary[] = {
+        {{"sheet", folder_.Path().string(), "-o", folder_ / "000400/s.png"}},
+        {{"sheet", folder_.Path().string(), "-o", outputs / "s.png", "--json", folder_ / "s.json"}},
+        {{"animate", folder_.Path().string(), "-o", folder_ / "a.gif"}},
+        {{"frames", folder_.Path().string(), "-o", folder_ / "new/frames"}},
+    };
+    for (const auto& c : intoLibrary) {
+        std::vector<std::string> args = c.Args;
+        args.insert(args.end(), {"--body", "400", "--action", "4"});
+        SCOPED_TRACE(testing::PrintToString(args));
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_NE(run.Err.find("which is never written"), std::string::npos) << run.Err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "000400/s.png"));
+    EXPECT_FALSE(std::filesystem::exists(outputs / "s.png"));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "new"));
 }
 
 TEST_F(CliAction, AnimationsAreTheCoresAndSayTheRateAGifPlaysAt) {
