@@ -13,14 +13,14 @@
 
 #include "core/base/types.h"
 #include "core/format/animdata.h"
+#include "core/library/directions.h"
 #include "core/render/rendersettings.h"
 
 namespace velmora {
 
 // An action holds five directions of equal length, one after the other, as the
 // folder exports split it; frames past five equal parts belong to none.
-inline constexpr std::int32_t kActionDirections = 5;
-inline constexpr std::int32_t kAllDirections = -1;  // every frame in file order
+inline constexpr std::int32_t kActionDirections = kDirectionCount;
 inline constexpr std::int32_t kNoDirection = -1;    // a frame past the five directions
 
 struct FrameSlot {
