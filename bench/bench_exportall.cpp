@@ -26,12 +26,12 @@ constexpr int kFramesPerAction = 10;  // two per direction
 
 std::vector<std::uint8_t> Action(std::uint32_t seed) {
     std::mt19937 rng(seed);
-    velmora::BinFileSpec spec;
-    spec.MainInitX = -50;
-    spec.MainInitY = -90;
-    spec.MainEndX = 50;
-    spec.MainEndY = 10;
-    for (int i = 0; i < 64; ++i) spec.Palette.push_back({std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng()), 0});
+    velmora::BinFileSpec layout;
+    layout.MainInitX = -50;
+    layout.MainInitY = -90;
+    layout.MainEndX = 50;
+    layout.MainEndY = 10;
+    for (int i = 0; i < 64; ++i) layout.Palette.push_back({std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng()), 0});
     for (int f = 0; f < kFramesPerAction; ++f) {
         velmora::BinFrameSpec frame;
         frame.FrameId = std::uint16_t(f);
@@ -44,9 +44,9 @@ std::vector<std::uint8_t> Action(std::uint32_t seed) {
             for (int x = 0; x < 60; ++x)
                 if ((x - 30) * (x - 30) + (y - 35) * (y - 35) < 28 * 28)
                     frame.Cells[std::size_t(y * 60 + x)] = {int(rng() % 64), std::uint8_t(rng() % 5 == 0 ? 7 : 0)};
-        spec.Frames.push_back(std::move(frame));
+        layout.Frames.push_back(std::move(frame));
     }
-    return velmora::BuildBinFile(spec);
+    return velmora::BuildBinFile(layout);
 }
 
 // Made once and kept between runs; built under a private name and renamed into place.

@@ -20,13 +20,13 @@ constexpr int kSheetLevel = 6;
 // A creature-like blob that sways from frame to frame: shaded, with edge pixels
 // along its outline and empty corners, on a canvas of 150 x 150.
 LoadedAnimation SwayingAction() {
-    BinFileSpec spec;
-    spec.MainInitX = -75;
-    spec.MainInitY = -150;
-    spec.MainEndX = 74;
-    spec.MainEndY = -1;
+    BinFileSpec layout;
+    layout.MainInitX = -75;
+    layout.MainInitY = -150;
+    layout.MainEndX = 74;
+    layout.MainEndY = -1;
     for (int i = 0; i < 256; ++i)
-        spec.Palette.push_back({std::uint8_t(60 + i * 3 / 4), std::uint8_t(20 + i / 3), std::uint8_t(i / 5), 0});
+        layout.Palette.push_back({std::uint8_t(60 + i * 3 / 4), std::uint8_t(20 + i / 3), std::uint8_t(i / 5), 0});
     for (int f = 0; f < 50; ++f) {
         BinFrameSpec frame;
         frame.InitX = std::int16_t(-70 + f % 5);
@@ -43,10 +43,10 @@ LoadedAnimation SwayingAction() {
                 if (d >= 15000 && d < 16000) cell.Weight = std::uint8_t(1 + (x + y) % 15);
                 frame.Cells.push_back(cell);
             }
-        spec.Frames.push_back(frame);
+        layout.Frames.push_back(frame);
     }
     LoadedAnimation anim;
-    ParseBinFile(BuildBinFile(spec), anim);
+    ParseBinFile(BuildBinFile(layout), anim);
     return anim;
 }
 

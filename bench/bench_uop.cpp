@@ -61,13 +61,13 @@ void WriteScanArchives(const fs::path& dir) {
 // A creature-sized action: 40 frames of 120 x 110 with outlines and holes.
 std::vector<std::uint8_t> SampleAction() {
     std::mt19937 rng(7);
-    velmora::BinFileSpec spec;
-    spec.MainInitX = -80;
-    spec.MainInitY = -130;
-    spec.MainEndX = 80;
-    spec.MainEndY = 10;
+    velmora::BinFileSpec layout;
+    layout.MainInitX = -80;
+    layout.MainInitY = -130;
+    layout.MainEndX = 80;
+    layout.MainEndY = 10;
     for (int i = 0; i < 256; ++i)
-        spec.Palette.push_back({std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng()), 0});
+        layout.Palette.push_back({std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng()), 0});
     for (int f = 0; f < 40; ++f) {
         velmora::BinFrameSpec frame;
         frame.FrameId = std::uint16_t(f);
@@ -82,9 +82,9 @@ std::vector<std::uint8_t> SampleAction() {
                 if (dx * dx + dy * dy > 50 * 50) continue;
                 frame.Cells[std::size_t(y * 120 + x)] = {int(rng() % 64) + (x / 8) * 4 % 192, 0};
             }
-        spec.Frames.push_back(std::move(frame));
+        layout.Frames.push_back(std::move(frame));
     }
-    return velmora::BuildBinFile(spec);
+    return velmora::BuildBinFile(layout);
 }
 
 void WriteLoadLibraries(const fs::path& dir) {

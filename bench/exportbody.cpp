@@ -46,15 +46,15 @@ BinFrameSpec CreatureFrame(int action, int k) {
 }
 
 BinFileSpec CreatureAction(int action) {
-    BinFileSpec spec;
-    spec.MainInitX = -90;
-    spec.MainInitY = -170;
-    spec.MainEndX = 90;
-    spec.MainEndY = 10;
+    BinFileSpec layout;
+    layout.MainInitX = -90;
+    layout.MainInitY = -170;
+    layout.MainEndX = 90;
+    layout.MainEndY = 10;
     for (int i = 0; i < 256; ++i)
-        spec.Palette.push_back({std::uint8_t(i), std::uint8_t((i * 3 + action * 10) & 255), std::uint8_t(255 - i), 0});
-    for (int k = 0; k < kExportFramesPerAction; ++k) spec.Frames.push_back(CreatureFrame(action, k));
-    return spec;
+        layout.Palette.push_back({std::uint8_t(i), std::uint8_t((i * 3 + action * 10) & 255), std::uint8_t(255 - i), 0});
+    for (int k = 0; k < kExportFramesPerAction; ++k) layout.Frames.push_back(CreatureFrame(action, k));
+    return layout;
 }
 
 }  // namespace

@@ -13,12 +13,12 @@
 namespace {
 
 std::vector<std::uint8_t> SmallAnimation(int frames) {
-    velmora::BinFileSpec spec;
-    spec.MainInitX = -2;
-    spec.MainInitY = -4;
-    spec.MainEndX = 2;
-    spec.MainEndY = 0;
-    spec.Palette = {{200, 10, 10, 0}, {10, 200, 10, 0}};
+    velmora::BinFileSpec layout;
+    layout.MainInitX = -2;
+    layout.MainInitY = -4;
+    layout.MainEndX = 2;
+    layout.MainEndY = 0;
+    layout.Palette = {{200, 10, 10, 0}, {10, 200, 10, 0}};
     for (int i = 0; i < frames; ++i) {
         velmora::BinFrameSpec f;
         f.FrameId = std::uint16_t(i);
@@ -27,9 +27,9 @@ std::vector<std::uint8_t> SmallAnimation(int frames) {
         f.Width = 2;
         f.Height = 2;
         f.Cells = {{0, 0}, {1, 3}, {-1, 0}, {1, 0}};
-        spec.Frames.push_back(f);
+        layout.Frames.push_back(f);
     }
-    return velmora::BuildBinFile(spec);
+    return velmora::BuildBinFile(layout);
 }
 
 void Write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {

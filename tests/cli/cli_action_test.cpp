@@ -17,12 +17,12 @@ namespace {
 
 // Ten frames, two a direction, in a library folder; frame 7 is wider than the box.
 BinFileSpec WalkSpec() {
-    BinFileSpec spec;
-    spec.MainInitX = -8;
-    spec.MainInitY = -12;
-    spec.MainEndX = 7;
-    spec.MainEndY = -1;
-    spec.Palette = {{10, 20, 30, 0}, {240, 250, 245, 0}, {200, 100, 50, 0}, {100, 150, 200, 128}};
+    BinFileSpec layout;
+    layout.MainInitX = -8;
+    layout.MainInitY = -12;
+    layout.MainEndX = 7;
+    layout.MainEndY = -1;
+    layout.Palette = {{10, 20, 30, 0}, {240, 250, 245, 0}, {200, 100, 50, 0}, {100, 150, 200, 128}};
     for (std::int32_t i = 0; i < 10; ++i) {
         BinFrameSpec f;
         f.FrameId = std::uint16_t(i);
@@ -33,9 +33,9 @@ BinFileSpec WalkSpec() {
         for (std::int32_t c = 0; c < f.Width * f.Height; ++c)
             f.Cells.push_back(c % 5 == 4 ? BinCell{-1, 0} : BinCell{(c + i) % 4, std::uint8_t(c % 4 == 0 ? 9 : 0)});
         if (i == 7) f.InitX = -10;
-        spec.Frames.push_back(f);
+        layout.Frames.push_back(f);
     }
-    return spec;
+    return layout;
 }
 
 class CliAction : public testing::Test {

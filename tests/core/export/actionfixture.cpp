@@ -12,13 +12,13 @@
 namespace velmora::testing {
 
 BinFileSpec ActionSpec(const ActionSpecOptions& options) {
-    BinFileSpec spec;
-    spec.MainInitX = -20;
-    spec.MainInitY = -40;
-    spec.MainEndX = 19;
-    spec.MainEndY = -1;
+    BinFileSpec layout;
+    layout.MainInitX = -20;
+    layout.MainInitY = -40;
+    layout.MainEndX = 19;
+    layout.MainEndY = -1;
     for (std::int32_t i = 0; i < 256; ++i)
-        spec.Palette.push_back({std::uint8_t(40 + i * 37), std::uint8_t(200 - i * 13), std::uint8_t(i * 71),
+        layout.Palette.push_back({std::uint8_t(40 + i * 37), std::uint8_t(200 - i * 13), std::uint8_t(i * 71),
                                 std::uint8_t(i % 3 == 0 ? 0 : 60)});
     for (std::int32_t i = 0; i < options.FrameCount; ++i) {
         BinFrameSpec frame;
@@ -34,11 +34,11 @@ BinFileSpec ActionSpec(const ActionSpecOptions& options) {
                 else if (x == 0 && y % 2 == 0) cell.Weight = std::uint8_t(1 + (y + i) % 15);
                 frame.Cells.push_back(cell);
             }
-        spec.Frames.push_back(frame);
+        layout.Frames.push_back(frame);
     }
     const std::size_t odd = std::size_t(options.FrameCount / 2);
     if (options.FrameCount > 0) {
-        BinFrameSpec& frame = spec.Frames[odd];
+        BinFrameSpec& frame = layout.Frames[odd];
         switch (options.Variant) {
             case ActionVariant::InsideBox:
                 break;
@@ -56,7 +56,7 @@ BinFileSpec ActionSpec(const ActionSpecOptions& options) {
                 break;
         }
     }
-    return spec;
+    return layout;
 }
 
 LoadedAnimation ActionAnimation(const ActionSpecOptions& options) {

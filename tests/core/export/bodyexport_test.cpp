@@ -269,17 +269,17 @@ TEST_F(BodyExportTest, UnusableSourcesAreLoggedAndSkipped) {
 }
 
 TEST_F(BodyExportTest, FrameOfNoWidthOrHeightKeepsItsOtherSide) {
-    BinFileSpec spec = ActionSpec(0, 5);
-    spec.Frames[1].Width = 0;  // 0 x 2
-    spec.Frames[1].Height = 2;
-    spec.Frames[1].Cells.clear();
-    spec.Frames[2].Width = 7;  // 7 x 0
-    spec.Frames[2].Height = 0;
-    spec.Frames[2].Cells.clear();
-    spec.Frames[3].Width = 40;  // wider than the 16-pixel canvas: still exported whole
-    spec.Frames[3].Height = 1;
-    spec.Frames[3].Cells.assign(40, BinCell{2, 0});
-    WriteSpec(Root() / "000100" / "00.bin", spec);
+    BinFileSpec layout = ActionSpec(0, 5);
+    layout.Frames[1].Width = 0;  // 0 x 2
+    layout.Frames[1].Height = 2;
+    layout.Frames[1].Cells.clear();
+    layout.Frames[2].Width = 7;  // 7 x 0
+    layout.Frames[2].Height = 0;
+    layout.Frames[2].Cells.clear();
+    layout.Frames[3].Width = 40;  // wider than the 16-pixel canvas: still exported whole
+    layout.Frames[3].Height = 1;
+    layout.Frames[3].Cells.assign(40, BinCell{2, 0});
+    WriteSpec(Root() / "000100" / "00.bin", layout);
 
     const BodyExportResult result = Export("000100", ExportKind::MulPatcher);
     ASSERT_EQ(result.Outcome, ExportOutcome::Done) << result.ErrorText;

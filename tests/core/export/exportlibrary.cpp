@@ -26,13 +26,13 @@ ScratchFolder::~ScratchFolder() {
 }
 
 BinFileSpec ActionSpec(std::int32_t action, std::int32_t frames) {
-    BinFileSpec spec;
-    spec.MainInitX = -8;
-    spec.MainInitY = -12;
-    spec.MainEndX = 7;
-    spec.MainEndY = 3;
+    BinFileSpec layout;
+    layout.MainInitX = -8;
+    layout.MainInitY = -12;
+    layout.MainEndX = 7;
+    layout.MainEndY = 3;
     for (std::int32_t c = 0; c < 6; ++c)
-        spec.Palette.push_back({std::uint8_t(action * 7 + c * 40), std::uint8_t(200 - c * 30),
+        layout.Palette.push_back({std::uint8_t(action * 7 + c * 40), std::uint8_t(200 - c * 30),
                                 std::uint8_t(action * 11 + c), std::uint8_t(c == 5 ? 128 : 0)});
     for (std::int32_t i = 0; i < frames; ++i) {
         BinFrameSpec frame;
@@ -45,9 +45,9 @@ BinFileSpec ActionSpec(std::int32_t action, std::int32_t frames) {
             const std::int32_t index = (p + i + action) % 7 - 1;  // -1: a skipped pixel
             frame.Cells.push_back({index, std::uint8_t(p == 0 && index >= 0 ? 6 : 0)});
         }
-        spec.Frames.push_back(std::move(frame));
+        layout.Frames.push_back(std::move(frame));
     }
-    return spec;
+    return layout;
 }
 
 void WriteRaw(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
@@ -57,7 +57,7 @@ void WriteRaw(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
     if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
-void WriteSpec(const fs::path& file, const BinFileSpec& spec) { WriteRaw(file, BuildBinFile(spec)); }
+void WriteSpec(const fs::path& file, const BinFileSpec& layout) { WriteRaw(file, BuildBinFile(layout)); }
 
 fs::path WriteAction(const fs::path& root, const std::string& bodyFolder, std::int32_t action, std::int32_t frames) {
     const fs::path file = root / bodyFolder / ActionFileName(action);

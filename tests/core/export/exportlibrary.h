@@ -33,7 +33,7 @@ BinFileSpec ActionSpec(std::int32_t action, std::int32_t frames);
 // Writes ActionSpec(action, frames) as <root>/<bodyFolder>/<NN>.bin and returns its path.
 std::filesystem::path WriteAction(const std::filesystem::path& root, const std::string& bodyFolder,
                                   std::int32_t action, std::int32_t frames);
-void WriteSpec(const std::filesystem::path& file, const BinFileSpec& spec);
+void WriteSpec(const std::filesystem::path& file, const BinFileSpec& layout);
 void WriteRaw(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
 
 std::vector<std::uint8_t> ReadAll(const std::filesystem::path& file);

@@ -27,19 +27,19 @@ protected:
         fs::remove_all(root_, ec);
     }
     void WriteAction(const fs::path& relative, std::int32_t frames) {
-        BinFileSpec spec;
-        spec.MainEndX = 3;
-        spec.MainEndY = 3;
-        spec.Palette = {{10, 20, 30, 0}};
+        BinFileSpec layout;
+        layout.MainEndX = 3;
+        layout.MainEndY = 3;
+        layout.Palette = {{10, 20, 30, 0}};
         for (std::int32_t i = 0; i < frames; ++i) {
             BinFrameSpec frame;
             frame.FrameId = std::uint16_t(i);
             frame.Width = 1;
             frame.Height = 1;
             frame.Cells = {{0, 0}};
-            spec.Frames.push_back(frame);
+            layout.Frames.push_back(frame);
         }
-        const std::vector<std::uint8_t> bytes = BuildBinFile(spec);
+        const std::vector<std::uint8_t> bytes = BuildBinFile(layout);
         fs::create_directories((root_ / relative).parent_path());
         std::ofstream(root_ / relative, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

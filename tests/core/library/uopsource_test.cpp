@@ -25,19 +25,19 @@ struct Action {
 };
 
 std::vector<std::uint8_t> ActionBytes(std::int32_t frames, std::uint8_t colour) {
-    BinFileSpec spec;
-    spec.MainEndX = 3;
-    spec.MainEndY = 3;
-    spec.Palette = {{colour, 20, 30, 0}};
+    BinFileSpec layout;
+    layout.MainEndX = 3;
+    layout.MainEndY = 3;
+    layout.Palette = {{colour, 20, 30, 0}};
     for (std::int32_t i = 0; i < frames; ++i) {
         BinFrameSpec frame;
         frame.FrameId = std::uint16_t(i);
         frame.Width = 1;
         frame.Height = 1;
         frame.Cells = {{0, 0}};
-        spec.Frames.push_back(frame);
+        layout.Frames.push_back(frame);
     }
-    return BuildBinFile(spec);
+    return BuildBinFile(layout);
 }
 
 UopInput Entry(const Action& a, std::uint8_t colour = 10, UopCompression compression = UopCompression::Zlib) {
