@@ -41,14 +41,6 @@ void CheckOutsideInputLibrary(const ParsedArgs& parsed, const std::string& input
     }
 }
 
-RenderSettings ReadRenderSettings(const ParsedArgs& parsed) {
-    RenderSettings settings;
-    if (auto mode = parsed.Value("--blend")) settings.Mode = ParseBlendMode(*mode);
-    if (auto grey = parsed.Value("--normal-color")) settings.NormalColor = ParseInteger(*grey);
-    if (auto colour = parsed.Value("--scrollbar-color")) settings.ScrollBarColor = ParseScrollBarColor(*colour);
-    return settings;
-}
-
 std::int32_t ParseDirection(const std::string& text, bool allowAll) {
     if (allowAll && text == "all") return -1;
     if (text.size() == 1 && text[0] >= '0' && text[0] <= '4') return text[0] - '0';

@@ -12,6 +12,7 @@
 #include "core/render/rendersettings.h"
 #include "cliargs.h"
 #include "clicommon.h"
+#include "renderoptions.h"
 
 namespace velmora::cli {
 
@@ -52,8 +53,6 @@ ActionInput LoadActionInput(const ParsedArgs& parsed, const std::string& input);
 // the folder of any of `outputs` lies in it. `folders` are outputs that are folders.
 void CheckOutsideInputLibrary(const ParsedArgs& parsed, const std::string& input,
                               const std::vector<std::string>& outputs, const std::vector<std::string>& folders = {});
-
-RenderSettings ReadRenderSettings(const ParsedArgs& parsed);
 
 // "all" (when allowed) or 0..4; anything else is a UsageError.
 std::int32_t ParseDirection(const std::string& text, bool allowAll);

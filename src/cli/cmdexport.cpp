@@ -1,11 +1,6 @@
 // export: one body of a library as the MulPatcher folder or as plain BMP frames, the
 // same files the window's two folder exports write.
-#include <unistd.h>
-
 #include <array>
-#include <atomic>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
@@ -14,58 +9,25 @@
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
-#include "renderoptions.h"
+#include "exportoptions.h"
 
 namespace velmora::cli {
 
 namespace {
 
-const std::array<OptionSpec, 7> kOptions = {{
-    {"-o", true, "--output"},
-    {"--mulpatcher", false, ""},
-    {"--bmp", false, ""},
-    {"--type", true, ""},
-    {"--blend", true, ""},
-    {"--normal-color", true, ""},
-    {"--scrollbar-color", true, ""},
-}};
+const std::array<OptionSpec, 7> kOptions = {{VELMORA_EXPORT_OPTION_SPECS}};
 const std::array<std::string, 2> kPositionals = {"ROOT", "BODY"};
 
 struct ExportCall {
     std::string Root;
     std::string Body;
-    ExportKind Kind = ExportKind::MulPatcher;
-    AnimationType Type = AnimationType::Monster;
-    RenderSettings Settings;
-    std::string Output;
+    ExportChoice Choice;
 };
-
-AnimationType ParseType(const std::string& word) {
-    for (AnimationType type : {AnimationType::Monster, AnimationType::Animal, AnimationType::Sea})
-        if (TypeWord(type) == word) return type;
-    throw UsageError("unknown animation type '" + word + "' (monster, animal or sea)");
-}
 
 // Every mistake in the call is found before anything is read or written.
 ExportCall ReadCall(const ParsedArgs& parsed) {
     RequirePositionals(parsed, kPositionals);
-    ExportCall call;
-    call.Root = parsed.Positionals[0];
-    call.Body = parsed.Positionals[1];
-    const bool mulpatcher = parsed.HasFlag("--mulpatcher");
-    const bool bmp = parsed.HasFlag("--bmp");
-    if (mulpatcher == bmp) throw UsageError("choose one of --mulpatcher and --bmp");
-    call.Kind = mulpatcher ? ExportKind::MulPatcher : ExportKind::PlainBmp;
-    if (auto type = parsed.Value("--type")) {
-        if (bmp) throw UsageError("--type applies to --mulpatcher only");
-        call.Type = ParseType(*type);
-    }
-    if (auto mode = parsed.Value("--blend")) call.Settings.Mode = ParseBlendMode(*mode);
-    if (auto grey = parsed.Value("--normal-color")) call.Settings.NormalColor = ParseInteger(*grey);
-    if (auto colour = parsed.Value("--scrollbar-color")) call.Settings.ScrollBarColor = ParseScrollBarColor(*colour);
-    call.Output = RequireValue(parsed, "-o");
-    if (call.Output.empty()) throw UsageError("the output folder is empty");
-    return call;
+    return {parsed.Positionals[0], parsed.Positionals[1], ReadExportChoice(parsed)};
 }
 
 void CheckRoot(const std::string& root) {
@@ -73,47 +35,18 @@ void CheckRoot(const std::string& root) {
     if (!std::filesystem::exists(std::filesystem::status(root, ec))) throw Failure(root + ": no such folder");
 }
 
-// Ctrl-C stops the export between two frames, so no picture is left half written.
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-extern "C" void OnInterrupt(int) { interrupted.store(true); }
-
-// A one-line progress bar on standard error, redrawn at most ten times a second.
-class ProgressBar {
-public:
-    explicit ProgressBar(bool shown) : shown_(shown), start_(Clock::now()) {}
-
-    void Update(const ExportProgress& p, bool force = false) {
-        if (!shown_) return;
-        const auto now = Clock::now();
-        if (!force && now - drawn_ < std::chrono::milliseconds(100)) return;
-        drawn_ = now;
-        constexpr int kWidth = 24;
-        const int filled = p.FramesTotal > 0 ? int(p.FramesDone * kWidth / p.FramesTotal) : kWidth;
-        const long seconds = long(std::chrono::duration_cast<std::chrono::seconds>(now - start_).count());
-        char line[160];
-        std::snprintf(line, sizeof line, "\r[%.*s%.*s] actions %d/%d  frames %lld/%lld  %ld:%02ld", filled,
-                      "########################", kWidth - filled, "........................", p.ActionsDone,
-                      p.ActionsTotal, static_cast<long long>(p.FramesDone), static_cast<long long>(p.FramesTotal),
-                      seconds / 60, seconds % 60);
-        std::fputs(line, stderr);
-        visible_ = true;
-    }
-
-    // Takes the bar off the screen before other text goes to standard error.
-    void Clear() {
-        if (!visible_) return;
-        std::fputs("\r\033[K", stderr);
-        visible_ = false;
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    bool shown_;
-    bool visible_ = false;
-    Clock::time_point start_;
-    Clock::time_point drawn_{};
-};
+// actions a/b, frames x/y and the time taken, redrawn at most ten times a second.
+void ShowProgress(TerminalProgressLine& line, const ExportProgress& p) {
+    if (!line.Shown() || !line.DueForRedraw(p.FramesDone == p.FramesTotal)) return;
+    const int filled =
+        p.FramesTotal > 0 ? int(p.FramesDone * kProgressBarCells / p.FramesTotal) : kProgressBarCells;
+    const long seconds = long(line.ElapsedSeconds());
+    char text[160];
+    std::snprintf(text, sizeof text, "%s actions %d/%d  frames %lld/%lld  %ld:%02ld", ProgressBarCells(filled).c_str(),
+                  p.ActionsDone, p.ActionsTotal, static_cast<long long>(p.FramesDone),
+                  static_cast<long long>(p.FramesTotal), seconds / 60, seconds % 60);
+    line.Draw(text);
+}
 
 int RunExport(std::span<const std::string> args) {
     const ParsedArgs parsed = ParseArgs(args, kOptions);
@@ -134,22 +67,23 @@ int RunExport(std::span<const std::string> args) {
     request.Source = source.get();
     request.Index = &index;
     request.BodyName = call.Body;
-    request.Kind = call.Kind;
-    request.Type = call.Type;
-    request.Settings = call.Settings;
-    request.OutputRoot = call.Output;
+    request.Kind = call.Choice.Kind;
+    request.Type = call.Choice.Type;
+    request.Settings = call.Choice.Settings;
+    request.OutputRoot = call.Choice.Output;
 
-    ProgressBar bar(isatty(STDERR_FILENO) == 1);
+    TerminalProgressLine bar;
     BodyExportObserver observer;
     observer.LogLine = [](const std::string& line) {
         std::string text = line + "\n";
         PrintOut(text);
     };
-    observer.Progress = [&bar](const ExportProgress& p) { bar.Update(p, p.FramesDone == p.FramesTotal); };
-    observer.Cancel = &interrupted;
-    const auto previous = std::signal(SIGINT, OnInterrupt);
-    const BodyExportResult result = ExportBody(request, observer);
-    std::signal(SIGINT, previous);
+    observer.Progress = [&bar](const ExportProgress& p) { ShowProgress(bar, p); };
+    observer.Cancel = InterruptAsCancel::Flag();
+    const BodyExportResult result = [&] {
+        const InterruptAsCancel interruptStopsTheExport;
+        return ExportBody(request, observer);
+    }();
     bar.Clear();
 
     std::fflush(stdout);

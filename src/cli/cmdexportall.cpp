@@ -1,10 +1,5 @@
 // export-all: every body of a library, as 'export' writes one, on several threads.
-#include <unistd.h>
-
 #include <array>
-#include <atomic>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -14,32 +9,17 @@
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
-#include "renderoptions.h"
+#include "exportoptions.h"
 
 namespace velmora::cli {
 
 namespace {
 
-const std::array<OptionSpec, 8> kOptions = {{
-    {"-o", true, "--output"},
-    {"--mulpatcher", false, ""},
-    {"--bmp", false, ""},
-    {"--type", true, ""},
-    {"--blend", true, ""},
-    {"--normal-color", true, ""},
-    {"--scrollbar-color", true, ""},
-    {"-j", true, "--jobs"},
-}};
+const std::array<OptionSpec, 8> kOptions = {{VELMORA_EXPORT_OPTION_SPECS, {"-j", true, "--jobs"}}};
 const std::array<std::string, 1> kPositionals = {"ROOT"};
 
 // More threads than this only wait on the disk and hold memory.
 constexpr std::int32_t kMaxJobs = 256;
-
-AnimationType ParseType(const std::string& word) {
-    for (AnimationType type : {AnimationType::Monster, AnimationType::Animal, AnimationType::Sea})
-        if (TypeWord(type) == word) return type;
-    throw UsageError("unknown animation type '" + word + "' (monster, animal or sea)");
-}
 
 struct ExportAllCall {
     std::string Root;
@@ -52,21 +32,12 @@ ExportAllCall ReadCall(const ParsedArgs& parsed) {
     RequirePositionals(parsed, kPositionals);
     ExportAllCall call;
     call.Root = parsed.Positionals[0];
-    const bool mulpatcher = parsed.HasFlag("--mulpatcher");
-    const bool bmp = parsed.HasFlag("--bmp");
-    if (mulpatcher == bmp) throw UsageError("choose one of --mulpatcher and --bmp");
+    const ExportChoice choice = ReadExportChoice(parsed);
     BodyExportRequest& request = call.Request;
-    request.Kind = mulpatcher ? ExportKind::MulPatcher : ExportKind::PlainBmp;
-    if (auto type = parsed.Value("--type")) {
-        if (bmp) throw UsageError("--type applies to --mulpatcher only");
-        request.Type = ParseType(*type);
-    }
-    if (auto mode = parsed.Value("--blend")) request.Settings.Mode = ParseBlendMode(*mode);
-    if (auto grey = parsed.Value("--normal-color")) request.Settings.NormalColor = ParseInteger(*grey);
-    if (auto colour = parsed.Value("--scrollbar-color")) request.Settings.ScrollBarColor = ParseScrollBarColor(*colour);
-    const std::string output = RequireValue(parsed, "-o");
-    if (output.empty()) throw UsageError("the output folder is empty");
-    request.OutputRoot = output;
+    request.Kind = choice.Kind;
+    request.Type = choice.Type;
+    request.Settings = choice.Settings;
+    request.OutputRoot = choice.Output;
     const unsigned hardware = std::thread::hardware_concurrency();
     call.Jobs = hardware > 0 ? hardware : 1;
     if (auto jobs = parsed.Value("-j")) {
@@ -77,46 +48,21 @@ ExportAllCall ReadCall(const ParsedArgs& parsed) {
     return call;
 }
 
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-extern "C" void OnInterruptAll(int) { interrupted.store(true); }
-
-// One line on standard error: bodies, frames, rate and time left, redrawn in place.
-class ProgressLine {
-public:
-    explicit ProgressLine(bool shown) : shown_(shown), start_(Clock::now()) {}
-
-    void Update(const LibraryExportProgress& p) {
-        if (!shown_) return;
-        const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
-        const double rate = seconds > 0 ? double(p.FramesDone) / seconds : 0;
-        // Bodies differ in size, so time left goes by the share of bodies done, refined
-        // by the frames of the bodies under way.
-        const double done = p.BodiesTotal ? double(p.BodiesDone) / double(p.BodiesTotal) : 1;
-        const long left = done > 0 && done < 1 ? long(seconds / done * (1 - done)) : 0;
-        constexpr int kWidth = 24;
-        const int filled = int(done * kWidth);
-        char line[200];
-        std::snprintf(line, sizeof line, "\r[%.*s%.*s] bodies %zu/%zu  frames %lld  %.0f frames/s  %s%ld:%02ld left\033[K",
-                      filled, "########################", kWidth - filled, "........................", p.BodiesDone,
-                      p.BodiesTotal, static_cast<long long>(p.FramesDone), rate, p.BodiesDone ? "" : "~", left / 60,
-                      left % 60);
-        std::fputs(line, stderr);
-        visible_ = true;
-    }
-
-    void Clear() {
-        if (!visible_) return;
-        std::fputs("\r\033[K", stderr);
-        visible_ = false;
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    bool shown_;
-    bool visible_ = false;
-    Clock::time_point start_;
-};
+// Bodies, frames, rate and time left.
+void ShowProgress(TerminalProgressLine& line, const LibraryExportProgress& p) {
+    if (!line.Shown()) return;
+    const double seconds = line.ElapsedSeconds();
+    const double rate = seconds > 0 ? double(p.FramesDone) / seconds : 0;
+    // Bodies differ in size, so time left goes by the share of bodies done, refined
+    // by the frames of the bodies under way.
+    const double done = p.BodiesTotal ? double(p.BodiesDone) / double(p.BodiesTotal) : 1;
+    const long left = done > 0 && done < 1 ? long(seconds / done * (1 - done)) : 0;
+    char text[200];
+    std::snprintf(text, sizeof text, "%s bodies %zu/%zu  frames %lld  %.0f frames/s  %s%ld:%02ld left\033[K",
+                  ProgressBarCells(int(done * kProgressBarCells)).c_str(), p.BodiesDone, p.BodiesTotal,
+                  static_cast<long long>(p.FramesDone), rate, p.BodiesDone ? "" : "~", left / 60, left % 60);
+    line.Draw(text);
+}
 
 int RunExportAll(std::span<const std::string> args) {
     const ParsedArgs parsed = ParseArgs(args, kOptions);
@@ -143,10 +89,10 @@ int RunExportAll(std::span<const std::string> args) {
     call.Request.Source = source.get();
     call.Request.Index = &index;
 
-    ProgressLine bar(isatty(STDERR_FILENO) == 1);
+    TerminalProgressLine bar;
     LibraryExportObserver observer;
-    observer.Cancel = &interrupted;
-    observer.Progress = [&bar](const LibraryExportProgress& p) { bar.Update(p); };
+    observer.Cancel = InterruptAsCancel::Flag();
+    observer.Progress = [&bar](const LibraryExportProgress& p) { ShowProgress(bar, p); };
     observer.BodyDone = [&](std::size_t, const BodyExportResult& result) {
         bar.Clear();
         std::string block;
@@ -156,9 +102,10 @@ int RunExportAll(std::span<const std::string> args) {
         for (const std::string& note : result.Notes) PrintError("note: " + note);
         if (result.Outcome == ExportOutcome::Failed) PrintError(result.ErrorText);
     };
-    const auto previous = std::signal(SIGINT, OnInterruptAll);
-    const LibraryExportSummary summary = ExportLibrary(call.Request, bodies, call.Jobs, observer);
-    std::signal(SIGINT, previous);
+    const LibraryExportSummary summary = [&] {
+        const InterruptAsCancel interruptStopsTheExport;
+        return ExportLibrary(call.Request, bodies, call.Jobs, observer);
+    }();
     bar.Clear();
 
     if (summary.Cancelled > 0) PrintError("export cancelled; " + std::to_string(summary.Progress.BodiesDone - summary.Cancelled - summary.Failed) + " of " + std::to_string(bodies.size()) + " bodies completed");

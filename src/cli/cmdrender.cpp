@@ -46,9 +46,7 @@ RenderRequest ReadRequest(const ParsedArgs& parsed) {
     request.Output = RequireValue(parsed, "-o");
     request.Format = PictureFormatOf(request.Output);
     request.Canvas = parsed.HasFlag("--canvas");
-    if (auto mode = parsed.Value("--blend")) request.Settings.Mode = ParseBlendMode(*mode);
-    if (auto grey = parsed.Value("--normal-color")) request.Settings.NormalColor = ParseInteger(*grey);
-    if (auto colour = parsed.Value("--scrollbar-color")) request.Settings.ScrollBarColor = ParseScrollBarColor(*colour);
+    request.Settings = ReadRenderSettings(parsed);
     return request;
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cliargs.h"
+#include "clicommon.h"
 
 namespace velmora::cli {
 
@@ -40,6 +41,14 @@ TColor32 ParseScrollBarColor(const std::string& text) {
     }
     if (!valid) throw UsageError("'" + text + "' is not a colour RRGGBB of six hexadecimal digits");
     return 0xFF000000u | rgb;
+}
+
+RenderSettings ReadRenderSettings(const ParsedArgs& parsed) {
+    RenderSettings settings;
+    if (auto mode = parsed.Value("--blend")) settings.Mode = ParseBlendMode(*mode);
+    if (auto grey = parsed.Value("--normal-color")) settings.NormalColor = ParseInteger(*grey);
+    if (auto colour = parsed.Value("--scrollbar-color")) settings.ScrollBarColor = ParseScrollBarColor(*colour);
+    return settings;
 }
 
 PictureFormat PictureFormatOf(const std::string& path) {

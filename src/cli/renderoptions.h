@@ -8,6 +8,11 @@
 
 namespace velmora::cli {
 
+struct ParsedArgs;
+
+// --blend, --normal-color and --scrollbar-color as given, the defaults of `render` otherwise.
+RenderSettings ReadRenderSettings(const ParsedArgs& parsed);
+
 // normal | normal-black | combine | combine-old | alpha; anything else is a UsageError.
 BlendMode ParseBlendMode(const std::string& text);
 

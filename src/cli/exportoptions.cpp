@@ -1,0 +1,79 @@
+#include "exportoptions.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include "clicommon.h"
+#include "renderoptions.h"
+
+namespace velmora::cli {
+
+namespace {
+
+AnimationType ParseType(const std::string& word) {
+    for (AnimationType type : {AnimationType::Monster, AnimationType::Animal, AnimationType::Sea})
+        if (TypeWord(type) == word) return type;
+    throw UsageError("unknown animation type '" + word + "' (monster, animal or sea)");
+}
+
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+extern "C" void OnInterrupt(int) { interrupted.store(true); }
+
+}  // namespace
+
+ExportChoice ReadExportChoice(const ParsedArgs& parsed) {
+    ExportChoice choice;
+    const bool mulpatcher = parsed.HasFlag("--mulpatcher");
+    const bool bmp = parsed.HasFlag("--bmp");
+    if (mulpatcher == bmp) throw UsageError("choose one of --mulpatcher and --bmp");
+    choice.Kind = mulpatcher ? ExportKind::MulPatcher : ExportKind::PlainBmp;
+    if (auto type = parsed.Value("--type")) {
+        if (bmp) throw UsageError("--type applies to --mulpatcher only");
+        choice.Type = ParseType(*type);
+    }
+    choice.Settings = ReadRenderSettings(parsed);
+    choice.Output = RequireValue(parsed, "-o");
+    if (choice.Output.empty()) throw UsageError("the output folder is empty");
+    return choice;
+}
+
+TerminalProgressLine::TerminalProgressLine() : shown_(isatty(STDERR_FILENO) == 1), start_(Clock::now()) {}
+
+double TerminalProgressLine::ElapsedSeconds() const {
+    return std::chrono::duration<double>(Clock::now() - start_).count();
+}
+
+bool TerminalProgressLine::DueForRedraw(bool force) {
+    const auto now = Clock::now();
+    if (!force && now - drawn_ < std::chrono::milliseconds(100)) return false;
+    drawn_ = now;
+    return true;
+}
+
+void TerminalProgressLine::Draw(const std::string& text) {
+    if (!shown_) return;
+    std::fputs(("\r" + text).c_str(), stderr);
+    visible_ = true;
+}
+
+void TerminalProgressLine::Clear() {
+    if (!visible_) return;
+    std::fputs("\r\033[K", stderr);
+    visible_ = false;
+}
+
+std::string ProgressBarCells(int filled) {
+    filled = filled < 0 ? 0 : filled > kProgressBarCells ? kProgressBarCells : filled;
+    return "[" + std::string(std::size_t(filled), '#') + std::string(std::size_t(kProgressBarCells - filled), '.') + "]";
+}
+
+InterruptAsCancel::InterruptAsCancel() : previous_(std::signal(SIGINT, OnInterrupt)) {}
+
+InterruptAsCancel::~InterruptAsCancel() { std::signal(SIGINT, previous_); }
+
+const std::atomic<bool>* InterruptAsCancel::Flag() { return &interrupted; }
+
+}  // namespace velmora::cli

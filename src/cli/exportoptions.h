@@ -1,0 +1,72 @@
+// What `export` and `export-all` share: the choice of export with its render settings
+// and output folder, a progress line on a terminal, and Ctrl-C as a request to stop.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <string>
+
+#include "core/export/bodyexport.h"
+#include "core/library/actiontables.h"
+#include "core/render/rendersettings.h"
+#include "cliargs.h"
+
+namespace velmora::cli {
+
+// The options both commands take, in the order their help lists them.
+#define VELMORA_EXPORT_OPTION_SPECS                                                                      \
+    {"-o", true, "--output"}, {"--mulpatcher", false, ""}, {"--bmp", false, ""}, {"--type", true, ""}, \
+        {"--blend", true, ""}, {"--normal-color", true, ""}, {"--scrollbar-color", true, ""}
+
+struct ExportChoice {
+    ExportKind Kind = ExportKind::MulPatcher;
+    AnimationType Type = AnimationType::Monster;
+    RenderSettings Settings;
+    std::string Output;
+};
+
+// --mulpatcher [--type T] or --bmp, the render options and -o; every mistake is a UsageError.
+ExportChoice ReadExportChoice(const ParsedArgs& parsed);
+
+// One line on standard error, redrawn in place; nothing when standard error is no terminal.
+class TerminalProgressLine {
+public:
+    TerminalProgressLine();
+
+    bool Shown() const { return shown_; }
+    double ElapsedSeconds() const;
+    // True when the line was last drawn at least a tenth of a second ago (or `force`).
+    bool DueForRedraw(bool force);
+    // Replaces the line with `text`.
+    void Draw(const std::string& text);
+    // Takes the line off the screen before other text goes to standard error.
+    void Clear();
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool shown_;
+    bool visible_ = false;
+    Clock::time_point start_;
+    Clock::time_point drawn_{};
+};
+
+// "[######..................]": `filled` of 24 cells.
+std::string ProgressBarCells(int filled);
+inline constexpr int kProgressBarCells = 24;
+
+// While it lives, Ctrl-C sets Flag() instead of ending the tool, so an export stops
+// between two frames and leaves no picture half written.
+class InterruptAsCancel {
+public:
+    InterruptAsCancel();
+    ~InterruptAsCancel();
+    InterruptAsCancel(const InterruptAsCancel&) = delete;
+    InterruptAsCancel& operator=(const InterruptAsCancel&) = delete;
+
+    static const std::atomic<bool>* Flag();
+
+private:
+    void (*previous_)(int);
+};
+
+}  // namespace velmora::cli
