@@ -9,26 +9,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/render/backdrop.h"
+
 namespace {
 
 constexpr int kCheckerScreenCell = 8;  // checkerboard squares, in screen pixels
-constexpr quint32 kCheckerLight = 0xFFC8C8C8u;
-constexpr quint32 kCheckerDark = 0xFF989898u;
 const QColor kOutlineColour(255, 0, 255);
 
 bool HoldsAllPixels(const velmora::Bitmap32& bitmap) {
     return !bitmap.Empty() && bitmap.Pixels.size() >= std::size_t(bitmap.Width) * std::size_t(bitmap.Height);
-}
-
-quint32 Over(quint32 pixel, quint32 under) {
-    const quint32 a = pixel >> 24;
-    if (a == 255) return pixel;
-    if (a == 0) return under;
-    auto channel = [&](int shift) {
-        const quint32 top = (pixel >> shift) & 0xFF, bottom = (under >> shift) & 0xFF;
-        return ((top * a + bottom * (255 - a) + 127) / 255) << shift;
-    };
-    return 0xFF000000u | channel(16) | channel(8) | channel(0);
 }
 
 }  // namespace
@@ -98,24 +87,12 @@ void ImageView::Compose() {
     if (image_.isNull()) return;
     const double scale = Scale();
     checkerCell_ = std::max(1, int(std::lround(kCheckerScreenCell / scale)));
-    const quint32 plain = background_.Style == ViewBackground::Kind::Colour ? background_.Colour.rgb() | 0xFF000000u
-                                                                           : 0xFF000000u;
-    const bool checker = background_.Style == ViewBackground::Kind::Checkerboard;
+    velmora::Backdrop backdrop;
+    backdrop.Checkerboard = background_.Style == ViewBackground::Kind::Checkerboard;
+    backdrop.Plain = background_.Style == ViewBackground::Kind::Colour ? background_.Colour.rgb() : 0xFF000000u;
+    backdrop.CheckerCell = checkerCell_;
     // Rows of 4-byte pixels have no padding, so the picture is one run of pixels.
-    auto* target = reinterpret_cast<quint32*>(image_.bits());
-    const velmora::TColor32* source = bitmap_.Pixels.data();
-    for (int y = 0; y < bitmap_.Height; ++y) {
-        const bool oddRow = (y / checkerCell_) % 2 != 0;
-        for (int x = 0; x < bitmap_.Width; ++x, ++target, ++source) {
-            const quint32 pixel = *source;
-            if ((pixel >> 24) == 255) {
-                *target = pixel;
-                continue;
-            }
-            const quint32 under = checker ? (((x / checkerCell_) % 2 != 0) != oddRow ? kCheckerDark : kCheckerLight) : plain;
-            *target = Over(pixel, under);
-        }
-    }
+    velmora::ComposeOverBackdrop(bitmap_, backdrop, reinterpret_cast<velmora::TColor32*>(image_.bits()));
 }
 
 void ImageView::UpdateScrollBars() {
