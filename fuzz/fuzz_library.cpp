@@ -1,7 +1,8 @@
 // Builds a small library from the input bytes in a private folder on a RAM disk - body
-// folders, action files, links - then scans it and loads every action it lists from
-// disk and draws its first frame. The scan must finish (no loop, no stop on a link),
-// and nothing may be written into the library.
+// folders, action files, links - then scans it, loads every action it lists from disk
+// and draws its first frame, and exports the first body it lists as a MulPatcher or a
+// plain BMP folder. The scan must finish (no loop, no stop on a link), the export must
+// end in a result rather than a crash, and nothing may be written into the library.
 //
 // Input: records of [kind][name length][name][payload length][payload]; kind 0 makes a
 // folder (and enters it; a second 0 at depth two leaves it), 1 a file with the payload as
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/export/bodyexport.h"
 #include "core/library/animationsource.h"
 #include "core/library/libraryscan.h"
 #include "core/render/decoder.h"
@@ -145,6 +147,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             } catch (const velmora::Error&) {
             }
         }
+    }
+    if (!scan.Roots.empty()) {
+        const fs::path out = Base() / "out";
+        fs::remove_all(out, ec);
+        velmora::BodyExportRequest request;
+        request.Source = source.get();
+        request.Index = &index;
+        request.BodyName = scan.Roots.front().Text;
+        // The first byte picks the kind and the type, so both exports and all three
+        // substitute tables are reached.
+        const std::uint8_t pick = size > 0 ? data[0] : 0;
+        request.Kind = pick & 0x80 ? velmora::ExportKind::PlainBmp : velmora::ExportKind::MulPatcher;
+        request.Type = velmora::AnimationType((pick >> 5) % 3);
+        request.Limits = limits;
+        request.OutputRoot = out;
+        const velmora::BodyExportResult result = velmora::ExportBody(request);
+        Check(result.Outcome != velmora::ExportOutcome::Cancelled);
+        Check((result.Outcome == velmora::ExportOutcome::Failed) == !result.ErrorText.empty());
     }
     Check(Snapshot(root) == before);
     return 0;
