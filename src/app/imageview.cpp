@@ -32,10 +32,12 @@ ImageView::ImageView(Placement placement, QColor outside, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
-void ImageView::SetBitmap(velmora::Bitmap32 bitmap) {
+void ImageView::SetBitmap(velmora::Bitmap32 bitmap) { ExchangeBitmap(bitmap); }
+
+void ImageView::ExchangeBitmap(velmora::Bitmap32& bitmap) {
     const QSize before = image_.size();
     const QRect beforeRect = ImageRect();
-    bitmap_ = std::move(bitmap);
+    std::swap(bitmap_, bitmap);
     Compose();
     if (image_.size() != before) UpdateScrollBars();
     // Only what the old and the new picture cover changes; the rest of the view stays.

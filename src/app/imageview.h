@@ -29,6 +29,9 @@ public:
 
     // Takes the view's own copy; the picture files are saved from it.
     void SetBitmap(velmora::Bitmap32 bitmap);
+    // Shows `bitmap` and hands back the one shown before in its place, so that a caller
+    // drawing frame after frame can draw the next one into the old buffer.
+    void ExchangeBitmap(velmora::Bitmap32& bitmap);
     const velmora::Bitmap32& Bitmap() const { return bitmap_; }
 
     void SetZoom(velmora::Zoom zoom);

@@ -20,6 +20,7 @@
 #include "core/library/animationsource.h"
 #include "core/library/animindex.h"
 #include "core/render/decoder.h"
+#include "core/render/frameview.h"
 #include "core/render/zoom.h"
 #include "actionexportjob.h"
 #include "anchors.h"
@@ -300,6 +301,9 @@ private:
     bool libraryLoaded_ = false;
     QByteArray currentAnimKey_;
     std::int32_t currentFrameIndex_ = 0;
+    // The bitmaps the views showed before the current ones; the next frame is drawn
+    // into them instead of new ones.
+    velmora::FrameView spareView_;
 
     std::unique_ptr<ExportPanel> exportPanel_;
 

@@ -51,15 +51,16 @@ velmora::RenderSettings MainWindow::ReadRenderSettings() const {
 void MainWindow::ShowFrame(std::int32_t index) {
     const velmora::RenderSettings settings = ReadRenderSettings();
     if (index < 0 || std::size_t(index) >= animation_.DrawFrames.size()) return;
-    velmora::FrameView view = velmora::RenderFrameView(animation_, index, settings);
+    velmora::FrameView& view = spareView_;
+    velmora::RenderFrameViewInto(animation_, index, settings, {}, view);
     currentFrameIndex_ = index;
-    frameView->SetBitmap(std::move(view.Frame));
+    frameView->ExchangeBitmap(view.Frame);
     if (!view.CanvasFits) {
         StopPlayback();  // the box would come back on every tick
         messages_->ShowMessage(QString::fromUtf8(view.Refusal));
         return;
     }
-    canvasView->SetBitmap(std::move(view.Canvas));  // empty when the canvas is over the limits
+    canvasView->ExchangeBitmap(view.Canvas);  // empty when the canvas is over the limits
     // Said once, not again on every tick of playback over the same animation.
     const QString canvasNote = QString::fromUtf8(view.CanvasMissing);
     if (!canvasNote.isEmpty() && mMemo->document()->lastBlock().text() != canvasNote) AppendLog({canvasNote});

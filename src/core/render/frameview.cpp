@@ -36,18 +36,20 @@ void CopyClipped(const Bitmap32& frame, std::int32_t ox, std::int32_t oy, Bitmap
     }
 }
 
-Bitmap32 PlaceWithinLimits(const LoadedAnimation& anim, std::int32_t index, const Bitmap32& frame,
-                           CanvasSize size, const BitmapLimits& limits) {
+// Fills `canvas`, keeping its buffer when it is large enough.
+void PlaceWithinLimits(const LoadedAnimation& anim, std::int32_t index, const Bitmap32& frame,
+                       CanvasSize size, const BitmapLimits& limits, Bitmap32& canvas) {
     CheckBitmapSize(size.Width, size.Height, limits);
     const TDrawFrame& f = FrameAt(anim, index);
-    Bitmap32 canvas;
-    if (size.Width <= 0 || size.Height <= 0) return canvas;
+    canvas.Width = 0;
+    canvas.Height = 0;
+    canvas.Pixels.clear();
+    if (size.Width <= 0 || size.Height <= 0) return;
     canvas.Width = size.Width;
     canvas.Height = size.Height;
     canvas.Pixels.assign(std::size_t(size.Width) * std::size_t(size.Height), 0u);
     CopyClipped(frame, OffsetOf(f.InitCoordsX, anim.MainInitX), OffsetOf(f.InitCoordsY, anim.MainInitY),
                 canvas);
-    return canvas;
 }
 
 std::string Line(const char* label, std::int64_t value) { return label + std::to_string(value); }
@@ -64,7 +66,9 @@ CanvasSize CanvasSizeOf(const LoadedAnimation& anim) {
 
 Bitmap32 PlaceOnCanvas(const LoadedAnimation& anim, std::int32_t index, const Bitmap32& frame,
                        CanvasSize size) {
-    return PlaceWithinLimits(anim, index, frame, size, BitmapLimits{});
+    Bitmap32 canvas;
+    PlaceWithinLimits(anim, index, frame, size, BitmapLimits{}, canvas);
+    return canvas;
 }
 
 CanvasPoint FramePlace(const LoadedAnimation& anim, std::int32_t index) {
@@ -103,6 +107,19 @@ std::vector<std::string> InformationLines(const LoadedAnimation& anim, std::int3
 FrameView RenderFrameView(const LoadedAnimation& anim, std::int32_t index,
                           const RenderSettings& settings, const BitmapLimits& limits) {
     FrameView view;
+    RenderFrameViewInto(anim, index, settings, limits, view);
+    return view;
+}
+
+void RenderFrameViewInto(const LoadedAnimation& anim, std::int32_t index, const RenderSettings& settings,
+                         const BitmapLimits& limits, FrameView& view) {
+    view.CanvasFits = false;
+    view.Refusal.clear();
+    view.CanvasMissing.clear();
+    view.InfoLines.clear();
+    view.Canvas.Width = 0;
+    view.Canvas.Height = 0;
+    view.Canvas.Pixels.clear();
     DecodeFrame(anim, index, settings, view.Frame, limits);
     const CanvasSize canvas = CanvasSizeOf(anim);
     const std::int32_t fw = view.Frame.Width;
@@ -110,16 +127,15 @@ FrameView RenderFrameView(const LoadedAnimation& anim, std::int32_t index,
     if (canvas.Width < fw || canvas.Height < fh) {
         view.CanvasFits = false;
         view.Refusal = CanvasRefusalMessage(fw, fh, canvas.Width, canvas.Height);
-        return view;
+        return;
     }
     try {
-        view.Canvas = PlaceWithinLimits(anim, index, view.Frame, canvas, limits);
+        PlaceWithinLimits(anim, index, view.Frame, canvas, limits, view.Canvas);
     } catch (const Error& e) {
         view.CanvasMissing = std::string("No canvas for this frame: ") + e.what();
     }
     view.CanvasFits = true;
     view.InfoLines = InformationLines(anim, index, fw, fh, canvas);
-    return view;
 }
 
 void DarkenPalette(LoadedAnimation& anim) {

@@ -37,6 +37,12 @@ struct FrameView {
 FrameView RenderFrameView(const LoadedAnimation& anim, std::int32_t index,
                           const RenderSettings& settings, const BitmapLimits& limits = {});
 
+// The same into `view`, whose bitmaps keep their buffers when they are large enough: a
+// viewer stepping through frames of one size allocates nothing. When DecodeFrame
+// throws, `view` holds nothing that may be shown.
+void RenderFrameViewInto(const LoadedAnimation& anim, std::int32_t index, const RenderSettings& settings,
+                         const BitmapLimits& limits, FrameView& view);
+
 // Copies `frame` onto a cleared canvas of `size` at its place; pixels past the edge are dropped.
 Bitmap32 PlaceOnCanvas(const LoadedAnimation& anim, std::int32_t index, const Bitmap32& frame,
                        CanvasSize size);

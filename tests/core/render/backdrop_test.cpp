@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "core/base/types.h"
@@ -37,6 +38,29 @@ TEST(ComposeOverBackdrop, HalfTransparentPixelsBlendOverThePlainColourRounded) {
     for (const Case& c : cases) {
         const Bitmap32 b{1, 1, {c.Pixel}};
         EXPECT_EQ(Compose(b, {false, c.Plain, 8})[0], c.Expected) << std::hex << c.Pixel;
+    }
+}
+
+// Pixels are taken four at a time when all four are opaque or all transparent; every
+// mix of the three kinds, at widths that leave 0 to 3 pixels over, must come out as
+// each pixel laid over its square on its own.
+TEST(ComposeOverBackdrop, EveryPixelEqualsItsOwnBlendWhateverItsNeighbours) {
+    std::mt19937 rng(11);
+    const TColor32 kinds[] = {0x00000000u, 0xFF000000u, 0x80000000u, 0x01000000u, 0xFE000000u};
+    for (const std::int32_t width : {1, 3, 4, 5, 7, 8, 13}) {
+        for (const std::int32_t cell : {1, 2, 3, 8}) {
+            Bitmap32 b{width, 9, {}};
+            for (std::int32_t i = 0; i < width * 9; ++i)
+                b.Pixels.push_back(kinds[rng() % 5] | (rng() & 0xFFFFFFu));
+            const std::vector<TColor32> out = Compose(b, {true, 0, cell});
+            for (std::int32_t y = 0; y < 9; ++y)
+                for (std::int32_t x = 0; x < width; ++x) {
+                    const bool dark = ((x / cell) + (y / cell)) % 2 != 0;
+                    const TColor32 expected = OverOpaque(b.At(x, y), dark ? kCheckerDark : kCheckerLight);
+                    ASSERT_EQ(out[std::size_t(y * width + x)], expected)
+                        << "width " << width << ", cell " << cell << ", at " << x << ", " << y;
+                }
+        }
     }
 }
 

@@ -231,6 +231,39 @@ TEST(RenderFrameView, LeavesOutACanvasOverTheBitmapLimitsButKeepsTheFrame) {
     EXPECT_FALSE(fits.Canvas.Empty());
 }
 
+// A viewer draws frame after frame into the same view; whatever the view held before
+// (a larger canvas, a refusal, a missing canvas) must not show through.
+TEST(RenderFrameView, IntoAReusedViewEqualsAFreshRender) {
+    BitmapLimits small;
+    small.MaxPixels = 49;
+    const struct {
+        const char* Name;
+        LoadedAnimation Anim;
+        BitmapLimits Limits;
+    } steps[] = {
+        {"large canvas", WrittenAnimation(40, 30), BitmapLimits{}},
+        {"smaller canvas", WrittenAnimation(6, 6), BitmapLimits{}},
+        {"refused canvas", WrittenAnimation(1, 4), BitmapLimits{}},
+        {"missing canvas", WrittenAnimation(9, 4), small},
+        {"canvas again", WrittenAnimation(7, 3, -1, -1), BitmapLimits{}},
+    };
+    FrameView reused;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Name);
+        RenderFrameViewInto(step.Anim, 0, RenderSettings{}, step.Limits, reused);
+        const FrameView fresh = RenderFrameView(step.Anim, 0, RenderSettings{}, step.Limits);
+        EXPECT_EQ(reused.Frame.Width, fresh.Frame.Width);
+        EXPECT_EQ(reused.Frame.Pixels, fresh.Frame.Pixels);
+        EXPECT_EQ(reused.CanvasFits, fresh.CanvasFits);
+        EXPECT_EQ(reused.Canvas.Width, fresh.Canvas.Width);
+        EXPECT_EQ(reused.Canvas.Height, fresh.Canvas.Height);
+        EXPECT_EQ(reused.Canvas.Pixels, fresh.Canvas.Pixels);
+        EXPECT_EQ(reused.Refusal, fresh.Refusal);
+        EXPECT_EQ(reused.CanvasMissing, fresh.CanvasMissing);
+        EXPECT_EQ(reused.InfoLines, fresh.InfoLines);
+    }
+}
+
 TEST(RenderFrameView, DarkenedPaletteShowsInTheNextRender) {
     LoadedAnimation anim = WrittenAnimation(9, 4);
     DarkenPalette(anim);
