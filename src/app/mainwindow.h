@@ -255,6 +255,7 @@ private:
     QAction* actOpenLibrary = nullptr;
     QAction* actReload = nullptr;
     QAction* actSaveFrameAs = nullptr;
+    QAction* actExportActionAs = nullptr;
     QAction* fileExportsEnd_ = nullptr;
     QAction* actQuit = nullptr;
     QAction* actZoomIn = nullptr;

@@ -35,7 +35,10 @@ void MainWindow::BuildMenuBar() {
     actReload = AddAction(mnuFile, "actReload", QStringLiteral("&Reload"), {QKeySequence(Qt::Key_F5)});
     mnuFile->addSeparator();
     actSaveFrameAs = AddAction(mnuFile, "actSaveFrameAs", QStringLiteral("&Save frame as..."), {QKeySequence::Save});
-    // Exports of the opened action are inserted before this separator.
+    // Exports of the opened action go before this separator.
+    actExportActionAs = AddAction(mnuFile, "actExportActionAs", QStringLiteral("Export action as..."),
+                                  {QKeySequence(Qt::CTRL | Qt::Key_E)});
+    actExportActionAs->setEnabled(false);
     fileExportsEnd_ = Named(mnuFile->addSeparator(), "fileExportsEnd");
     actQuit = AddAction(mnuFile, "actQuit", QStringLiteral("&Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
@@ -80,6 +83,7 @@ void MainWindow::BuildMenuBar() {
     connect(actOpenLibrary, &QAction::triggered, this, &MainWindow::OpenLibrary);
     connect(actReload, &QAction::triggered, this, &MainWindow::ReloadLibrary);
     connect(actSaveFrameAs, &QAction::triggered, this, &MainWindow::SaveFrameAs);
+    connect(actExportActionAs, &QAction::triggered, this, &MainWindow::mniExportActionClick);
     connect(actQuit, &QAction::triggered, this, &QWidget::close);
     connect(actZoomIn, &QAction::triggered, this, [this] { ZoomStep(1); });
     connect(actZoomOut, &QAction::triggered, this, [this] { ZoomStep(-1); });

@@ -128,4 +128,7 @@ void MainWindow::UpdateStatusFields() {
     lblStatusZoom->setText(QStringLiteral("zoom ") + QString::fromStdString(velmora::ZoomText(zoom_, canvasView->Scale())));
     for (QLabel* field : {lblStatusFolder, lblStatusBody, lblStatusAction, lblStatusFrame})
         field->setVisible(!field->text().isEmpty());
+    // An action shows its frames once it is open: then it, or one of its frames, is
+    // selected, and File offers to export it.
+    actExportActionAs->setEnabled(level == 2 || (level == 1 && node->childCount() > 0));
 }

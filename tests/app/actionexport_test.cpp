@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <fstream>
@@ -34,13 +35,17 @@ protected:
         LoadLibrary();
     }
 
-    // Chooses `request` as the dialog would, runs the export and waits for its end.
-    void Export(const ActionExportRequest& request) {
+    // Chooses `request` as the dialog would, runs the export (from the node's menu, or
+    // from `item` when given) and waits for its end.
+    void Export(const ActionExportRequest& request, QAction* item = nullptr) {
         window->SetActionExportChooser([this, request](const QString& stem, const QString& folder, std::int32_t frames) {
             asked = {stem, folder, frames};
             return std::optional<ActionExportRequest>(request);
         });
-        window->mniExportActionClick();
+        if (item)
+            item->trigger();
+        else
+            window->mniExportActionClick();
         const QDeadlineTimer deadline(20000);
         while (window->ActionExportRunning() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -66,6 +71,31 @@ TEST_F(ActionExportTest, OfferedOnAnOpenedActionOnly) {
     EXPECT_EQ(OpenExportMenu(), (QStringList{"Export UOFiddler palette", "Export action as..."}));
     Select(Node("000400", "04.bin", "1"));
     EXPECT_FALSE(OpenExportMenu().contains("Export action as..."));
+}
+
+// File > "Export action as..." (Ctrl+E) serves the opened action whether the action
+// itself or one of its frames is selected, and is off while no action is open.
+TEST_F(ActionExportTest, FileMenuExportsTheOpenedActionOfTheSelection) {
+    auto* item = window->findChild<QAction*>("actExportActionAs");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->text(), "Export action as...");
+    EXPECT_EQ(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    EXPECT_TRUE(window->findChild<QMenu*>("mnuFile")->actions().contains(item));
+    EXPECT_FALSE(item->isEnabled());
+    Select(Node("000400"));
+    EXPECT_FALSE(item->isEnabled());
+    Select(Node("000400", "05.bin"));
+    EXPECT_TRUE(item->isEnabled());
+    Select(Node("000400", "04.bin"));
+    Select(Node("000400", "04.bin", "3"));
+    ASSERT_TRUE(item->isEnabled());
+
+    const QString out = exeFolder + "/from-menu.png";
+    Export({ActionOutputKind::SpriteSheet, velmora::kAllDirections, 10, 1, 0, out}, item);
+    EXPECT_EQ(asked.Stem, "000400_04");
+    ASSERT_TRUE(messages->Errors.empty()) << messages->Errors.front().toStdString();
+    const auto sheet = velmora::BuildSpriteSheet(Loaded("000400/04.bin"), {velmora::kAllDirections, 0}, {});
+    EXPECT_EQ(ReadAll(PathOf(out)), velmora::EncodePng(sheet.Picture, false, true, 0, 6, 0));
 }
 
 struct OutputCase {

@@ -3,11 +3,14 @@
 //   VELMORA_SCREENSHOT=shot.png QT_QPA_PLATFORM=xcb xvfb-run -s "-screen 0 1280x800x24"
 //   velmora_app_tests --gtest_filter=WindowPicture.*
 // VELMORA_SCREENSHOT_LIBRARY may name a library to load; else the demo library is
-// written to a temporary folder.
+// written to a temporary folder. VELMORA_SCREENSHOT_MENU may name a menu of the menu
+// bar ("mnuFile") to show open.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -56,9 +59,19 @@ TEST(WindowPicture, SavesTheWindowWithTheDemoLibraryAndAFrameShown) {
     velmora::Zoom zoom{false, 3};
     velmora::ParseZoom(qEnvironmentVariable("VELMORA_SCREENSHOT_ZOOM", "3x").toStdString(), zoom);
     window.SetZoom(zoom);
+    const QString menuName = qEnvironmentVariable("VELMORA_SCREENSHOT_MENU");
+    if (!menuName.isEmpty()) {
+        auto* menu = window.findChild<QMenu*>(menuName);
+        ASSERT_NE(menu, nullptr) << menuName.toStdString();
+        window.menuBar()->setActiveAction(menu->menuAction());
+    }
     QTest::qWait(300);
 
-    QPixmap shot = window.screen()->grabWindow(window.winId());
+    // An open menu is a window of its own: the screen is taken where the window lies.
+    const QRect frameRect = window.frameGeometry();
+    QPixmap shot = menuName.isEmpty() ? window.screen()->grabWindow(window.winId())
+                                      : window.screen()->grabWindow(0, frameRect.x(), frameRect.y(),
+                                                                    frameRect.width(), frameRect.height());
     if (shot.isNull()) shot = window.grab();
     ASSERT_TRUE(shot.save(target));
 }
