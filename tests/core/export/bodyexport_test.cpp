@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <atomic>
 #include <set>
 
+#include "core/base/filewrite.h"
 #include "core/export/bodyexport.h"
 #include "core/format/palettefiles.h"
 #include "core/picture/bmp.h"
@@ -353,6 +356,34 @@ TEST_F(BodyExportTest, WriteErrorPartWayStopsThere) {
     EXPECT_FALSE(fs::exists(folder / "3_0.bmp"));
     EXPECT_FALSE(fs::exists(folder / "liste.txt"));
     EXPECT_EQ(result.PalettesWritten, 2);
+}
+
+// A disk that fills up part way: the export stops naming the file, and every file it
+// leaves is whole - the same bytes a full export writes - with no temporary left over.
+TEST_F(BodyExportTest, DiskFullPartWayLeavesOnlyWholeFiles) {
+    for (std::int32_t a : {0, 1, 2}) WriteAction(Root(), "000100", a, 10);
+    const fs::path reference = scratch_.Path() / "reference";
+    ASSERT_EQ(Export("000100", ExportKind::MulPatcher, AnimationType::Monster, {}, nullptr, reference).Outcome,
+              ExportOutcome::Done);
+    // 0: the very first file fails; larger limits let the small pictures through and stop
+    // at a longer file (a palette, liste.txt).
+    for (const std::uint64_t failAfter : {std::uint64_t(0), std::uint64_t(100), std::uint64_t(700)}) {
+        SCOPED_TRACE("fails after " + std::to_string(failAfter) + " bytes");
+        const fs::path out = scratch_.Path() / ("full-" + std::to_string(failAfter));
+        SetWriteFaultForTesting(WriteFault{failAfter, ENOSPC});
+        const BodyExportResult result =
+            Export("000100", ExportKind::MulPatcher, AnimationType::Monster, {}, nullptr, out);
+        SetWriteFaultForTesting(std::nullopt);
+        EXPECT_EQ(result.Outcome, ExportOutcome::Failed);
+        EXPECT_EQ(result.ErrorText.rfind("Cannot write file \"" + (out / "000100").string(), 0), 0u) << result.ErrorText;
+        EXPECT_NE(result.ErrorText.find("No space left on device"), std::string::npos) << result.ErrorText;
+        const std::vector<std::string> left = FileNames(out / "000100");
+        EXPECT_FALSE(std::count(left.begin(), left.end(), "liste.txt"));
+        for (const std::string& name : left) {
+            EXPECT_EQ(name.find("velmora-unfinished"), std::string::npos) << name;
+            EXPECT_EQ(ReadAll(out / "000100" / name), ReadAll(reference / "000100" / name)) << name;
+        }
+    }
 }
 
 TEST_F(BodyExportTest, RefusesEveryOutputThatLandsInTheLibrary) {
