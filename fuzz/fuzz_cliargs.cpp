@@ -1,37 +1,32 @@
 // Feeds arbitrary argument lists to velmora-cli's argument parser and the readers of
 // its values (frame numbers, blend modes, colours, output names). The first byte picks
-// one of the commands' option tables; the rest is split at zero bytes into arguments.
+// the option table of one of the commands, as the commands themselves parse with it;
+// the rest is split at zero bytes into arguments.
 // Every outcome must be a parsed call or a UsageError: nothing else may escape.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "cliargs.h"
 #include "clicommon.h"
+#include "optiontables.h"
 #include "renderoptions.h"
 
 namespace {
 
 using velmora::cli::OptionSpec;
 
-// The option tables of the commands, as they stand in cmd*.cpp.
-const std::vector<OptionSpec> kTables[] = {
-    {{"-o", true, "--output"}, {"--canvas", false, ""}, {"--blend", true, ""}, {"--normal-color", true, ""},
-     {"--scrollbar-color", true, ""}},
-    {{"--frame", true, ""}},
-    {{"-o", true, "--output"}, {"--format", true, ""}},
-    {},
-};
 const std::array<std::string, 2> kPositionals = {"FILE.bin", "FRAME"};
 
 void Check(bool promise) {
     if (!promise) std::abort();
 }
 
-bool Known(const std::vector<OptionSpec>& table, const std::string& name, bool takesValue) {
+bool Known(std::span<const OptionSpec> table, const std::string& name, bool takesValue) {
     for (const OptionSpec& o : table)
         if (o.Name == name && o.TakesValue == takesValue) return true;
     return false;
@@ -50,7 +45,8 @@ void Tolerate(F&& read) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    const std::vector<OptionSpec>& table = kTables[data[0] % std::size(kTables)];
+    const auto& commands = velmora::cli::AllCommandOptions();
+    const std::span<const OptionSpec> table = commands[data[0] % commands.size()].Options;
     std::vector<std::string> args(1);
     for (std::size_t i = 1; i < size; ++i) {
         if (data[i] == 0) args.emplace_back();

@@ -9,13 +9,6 @@
 
 namespace velmora::cli {
 
-std::vector<OptionSpec> WithRenderOptions(std::vector<OptionSpec> own) {
-    own.push_back({kBodyOption, true, ""});
-    own.push_back({kActionOption, true, ""});
-    own.insert(own.end(), kRenderOptionSpecs.begin(), kRenderOptionSpecs.end());
-    return own;
-}
-
 ActionInput LoadActionInput(const ParsedArgs& parsed, const std::string& input) {
     InputAnimation loaded = LoadInputAnimation(parsed, input);
     ActionInput result{std::move(loaded.Anim), loaded.Name, ActionOriginOfPath(input)};

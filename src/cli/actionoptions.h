@@ -16,13 +16,6 @@
 
 namespace velmora::cli {
 
-// The render options of the action commands, as `render` spells them.
-inline const std::array<OptionSpec, 3> kRenderOptionSpecs = {{
-    {"--blend", true, ""},
-    {"--normal-color", true, ""},
-    {"--scrollbar-color", true, ""},
-}};
-
 // A macro so that it joins the commands' help literals.
 #define VELMORA_RENDER_OPTIONS_HELP                                                      \
     "  --blend MODE            normal (default), normal-black, combine, combine-old, alpha\n" \
@@ -35,10 +28,6 @@ inline const std::array<OptionSpec, 3> kRenderOptionSpecs = {{
     "  --body B --action A     read action A of body B from the library INPUT, a folder\n" \
     "                          of extracted files, a folder of AnimationFrame*.uop\n"      \
     "                          archives, or one .uop archive\n"
-
-// The option list of a command: its own options, then --body and --action, then the
-// render options.
-std::vector<OptionSpec> WithRenderOptions(std::vector<OptionSpec> own);
 
 // The action a command works on (the BIN file INPUT, or --body/--action of the library
 // INPUT) with what its outputs say about where it came from.

@@ -5,22 +5,13 @@
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
+#include "optiontables.h"
 
 namespace velmora::cli {
 
 namespace {
 
 const std::array<std::string, 1> kPositionals = {"INPUT"};
-
-const std::vector<OptionSpec>& Options() {
-    static const std::vector<OptionSpec> options = WithRenderOptions({
-        {"-o", true, "--output"},
-        {"--direction", true, ""},
-        {"--fps", true, ""},
-        {"--zoom", true, ""},
-    });
-    return options;
-}
 
 struct AnimateRequest {
     std::string File;
@@ -51,7 +42,7 @@ AnimateRequest ReadRequest(const ParsedArgs& parsed) {
 }
 
 int RunAnimate(std::span<const std::string> args) {
-    const ParsedArgs parsed = ParseArgs(args, Options());
+    const ParsedArgs parsed = ParseArgs(args, OptionsOf("animate"));
     if (parsed.Help) {
         PrintOut(kAnimateCommand.Help);
         return kExitSuccess;

@@ -6,16 +6,16 @@
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
+#include "optiontables.h"
 
 namespace velmora::cli {
 
 namespace {
 
-const std::array<OptionSpec, 1> kOptions = {{{"--uop", false, ""}}};
 const std::array<std::string, 1> kPositionals = {"DIR"};
 
 int RunDemo(std::span<const std::string> args) {
-    const ParsedArgs parsed = ParseArgs(args, kOptions);
+    const ParsedArgs parsed = ParseArgs(args, OptionsOf("demo"));
     if (parsed.Help) {
         PrintOut(kDemoCommand.Help);
         return kExitSuccess;

@@ -9,13 +9,13 @@
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
+#include "optiontables.h"
 #include "exportoptions.h"
 
 namespace velmora::cli {
 
 namespace {
 
-const std::array<OptionSpec, 7> kOptions = {{VELMORA_EXPORT_OPTION_SPECS}};
 const std::array<std::string, 2> kPositionals = {"ROOT", "BODY"};
 
 struct ExportCall {
@@ -49,7 +49,7 @@ void ShowProgress(TerminalProgressLine& line, const ExportProgress& p) {
 }
 
 int RunExport(std::span<const std::string> args) {
-    const ParsedArgs parsed = ParseArgs(args, kOptions);
+    const ParsedArgs parsed = ParseArgs(args, OptionsOf("export"));
     if (parsed.Help) {
         PrintOut(kExportCommand.Help);
         return kExitSuccess;

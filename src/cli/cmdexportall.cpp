@@ -9,13 +9,13 @@
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
+#include "optiontables.h"
 #include "exportoptions.h"
 
 namespace velmora::cli {
 
 namespace {
 
-const std::array<OptionSpec, 8> kOptions = {{VELMORA_EXPORT_OPTION_SPECS, {"-j", true, "--jobs"}}};
 const std::array<std::string, 1> kPositionals = {"ROOT"};
 
 // More threads than this only wait on the disk and hold memory.
@@ -65,7 +65,7 @@ void ShowProgress(TerminalProgressLine& line, const LibraryExportProgress& p) {
 }
 
 int RunExportAll(std::span<const std::string> args) {
-    const ParsedArgs parsed = ParseArgs(args, kOptions);
+    const ParsedArgs parsed = ParseArgs(args, OptionsOf("export-all"));
     if (parsed.Help) {
         PrintOut(kExportAllCommand.Help);
         return kExitSuccess;

@@ -4,6 +4,7 @@
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
+#include "optiontables.h"
 
 namespace velmora::cli {
 
@@ -11,16 +12,8 @@ namespace {
 
 const std::array<std::string, 1> kPositionals = {"INPUT"};
 
-const std::vector<OptionSpec>& Options() {
-    static const std::vector<OptionSpec> options = WithRenderOptions({
-        {"-o", true, "--output"},
-        {"--direction", true, ""},
-    });
-    return options;
-}
-
 int RunFrames(std::span<const std::string> args) {
-    const ParsedArgs parsed = ParseArgs(args, Options());
+    const ParsedArgs parsed = ParseArgs(args, OptionsOf("frames"));
     if (parsed.Help) {
         PrintOut(kFramesCommand.Help);
         return kExitSuccess;

@@ -6,12 +6,12 @@
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
+#include "optiontables.h"
 
 namespace velmora::cli {
 
 namespace {
 
-const std::array<OptionSpec, 3> kOptions = {{{"--frame", true, ""}, {kBodyOption, true, ""}, {kActionOption, true, ""}}};
 const std::array<std::string, 1> kPositionals = {"INPUT"};
 
 // The lines need no decoding: the frame bitmap's size is the absolute difference of
@@ -26,7 +26,7 @@ std::string FrameInformation(const LoadedAnimation& anim, std::int32_t index, Ca
 }
 
 int RunInfo(std::span<const std::string> args) {
-    const ParsedArgs parsed = ParseArgs(args, kOptions);
+    const ParsedArgs parsed = ParseArgs(args, OptionsOf("info"));
     if (parsed.Help) {
         PrintOut(kInfoCommand.Help);
         return kExitSuccess;

@@ -6,16 +6,16 @@
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
+#include "optiontables.h"
 
 namespace velmora::cli {
 
 namespace {
 
-const std::array<OptionSpec, 2> kOptions = {{{"-o", true, "--output"}, {"--zlib", false, ""}}};
 const std::array<std::string, 1> kPositionals = {"ROOT"};
 
 int RunPack(std::span<const std::string> args) {
-    const ParsedArgs parsed = ParseArgs(args, kOptions);
+    const ParsedArgs parsed = ParseArgs(args, OptionsOf("pack"));
     if (parsed.Help) {
         PrintOut(kPackCommand.Help);
         return kExitSuccess;

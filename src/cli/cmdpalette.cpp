@@ -6,17 +6,12 @@
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
+#include "optiontables.h"
 
 namespace velmora::cli {
 
 namespace {
 
-const std::array<OptionSpec, 4> kOptions = {{
-    {"--format", true, ""},
-    {"-o", true, "--output"},
-    {kBodyOption, true, ""},
-    {kActionOption, true, ""},
-}};
 const std::array<std::string, 1> kPositionals = {"INPUT"};
 
 using PaletteWriter = std::string (*)(const std::vector<TBINColor>&);
@@ -28,7 +23,7 @@ PaletteWriter WriterFor(const std::string& format) {
 }
 
 int RunPalette(std::span<const std::string> args) {
-    const ParsedArgs parsed = ParseArgs(args, kOptions);
+    const ParsedArgs parsed = ParseArgs(args, OptionsOf("palette"));
     if (parsed.Help) {
         PrintOut(kPaletteCommand.Help);
         return kExitSuccess;

@@ -11,21 +11,13 @@
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
+#include "optiontables.h"
 #include "renderoptions.h"
 
 namespace velmora::cli {
 
 namespace {
 
-const std::array<OptionSpec, 7> kOptions = {{
-    {kBodyOption, true, ""},
-    {kActionOption, true, ""},
-    {"-o", true, "--output"},
-    {"--canvas", false, ""},
-    {"--blend", true, ""},
-    {"--normal-color", true, ""},
-    {"--scrollbar-color", true, ""},
-}};
 const std::array<std::string, 2> kPositionals = {"INPUT", "FRAME"};
 
 struct RenderRequest {
@@ -69,7 +61,7 @@ void WritePng(const Bitmap32& bitmap, const std::string& output) {
 }
 
 int RunRender(std::span<const std::string> args) {
-    const ParsedArgs parsed = ParseArgs(args, kOptions);
+    const ParsedArgs parsed = ParseArgs(args, OptionsOf("render"));
     if (parsed.Help) {
         PrintOut(kRenderCommand.Help);
         return kExitSuccess;

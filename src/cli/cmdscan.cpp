@@ -8,12 +8,12 @@
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
+#include "optiontables.h"
 
 namespace velmora::cli {
 
 namespace {
 
-const std::array<OptionSpec, 0> kOptions = {};
 const std::array<std::string, 1> kPositionals = {"ROOT"};
 
 void AppendNodes(const std::vector<TreeNode>& nodes, std::size_t level, std::string& text) {
@@ -52,7 +52,7 @@ void CheckRoot(const std::string& root) {
 }
 
 int RunScan(std::span<const std::string> args) {
-    const ParsedArgs parsed = ParseArgs(args, kOptions);
+    const ParsedArgs parsed = ParseArgs(args, OptionsOf("scan"));
     if (parsed.Help) {
         PrintOut(kScanCommand.Help);
         return kExitSuccess;

@@ -7,22 +7,13 @@
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
+#include "optiontables.h"
 
 namespace velmora::cli {
 
 namespace {
 
 const std::array<std::string, 1> kPositionals = {"INPUT"};
-
-const std::vector<OptionSpec>& Options() {
-    static const std::vector<OptionSpec> options = WithRenderOptions({
-        {"-o", true, "--output"},
-        {"--json", true, ""},
-        {"--direction", true, ""},
-        {"--spacing", true, ""},
-    });
-    return options;
-}
 
 struct SheetRequest {
     std::string File;
@@ -49,7 +40,7 @@ SheetRequest ReadRequest(const ParsedArgs& parsed) {
 }
 
 int RunSheet(std::span<const std::string> args) {
-    const ParsedArgs parsed = ParseArgs(args, Options());
+    const ParsedArgs parsed = ParseArgs(args, OptionsOf("sheet"));
     if (parsed.Help) {
         PrintOut(kSheetCommand.Help);
         return kExitSuccess;

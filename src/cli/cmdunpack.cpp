@@ -8,12 +8,12 @@
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
+#include "optiontables.h"
 
 namespace velmora::cli {
 
 namespace {
 
-const std::array<OptionSpec, 1> kOptions = {{{"-o", true, "--output"}}};
 
 // A folder given in place of archives stands for its AnimationFrame*.uop.
 std::vector<std::filesystem::path> ArchivesOf(const std::vector<std::string>& inputs) {
@@ -34,7 +34,7 @@ std::vector<std::filesystem::path> ArchivesOf(const std::vector<std::string>& in
 }
 
 int RunUnpack(std::span<const std::string> args) {
-    const ParsedArgs parsed = ParseArgs(args, kOptions);
+    const ParsedArgs parsed = ParseArgs(args, OptionsOf("unpack"));
     if (parsed.Help) {
         PrintOut(kUnpackCommand.Help);
         return kExitSuccess;

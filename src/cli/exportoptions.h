@@ -13,11 +13,6 @@
 
 namespace velmora::cli {
 
-// The options both commands take, in the order their help lists them.
-#define VELMORA_EXPORT_OPTION_SPECS                                                                      \
-    {"-o", true, "--output"}, {"--mulpatcher", false, ""}, {"--bmp", false, ""}, {"--type", true, ""}, \
-        {"--blend", true, ""}, {"--normal-color", true, ""}, {"--scrollbar-color", true, ""}
-
 struct ExportChoice {
     ExportKind Kind = ExportKind::MulPatcher;
     AnimationType Type = AnimationType::Monster;

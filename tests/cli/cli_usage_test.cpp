@@ -12,7 +12,9 @@ namespace {
 TEST(CliHelp, ToolAndEveryCommandPrintUsageToStdoutAndSucceed) {
     const std::vector<std::vector<std::string>> calls = {
         {"--help"}, {"-h"}, {"info", "--help"}, {"render", "--help"}, {"palette", "--help"},
-        {"scan", "--help"}, {"demo", "--help"}, {"render", "x.bin", "0", "-h"},
+        {"scan", "--help"}, {"demo", "--help"}, {"render", "x.bin", "0", "-h"}, {"export", "--help"},
+        {"export-all", "--help"}, {"sheet", "--help"}, {"animate", "--help"}, {"frames", "--help"},
+        {"unpack", "--help"}, {"pack", "--help"},
     };
     for (const auto& args : calls) {
         SCOPED_TRACE(args.front() + " " + args.back());
