@@ -164,6 +164,7 @@ void MainWindow::ShowShortcuts() {
         "F5\tReload the library\n"
         "Enter\tLoad the folder typed in the path field\n"
         "Ctrl+S\tSave frame as...\n"
+        "Ctrl+E\tExport action as... (sheet, GIF, WebP, PNG frames)\n"
         "Ctrl+Q\tQuit\n"
         "Up, Down\tPrevious, next node of the tree (frames while paused)\n"
         "Space\tPlay / pause the opened action\n"
