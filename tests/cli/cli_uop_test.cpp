@@ -101,6 +101,17 @@ TEST_F(CliUop, UnpackOfPackGivesTheFilesBack) {
     TempFolder work;
     ASSERT_EQ(RunCli({"unpack", Archives(), "-o", work / "out"}).ExitCode, 0);
     EXPECT_EQ(TreeFiles(work.Path() / "out"), TreeFiles(Extracted()));
+
+    // Never into the archives' own folder, however it is spelt: body folders there would
+    // make it a library of extracted files.
+    const auto before = TreeFiles(Archives());
+    for (const std::string& out : {Archives(), Archives() + "/", Archives() + "/../uop"}) {
+        SCOPED_TRACE(out);
+        const CliRun inside = RunCli({"unpack", Archives(), "-o", out});
+        EXPECT_EQ(inside.ExitCode, 1);
+        EXPECT_NE(inside.Err.find("it is the folder of the archive"), std::string::npos) << inside.Err;
+        EXPECT_EQ(TreeFiles(Archives()), before);
+    }
 }
 
 TEST(CliPack, LeavesOutWhatTheArchivesCannotNameAndNeverWritesIntoTheLibrary) {

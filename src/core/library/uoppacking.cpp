@@ -88,6 +88,14 @@ std::optional<std::int32_t> CanonicalAction(const std::string& fileName) {
 }  // namespace
 
 PackingSummary UnpackArchives(const std::vector<fs::path>& archives, const fs::path& outDir, const UopLimits& limits) {
+    // Body folders beside the archives would turn their folder into a library of
+    // extracted files, which then no longer opens as the archives: it is never the output.
+    for (const fs::path& archive : archives) {
+        const fs::path folder = fs::absolute(archive).parent_path();
+        if (LiesWithin(outDir, folder) && LiesWithin(folder, outDir))
+            throw Error("Cannot write \"" + outDir.string() + "\": it is the folder of the archive \"" +
+                        archive.string() + "\", which is only read");
+    }
     const UopAnimationSource source(outDir, archives, limits);
     AnimIndex index;
     const ScanResult scan = source.Scan(index);
