@@ -201,16 +201,24 @@ TEST(RenderFrameView, RefusesACanvasSmallerThanTheFrameButKeepsTheFrame) {
     }
 }
 
+// Limits under which WrittenAnimation(9, 4)'s canvas of 10 x 5 is too large.
+BitmapLimits FortyNinePixels() {
+    BitmapLimits limits;
+    limits.MaxPixels = 49;
+    return limits;
+}
+
+struct RenderCase {
+    const char* Name;
+    LoadedAnimation Anim;
+    BitmapLimits Limits;
+};
+
 // A canvas over the limits is not built, but the frame and its lines still are, and the
 // view says why the canvas is missing.
 TEST(RenderFrameView, LeavesOutACanvasOverTheBitmapLimitsButKeepsTheFrame) {
-    BitmapLimits small;
-    small.MaxPixels = 49;
-    const struct {
-        const char* Name;
-        LoadedAnimation Anim;
-        BitmapLimits Limits;
-    } cases[] = {
+    const BitmapLimits small = FortyNinePixels();
+    const RenderCase cases[] = {
         // A damaged box of 65536 x 65536 would ask for 16 GiB.
         {"box of 65536 x 65536", WrittenAnimation(32767, 32767, -32768, -32768), BitmapLimits{}},
         {"canvas of 10 x 5 over 49 pixels", WrittenAnimation(9, 4), small},
@@ -234,17 +242,11 @@ TEST(RenderFrameView, LeavesOutACanvasOverTheBitmapLimitsButKeepsTheFrame) {
 // A viewer draws frame after frame into the same view; whatever the view held before
 // (a larger canvas, a refusal, a missing canvas) must not show through.
 TEST(RenderFrameView, IntoAReusedViewEqualsAFreshRender) {
-    BitmapLimits small;
-    small.MaxPixels = 49;
-    const struct {
-        const char* Name;
-        LoadedAnimation Anim;
-        BitmapLimits Limits;
-    } steps[] = {
+    const RenderCase steps[] = {
         {"large canvas", WrittenAnimation(40, 30), BitmapLimits{}},
         {"smaller canvas", WrittenAnimation(6, 6), BitmapLimits{}},
         {"refused canvas", WrittenAnimation(1, 4), BitmapLimits{}},
-        {"missing canvas", WrittenAnimation(9, 4), small},
+        {"missing canvas", WrittenAnimation(9, 4), FortyNinePixels()},
         {"canvas again", WrittenAnimation(7, 3, -1, -1), BitmapLimits{}},
     };
     FrameView reused;
