@@ -9,37 +9,16 @@
 
 #include "clifixtures.h"
 #include "cliprocess.h"
+#include "demotwins.h"
 
 namespace velmora::clitest {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Every file below `root`, relative path to bytes.
-std::vector<std::pair<std::string, std::vector<std::uint8_t>>> TreeFiles(const fs::path& root) {
-    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_regular_file())
-            files.emplace_back(fs::relative(entry.path(), root).string(), ReadBytes(entry.path()));
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 const std::vector<std::string> kDemoBodies = {"000100", "000250", "000420"};
 
-class CliExportAll : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        folder_ = new TempFolder;
-        ASSERT_EQ(RunCli({"demo", Extracted()}).ExitCode, 0);
-        ASSERT_EQ(RunCli({"demo", Archives(), "--uop"}).ExitCode, 0);
-    }
-    static void TearDownTestSuite() { delete folder_; }
-    static std::string Extracted() { return folder_->Path().string() + "/files"; }
-    static std::string Archives() { return folder_->Path().string() + "/uop"; }
-    static TempFolder* folder_;
-};
-TempFolder* CliExportAll::folder_ = nullptr;
+using CliExportAll = DemoTwins;
 
 TEST_F(CliExportAll, EveryBodyAsExportWritesItInBodyOrder) {
     struct Case {

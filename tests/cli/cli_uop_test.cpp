@@ -9,40 +9,17 @@
 
 #include "clifixtures.h"
 #include "cliprocess.h"
+#include "demotwins.h"
 
 namespace velmora::clitest {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Every file below `root`, relative path to bytes.
-std::vector<std::pair<std::string, std::vector<std::uint8_t>>> TreeFiles(const fs::path& root) {
-    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_regular_file())
-            files.emplace_back(fs::relative(entry.path(), root).string(), ReadBytes(entry.path()));
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-class CliUop : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        folder_ = new TempFolder;
-        ASSERT_EQ(RunCli({"demo", Extracted()}).ExitCode, 0);
-        const CliRun run = RunCli({"demo", Archives(), "--uop"});
-        ASSERT_EQ(run.ExitCode, 0) << run.Err;
-        EXPECT_EQ(run.Out, "Wrote the demo library (36 entries) as " + Archives() + "/AnimationFrame1.uop\n");
-    }
-    static void TearDownTestSuite() { delete folder_; }
-    static std::string Extracted() { return folder_->Path().string() + "/files"; }
-    static std::string Archives() { return folder_->Path().string() + "/uop"; }
-    static std::string Archive() { return Archives() + "/AnimationFrame1.uop"; }
-    static TempFolder* folder_;
-};
-TempFolder* CliUop::folder_ = nullptr;
+using CliUop = DemoTwins;
 
 TEST_F(CliUop, ArchivesAndTheirExtractedTwinGiveTheSameOutput) {
+    EXPECT_EQ(ArchiveDemoOutput(), "Wrote the demo library (36 entries) as " + Archives() + "/AnimationFrame1.uop\n");
     TempFolder out;
     struct Case {
         std::vector<std::string> Args;  // "@" stands for the library, "%" for a file to write

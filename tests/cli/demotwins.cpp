@@ -1,0 +1,39 @@
+#include "demotwins.h"
+
+#include <algorithm>
+
+#include "cliprocess.h"
+
+namespace velmora::clitest {
+
+TempFolder* DemoTwins::folder_ = nullptr;
+std::string DemoTwins::archiveDemoOutput_;
+
+void DemoTwins::SetUpTestSuite() {
+    folder_ = new TempFolder;
+    ASSERT_EQ(RunCli({"demo", Extracted()}).ExitCode, 0);
+    const CliRun run = RunCli({"demo", Archives(), "--uop"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    archiveDemoOutput_ = run.Out;
+}
+
+void DemoTwins::TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+}
+
+std::string DemoTwins::Extracted() { return folder_->Path().string() + "/files"; }
+std::string DemoTwins::Archives() { return folder_->Path().string() + "/uop"; }
+std::string DemoTwins::Archive() { return Archives() + "/AnimationFrame1.uop"; }
+const std::string& DemoTwins::ArchiveDemoOutput() { return archiveDemoOutput_; }
+
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> TreeFiles(const std::filesystem::path& root) {
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files.emplace_back(std::filesystem::relative(entry.path(), root).string(), ReadBytes(entry.path()));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace velmora::clitest
