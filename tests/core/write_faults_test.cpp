@@ -22,6 +22,7 @@
 #include "core/format/palettefiles.h"
 #include "core/picture/bmp.h"
 #include "core/picture/png.h"
+#include "base/folderfixture.h"
 
 namespace velmora {
 namespace {
@@ -57,28 +58,12 @@ std::vector<Writer> Writers() {
     };
 }
 
-class WriteFaultTest : public ::testing::Test {
+class WriteFaultTest : public FolderTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "velmora-faults-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
     void TearDown() override {
         SetWriteFaultForTesting(std::nullopt);
         if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    static std::string Read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
+        FolderTest::TearDown();
     }
     // Runs the writer expecting it to fail, and returns the error text.
     static std::string FailureOf(const Writer& writer, const fs::path& path) {
@@ -90,7 +75,6 @@ protected:
         ADD_FAILURE() << writer.Name << " did not fail";
         return {};
     }
-    fs::path dir_;
     bool mounted_ = false;
 };
 

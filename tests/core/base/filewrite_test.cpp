@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/base/filewrite.h"
+#include "folderfixture.h"
 #include "core/base/types.h"
 
 namespace velmora {
@@ -20,31 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class AtomicFileWriterTest : public ::testing::Test {
+class AtomicFileWriterTest : public FolderTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "velmora-write-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    static std::string Read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
     static std::span<const std::byte> Bytes(const std::string& text) {
         return std::as_bytes(std::span(text.data(), text.size()));
     }
-    fs::path dir_;
 };
 
 TEST_F(AtomicFileWriterTest, WritesBesideTheFileUnderANameThatSaysWhatItIsUntilCommit) {
