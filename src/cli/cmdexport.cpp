@@ -63,14 +63,10 @@ int RunExport(std::span<const std::string> args) {
     AnimIndex index;
     source->Scan(index);
 
-    BodyExportRequest request;
+    BodyExportRequest request = RequestOf(call.Choice);
     request.Source = source.get();
     request.Index = &index;
     request.BodyName = call.Body;
-    request.Kind = call.Choice.Kind;
-    request.Type = call.Choice.Type;
-    request.Settings = call.Choice.Settings;
-    request.OutputRoot = call.Choice.Output;
 
     TerminalProgressLine bar;
     BodyExportObserver observer;

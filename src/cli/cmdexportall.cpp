@@ -32,12 +32,7 @@ ExportAllCall ReadCall(const ParsedArgs& parsed) {
     RequirePositionals(parsed, kPositionals);
     ExportAllCall call;
     call.Root = parsed.Positionals[0];
-    const ExportChoice choice = ReadExportChoice(parsed);
-    BodyExportRequest& request = call.Request;
-    request.Kind = choice.Kind;
-    request.Type = choice.Type;
-    request.Settings = choice.Settings;
-    request.OutputRoot = choice.Output;
+    call.Request = RequestOf(ReadExportChoice(parsed));
     const unsigned hardware = std::thread::hardware_concurrency();
     call.Jobs = hardware > 0 ? hardware : 1;
     if (auto jobs = parsed.Value("-j")) {

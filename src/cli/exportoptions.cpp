@@ -40,6 +40,15 @@ ExportChoice ReadExportChoice(const ParsedArgs& parsed) {
     return choice;
 }
 
+BodyExportRequest RequestOf(const ExportChoice& choice) {
+    BodyExportRequest request;
+    request.Kind = choice.Kind;
+    request.Type = choice.Type;
+    request.Settings = choice.Settings;
+    request.OutputRoot = choice.Output;
+    return request;
+}
+
 TerminalProgressLine::TerminalProgressLine() : shown_(isatty(STDERR_FILENO) == 1), start_(Clock::now()) {}
 
 double TerminalProgressLine::ElapsedSeconds() const {

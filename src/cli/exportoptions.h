@@ -23,6 +23,9 @@ struct ExportChoice {
 // --mulpatcher [--type T] or --bmp, the render options and -o; every mistake is a UsageError.
 ExportChoice ReadExportChoice(const ParsedArgs& parsed);
 
+// The export request those choices make; its source, index and body are left to the caller.
+BodyExportRequest RequestOf(const ExportChoice& choice);
+
 // One line on standard error, redrawn in place; nothing when standard error is no terminal.
 class TerminalProgressLine {
 public:
