@@ -75,14 +75,20 @@ std::uint32_t AbsentColour(const std::vector<std::uint32_t>& colours) {
     return candidate;
 }
 
-// Shared palette: entry 0 transparent, then every opaque colour.
-GifFrame SharedFrame(const Bitmap32& frame, const std::vector<std::uint32_t>& colours) {
+// A frame placed on the box of its opaque pixels, with no pixels yet.
+GifFrame CroppedFrame(const Rect& r) {
     GifFrame out;
-    const Rect r = OpaqueBounds(frame);
     out.Left = r.Left;
     out.Top = r.Top;
     out.Width = r.Width;
     out.Height = r.Height;
+    return out;
+}
+
+// Shared palette: entry 0 transparent, then every opaque colour.
+GifFrame SharedFrame(const Bitmap32& frame, const std::vector<std::uint32_t>& colours) {
+    const Rect r = OpaqueBounds(frame);
+    GifFrame out = CroppedFrame(r);
     out.Transparent = 0;
     out.Indices.reserve(std::size_t(r.Width) * std::size_t(r.Height));
     for (std::int32_t y = r.Top; y < r.Top + r.Height; ++y)
@@ -101,12 +107,8 @@ GifFrame SharedFrame(const Bitmap32& frame, const std::vector<std::uint32_t>& co
 // A palette of its own: the transparent pixels take a colour absent from the frame,
 // which ReduceToPalette keeps as entry 0 and never shares with a drawn colour.
 GifFrame OwnPaletteFrame(const Bitmap32& frame) {
-    GifFrame out;
     const Rect r = OpaqueBounds(frame);
-    out.Left = r.Left;
-    out.Top = r.Top;
-    out.Width = r.Width;
-    out.Height = r.Height;
+    GifFrame out = CroppedFrame(r);
     Bitmap32 cut;
     cut.Width = r.Width;
     cut.Height = r.Height;
