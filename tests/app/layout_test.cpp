@@ -120,7 +120,8 @@ TEST_F(LayoutTest, MenuToolAndStatusBarsFrameTheDesignArea) {
     QStringList file;
     for (const QAction* action : Find<QMenu>("mnuFile")->actions())
         if (!action->isSeparator()) file.append(action->text() + "=" + action->shortcut().toString());
-    EXPECT_EQ(file, (QStringList{"&Open library...=Ctrl+O", "&Reload=F5", "&Save frame as...=Ctrl+S", "&Quit=Ctrl+Q"}));
+    EXPECT_EQ(file, (QStringList{"&Open library...=Ctrl+O", "&Reload=F5", "&Save frame as...=Ctrl+S", "Export action as...=Ctrl+E",
+                                "&Quit=Ctrl+Q"}));
     EXPECT_EQ(Item("actZoomIn")->shortcut().toString(), "Ctrl++");
     EXPECT_EQ(Item("actZoomOut")->shortcut().toString(), "Ctrl+-");
     EXPECT_EQ(Item("actZoomActual")->shortcut().toString(), "Ctrl+0");
