@@ -22,17 +22,23 @@ std::int32_t OffsetOf(std::int16_t frameStart, std::int16_t boxStart) {
     return std::abs(std::int32_t(frameStart) - std::int32_t(boxStart));
 }
 
-// Copies the frame row by row; whatever lies past the canvas's right or bottom edge is
-// dropped. The placement is never negative, so nothing can fall off the left or top.
-void CopyClipped(const Bitmap32& frame, std::int32_t ox, std::int32_t oy, Bitmap32& canvas) {
-    if (frame.Empty() || frame.Pixels.size() < std::size_t(frame.Width) * std::size_t(frame.Height)) return;
-    const std::int32_t columns = std::min(frame.Width, canvas.Width - ox);
-    const std::int32_t rows = std::min(frame.Height, canvas.Height - oy);
-    if (columns <= 0 || rows <= 0) return;
-    for (std::int32_t y = 0; y < rows; ++y) {
-        const auto source = frame.Pixels.begin() + std::ptrdiff_t(y) * frame.Width;
-        const auto target = canvas.Pixels.begin() + (std::ptrdiff_t(oy) + y) * canvas.Width + ox;
-        std::copy(source, source + columns, target);
+// Writes every pixel of `canvas` once: the frame's rows where they land, clear pixels
+// around them. Whatever lies past the canvas's right or bottom edge is dropped; the
+// placement is never negative, so nothing can fall off the left or top.
+void PlaceClipped(const Bitmap32& frame, std::int32_t ox, std::int32_t oy, Bitmap32& canvas) {
+    const bool whole = !frame.Empty() && frame.Pixels.size() >= std::size_t(frame.Width) * std::size_t(frame.Height);
+    const std::int32_t columns = whole ? std::max(0, std::min(frame.Width, canvas.Width - ox)) : 0;
+    const std::int32_t rows = whole ? std::max(0, std::min(frame.Height, canvas.Height - oy)) : 0;
+    for (std::int32_t y = 0; y < canvas.Height; ++y) {
+        const auto row = canvas.Pixels.begin() + std::ptrdiff_t(y) * canvas.Width;
+        if (columns == 0 || y < oy || y >= oy + rows) {
+            std::fill(row, row + canvas.Width, TColor32(0));
+            continue;
+        }
+        const auto source = frame.Pixels.begin() + std::ptrdiff_t(y - oy) * frame.Width;
+        std::fill(row, row + ox, TColor32(0));
+        std::copy(source, source + columns, row + ox);
+        std::fill(row + ox + columns, row + canvas.Width, TColor32(0));
     }
 }
 
@@ -47,9 +53,9 @@ void PlaceWithinLimits(const LoadedAnimation& anim, std::int32_t index, const Bi
     if (size.Width <= 0 || size.Height <= 0) return;
     canvas.Width = size.Width;
     canvas.Height = size.Height;
-    canvas.Pixels.assign(std::size_t(size.Width) * std::size_t(size.Height), 0u);
-    CopyClipped(frame, OffsetOf(f.InitCoordsX, anim.MainInitX), OffsetOf(f.InitCoordsY, anim.MainInitY),
-                canvas);
+    canvas.Pixels.resize(std::size_t(size.Width) * std::size_t(size.Height));
+    PlaceClipped(frame, OffsetOf(f.InitCoordsX, anim.MainInitX), OffsetOf(f.InitCoordsY, anim.MainInitY),
+                 canvas);
 }
 
 std::string Line(const char* label, std::int64_t value) { return label + std::to_string(value); }
