@@ -45,10 +45,10 @@ bool Whole(const velmora::Bitmap32& b) {
     return b.Pixels.size() == std::size_t(b.Width < 0 ? 0 : b.Width) * std::size_t(b.Height < 0 ? 0 : b.Height);
 }
 
-void EncodeBoth(const velmora::Bitmap32& bitmap, int pngLevel, int interlace) {
+void EncodeBoth(const velmora::Bitmap32& bitmap, bool png, int pngLevel, int interlace) {
     const std::vector<std::uint8_t> bmp = velmora::EncodeBmp(bitmap);
     Check(bmp.size() == velmora::kBmpHeaderSize + 4 * bitmap.Pixels.size());
-    if (!bitmap.Empty()) Check(velmora::BitmapToPng(bitmap, false, true, 0, pngLevel, interlace).has_value());
+    if (png && !bitmap.Empty()) Check(velmora::BitmapToPng(bitmap, false, true, 0, pngLevel, interlace).has_value());
 }
 
 void ShowEveryFrame(velmora::LoadedAnimation& anim, velmora::RenderSettings settings, std::uint8_t choice) {
@@ -68,10 +68,13 @@ void ShowEveryFrame(velmora::LoadedAnimation& anim, velmora::RenderSettings sett
                 Check(view.InfoLines.size() == 14 && (view.CanvasMissing.empty() ? !view.Canvas.Empty() : view.Canvas.Empty()));
             else
                 Check(!view.Refusal.empty() && view.Canvas.Empty());
-            // One mode per frame goes through the encoders; PNG is the slow part.
+            // One mode per frame goes through the BMP encoder, and one frame of all
+            // through the PNG encoder too: every PNG starts a zlib stream, whose set-up
+            // costs more than a whole small frame.
             if (entry.Mode == velmora::BlendMode(choice % 5)) {
-                EncodeBoth(view.Frame, choice % 10, (choice >> 4) & 1);
-                if (!view.Canvas.Empty()) EncodeBoth(view.Canvas, 0, 0);
+                const bool png = i == std::int32_t(choice) % frames;
+                EncodeBoth(view.Frame, png, choice % 10, (choice >> 4) & 1);
+                if (!view.Canvas.Empty()) EncodeBoth(view.Canvas, png, 0, 0);
             }
         }
     }
