@@ -35,11 +35,11 @@ ImageView::ImageView(Placement placement, QColor outside, QWidget* parent)
 void ImageView::SetBitmap(velmora::Bitmap32 bitmap) { ExchangeBitmap(bitmap); }
 
 void ImageView::ExchangeBitmap(velmora::Bitmap32& bitmap) {
-    const QSize before = image_.size();
+    const QSize before = PictureSize();
     const QRect beforeRect = ImageRect();
     std::swap(bitmap_, bitmap);
-    Compose();
-    if (image_.size() != before) UpdateScrollBars();
+    composeDue_ = true;
+    if (PictureSize() != before) UpdateScrollBars();
     // Only what the old and the new picture cover changes; the rest of the view stays.
     viewport()->update(QRegion(beforeRect.adjusted(-1, -1, 1, 1)) + QRegion(ImageRect().adjusted(-1, -1, 1, 1)));
 }
@@ -47,7 +47,7 @@ void ImageView::ExchangeBitmap(velmora::Bitmap32& bitmap) {
 void ImageView::SetZoom(velmora::Zoom zoom) {
     if (zoom == zoom_) return;
     zoom_ = zoom;
-    Compose();
+    composeDue_ = true;  // the checkerboard's squares follow the scale
     UpdateScrollBars();
     viewport()->update();
 }
@@ -60,7 +60,7 @@ double ImageView::Scale() const {
 void ImageView::SetBackground(const ViewBackground& background) {
     if (background == background_) return;
     background_ = background;
-    Compose();
+    composeDue_ = true;
     viewport()->update();
 }
 
@@ -70,16 +70,35 @@ void ImageView::SetOutline(const QRect& box) {
     viewport()->update();
 }
 
+QSize ImageView::PictureSize() const {
+    return HoldsAllPixels(bitmap_) ? QSize(bitmap_.Width, bitmap_.Height) : QSize();
+}
+
 QSize ImageView::ScaledSize() const {
-    if (image_.isNull()) return {};
+    const QSize picture = PictureSize();
+    if (picture.isEmpty()) return {};
     const double scale = Scale();
-    return {std::max(1, int(std::lround(image_.width() * scale))), std::max(1, int(std::lround(image_.height() * scale)))};
+    return {std::max(1, int(std::lround(picture.width() * scale))), std::max(1, int(std::lround(picture.height() * scale)))};
+}
+
+const QImage& ImageView::ShownImage() const {
+    EnsureComposed();
+    return image_;
+}
+
+// Composed when it is about to be shown, not when the bitmap arrives: frames that
+// follow each other faster than the screen shows them (arrow keys held, playback, a
+// hidden window) cost only their decoding.
+void ImageView::EnsureComposed() const {
+    if (!composeDue_) return;
+    composeDue_ = false;
+    Compose();
 }
 
 // The background goes under the bitmap at scale 1, so magnifying is one opaque copy.
 // Checkerboard squares are sized in bitmap pixels to stay near 8 screen pixels.
 // The buffer is reused while the size stays, as it does within one action.
-void ImageView::Compose() {
+void ImageView::Compose() const {
     if (!HoldsAllPixels(bitmap_)) {
         image_ = QImage();
         return;
@@ -111,7 +130,7 @@ void ImageView::UpdateScrollBars() {
 QPoint ImageView::ImageOrigin() const { return ImageRect().topLeft(); }
 
 QRect ImageView::ImageRect() const {
-    if (image_.isNull()) return {};
+    if (PictureSize().isEmpty()) return {};
     const QSize scaled = ScaledSize();
     const QSize view = viewport()->size();
     int x = -horizontalScrollBar()->value();
@@ -124,6 +143,7 @@ QRect ImageView::ImageRect() const {
 }
 
 void ImageView::paintEvent(QPaintEvent* event) {
+    EnsureComposed();
     QPainter painter(viewport());
     const QRect picture = ImageRect();
     for (const QRect& part : event->region() - QRegion(picture)) painter.fillRect(part, outside_);
@@ -153,7 +173,7 @@ void ImageView::paintEvent(QPaintEvent* event) {
 
 void ImageView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    if (zoom_.Fit) Compose();
+    if (zoom_.Fit) composeDue_ = true;
     UpdateScrollBars();
 }
 

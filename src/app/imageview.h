@@ -44,7 +44,7 @@ public:
     void SetOutline(const QRect& box);
 
     // The bitmap over its background at scale 1: what is painted, before magnifying.
-    const QImage& ShownImage() const { return image_; }
+    const QImage& ShownImage() const;
     // Where the bitmap's top-left pixel lands in the view's viewport.
     QPoint ImageOrigin() const;
     // The picture's place in the viewport, magnified.
@@ -63,16 +63,19 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    void Compose();
+    void EnsureComposed() const;
+    void Compose() const;
     void UpdateScrollBars();
+    QSize PictureSize() const;  // the bitmap's size, empty when there is nothing to show
     QSize ScaledSize() const;
 
     Placement placement_;
     QColor outside_;
     velmora::Bitmap32 bitmap_;
-    QImage image_;
+    mutable QImage image_;
+    mutable bool composeDue_ = false;
     velmora::Zoom zoom_;
     ViewBackground background_;
     QRect outline_;
-    int checkerCell_ = 0;  // the cell size image_ was composed with
+    mutable int checkerCell_ = 0;  // the cell size image_ was composed with
 };
