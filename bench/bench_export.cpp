@@ -2,8 +2,6 @@
 // number of files of the same sizes, with bytes prepared beforehand, through the same
 // file-writing calls.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,24 +12,19 @@
 #include "core/picture/bmp.h"
 #include "core/render/decoder.h"
 #include "exportbody.h"
+#include "scratchfolder.h"
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Replaced by every run, so each iteration writes over the files of the one before.
-fs::path OutputRoot() {
-    static const fs::path root = fs::temp_directory_path() / ("velmora-bench-export-out-" + std::to_string(getpid()));
-    return root;
+// Replaced by every run, so each iteration writes over the files of the one before. The
+// folder lives in a function-local static so that it is removed after its last use, at exit.
+const fs::path& OutputRoot() {
+    static const bench::ScratchFolder root("velmora-bench-export-out");
+    return root.Path();
 }
-
-struct OutputCleanup {
-    ~OutputCleanup() {
-        std::error_code ec;
-        fs::remove_all(OutputRoot(), ec);
-    }
-} cleanup;
 
 void ExportBody(benchmark::State& state, ExportKind kind) {
     const std::unique_ptr<AnimationSource> source = OpenAnimationSource(bench::ExportBodyLibrary());

@@ -1,7 +1,6 @@
 // The window's MulPatcher export of a realistic body (worker thread, progress row, views
 // following the frames) against the same export made headless, in one binary.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -12,6 +11,7 @@
 #include <system_error>
 
 #include "../exportbody.h"
+#include "../scratchfolder.h"
 #include "core/export/bodyexport.h"
 #include "librarytree.h"
 #include "mainwindow.h"
@@ -20,18 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Removed at exit, after its last use.
 const fs::path& OutputFolder() {
-    static const fs::path folder =
-        fs::temp_directory_path() / ("velmora-bench-window-export-" + std::to_string(getpid()));
-    return folder;
+    static const velmora::bench::ScratchFolder folder("velmora-bench-window-export");
+    return folder.Path();
 }
-
-struct OutputCleanup {
-    ~OutputCleanup() {
-        std::error_code ec;
-        fs::remove_all(OutputFolder(), ec);
-    }
-} cleanup;
 
 void BM_HeadlessExport(benchmark::State& state) {
     const auto source = velmora::OpenAnimationSource(velmora::bench::ExportBodyLibrary());
