@@ -1,6 +1,8 @@
 #include "core/base/filewrite.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <mutex>
 #include <random>
+#include <set>
 #include <system_error>
 
 #include "core/base/types.h"
@@ -32,6 +35,27 @@ std::optional<WriteFault> activeFault;
 std::optional<WriteFault> CurrentFault() {
     std::lock_guard lock(faultMutex);
     return activeFault;
+}
+
+std::atomic<const std::atomic<bool>*> cancelFlag{nullptr};
+std::atomic<std::uint64_t> committedFiles{0};
+std::atomic<std::uint64_t> unfinishedFiles{0};
+
+void ThrowIfCancelled() {
+    const std::atomic<bool>* flag = cancelFlag.load();
+    if (flag && flag->load()) throw WriteCancelled();
+}
+
+// Folders already cleared of dead processes' leftovers by this process.
+std::mutex sweptMutex;
+std::set<std::string> sweptFolders;
+
+void SweepOnce(const fs::path& folder) {
+    {
+        std::lock_guard lock(sweptMutex);
+        if (!sweptFolders.insert(folder.string()).second) return;
+    }
+    RemoveDeadUnfinishedFiles(folder);
 }
 
 std::string RandomSuffix() {
@@ -60,12 +84,54 @@ int OpenExclusive(const fs::path& path) {
 
 }  // namespace
 
+std::optional<long> UnfinishedFileOwner(const std::string& fileName) {
+    const std::size_t marker = fileName.rfind(kUnfinishedMarker);
+    if (fileName.empty() || fileName[0] != '.' || marker == std::string::npos) return std::nullopt;
+    std::size_t at = marker + std::char_traits<char>::length(kUnfinishedMarker);
+    long pid = 0;
+    const std::size_t digits = at;
+    for (; at < fileName.size() && fileName[at] >= '0' && fileName[at] <= '9'; ++at) {
+        if (pid > 100000000) return std::nullopt;
+        pid = pid * 10 + (fileName[at] - '0');
+    }
+    if (at == digits || at >= fileName.size() || fileName[at] != '-' || pid <= 0) return std::nullopt;
+    return pid;
+}
+
+std::size_t RemoveDeadUnfinishedFiles(const fs::path& folder) {
+    const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return 0;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return 0;
+    }
+    std::size_t removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::optional<long> owner = UnfinishedFileOwner(entry->d_name);
+        if (!owner) continue;
+        // EPERM is a live process of another user; only "no such process" is dead.
+        if (::kill(pid_t(*owner), 0) == 0 || errno != ESRCH) continue;
+        struct stat info {};
+        if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (::unlinkat(dirFd, entry->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+void SetWriteCancelFlag(const std::atomic<bool>* flag) { cancelFlag.store(flag); }
+
+std::uint64_t CommittedFileCount() { return committedFiles.load(); }
+std::uint64_t UnfinishedFileCount() { return unfinishedFiles.load(); }
+
 void SetWriteFaultForTesting(std::optional<WriteFault> fault) {
     std::lock_guard lock(faultMutex);
     activeFault = fault;
 }
 
 AtomicFileWriter::AtomicFileWriter(const fs::path& path) : final_(path) {
+    ThrowIfCancelled();
     const fs::path target = ResolvedTarget(path);
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
@@ -79,9 +145,11 @@ AtomicFileWriter::AtomicFileWriter(const fs::path& path) : final_(path) {
         return;
     }
 
+    SweepOnce(target.parent_path());
     // Names are random, so a clash with a leftover of another run is rare; a few tries
     // get past it.
-    const std::string prefix = "." + target.filename().string() + kUnfinishedMarker;
+    const std::string prefix =
+        "." + target.filename().string() + kUnfinishedMarker + std::to_string(long(::getpid())) + "-";
     int lastError = EEXIST;
     for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
         temporary_ = target.parent_path() / (prefix + RandomSuffix());
@@ -90,6 +158,7 @@ AtomicFileWriter::AtomicFileWriter(const fs::path& path) : final_(path) {
         if (fd_ < 0 && lastError != EEXIST) break;
     }
     if (fd_ < 0) throw Error("Cannot create file \"" + FullPathText(path) + "\". " + CauseText(lastError));
+    ++unfinishedFiles;
     // A replaced file keeps its permissions; a new one gets the usual 0666 less umask.
     if (exists) (void)::fchmod(fd_, existing.st_mode & 07777);
     renameTo_ = target;
@@ -100,7 +169,10 @@ AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 void AtomicFileWriter::Discard() noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!direct_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+    if (!direct_ && !temporary_.empty()) {
+        ::unlink(temporary_.c_str());
+        --unfinishedFiles;
+    }
     temporary_.clear();
 }
 
@@ -112,6 +184,7 @@ void AtomicFileWriter::FailWriting(int errorNumber) {
 
 void AtomicFileWriter::Write(std::span<const std::byte> bytes) {
     if (fd_ < 0) throw Error("Cannot write file \"" + FullPathText(final_) + "\". It is already closed.");
+    CancelIfAsked();
     const std::optional<WriteFault> fault = CurrentFault();
     while (!bytes.empty()) {
         std::size_t chunk = std::min<std::size_t>(bytes.size(), std::size_t(1) << 30);
@@ -127,12 +200,38 @@ void AtomicFileWriter::Write(std::span<const std::byte> bytes) {
     }
 }
 
+void AtomicFileWriter::CancelIfAsked() {
+    try {
+        ThrowIfCancelled();
+    } catch (const WriteCancelled&) {
+        Discard();
+        throw;
+    }
+}
+
+void AtomicFileWriter::WriteAt(std::uint64_t offset, std::span<const std::byte> bytes) {
+    if (fd_ < 0) throw Error("Cannot write file \"" + FullPathText(final_) + "\". It is already closed.");
+    if (offset > written_ || bytes.size() > written_ - offset)
+        throw Error("Cannot write file \"" + FullPathText(final_) + "\". A part past its end was to be replaced.");
+    CancelIfAsked();
+    while (!bytes.empty()) {
+        const std::size_t chunk = std::min<std::size_t>(bytes.size(), std::size_t(1) << 30);
+        const ssize_t done = ::pwrite(fd_, bytes.data(), chunk, off_t(offset));
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) FailWriting(done < 0 ? errno : EIO);
+        bytes = bytes.subspan(std::size_t(done));
+        offset += std::uint64_t(done);
+    }
+}
+
 void AtomicFileWriter::Commit() {
     if (fd_ < 0) throw Error("Cannot write file \"" + FullPathText(final_) + "\". It is already closed.");
+    CancelIfAsked();
     if (direct_) {
         const int closed = ::close(fd_);
         fd_ = -1;
         if (closed != 0) FailWriting(errno);
+        ++committedFiles;
         return;
     }
     // The data reaches the disk before the name does, so a crash of the machine cannot
@@ -143,6 +242,8 @@ void AtomicFileWriter::Commit() {
     if (closed != 0) FailWriting(errno);
     if (::rename(temporary_.c_str(), renameTo_.c_str()) != 0) FailWriting(errno);
     temporary_.clear();
+    --unfinishedFiles;
+    ++committedFiles;
 }
 
 void WriteWholeFile(const fs::path& path, std::initializer_list<std::span<const std::byte>> pieces) {

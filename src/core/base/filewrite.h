@@ -2,6 +2,7 @@
 // texts the user sees.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -10,14 +11,27 @@
 #include <span>
 #include <string>
 
+#include "core/base/types.h"
+
 namespace velmora {
 
 // The absolute, normalised path as shown in error texts (the path as given if that fails).
 std::string FullPathText(const std::filesystem::path& path);
 
 // The word every unfinished output file carries in its name, so that one left behind
-// by a killed process says what it is: ".a.bmp.velmora-unfinished-Xy12Ab".
+// by a killed process says what it is and whose it was: after the marker come the
+// writing process's id and a random part, ".a.bmp.velmora-unfinished-4711-Xy12Ab".
 inline constexpr const char* kUnfinishedMarker = ".velmora-unfinished-";
+
+// The process id that the name of an unfinished file gives, when it is one of ours
+// with an owner ("<anything>.velmora-unfinished-<pid>-<random>").
+std::optional<long> UnfinishedFileOwner(const std::string& fileName);
+
+// Removes from `folder` the unfinished files whose owner process no longer exists (a
+// writer killed outright cannot remove its own); those of live processes stay. Returns
+// how many went. AtomicFileWriter does this once per folder and process before its
+// first file there.
+std::size_t RemoveDeadUnfinishedFiles(const std::filesystem::path& folder);
 
 // One output file written in pieces. The bytes go to a temporary file in the same
 // folder (named after the final file with kUnfinishedMarker, beginning with a dot so
@@ -38,6 +52,11 @@ public:
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
     void Write(std::span<const std::byte> bytes);
+    // Replaces bytes already written, from `offset` on: a table whose entries are known
+    // only once what follows it is written. Throws Error as Write does, and also when
+    // the range reaches past what was written.
+    void WriteAt(std::uint64_t offset, std::span<const std::byte> bytes);
+    std::uint64_t Written() const { return written_; }
     void Commit();
 
     // Where the bytes go until Commit; the final path itself for a device or pipe.
@@ -45,6 +64,7 @@ public:
 
 private:
     [[noreturn]] void FailWriting(int errorNumber);
+    void CancelIfAsked();
     void Discard() noexcept;
 
     std::filesystem::path final_;     // as given, for the error texts
@@ -61,6 +81,20 @@ void WriteWholeFile(const std::filesystem::path& path,
 
 // Creates or replaces a file with exactly these bytes, as WriteWholeFile does.
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
+
+// Stopping every write of the process, for a signal: while the flag given here reads
+// true, AtomicFileWriter refuses to begin, go on or commit a file, throwing
+// WriteCancelled; the temporary goes as on any failure. nullptr (the default) stops nothing.
+class WriteCancelled : public Error {
+public:
+    WriteCancelled() : Error("Writing was stopped before the file was finished.") {}
+};
+void SetWriteCancelFlag(const std::atomic<bool>* flag);
+
+// What the process has written: files put in place, and unfinished files that exist
+// right now (0 once every writer is finished or gone). For the line after a stop.
+std::uint64_t CommittedFileCount();
+std::uint64_t UnfinishedFileCount();
 
 // A test seam for a full disk: while set, every AtomicFileWriter accepts this many bytes
 // of its file and then fails with this error number. Unset (nullopt) in normal use.

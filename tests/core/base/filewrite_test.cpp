@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,7 +37,10 @@ TEST_F(AtomicFileWriterTest, WritesBesideTheFileUnderANameThatSaysWhatItIsUntilC
     file.Write(Bytes("half"));
     const std::string temporary = file.TemporaryPath().filename().string();
     EXPECT_EQ(file.TemporaryPath().parent_path(), dir_);
-    EXPECT_EQ(temporary.rfind(".a.bmp.velmora-unfinished-", 0), 0u) << temporary;
+    // Whose it is: this process's id, then a random part.
+    const std::string owned = ".a.bmp.velmora-unfinished-" + std::to_string(::getpid()) + "-";
+    EXPECT_EQ(temporary.rfind(owned, 0), 0u) << temporary;
+    EXPECT_EQ(UnfinishedFileOwner(temporary), ::getpid());
     EXPECT_EQ(Names(), std::vector<std::string>{temporary});  // no final name before the end
     file.Write(Bytes(" and whole"));
     file.Commit();
@@ -88,6 +94,85 @@ TEST_F(AtomicFileWriterTest, AFolderUnderTheNameIsRefusedNamingIt) {
         EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + (dir_ / "out.bmp").string() + "\". Is a directory");
     }
     EXPECT_EQ(Names(), std::vector<std::string>{"out.bmp"});
+}
+
+// The id of a process that has ended and been reaped.
+pid_t DeadProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST_F(AtomicFileWriterTest, AWriteIntoAFolderRemovesTheLeftoversOfDeadWritersOnly) {
+    const std::string dead = ".old.bmp.velmora-unfinished-" + std::to_string(DeadProcessId()) + "-AbCdEf";
+    const std::string live = ".run.bmp.velmora-unfinished-" + std::to_string(::getppid()) + "-AbCdEf";
+    const std::string ownerless = ".older.bmp.velmora-unfinished-Xy12Ab";  // named before owners were
+    const std::string mine = ".b.bmp.velmora-unfinished-" + std::to_string(::getpid()) + "-AbCdEf";
+    for (const std::string& name : {dead, live, ownerless, mine}) std::ofstream(dir_ / name) << "part";
+    const std::string deadFolder = ".dir.velmora-unfinished-" + std::to_string(DeadProcessId()) + "-x";
+    fs::create_directory(dir_ / deadFolder);  // only files are ever removed
+
+    WriteFileBytes(dir_ / "new.bmp", "whole");
+    std::vector<std::string> expected = {deadFolder, mine, ownerless, live, "new.bmp"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(), expected);
+}
+
+TEST(UnfinishedFileOwnerTest, ReadsTheOwnerOnlyFromAWholeName) {
+    const struct {
+        const char* Name;
+        std::optional<long> Owner;
+    } cases[] = {
+        {".a.bmp.velmora-unfinished-4711-Xy12Ab", 4711},
+        {".a.velmora-unfinished-.bmp.velmora-unfinished-12-Xy12Ab", 12},
+        {".a.bmp.velmora-unfinished-Xy12Ab", std::nullopt},
+        {".a.bmp.velmora-unfinished-4711", std::nullopt},
+        {".a.bmp.velmora-unfinished--Xy12Ab", std::nullopt},
+        {".a.bmp.velmora-unfinished-0-Xy12Ab", std::nullopt},
+        {".a.bmp.velmora-unfinished-99999999999999999999-Xy12Ab", std::nullopt},
+        {"a.bmp.velmora-unfinished-4711-Xy12Ab", std::nullopt},  // not hidden: not ours
+        {"4711-Xy12Ab", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UnfinishedFileOwner(c.Name), c.Owner) << c.Name;
+}
+
+TEST_F(AtomicFileWriterTest, AStopRequestEndsTheWriteAndRemovesItsTemporary) {
+    std::atomic<bool> stop{false};
+    SetWriteCancelFlag(&stop);
+    const std::uint64_t committed = CommittedFileCount();
+    std::ofstream(dir_ / "keep.png") << "old";
+    {
+        AtomicFileWriter file(dir_ / "keep.png");
+        file.Write(Bytes("new"));
+        EXPECT_EQ(UnfinishedFileCount(), 1u);
+        stop = true;
+        EXPECT_THROW(file.Write(Bytes(" and more")), WriteCancelled);
+        EXPECT_EQ(UnfinishedFileCount(), 0u);
+    }
+    EXPECT_THROW(WriteFileBytes(dir_ / "b.png", "x"), WriteCancelled);
+    {
+        stop = false;
+        AtomicFileWriter file(dir_ / "c.png");
+        file.Write(Bytes("x"));
+        stop = true;
+        EXPECT_THROW(file.Commit(), WriteCancelled);
+    }
+    SetWriteCancelFlag(nullptr);
+    EXPECT_EQ(Names(), std::vector<std::string>{"keep.png"});
+    EXPECT_EQ(Read(dir_ / "keep.png"), "old");
+    EXPECT_EQ(CommittedFileCount(), committed);
+    WriteFileBytes(dir_ / "d.png", "x");
+    EXPECT_EQ(CommittedFileCount(), committed + 1);
+}
+
+TEST_F(AtomicFileWriterTest, WriteAtReplacesOnlyWhatWasWritten) {
+    AtomicFileWriter file(dir_ / "table.bin");
+    file.Write(Bytes("....tail"));
+    file.WriteAt(0, Bytes("head"));
+    EXPECT_THROW(file.WriteAt(6, Bytes("xyz")), Error);
+    file.Commit();
+    EXPECT_EQ(Read(dir_ / "table.bin"), "headtail");
 }
 
 }  // namespace
