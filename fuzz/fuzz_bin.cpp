@@ -12,6 +12,7 @@
 #include "core/picture/png.h"
 #include "core/render/decoder.h"
 #include "core/render/frameview.h"
+#include "fuzztarget.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ void ShowEveryFrame(velmora::LoadedAnimation& anim, velmora::RenderSettings sett
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int velmora::fuzz::FuzzBin(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
     // Once with a cap below the input's own size, so the refusal of an oversized file is
     // reached too; its answer must be a refusal or the same animation.
@@ -106,3 +107,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ShowEveryFrame(anim, SettingsFrom(bytes), size > 5 ? data[5] : 0);
     return 0;
 }
+
+VELMORA_FUZZ_ENTRY(velmora::fuzz::FuzzBin)

@@ -15,6 +15,7 @@
 #include "clicommon.h"
 #include "optiontables.h"
 #include "renderoptions.h"
+#include "fuzztarget.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ void Tolerate(F&& read) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int velmora::fuzz::FuzzCliArgs(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const auto& commands = velmora::cli::AllCommandOptions();
     const std::span<const OptionSpec> table = commands[data[0] % commands.size()].Options;
@@ -77,3 +78,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+VELMORA_FUZZ_ENTRY(velmora::fuzz::FuzzCliArgs)

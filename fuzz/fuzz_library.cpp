@@ -24,6 +24,7 @@
 #include "core/library/animationsource.h"
 #include "core/library/libraryscan.h"
 #include "core/render/decoder.h"
+#include "fuzztarget.h"
 
 namespace fs = std::filesystem;
 
@@ -119,7 +120,7 @@ std::string Snapshot(const fs::path& root) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int velmora::fuzz::FuzzLibrary(const std::uint8_t* data, std::size_t size) {
     const fs::path root = Base() / "a" / "b" / "library";
     std::error_code ec;
     fs::remove_all(root, ec);
@@ -169,3 +170,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(Snapshot(root) == before);
     return 0;
 }
+
+VELMORA_FUZZ_ENTRY(velmora::fuzz::FuzzLibrary)

@@ -13,6 +13,7 @@
 #include "core/base/types.h"
 #include "core/format/animdata.h"
 #include "core/format/uoparchive.h"
+#include "fuzztarget.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ int InputFile() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int velmora::fuzz::FuzzUop(const std::uint8_t* data, std::size_t size) {
     const int fd = InputFile();
     if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != ssize_t(size)) std::abort();
     velmora::UopLimits limits;
@@ -56,3 +57,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+VELMORA_FUZZ_ENTRY(velmora::fuzz::FuzzUop)

@@ -1,4 +1,5 @@
-// Replays every kept crash input: it must load or be refused, never crash.
+// Replays every kept crash input of the BIN fuzz target through the loader without the fuzz
+// build's small limits: it must load or be refused, and draw every frame in every mode.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,8 +20,8 @@ namespace {
 
 std::vector<std::filesystem::path> CrashInputs() {
     std::vector<std::filesystem::path> inputs;
-    for (const auto& entry : std::filesystem::directory_iterator(VELMORA_CRASHERS_DIR))
-        if (entry.is_regular_file() && entry.path().extension() != ".md") inputs.push_back(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(VELMORA_CRASHERS_DIR) / "fuzz_bin"))
+        if (entry.is_regular_file() && entry.path().extension() != ".md" && entry.path().filename().string().front() != '.') inputs.push_back(entry.path());
     return inputs;
 }
 
@@ -54,7 +55,7 @@ TEST_P(CrashInput, LoadsOrIsRefusedAndDrawsEveryFrameInEveryMode) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kept, CrashInput, ::testing::ValuesIn(CrashInputs()),
+INSTANTIATE_TEST_SUITE_P(KeptBin, CrashInput, ::testing::ValuesIn(CrashInputs()),
                          [](const ::testing::TestParamInfo<std::filesystem::path>& info) {
                              std::string name = info.param.stem().string();
                              for (char& c : name)
