@@ -8,26 +8,6 @@
 #include "core/base/lebytes.h"
 #include "core/format/animdata.h"
 
-// Run data of one frame
-// ---------------------
-// A frame's pixels are written row by row from the top, as a sequence of operations,
-// each starting with one control byte c:
-//
-//   c = 0x00          nothing; the cursor stays
-//   c = 0x01..0x7F    skip c pixels (they stay transparent)
-//   c = 0x80..0xFF    a run: one header byte h, then the index bytes
-//                     n = c - 0x80 full pixels (0..127)
-//                     h >> 4   weight of a leading edge pixel, 0 = none
-//                     h & 0x0F weight of a trailing edge pixel, 0 = none
-//                     index bytes in order: leading edge, n full pixels, trailing edge
-//
-// The cursor wraps from the last column to column 0 of the next row, and a reader
-// stops as soon as it has left the last row - so a stream must cover every pixel up
-// to the end, trailing empty ones included, or a reader runs past the frame's data.
-//
-// This encoder lets skips run over row ends (they only move the cursor) but never
-// runs, so each run's pixels stay in one row as an artist would draw them.
-
 namespace velmora {
 
 namespace {

@@ -1,5 +1,32 @@
-// Builds BIN animation files from readable frame descriptions: palette-index grids
-// with optional edge weights. Used by the tests, the demo library and fuzz seeds.
+// Builds BIN animation files from palette-index grids with optional edge weights: the
+// writer behind every BIN file Velmora makes (built actions, the demo library, tests).
+// The file layout is described in animdata.h.
+//
+// Run data of one frame
+// ---------------------
+// A frame's pixels are written row by row from the top, as a sequence of operations,
+// each starting with one control byte c:
+//
+//   c = 0x00          nothing; the cursor stays
+//   c = 0x01..0x7F    skip c pixels (they stay transparent)
+//   c = 0x80..0xFF    a run: one header byte h, then the index bytes
+//                     n = c - 0x80 full pixels (0..127)
+//                     h >> 4   weight of a leading edge pixel, 0 = none
+//                     h & 0x0F weight of a trailing edge pixel, 0 = none
+//                     index bytes in order: leading edge, n full pixels, trailing edge
+//
+// The cursor wraps from the last column to column 0 of the next row, and a reader
+// stops as soon as it has left the last row (tested after each whole operation) - so a
+// stream must cover every pixel up to the end, trailing empty ones included, or a
+// reader runs past the frame's data. A frame of height 0 has no data at all.
+//
+// The encoder writes the smallest stream this grammar allows: a run costs two bytes
+// plus its pixels, so only the number of operations varies. Skips run over row ends
+// (they only move the cursor), in steps of at most 127; runs never cross a row end, so
+// each run's pixels stay in one row as an artist drew them. Within a row, every run
+// takes as many pixels as it can (a leading edge pixel, up to 127 full ones, a trailing
+// edge pixel): covering more of a row never leaves more operations for the rest, so
+// this greedy choice is the fewest. No operation is of zero length, none is 0x00.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,348 @@
+#include "core/picture/actionbin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <unordered_map>
+
+#include "core/format/binwriter.h"
+#include "core/picture/colourquant.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr std::size_t kMaxExactColours = 256;
+
+bool Kept(TColor32 pixel, bool edges) {
+    const std::uint8_t alpha = AlphaOf(pixel);
+    return edges ? alpha != 0 : alpha >= 128;
+}
+
+// round(alpha x 15 / 255) = round(alpha / 17), never a half; at least 1.
+std::uint8_t EdgeWeight(std::uint8_t alpha) { return std::uint8_t(std::max(1, (int(alpha) + 8) / 17)); }
+
+std::uint32_t RgbOf(TColor32 pixel) { return pixel & 0xFFFFFFu; }
+
+// Where a frame's kept pixels lie in its picture, and what the file will say of them.
+struct FrameBox {
+    std::int32_t Left = 0;
+    std::int32_t Top = 0;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::int16_t InitX = 0;
+    std::int16_t InitY = 0;
+    bool Empty() const { return Width == 0 || Height == 0; }
+};
+
+std::string Count(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::int16_t Coordinate(std::int64_t value, const ActionPicture& frame, const char* what) {
+    if (value < std::numeric_limits<std::int16_t>::min() || value > std::numeric_limits<std::int16_t>::max())
+        throw Error(frame.Name + ": the frame's " + what + " lies at " + std::to_string(value) +
+                    " from the anchor, past the BIN format's coordinates -32768 to 32767.");
+    return std::int16_t(value);
+}
+
+FrameBox CropOf(const ActionPicture& frame, bool edges) {
+    const Bitmap32& p = frame.Picture;
+    if (p.Width < 0 || p.Height < 0 || p.Pixels.size() != std::size_t(p.Width) * std::size_t(p.Height))
+        throw Error(frame.Name + ": the picture holds " + std::to_string(p.Pixels.size()) + " pixels for a size of " +
+                    std::to_string(p.Width) + " x " + std::to_string(p.Height) + ".");
+    std::int32_t left = p.Width, right = -1, top = p.Height, bottom = -1;
+    for (std::int32_t y = 0; y < p.Height; ++y) {
+        const TColor32* row = p.Pixels.data() + std::size_t(y) * std::size_t(p.Width);
+        std::int32_t first = 0;
+        while (first < p.Width && !Kept(row[first], edges)) ++first;
+        if (first == p.Width) continue;
+        std::int32_t last = p.Width - 1;
+        while (!Kept(row[last], edges)) --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
+    }
+    FrameBox box;
+    if (bottom < 0) return box;  // nothing kept: a 0 x 0 box at the anchor
+    box.Left = left;
+    box.Top = top;
+    box.Width = right - left + 1;
+    box.Height = bottom - top + 1;
+    box.InitX = Coordinate(std::int64_t(left) - frame.AnchorX, frame, "left edge");
+    box.InitY = Coordinate(std::int64_t(top) - frame.AnchorY, frame, "top edge");
+    Coordinate(std::int64_t(left) + box.Width - frame.AnchorX, frame, "right edge");
+    Coordinate(std::int64_t(top) + box.Height - frame.AnchorY, frame, "bottom edge");
+    return box;
+}
+
+// Visits every kept pixel in file order: frames, rows from the top, pixels from the left.
+template <typename Visit>
+void ForEachKept(const std::vector<ActionPicture>& frames, const std::vector<FrameBox>& boxes, bool edges, Visit visit) {
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        const Bitmap32& p = frames[f].Picture;
+        const FrameBox& b = boxes[f];
+        for (std::int32_t y = b.Top; y < b.Top + b.Height; ++y) {
+            const TColor32* row = p.Pixels.data() + std::size_t(y) * std::size_t(p.Width);
+            for (std::int32_t x = b.Left; x < b.Left + b.Width; ++x)
+                if (Kept(row[x], edges)) visit(row[x]);
+        }
+    }
+}
+
+// The colours of the kept pixels in first-appearance order, as long as there are at
+// most 256 of them; a small open-addressed table, the last colour remembered, since
+// neighbouring pixels mostly share theirs.
+class ExactColours {
+public:
+    // False once a 257th colour appears; the table then stops growing.
+    bool Add(std::uint32_t rgb) {
+        if (rgb == last_) return true;
+        last_ = rgb;
+        std::size_t at = Slot(rgb);
+        while (slots_[at].Used) {
+            if (slots_[at].Rgb == rgb) return true;
+            at = (at + 1) & (kSlots - 1);
+        }
+        if (colours_.size() == kMaxExactColours) return false;
+        slots_[at] = {rgb, std::uint8_t(colours_.size()), true};
+        colours_.push_back(rgb);
+        return true;
+    }
+    std::uint8_t IndexOf(std::uint32_t rgb) const {
+        std::size_t at = Slot(rgb);
+        while (slots_[at].Rgb != rgb) at = (at + 1) & (kSlots - 1);
+        return slots_[at].Index;
+    }
+    const std::vector<std::uint32_t>& Colours() const { return colours_; }
+
+private:
+    static constexpr std::size_t kSlots = 1024;
+    struct Entry {
+        std::uint32_t Rgb = 0;
+        std::uint8_t Index = 0;
+        bool Used = false;
+    };
+    static std::size_t Slot(std::uint32_t rgb) { return (rgb * 2654435761u) >> 22; }
+    std::vector<Entry> slots_ = std::vector<Entry>(kSlots);
+    std::vector<std::uint32_t> colours_;
+    std::uint32_t last_ = 0xFFFFFFFFu;
+};
+
+// How the kept pixels of the whole action become palette indices.
+struct Palette {
+    std::vector<std::uint32_t> Colours;  // 0x00RRGGBB
+    bool Quantized = false;
+    std::size_t InputColours = 0;
+};
+
+std::vector<BinCell> ExactCells(const ActionPicture& frame, const FrameBox& box, bool edges, const ExactColours& exact) {
+    std::vector<BinCell> cells(std::size_t(box.Width) * std::size_t(box.Height));
+    std::size_t at = 0;
+    std::uint32_t lastRgb = 0xFFFFFFFFu;
+    std::int32_t lastIndex = 0;
+    for (std::int32_t y = box.Top; y < box.Top + box.Height; ++y) {
+        const TColor32* row = frame.Picture.Pixels.data() + std::size_t(y) * std::size_t(frame.Picture.Width);
+        for (std::int32_t x = box.Left; x < box.Left + box.Width; ++x, ++at) {
+            const TColor32 pixel = row[x];
+            if (!Kept(pixel, edges)) continue;
+            const std::uint32_t rgb = RgbOf(pixel);
+            if (rgb != lastRgb) {
+                lastRgb = rgb;
+                lastIndex = exact.IndexOf(rgb);
+            }
+            cells[at].Index = lastIndex;
+            if (edges && AlphaOf(pixel) != 255) cells[at].Weight = EdgeWeight(AlphaOf(pixel));
+        }
+    }
+    return cells;
+}
+
+struct Channels {
+    float R = 0, G = 0, B = 0;
+};
+
+// Each kept pixel becomes its nearest palette entry; with `dither`, the error spreads
+// (Floyd-Steinberg) to the kept pixels right and below, never into transparent ones,
+// so a frame's outline keeps its colours. Adds the squared error to `squaredError`.
+std::vector<BinCell> QuantizedCells(const ActionPicture& frame, const FrameBox& box, bool edges, bool dither,
+                                    const std::vector<std::uint32_t>& palette,
+                                    std::unordered_map<std::uint32_t, std::uint8_t>& nearest, double& squaredError) {
+    const std::size_t width = std::size_t(box.Width);
+    std::vector<BinCell> cells(width * std::size_t(box.Height));
+    std::vector<Channels> errorHere(dither ? width + 2 : 0), errorBelow(dither ? width + 2 : 0);
+    std::size_t at = 0;
+    for (std::int32_t y = box.Top; y < box.Top + box.Height; ++y) {
+        const TColor32* row = frame.Picture.Pixels.data() + std::size_t(y) * std::size_t(frame.Picture.Width);
+        for (std::int32_t x = box.Left; x < box.Left + box.Width; ++x, ++at) {
+            const TColor32 pixel = row[x];
+            if (!Kept(pixel, edges)) continue;
+            std::uint8_t index = 0;
+            const int r = RedOf(pixel), g = GreenOf(pixel), b = BlueOf(pixel);
+            if (!dither) {
+                auto found = nearest.find(RgbOf(pixel));
+                if (found == nearest.end())
+                    found = nearest.emplace(RgbOf(pixel), std::uint8_t(NearestColour(palette, r, g, b))).first;
+                index = found->second;
+            } else {
+                const std::size_t c = std::size_t(x - box.Left) + 1;
+                const Channels e = errorHere[c];
+                const float wr = std::clamp(float(r) + e.R, 0.0f, 255.0f);
+                const float wg = std::clamp(float(g) + e.G, 0.0f, 255.0f);
+                const float wb = std::clamp(float(b) + e.B, 0.0f, 255.0f);
+                index = std::uint8_t(NearestColour(palette, int(std::lround(wr)), int(std::lround(wg)), int(std::lround(wb))));
+                const std::uint32_t chosen = palette[index];
+                const Channels d{wr - float((chosen >> 16) & 0xFF), wg - float((chosen >> 8) & 0xFF), wb - float(chosen & 0xFF)};
+                auto spread = [&](std::vector<Channels>& line, std::size_t column, std::int32_t dy, std::int32_t dx, float weight) {
+                    const std::int32_t tx = x + dx, ty = y + dy;
+                    if (tx < box.Left || tx >= box.Left + box.Width || ty >= box.Top + box.Height) return;
+                    const TColor32 target = frame.Picture.Pixels[std::size_t(ty) * std::size_t(frame.Picture.Width) + std::size_t(tx)];
+                    if (!Kept(target, edges)) return;
+                    line[column].R += d.R * weight;
+                    line[column].G += d.G * weight;
+                    line[column].B += d.B * weight;
+                };
+                spread(errorHere, c + 1, 0, 1, 7.0f / 16);
+                spread(errorBelow, c - 1, 1, -1, 3.0f / 16);
+                spread(errorBelow, c, 1, 0, 5.0f / 16);
+                spread(errorBelow, c + 1, 1, 1, 1.0f / 16);
+            }
+            const std::uint32_t chosen = palette[index];
+            const double dr = r - int((chosen >> 16) & 0xFF), dg = g - int((chosen >> 8) & 0xFF), db = b - int(chosen & 0xFF);
+            squaredError += dr * dr + dg * dg + db * db;
+            cells[at].Index = index;
+            if (edges && AlphaOf(pixel) != 255) cells[at].Weight = EdgeWeight(AlphaOf(pixel));
+        }
+        if (dither) {
+            std::swap(errorHere, errorBelow);
+            std::fill(errorBelow.begin(), errorBelow.end(), Channels{});
+        }
+    }
+    return cells;
+}
+
+// Inside the frame view's canvas of `box`: the frame view places a frame at the
+// distance of its corner from the box's, so a frame before the box's corner would be
+// mirrored and does not fit.
+bool Fits(const AnimationBox& box, const std::vector<FrameBox>& frames) {
+    const std::int64_t canvasWidth = std::abs(std::int64_t(box.EndX) - box.InitX) + 1;
+    const std::int64_t canvasHeight = std::abs(std::int64_t(box.EndY) - box.InitY) + 1;
+    for (const FrameBox& f : frames) {
+        if (f.Empty()) continue;
+        const std::int64_t x = std::int64_t(f.InitX) - box.InitX;
+        const std::int64_t y = std::int64_t(f.InitY) - box.InitY;
+        if (x < 0 || y < 0 || x + f.Width > canvasWidth || y + f.Height > canvasHeight) return false;
+    }
+    return true;
+}
+
+AnimationBox SmallestBox(const std::vector<FrameBox>& frames) {
+    std::int32_t left = std::numeric_limits<std::int32_t>::max(), top = left;
+    std::int32_t right = std::numeric_limits<std::int32_t>::min(), bottom = right;
+    for (const FrameBox& f : frames) {
+        if (f.Empty()) continue;
+        left = std::min<std::int32_t>(left, f.InitX);
+        top = std::min<std::int32_t>(top, f.InitY);
+        right = std::max(right, std::int32_t(f.InitX) + f.Width - 1);
+        bottom = std::max(bottom, std::int32_t(f.InitY) + f.Height - 1);
+    }
+    if (right < left) return {};
+    return {std::int16_t(left), std::int16_t(top), std::int16_t(right), std::int16_t(bottom)};
+}
+
+}  // namespace
+
+BuiltAction BuildActionBin(const std::vector<ActionPicture>& frames, const ActionBuildOptions& options) {
+    if (frames.empty()) throw Error("There are no frames to build an action from.");
+    if (frames.size() > kMaxActionFrames)
+        throw Error(Count(frames.size(), "frame", "frames") + " are more than a BIN file holds (" +
+                    std::to_string(kMaxActionFrames) + ").");
+    BuiltAction built;
+    const std::size_t perDirection = frames.size() / 5;
+    if (frames.size() % 5 != 0) {
+        const std::string what = Count(frames.size(), "frame", "frames") + " are not five directions of equal length";
+        if (!options.AllowPartialDirections)
+            throw Error(what + " (" + frames.back().Name + " is the last); allow partial directions to build them anyway.");
+        built.Warnings.push_back(what + ": the exports will drop the " + Count(frames.size() - perDirection * 5, "frame", "frames") +
+                                 " past the five directions.");
+    }
+
+    std::vector<FrameBox> boxes;
+    boxes.reserve(frames.size());
+    for (const ActionPicture& frame : frames) boxes.push_back(CropOf(frame, options.Edges));
+
+    ExactColours exact;
+    bool fits = true;
+    ForEachKept(frames, boxes, options.Edges, [&](TColor32 pixel) { fits = fits && exact.Add(RgbOf(pixel)); });
+
+    std::vector<std::uint32_t> palette;
+    std::vector<std::vector<BinCell>> cells(frames.size());
+    if (fits) {
+        palette = exact.Colours();
+        built.InputColours = palette.size();
+        for (std::size_t f = 0; f < frames.size(); ++f) cells[f] = ExactCells(frames[f], boxes[f], options.Edges, exact);
+    } else {
+        std::unordered_map<std::uint32_t, std::uint32_t> counts;
+        std::vector<std::uint32_t> order;  // first appearance, so the histogram's order is fixed
+        std::uint64_t kept = 0;
+        ForEachKept(frames, boxes, options.Edges, [&](TColor32 pixel) {
+            auto [it, added] = counts.try_emplace(RgbOf(pixel), 0u);
+            if (added) order.push_back(RgbOf(pixel));
+            if (it->second < std::numeric_limits<std::uint32_t>::max()) ++it->second;
+            ++kept;
+        });
+        std::vector<ColourCount> histogram;
+        histogram.reserve(order.size());
+        for (std::uint32_t rgb : order) histogram.push_back({rgb, counts[rgb]});
+        palette = QuantizeColours(histogram, kMaxExactColours);
+        if (palette.empty()) throw Error("libimagequant gave an empty palette.");
+        built.InputColours = order.size();
+        built.Quantized = true;
+        std::unordered_map<std::uint32_t, std::uint8_t> nearest;
+        double squaredError = 0;
+        for (std::size_t f = 0; f < frames.size(); ++f)
+            cells[f] = QuantizedCells(frames[f], boxes[f], options.Edges, options.Dither, palette, nearest, squaredError);
+        built.MeanSquareError = squaredError / (3.0 * double(kept));
+        built.Psnr = built.MeanSquareError > 0 ? 10.0 * std::log10(255.0 * 255.0 / built.MeanSquareError) : 0.0;
+    }
+    built.PaletteSize = palette.size();
+
+    BinFileSpec spec;
+    built.BoxFromInput = options.Box && Fits(*options.Box, boxes);
+    built.Box = built.BoxFromInput ? *options.Box : SmallestBox(boxes);
+    spec.MainInitX = built.Box.InitX;
+    spec.MainInitY = built.Box.InitY;
+    spec.MainEndX = built.Box.EndX;
+    spec.MainEndY = built.Box.EndY;
+    spec.Palette.reserve(palette.size());
+    for (std::uint32_t rgb : palette)
+        spec.Palette.push_back({std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb), 0});
+    spec.Frames.resize(frames.size());
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        BinFrameSpec& frame = spec.Frames[f];
+        // Numbered within the direction, as the exports count a frame.
+        frame.FrameId = std::uint16_t(perDirection > 0 && f < perDirection * 5 ? f % perDirection
+                                                                                 : f - perDirection * 5);
+        frame.InitX = boxes[f].InitX;
+        frame.InitY = boxes[f].InitY;
+        frame.Width = boxes[f].Width;
+        frame.Height = boxes[f].Height;
+        frame.Cells = std::move(cells[f]);
+    }
+    built.File = BuildBinFile(spec);
+    if (std::int64_t(built.File.size()) > options.MaxFileSize)
+        throw Error("The built file would be " + std::to_string(built.File.size()) + " bytes, more than the " +
+                    std::to_string(options.MaxFileSize) + " a BIN file may have.");
+    return built;
+}
+
+std::string ColourReport(const BuiltAction& built) {
+    if (!built.Quantized) return Count(built.PaletteSize, "colour", "colours") + ", kept exactly";
+    char figures[96];
+    std::snprintf(figures, sizeof figures, "PSNR %.2f dB (mean square error %.2f)", built.Psnr, built.MeanSquareError);
+    return "quantized " + Count(built.InputColours, "colour", "colours") + " to " + std::to_string(built.PaletteSize) + ": " + figures;
+}
+
+}  // namespace velmora

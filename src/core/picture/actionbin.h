@@ -1,0 +1,87 @@
+// The way back into the game's format: the frames of one action, drawn as straight-alpha
+// RGBA pictures, become one BIN animation file.
+//
+// Each picture carries its anchor, the point of the picture where the animation's
+// origin (0, 0) lies. A frame is cropped to the box of its kept pixels, and its
+// InitCoords/EndCoords are that box relative to the anchor (end exclusive, as the
+// decoder reads it), so the frame lands where it stood in the picture. An empty frame
+// keeps a 0 x 0 box at the anchor.
+//
+// Pixels: alpha 0 is skipped, alpha 255 is a full pixel. Alpha between is a full pixel
+// from 128 on and skipped below; with `Edges`, it becomes an edge pixel of weight
+// max(1, round(alpha x 15 / 255)) in its colour instead (the run format holds an edge
+// pixel anywhere: a run of zero full pixels may lead with one).
+//
+// Palette: when the kept pixels of the whole action hold at most 256 colours, exactly
+// those colours in the order they first appear (frames in file order, rows from the
+// top, pixels from the left), Transparency 0: no colour ever changes. Otherwise one
+// palette of at most 256 colours for the whole action from libimagequant, every pixel
+// drawn as its nearest entry (or error-diffused among the kept pixels with `Dither`).
+//
+// The same pictures and options always give the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/base/types.h"
+#include "core/render/rendersettings.h"
+
+namespace velmora {
+
+struct ActionPicture {
+    std::string Name;  // the input picture as the user knows it; every refusal names it
+    Bitmap32 Picture;  // straight (not premultiplied) alpha
+    std::int32_t AnchorX = 0;
+    std::int32_t AnchorY = 0;
+};
+
+// The animation's box in the file's terms: corners inclusive, so the frame view's
+// canvas is one pixel larger than their difference.
+struct AnimationBox {
+    std::int16_t InitX = 0;
+    std::int16_t InitY = 0;
+    std::int16_t EndX = 0;
+    std::int16_t EndY = 0;
+    friend bool operator==(const AnimationBox&, const AnimationBox&) = default;
+};
+
+// The most frames one action is built with: each frame is numbered by a 16-bit FrameId.
+inline constexpr std::size_t kMaxActionFrames = 65536;
+
+struct ActionBuildOptions {
+    bool Edges = false;
+    bool Dither = false;  // only used when the colours are quantized
+    // A frame count that is not five directions of equal length is refused unless set.
+    bool AllowPartialDirections = false;
+    // The box the input states, used when every frame fits the canvas it makes;
+    // otherwise (or when absent) the smallest box whose canvas holds every frame.
+    std::optional<AnimationBox> Box;
+    std::int64_t MaxFileSize = std::int64_t(256) * 1024 * 1024;  // the loader's limit
+};
+
+struct BuiltAction {
+    std::vector<std::uint8_t> File;  // the complete BIN file
+    AnimationBox Box;
+    bool BoxFromInput = false;
+    std::size_t InputColours = 0;    // distinct colours of the kept pixels (counted up to the first past 256 when quantized)
+    std::size_t PaletteSize = 0;
+    bool Quantized = false;
+    double MeanSquareError = 0;      // per channel over the kept pixels, 0 when exact
+    double Psnr = 0;                 // dB; 0 when exact (no error to measure)
+    std::vector<std::string> Warnings;
+};
+
+// Throws Error for no frames, more than kMaxActionFrames, a count that is not 5 n
+// (unless allowed), a picture whose pixel count does not match its size, a frame whose
+// box lies past the format's int16 coordinates, and a file past MaxFileSize; every
+// refusal that concerns one picture names it.
+BuiltAction BuildActionBin(const std::vector<ActionPicture>& frames, const ActionBuildOptions& options = {});
+
+// The words the user reads about the colours: "37 colours, kept exactly" or
+// "quantized 1204 colours to 256: PSNR 41.20 dB (mean square error 4.93)".
+std::string ColourReport(const BuiltAction& built);
+
+}  // namespace velmora

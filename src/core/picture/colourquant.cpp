@@ -1,0 +1,82 @@
+#include "core/picture/colourquant.h"
+
+#include <libimagequant.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "core/base/types.h"
+
+namespace velmora {
+
+namespace {
+
+struct AttrFree {
+    void operator()(liq_attr* p) const { liq_attr_destroy(p); }
+};
+struct HistogramFree {
+    void operator()(liq_histogram* p) const { liq_histogram_destroy(p); }
+};
+struct ResultFree {
+    void operator()(liq_result* p) const { liq_result_destroy(p); }
+};
+
+void Check(liq_error error, const char* step) {
+    if (error != LIQ_OK) throw Error(std::string("libimagequant could not ") + step + " (error " + std::to_string(int(error)) + ")");
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> QuantizeColours(std::span<const ColourCount> histogram, std::size_t maxColours) {
+    if (histogram.empty()) return {};
+    std::unique_ptr<liq_attr, AttrFree> attr(liq_attr_create());
+    if (!attr) throw Error("libimagequant could not start");
+    Check(liq_set_max_colors(attr.get(), int(std::min<std::size_t>(maxColours, 256))), "take the palette size");
+    std::unique_ptr<liq_histogram, HistogramFree> hist(liq_histogram_create(attr.get()));
+    if (!hist) throw Error("libimagequant could not start a histogram");
+
+    // Added in slices: the library takes an int count.
+    constexpr std::size_t kSlice = 1 << 20;
+    std::vector<liq_histogram_entry> entries;
+    for (std::size_t at = 0; at < histogram.size(); at += kSlice) {
+        const std::size_t n = std::min(kSlice, histogram.size() - at);
+        entries.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const ColourCount& c = histogram[at + i];
+            entries[i].color = {std::uint8_t(c.Colour >> 16), std::uint8_t(c.Colour >> 8), std::uint8_t(c.Colour), 255};
+            entries[i].count = c.Count;
+        }
+        Check(liq_histogram_add_colors(hist.get(), attr.get(), entries.data(), int(n), 0), "take the colours");
+    }
+    liq_result* raw = nullptr;
+    Check(liq_histogram_quantize(hist.get(), attr.get(), &raw), "find a palette");
+    std::unique_ptr<liq_result, ResultFree> result(raw);
+    const liq_palette* palette = liq_get_palette(result.get());
+    std::vector<std::uint32_t> colours;
+    colours.reserve(palette->count);
+    for (unsigned i = 0; i < palette->count; ++i) {
+        const liq_color& c = palette->entries[i];
+        colours.push_back((std::uint32_t(c.r) << 16) | (std::uint32_t(c.g) << 8) | c.b);
+    }
+    return colours;
+}
+
+std::size_t NearestColour(std::span<const std::uint32_t> palette, int r, int g, int b) {
+    std::size_t best = 0;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        const int dr = int((palette[i] >> 16) & 0xFF) - r;
+        const int dg = int((palette[i] >> 8) & 0xFF) - g;
+        const int db = int(palette[i] & 0xFF) - b;
+        const int distance = dr * dr + dg * dg + db * db;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = i;
+        }
+    }
+    return best;
+}
+
+}  // namespace velmora

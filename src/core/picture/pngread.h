@@ -1,0 +1,23 @@
+// Reading PNG pictures into 32-bit bitmaps with straight alpha, whatever their colour
+// type: palette, grey, true colour, with or without alpha or tRNS, 8 or 16 bits.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+#include "core/base/types.h"
+#include "core/render/rendersettings.h"
+
+namespace velmora {
+
+// The picture in memory. Colours come out as the file stores them (no gamma
+// conversion of 8-bit data); 16-bit channels keep their high byte. Throws Error saying
+// why the bytes are not a PNG that can be read, or the picture is over the limits
+// (checked from the header, before the pixels are allocated).
+Bitmap32 DecodePng(std::span<const std::uint8_t> bytes, const BitmapLimits& limits = {});
+
+// The file, read whole and decoded; throws Error naming the file and the cause.
+Bitmap32 ReadPngFile(const std::filesystem::path& path, const BitmapLimits& limits = {});
+
+}  // namespace velmora
