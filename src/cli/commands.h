@@ -28,6 +28,8 @@ extern const Command kExportAllCommand;
 extern const Command kSheetCommand;
 extern const Command kAnimateCommand;
 extern const Command kFramesCommand;
+extern const Command kBuildCommand;
+extern const Command kPatchCommand;
 
 // Exit codes of the tool.
 inline constexpr int kExitSuccess = 0;

@@ -16,9 +16,10 @@ namespace {
 
 using namespace velmora::cli;
 
-const std::array<const Command*, 12> kCommands = {&kInfoCommand,      &kRenderCommand, &kPaletteCommand, &kScanCommand,
+const std::array<const Command*, 14> kCommands = {&kInfoCommand,      &kRenderCommand, &kPaletteCommand, &kScanCommand,
                                                   &kExportCommand,    &kExportAllCommand, &kSheetCommand, &kAnimateCommand,
-                                                  &kFramesCommand,    &kDemoCommand,   &kUnpackCommand,  &kPackCommand};
+                                                  &kFramesCommand,    &kBuildCommand,  &kDemoCommand,   &kUnpackCommand,
+                                                  &kPackCommand,      &kPatchCommand};
 
 std::string ToolHelp() {
     std::string text =

@@ -46,6 +46,9 @@ const std::vector<CommandOptions>& AllCommandOptions() {
         {"demo", {{"--uop", false, ""}}},
         {"unpack", {kOutput}},
         {"pack", {kOutput, {"--zlib", false, ""}}},
+        {"build", {kOutput, {"--anchor", true, ""}, {"--edges", false, ""}, {"--dither", false, ""},
+                   {"--allow-partial-directions", false, ""}}},
+        {"patch", {{"--with", true, ""}, kOutput}},
     };
     return table;
 }

@@ -199,10 +199,12 @@ TEST_F(CliAction, FramesAreTheCoresUnderNamesThatSort) {
         const CliRun run = RunCli(With({"frames", bin_, "-o", out.string()}, c.Options));
         ASSERT_EQ(run.ExitCode, 0) << run.Err;
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(out)) names.push_back(entry.path().filename());
+        for (const auto& entry : std::filesystem::directory_iterator(out))
+            if (entry.path().extension() == ".png") names.push_back(entry.path().filename());
         std::sort(names.begin(), names.end());
         const ActionPlan plan = PlanAction(anim_, c.Direction);
         ASSERT_EQ(names.size(), plan.Slots.size());
+        EXPECT_TRUE(std::filesystem::exists(out / "000400_04.json"));
         for (std::size_t i = 0; i < names.size(); ++i) {
             EXPECT_EQ(names[i], SequenceFileName("000400_04", plan.Slots[i], 2));
             EXPECT_EQ(ReadBytes(out / names[i]),

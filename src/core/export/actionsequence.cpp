@@ -1,5 +1,7 @@
 #include "core/export/actionsequence.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <system_error>
 
@@ -20,6 +22,26 @@ std::string SequenceFileName(const std::string& stem, const FrameSlot& slot, std
     const std::string direction = slot.Direction == kNoDirection ? "x" : std::to_string(slot.Direction);
     return stem + "_d" + direction + "_" + index + ".png";
 }
+
+std::string FrameSequenceJson(const LoadedAnimation& anim, const ActionOrigin& origin, std::int32_t direction,
+                              const CommonCanvas& canvas) {
+    using nlohmann::ordered_json;
+    auto optionalNumber = [](const std::optional<std::int32_t>& value) {
+        return value ? ordered_json(*value) : ordered_json(nullptr);
+    };
+    ordered_json json;
+    json["source"] = {{"body", optionalNumber(origin.Body)}, {"action", optionalNumber(origin.Action)}, {"file", origin.File}};
+    json["direction"] = direction == kAllDirections ? ordered_json("all") : ordered_json(direction);
+    json["canvas"] = {{"width", canvas.Width}, {"height", canvas.Height}};
+    json["anchor"] = {{"x", canvas.AnchorX}, {"y", canvas.AnchorY}};
+    json["MainInitX"] = anim.MainInitX;
+    json["MainInitY"] = anim.MainInitY;
+    json["MainEndX"] = anim.MainEndX;
+    json["MainEndY"] = anim.MainEndY;
+    return json.dump(2) + "\n";
+}
+
+std::string FrameSequenceJsonName(const ActionOrigin& origin) { return OutputNameStem(origin) + ".json"; }
 
 std::vector<std::filesystem::path> WriteFrameSequence(const LoadedAnimation& anim, const ActionOrigin& origin,
                                                       std::int32_t direction, const RenderSettings& settings,
@@ -42,6 +64,7 @@ std::vector<std::filesystem::path> WriteFrameSequence(const LoadedAnimation& ani
         written.push_back(path);
         ReportProgress(progress, written.size(), plan.Slots.size());
     }
+    WriteFileBytes(folder / FrameSequenceJsonName(origin), FrameSequenceJson(anim, origin, direction, plan.Canvas));
     return written;
 }
 

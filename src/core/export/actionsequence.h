@@ -21,9 +21,18 @@ std::string SequenceFileName(const std::string& stem, const FrameSlot& slot, std
 // Digits for the indices of these slots (at least two).
 std::int32_t SequenceIndexDigits(const std::vector<FrameSlot>& slots);
 
+// The small JSON beside the frames: where they came from, the common canvas, where the
+// animation's origin lies on it (its anchor) and the animation's box (MainInitX ..
+// MainEndY), which a build from the folder reads back.
+std::string FrameSequenceJson(const LoadedAnimation& anim, const ActionOrigin& origin, std::int32_t direction,
+                              const CommonCanvas& canvas);
+
+// Its name in the folder: "000400_04.json".
+std::string FrameSequenceJsonName(const ActionOrigin& origin);
+
 // Draws every chosen frame and writes it as a PNG into `folder` (created when missing),
-// one file at a time; a file is complete before the next frame is drawn. Returns the
-// files written. Throws Error as PlanAction does (before anything is written) and
+// one file at a time; a file is complete before the next frame is drawn; then the JSON
+// beside them (FrameSequenceJsonName). Returns the pictures written. Throws Error as PlanAction does (before anything is written) and
 // naming the file that cannot be written.
 std::vector<std::filesystem::path> WriteFrameSequence(const LoadedAnimation& anim, const ActionOrigin& origin,
                                                       std::int32_t direction, const RenderSettings& settings,

@@ -62,6 +62,10 @@ SpriteSheet BuildSpriteSheet(const LoadedAnimation& anim, const SheetOptions& op
     sheet.Cell = plan.Canvas;
     sheet.Spacing = options.Spacing;
     sheet.Direction = options.Direction;
+    sheet.MainInitX = anim.MainInitX;
+    sheet.MainInitY = anim.MainInitY;
+    sheet.MainEndX = anim.MainEndX;
+    sheet.MainEndY = anim.MainEndY;
 
     const bool anyDirections = std::any_of(plan.Slots.begin(), plan.Slots.end(),
                                            [](const FrameSlot& s) { return s.Direction != kNoDirection; });
@@ -112,6 +116,10 @@ std::string SpriteSheetJson(const SpriteSheet& sheet, const ActionOrigin& origin
     json["spacing"] = sheet.Spacing;
     json["columns"] = sheet.Columns;
     json["rows"] = sheet.Rows;
+    json["MainInitX"] = sheet.MainInitX;
+    json["MainInitY"] = sheet.MainInitY;
+    json["MainEndX"] = sheet.MainEndX;
+    json["MainEndY"] = sheet.MainEndY;
     ordered_json frames = ordered_json::array();
     for (const SheetCell& cell : sheet.Cells) {
         ordered_json frame;

@@ -33,6 +33,11 @@ struct SpriteSheet {
     std::int32_t Columns = 0;
     std::int32_t Rows = 0;
     std::vector<SheetCell> Cells;  // in file order
+    // The animation's box as the file states it, so that a build from the sheet keeps the canvas.
+    std::int16_t MainInitX = 0;
+    std::int16_t MainInitY = 0;
+    std::int16_t MainEndX = 0;
+    std::int16_t MainEndY = 0;
 };
 
 // Draws the chosen frames and lays them out: a row per direction (the frames past

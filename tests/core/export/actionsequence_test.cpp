@@ -1,6 +1,8 @@
 // PNG sequences: names that sort, and every file read back with libpng.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <fstream>
 #include <string>
@@ -61,10 +63,21 @@ TEST(FrameSequence, WritesOnePngPerFrameOnTheCommonCanvas) {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
         std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, c.Files);
+        std::vector<std::string> files = c.Files;
+        files.insert(files.begin(), "000400_04.json");  // the canvas, the anchor and the box, for a build
+        EXPECT_EQ(names, files);
         ASSERT_EQ(written.size(), c.Files.size());
 
         const ActionPlan plan = PlanAction(anim, c.Direction);
+        const nlohmann::json json = nlohmann::json::parse(ReadFileBytes(folder / "000400_04.json"));
+        EXPECT_EQ(json["canvas"]["width"], plan.Canvas.Width);
+        EXPECT_EQ(json["canvas"]["height"], plan.Canvas.Height);
+        EXPECT_EQ(json["anchor"]["x"], plan.Canvas.AnchorX);
+        EXPECT_EQ(json["anchor"]["y"], plan.Canvas.AnchorY);
+        EXPECT_EQ(json["MainInitX"], anim.MainInitX);
+        EXPECT_EQ(json["MainInitY"], anim.MainInitY);
+        EXPECT_EQ(json["MainEndX"], anim.MainEndX);
+        EXPECT_EQ(json["MainEndY"], anim.MainEndY);
         for (std::size_t i = 0; i < written.size(); ++i) {
             SCOPED_TRACE(written[i].filename().string());
             EXPECT_EQ(written[i].filename(), c.Files[i]);  // file order is name order

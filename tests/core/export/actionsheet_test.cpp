@@ -70,6 +70,10 @@ TEST(SpriteSheet, EveryFrameLiesAtItsJsonRectangle) {
         EXPECT_EQ(json["cell"]["width"], cw);
         EXPECT_EQ(json["cell"]["height"], ch);
         EXPECT_EQ(json["spacing"], c.Spacing);
+        EXPECT_EQ(json["MainInitX"], anim.MainInitX);
+        EXPECT_EQ(json["MainInitY"], anim.MainInitY);
+        EXPECT_EQ(json["MainEndX"], anim.MainEndX);
+        EXPECT_EQ(json["MainEndY"], anim.MainEndY);
         EXPECT_EQ(json["direction"], c.Direction == kAllDirections ? nlohmann::json("all") : nlohmann::json(c.Direction));
 
         const std::vector<FrameSlot> slots = SelectFrames(c.FrameCount, c.Direction);

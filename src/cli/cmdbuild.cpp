@@ -1,0 +1,96 @@
+// build: pictures an author drew (a sprite sheet and its JSON, or a folder of frames)
+// back into one BIN action file.
+#include <array>
+#include <filesystem>
+
+#include "core/authoring/actioninput.h"
+#include "core/base/filewrite.h"
+#include "core/picture/actionbin.h"
+#include "cliargs.h"
+#include "clicommon.h"
+#include "commands.h"
+#include "optiontables.h"
+
+namespace velmora::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::array<std::string, 1> kPositionals = {"INPUT"};
+
+// The output may not be one of the files the build reads.
+void CheckNotAnInput(const std::string& output, const std::string& input, const velmora::BuildInput& read) {
+    std::error_code ec;
+    auto same = [&](const fs::path& a) { return fs::equivalent(a, output, ec); };
+    bool clash = same(input);
+    for (const ActionPicture& frame : read.Frames) clash = clash || same(frame.Name);
+    if (clash) throw Failure("Cannot write \"" + FullPathText(output) + "\": it is one of the build's input files.");
+}
+
+int RunBuild(std::span<const std::string> args) {
+    const ParsedArgs parsed = ParseArgs(args, OptionsOf("build"));
+    if (parsed.Help) {
+        PrintOut(kBuildCommand.Help);
+        return kExitSuccess;
+    }
+    RequirePositionals(parsed, kPositionals);
+    const std::string& input = parsed.Positionals[0];
+    const std::string output = RequireValue(parsed, "-o");
+    BuildInputOptions inputOptions;
+    if (auto anchor = parsed.Value("--anchor")) {
+        try {
+            inputOptions.Anchor = ParseAnchor(*anchor);
+        } catch (const Error& e) {
+            throw UsageError(e.what());
+        }
+    }
+    ActionBuildOptions options;
+    options.Edges = parsed.HasFlag("--edges");
+    options.Dither = parsed.HasFlag("--dither");
+    options.AllowPartialDirections = parsed.HasFlag("--allow-partial-directions");
+
+    const velmora::BuildInput read = ReadBuildInput(input, inputOptions);
+    CheckNotAnInput(output, input, read);
+    options.Box = read.Box;
+    const BuiltAction built = BuildActionBin(read.Frames, options);
+    for (const std::string& warning : built.Warnings) PrintError("warning: " + warning);
+    WriteWholeFile(output, {std::as_bytes(std::span(built.File.data(), built.File.size()))});
+    PrintOut("Built " + output + " from the " + read.Kind + " " + input + ": " + std::to_string(read.Frames.size()) +
+             (read.Frames.size() == 1 ? " frame, " : " frames, ") + ColourReport(built) + "\n");
+    return kExitSuccess;
+}
+
+}  // namespace
+
+const Command kBuildCommand = {
+    "build",
+    "build a BIN action from a sprite sheet or a folder of frames",
+    "Usage: velmora-cli build INPUT -o OUT.bin [--anchor X,Y] [--edges] [--dither]\n"
+    "                         [--allow-partial-directions]\n"
+    "\n"
+    "Builds one BIN action file from pictures with straight alpha. INPUT is the JSON of\n"
+    "a sprite sheet written by 'sheet' or exported by Aseprite (hash or array form, five\n"
+    "frame tags or tags d0 to d4 for the directions), or a folder of PNG frames as\n"
+    "'frames' writes them (names sort into file order, dx frames last; the JSON beside\n"
+    "them gives the anchor and the animation's box). Each frame is cropped to its\n"
+    "pixels and placed by the anchor, the point where the animation's origin lies.\n"
+    "Pixels of alpha 128 and more are kept, the rest left out. Up to 256 colours are\n"
+    "kept exactly; more are quantized to one palette, and the quality is reported.\n"
+    "The same input always gives the same file.\n"
+    "\n"
+    "Options:\n"
+    "  -o OUT.bin                  the BIN file to write (replaced when it exists)\n"
+    "  --anchor X,Y                where the origin lies in each frame: required for a\n"
+    "                              folder without its JSON and for an Aseprite sheet\n"
+    "                              without a slice named origin; wins over the input's\n"
+    "  --edges                     pixels of alpha 1 to 254 become edge pixels weighted\n"
+    "                              by their alpha\n"
+    "  --dither                    dither when the colours are quantized\n"
+    "  --allow-partial-directions  build a frame count that is not five directions of\n"
+    "                              equal length (the exports drop the frames past them)\n"
+    "  --help                      show this help\n",
+    RunBuild,
+};
+
+}  // namespace velmora::cli

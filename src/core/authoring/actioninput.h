@@ -1,0 +1,58 @@
+// The pictures an author hands back for a build, read into the frames of one action:
+// Velmora's own sprite sheet and its JSON, a folder of frames with the small JSON that
+// `frames` writes beside them, and a sprite sheet exported by Aseprite with its JSON.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/picture/actionbin.h"
+#include "core/render/rendersettings.h"
+
+namespace velmora {
+
+struct AnchorPoint {
+    std::int32_t X = 0;
+    std::int32_t Y = 0;
+};
+
+struct BuildInputOptions {
+    // Where the animation's origin lies in every frame, as the author states it; it
+    // wins over what the input says. Required when the input says nothing.
+    std::optional<AnchorPoint> Anchor;
+    BitmapLimits Picture;                                         // every PNG read
+    std::int64_t MaxTotalPixels = std::int64_t(128) * 1024 * 1024;  // all frames held at once
+    std::uint64_t MaxJsonBytes = std::uint64_t(64) << 20;
+};
+
+struct BuildInput {
+    std::string Kind;  // "Velmora sprite sheet", "frames folder", "Aseprite sprite sheet"
+    std::vector<ActionPicture> Frames;  // in file order
+    std::optional<AnimationBox> Box;    // when the input states the animation's box
+};
+
+// A .json file (either sheet, or the JSON of a frames folder) or a folder of frames.
+// Throws Error naming the file and the cause.
+BuildInput ReadBuildInput(const std::filesystem::path& input, const BuildInputOptions& options = {});
+
+// Reads the picture a sheet's JSON names, as the JSON names it.
+using SheetPictureLoader = std::function<Bitmap32(const std::string& imageName)>;
+
+// A sheet's JSON already in memory, Velmora's or Aseprite's (told apart by their
+// fields). `jsonName` names the JSON in errors. Throws Error naming it and the cause.
+BuildInput ParseSheetInput(std::string_view jsonText, const std::string& jsonName, const SheetPictureLoader& load,
+                            const BuildInputOptions& options = {});
+
+// A folder of PNG frames: names sort into file order, frames named "_dx_" (past the
+// five directions) last. The one .json in the folder gives the anchor and the box.
+BuildInput ReadFramesFolder(const std::filesystem::path& folder, const BuildInputOptions& options = {});
+
+// "X,Y", both integers; throws Error otherwise.
+AnchorPoint ParseAnchor(std::string_view text);
+
+}  // namespace velmora

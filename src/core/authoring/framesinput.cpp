@@ -1,0 +1,85 @@
+// A folder of frames as `frames` writes them: PNG pictures whose names sort into file
+// order (the "_dx_" frames past the five directions last), and the one JSON beside
+// them with the anchor and the animation's box.
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+
+#include "core/authoring/actioninput.h"
+#include "core/authoring/jsonfields.h"
+#include "core/base/filewrite.h"
+#include "core/picture/pngread.h"
+
+namespace velmora {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string LowerExtension(const fs::path& path) {
+    std::string extension = path.extension().string();
+    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+}  // namespace
+
+BuildInput ReadFramesFolder(const fs::path& folder, const BuildInputOptions& options) {
+    std::vector<fs::path> pictures, jsons;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name[0] == '.') continue;  // unfinished files of a writer, hidden files
+        const std::string extension = LowerExtension(it->path());
+        if (extension == ".png") pictures.push_back(it->path());
+        if (extension == ".json") jsons.push_back(it->path());
+    }
+    if (ec) throw Error("Cannot read the folder \"" + FullPathText(folder) + "\": " + ec.message() + ".");
+    if (pictures.empty()) throw Error("\"" + FullPathText(folder) + "\" holds no PNG frames.");
+    if (pictures.size() > kMaxActionFrames)
+        throw Error("\"" + FullPathText(folder) + "\" holds more PNG frames than a BIN file holds (" + std::to_string(kMaxActionFrames) + ").");
+    auto extra = [](const fs::path& p) { return p.filename().string().find("_dx_") != std::string::npos; };
+    std::sort(pictures.begin(), pictures.end(), [&](const fs::path& a, const fs::path& b) {
+        if (extra(a) != extra(b)) return extra(b);
+        return a.filename().string() < b.filename().string();
+    });
+
+    BuildInput input;
+    input.Kind = "frames folder";
+    std::optional<AnchorPoint> anchor = options.Anchor;
+    if (jsons.size() > 1) {
+        std::sort(jsons.begin(), jsons.end());
+        throw Error("\"" + FullPathText(folder) + "\" holds more than one JSON (" + jsons[0].filename().string() + ", " +
+                    jsons[1].filename().string() + "): keep only the one written with the frames.");
+    }
+    if (jsons.size() == 1) {
+        const std::string name = FullPathText(jsons[0]);
+        const JsonFields fields(name);
+        const auto size = fs::file_size(jsons[0], ec);
+        if (ec || size > options.MaxJsonBytes) fields.Fail("the file cannot be read or is too large");
+        std::string text(std::size_t(size), '\0');
+        std::ifstream in(jsons[0], std::ios::binary);
+        in.read(text.data(), std::streamsize(text.size()));
+        if (std::size_t(in.gcount()) != text.size()) fields.Fail("reading failed");
+        const InputJson json = fields.Parse(text);
+        const InputJson& point = fields.Object(json, "anchor", "");
+        if (!anchor) anchor = AnchorPoint{fields.Integer(point, "x", "anchor"), fields.Integer(point, "y", "anchor")};
+        input.Box = fields.Box(json);
+    }
+    if (!anchor)
+        throw Error("\"" + FullPathText(folder) + "\" has no JSON beside the frames to say where the animation's origin lies: give --anchor X,Y.");
+
+    std::int64_t pixels = 0;
+    for (const fs::path& path : pictures) {
+        Bitmap32 picture = ReadPngFile(path, options.Picture);
+        pixels += std::int64_t(picture.Width) * picture.Height;
+        if (pixels > options.MaxTotalPixels)
+            throw Error("\"" + FullPathText(folder) + "\": the frames hold more than " + std::to_string(options.MaxTotalPixels) + " pixels together.");
+        input.Frames.push_back({FullPathText(path), std::move(picture), anchor->X, anchor->Y});
+    }
+    return input;
+}
+
+}  // namespace velmora

@@ -1,0 +1,30 @@
+// The two sheet readers behind ParseSheetInput, and what they share.
+#pragma once
+
+#include "core/authoring/actioninput.h"
+#include "core/authoring/jsonfields.h"
+
+namespace velmora {
+
+// Counts the frames and their pixels against the options' limits as they are read.
+class FrameBudget {
+public:
+    FrameBudget(const JsonFields& fields, const BuildInputOptions& options) : fields_(fields), options_(options) {}
+    void Add(std::int64_t width, std::int64_t height);
+
+private:
+    const JsonFields& fields_;
+    const BuildInputOptions& options_;
+    std::int64_t pixels_ = 0;
+    std::size_t frames_ = 0;
+};
+
+// The w x h block of `sheet` at (x, y), pixels outside the sheet transparent.
+Bitmap32 CutOut(const Bitmap32& sheet, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
+
+BuildInput ReadVelmoraSheet(const InputJson& json, const JsonFields& fields, const SheetPictureLoader& load,
+                             const BuildInputOptions& options);
+BuildInput ReadAsepriteSheet(const InputJson& json, const JsonFields& fields, const SheetPictureLoader& load,
+                              const BuildInputOptions& options);
+
+}  // namespace velmora

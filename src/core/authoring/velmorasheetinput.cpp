@@ -1,0 +1,56 @@
+// Velmora's own sprite sheet: the JSON lists every cell with its frame's index in the
+// file and its anchor, and states the animation's box.
+#include <algorithm>
+
+#include "core/authoring/sheetreaders.h"
+
+namespace velmora {
+
+BuildInput ReadVelmoraSheet(const InputJson& json, const JsonFields& fields, const SheetPictureLoader& load,
+                             const BuildInputOptions& options) {
+    const std::string imageName = fields.Text(fields.Object(json, "image", ""), "file", "image");
+    const InputJson& frames = fields.Object(json, "frames", "");
+    if (!frames.is_array()) fields.Fail("frames is not a list");
+    if (frames.size() > kMaxActionFrames) fields.Fail("frames lists more frames than a BIN file holds");
+
+    struct Cell {
+        std::int32_t FileIndex, X, Y, Width, Height;
+        AnchorPoint Anchor;
+    };
+    std::vector<Cell> cells;
+    FrameBudget budget(fields, options);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const std::string where = "frames[" + std::to_string(i) + "]";
+        const InputJson& frame = frames[i];
+        const InputJson& rect = fields.Object(frame, "rect", where);
+        const InputJson& anchor = fields.Object(frame, "anchor", where);
+        Cell cell{fields.NonNegative(frame, "file_index", where),
+                  fields.NonNegative(rect, "x", where + ".rect"),
+                  fields.NonNegative(rect, "y", where + ".rect"),
+                  fields.NonNegative(rect, "width", where + ".rect"),
+                  fields.NonNegative(rect, "height", where + ".rect"),
+                  {fields.Integer(anchor, "x", where + ".anchor"), fields.Integer(anchor, "y", where + ".anchor")}};
+        budget.Add(cell.Width, cell.Height);
+        cells.push_back(cell);
+    }
+    std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.FileIndex < b.FileIndex; });
+    for (std::size_t i = 1; i < cells.size(); ++i)
+        if (cells[i].FileIndex == cells[i - 1].FileIndex)
+            fields.Fail("two cells are frame " + std::to_string(cells[i].FileIndex) + " of the file");
+
+    const Bitmap32 sheet = load(imageName);
+    BuildInput input;
+    input.Kind = "Velmora sprite sheet";
+    input.Box = fields.Box(json);
+    for (const Cell& cell : cells) {
+        const std::string name = imageName + ", frame " + std::to_string(cell.FileIndex);
+        if (std::int64_t(cell.X) + cell.Width > sheet.Width || std::int64_t(cell.Y) + cell.Height > sheet.Height)
+            fields.Fail(name + ": the cell reaches past the " + std::to_string(sheet.Width) + " x " +
+                        std::to_string(sheet.Height) + " sheet");
+        const AnchorPoint anchor = options.Anchor.value_or(cell.Anchor);
+        input.Frames.push_back({name, CutOut(sheet, cell.X, cell.Y, cell.Width, cell.Height), anchor.X, anchor.Y});
+    }
+    return input;
+}
+
+}  // namespace velmora
