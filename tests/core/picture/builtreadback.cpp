@@ -98,6 +98,38 @@ void ExpectSameCanvases(const LoadedAnimation& expected, const LoadedAnimation& 
     }
 }
 
+// A generated action without edge pixels: frames of varying size inside the box, a
+// palette with repeated and unused colours, holes and long rows (runs past 127).
+std::vector<std::uint8_t> GeneratedAction(std::uint32_t seed, std::int32_t frames) {
+    std::uint32_t state = seed;
+    auto next = [&state](std::uint32_t bound) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % bound;
+    };
+    BinFileSpec spec;
+    spec.MainInitX = std::int16_t(-150 - std::int32_t(next(20)));
+    spec.MainInitY = std::int16_t(-60);
+    spec.MainEndX = std::int16_t(spec.MainInitX + 299);
+    spec.MainEndY = 9;
+    for (int i = 0; i < 40; ++i)
+        spec.Palette.push_back({std::uint8_t(next(256)), std::uint8_t(next(256)), std::uint8_t(next(256)), 0});
+    spec.Palette[7] = spec.Palette[3];  // the same colour under two indices
+    for (std::int32_t f = 0; f < frames; ++f) {
+        BinFrameSpec frame;
+        frame.FrameId = std::uint16_t(f);
+        frame.Width = f == 0 ? 290 : std::int32_t(1 + next(60));
+        frame.Height = std::int32_t(1 + next(50));
+        frame.InitX = std::int16_t(spec.MainInitX + std::int32_t(next(std::uint32_t(300 - frame.Width + 1))));
+        frame.InitY = std::int16_t(spec.MainInitY + std::int32_t(next(std::uint32_t(70 - frame.Height + 1))));
+        frame.Cells.resize(std::size_t(frame.Width) * std::size_t(frame.Height));
+        for (BinCell& cell : frame.Cells) cell.Index = next(5) == 0 ? -1 : std::int32_t(next(30));
+        if (f == 0)
+            for (std::int32_t x = 0; x < frame.Width; ++x) frame.Cells[std::size_t(x)].Index = 5;  // a 290-pixel row
+        spec.Frames.push_back(std::move(frame));
+    }
+    return BuildBinFile(spec);
+}
+
 std::size_t ColoursUsed(const LoadedAnimation& anim) {
     std::set<std::uint32_t> used;
     for (std::int32_t i = 0; i < anim.FrameCount; ++i)

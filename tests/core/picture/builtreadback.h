@@ -30,6 +30,10 @@ std::vector<ActionPicture> CanvasPictures(const LoadedAnimation& anim);
 // Same frame count, and every frame's canvas equal in all five blend modes.
 void ExpectSameCanvases(const LoadedAnimation& expected, const LoadedAnimation& actual);
 
+// A generated action without edge pixels: frames of varying size inside the box, a
+// palette with repeated and unused colours, holes and a row longer than one run.
+std::vector<std::uint8_t> GeneratedAction(std::uint32_t seed, std::int32_t frames);
+
 // The distinct colours the frames use (by red, green, blue).
 std::size_t ColoursUsed(const LoadedAnimation& anim);
 
