@@ -14,7 +14,7 @@ TEST(CliHelp, ToolAndEveryCommandPrintUsageToStdoutAndSucceed) {
         {"--help"}, {"-h"}, {"info", "--help"}, {"render", "--help"}, {"palette", "--help"},
         {"scan", "--help"}, {"demo", "--help"}, {"render", "x.bin", "0", "-h"}, {"export", "--help"},
         {"export-all", "--help"}, {"sheet", "--help"}, {"animate", "--help"}, {"frames", "--help"},
-        {"unpack", "--help"}, {"pack", "--help"},
+        {"unpack", "--help"}, {"pack", "--help"}, {"build", "--help"}, {"patch", "--help"},
     };
     for (const auto& args : calls) {
         SCOPED_TRACE(args.front() + " " + args.back());
@@ -93,7 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ScanWithoutRoot", {"scan"}, "missing argument ROOT"},
         UsageCase{"ScanTwoRoots", {"scan", "a", "b"}, "unexpected argument 'b'"},
         UsageCase{"DemoWithoutFolder", {"demo"}, "missing argument DIR"},
-        UsageCase{"DemoUnknownOption", {"demo", "--force", "x"}, "unknown option '--force'"}),
+        UsageCase{"DemoUnknownOption", {"demo", "--force", "x"}, "unknown option '--force'"},
+        UsageCase{"BuildWithoutOutput", {"build", "@bin"}, "missing option -o"},
+        UsageCase{"BuildAnchorNotAPoint", {"build", "@bin", "-o", "@out", "--anchor", "12"}, "The anchor \"12\" is not X,Y"},
+        UsageCase{"PatchWithoutOverlay", {"patch", "@bin", "-o", "@out"}, "missing option --with"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return info.param.Name; });
 
 }  // namespace
