@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/bitmaplimits.h"
 #include "core/base/types.h"
-#include "core/render/rendersettings.h"
 
 namespace velmora {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/bitmaplimits.h"
 #include "core/base/filewrite.h"
-#include "core/render/decoder.h"
 
 namespace velmora {
 

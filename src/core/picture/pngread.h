@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <span>
 
+#include "core/base/bitmaplimits.h"
 #include "core/base/types.h"
-#include "core/render/rendersettings.h"
 
 namespace velmora {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/render/decoder.h"
+#include "core/base/bitmaplimits.h"
 
 namespace velmora {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "core/base/bitmaplimits.h"
 #include "core/base/types.h"
-#include "core/render/rendersettings.h"
 
 namespace velmora {
 

@@ -1,5 +1,5 @@
-// The integer arithmetic behind the blends, inline so the decoder's edge pixels
-// cost no calls. blend.h offers the same formulas as plain functions.
+// The three weighted blends the decoder relies on, as exact integer formulas, inline so
+// the decoder's edge pixels cost no calls.
 #pragma once
 
 #include <algorithm>

@@ -13,19 +13,6 @@
 namespace velmora {
 namespace {
 
-// Why a size is refused, or nothing when it fits.
-std::optional<std::string> SizeProblem(std::int64_t width, std::int64_t height, const BitmapLimits& limits) {
-    if (width < 0 || height < 0) return std::string("a side is negative");
-    if (width > limits.MaxSide || height > limits.MaxSide)
-        return "at most " + std::to_string(limits.MaxSide) + " pixels per side";
-    if (width * height > limits.MaxPixels) return "at most " + std::to_string(limits.MaxPixels) + " pixels in all";
-    return std::nullopt;
-}
-
-std::string SizeText(std::int64_t width, std::int64_t height) {
-    return std::to_string(width) + " x " + std::to_string(height) + " pixels";
-}
-
 const TDrawFrame& FrameAt(const LoadedAnimation& anim, std::int32_t index) {
     const std::size_t count = anim.DrawFrames.size();
     if (index < 0 || std::size_t(index) >= count) {
@@ -177,11 +164,6 @@ std::int64_t PaintPixels(const LoadedAnimation& anim, std::span<const std::uint8
 }
 
 }  // namespace
-
-void CheckBitmapSize(std::int64_t width, std::int64_t height, const BitmapLimits& limits) {
-    if (const auto problem = SizeProblem(width, height, limits))
-        throw Error("Picture is too large: " + SizeText(width, height) + " (" + *problem + ")");
-}
 
 void DecodeFrame(const LoadedAnimation& anim, std::int32_t index, const RenderSettings& settings, Bitmap32& out,
                  const BitmapLimits& limits) {

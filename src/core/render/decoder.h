@@ -3,14 +3,12 @@
 
 #include <cstdint>
 
+#include "core/base/bitmaplimits.h"
 #include "core/base/types.h"
 #include "core/format/animdata.h"
 #include "core/render/rendersettings.h"
 
 namespace velmora {
-
-// Throws Error when the size exceeds the limits.
-void CheckBitmapSize(std::int64_t width, std::int64_t height, const BitmapLimits& limits = {});
 
 // Decodes frame `index` of `anim` into `out` (resized to the frame, cleared to 0x00000000).
 // Throws Error for an index outside the loaded frames or a bitmap over the limits;

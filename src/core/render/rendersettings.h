@@ -1,5 +1,5 @@
 // How a frame is drawn: the blend mode with its names, the grey level of the normal
-// modes, the scroll-bar colour of "Combine", and the size limits of a bitmap.
+// modes, the scroll-bar colour of "Combine"; the size limits of a bitmap come with it.
 #pragma once
 
 #include <array>
@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/base/bitmaplimits.h"
 #include "core/base/types.h"
 
 namespace velmora {
@@ -62,12 +63,6 @@ struct RenderSettings {
     BlendMode Mode = BlendMode::Normal;
     std::int32_t NormalColor = 235;
     TColor32 ScrollBarColor = kDefaultScrollBarColor;  // S of the "Combine" mode, opaque
-};
-
-// A damaged header can ask for 65535 x 65535 pixels; anything above these is refused.
-struct BitmapLimits {
-    std::int64_t MaxSide = 16384;
-    std::int64_t MaxPixels = std::int64_t(64) * 1024 * 1024;
 };
 
 }  // namespace velmora

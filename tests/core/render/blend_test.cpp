@@ -3,10 +3,14 @@
 #include <random>
 
 #include "core/base/types.h"
-#include "core/render/blend.h"
+#include "core/render/blendmath.h"
 
 namespace velmora {
 namespace {
+
+using blendmath::BlendOver;
+using blendmath::CombineWeighted;
+using blendmath::MergeWeighted;
 
 TEST(BlendOver, OpaqueColourOverTransparentBlackLosesOneStepAboveHalf) {
     // (F x 255 + 128) >> 8 keeps values up to 128 and drops larger ones by one; alpha ends at 254.

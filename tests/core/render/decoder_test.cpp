@@ -8,10 +8,13 @@
 
 #include "core/base/types.h"
 #include "core/format/animdata.h"
-#include "core/render/blend.h"
+#include "core/render/blendmath.h"
 #include "core/render/decoder.h"
 
 namespace velmora {
+
+using blendmath::BlendOver;
+using blendmath::CombineWeighted;
 
 // Test names and failure messages show the mode as the command line spells it.
 std::ostream& operator<<(std::ostream& os, BlendMode mode) {

@@ -1,0 +1,14 @@
+# Warnings and sanitizers, set on each of Velmora's own targets (velmora_build_flags(<target>))
+# rather than on the whole tree, so that what is found with find_package builds as its
+# authors meant.
+add_library(velmora_build_flags INTERFACE)
+target_compile_options(velmora_build_flags INTERFACE -Wall -Wextra $<$<BOOL:${VELMORA_WERROR}>:-Werror>)
+if(VELMORA_SANITIZE)
+  target_compile_options(velmora_build_flags INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all
+                                                       -fno-omit-frame-pointer)
+  target_link_options(velmora_build_flags INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+function(velmora_build_flags target)
+  target_link_libraries(${target} PRIVATE velmora_build_flags)
+endfunction()

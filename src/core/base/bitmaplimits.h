@@ -1,0 +1,26 @@
+// The largest bitmap Velmora makes: every decoder, scaler and picture layout checks its
+// size here before it allocates.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace velmora {
+
+// A damaged header can ask for 65535 x 65535 pixels; anything above these is refused.
+struct BitmapLimits {
+    std::int64_t MaxSide = 16384;
+    std::int64_t MaxPixels = std::int64_t(64) * 1024 * 1024;
+};
+
+// Why a size is refused, or nothing when it fits.
+std::optional<std::string> SizeProblem(std::int64_t width, std::int64_t height, const BitmapLimits& limits);
+
+// "W x H pixels", as the refusals name a size.
+std::string SizeText(std::int64_t width, std::int64_t height);
+
+// Throws Error when the size exceeds the limits.
+void CheckBitmapSize(std::int64_t width, std::int64_t height, const BitmapLimits& limits = {});
+
+}  // namespace velmora
