@@ -7,34 +7,8 @@
 #include <QThread>
 #include <filesystem>
 
-#include "core/base/filewrite.h"
 #include "core/base/types.h"
-#include "core/export/actionanimation.h"
-#include "core/export/actionsequence.h"
-#include "core/export/actionsheet.h"
-#include "core/export/bodyexport.h"
 #include "librarytree.h"
-
-namespace {
-
-QString Native(const std::filesystem::path& path) {
-    return QString::fromStdString(velmora::FullPathText(path));
-}
-
-QString FramesText(std::size_t count) {
-    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? QStringLiteral("frame") : QStringLiteral("frames"));
-}
-
-// The folder of a chosen file is made when missing, as the frames' folder is.
-void MakeParentFolder(const std::filesystem::path& file) {
-    const std::filesystem::path parent = file.parent_path();
-    if (parent.empty()) return;
-    std::error_code ec;
-    std::filesystem::create_directories(parent, ec);
-    if (ec) throw velmora::Error("Cannot create folder \"" + velmora::FullPathText(parent) + "\". " + ec.message());
-}
-
-}  // namespace
 
 QString SheetJsonPath(const QString& sheetPath) {
     const QFileInfo info(sheetPath);
@@ -44,51 +18,16 @@ QString SheetJsonPath(const QString& sheetPath) {
 QString RunActionExport(const ActionExportJob& job, const velmora::ActionProgress& progress) {
     const ActionExportRequest& r = job.Request;
     if (r.Output.trimmed().isEmpty()) throw velmora::Error("No output was chosen.");
-    const std::filesystem::path output = PathFromText(r.Output);
-    if (!job.LibraryRoot.empty()) {
-        const bool folder = r.Kind == ActionOutputKind::PngFrames;
-        velmora::CheckOutsideLibrary(job.LibraryRoot, folder ? output : std::filesystem::absolute(output).parent_path());
-    }
-    switch (r.Kind) {
-        case ActionOutputKind::SpriteSheet: {
-            const velmora::SpriteSheet sheet =
-                velmora::BuildSpriteSheet(job.Animation, {r.Direction, r.Spacing}, job.Settings, {}, progress);
-            const std::filesystem::path json = PathFromText(SheetJsonPath(r.Output));
-            MakeParentFolder(output);
-            velmora::WriteSpriteSheet(sheet, job.Origin, job.Settings, output, json);
-            return QStringLiteral("Wrote the sprite sheet \"%1\" (%2 in %3 x %4 cells of %5 x %6 pixels) and its description \"%7\".")
-                .arg(Native(output), FramesText(sheet.Cells.size()))
-                .arg(sheet.Columns)
-                .arg(sheet.Rows)
-                .arg(sheet.Cell.Width)
-                .arg(sheet.Cell.Height)
-                .arg(Native(json));
-        }
-        case ActionOutputKind::Gif:
-        case ActionOutputKind::Webp: {
-            const bool gif = r.Kind == ActionOutputKind::Gif;
-            MakeParentFolder(output);
-            const velmora::AnimationResult result = velmora::WriteActionAnimation(
-                job.Animation, gif ? velmora::AnimationFormat::Gif : velmora::AnimationFormat::Webp,
-                {r.Direction, r.FramesPerSecond, r.Zoom}, job.Settings, output, {}, progress);
-            QString text = QStringLiteral("Wrote the animation \"%1\" (%2 of %3 x %4 pixels).")
-                               .arg(Native(output), FramesText(result.FrameCount))
-                               .arg(result.Width)
-                               .arg(result.Height);
-            const std::string note = gif ? velmora::GifRateNote(r.FramesPerSecond, result.Timing) : std::string();
-            if (!note.empty()) text += QStringLiteral("\n") + QString::fromStdString(note);
-            return text;
-        }
-        case ActionOutputKind::PngFrames: {
-            const auto written =
-                velmora::WriteFrameSequence(job.Animation, job.Origin, r.Direction, job.Settings, output, {}, progress);
-            return QStringLiteral("Wrote %1 PNG %2 into \"%3\".")
-                .arg(written.size())
-                .arg(written.size() == 1 ? QStringLiteral("picture") : QStringLiteral("pictures"))
-                .arg(Native(output));
-        }
-    }
-    throw velmora::Error("Unknown kind of output.");
+    velmora::ActionOutputRequest request;
+    request.Kind = r.Kind;
+    request.Direction = r.Direction;
+    request.FramesPerSecond = r.FramesPerSecond;
+    request.Zoom = r.Zoom;
+    request.Spacing = r.Spacing;
+    request.Output = PathFromText(r.Output);
+    if (r.Kind == ActionOutputKind::SpriteSheet) request.SheetJson = PathFromText(SheetJsonPath(r.Output));
+    request.LibraryRoot = job.LibraryRoot;
+    return QString::fromStdString(velmora::WriteActionOutput(job.Animation, job.Origin, job.Settings, request, progress));
 }
 
 ActionExportRunner::ActionExportRunner(ActionExportJob job, QWidget* owner)

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/export/actionframes.h"
+#include "core/export/actionoutput.h"
 #include "core/format/animdata.h"
 #include "core/render/rendersettings.h"
 
@@ -17,7 +18,7 @@ class QProgressDialog;
 class QThread;
 class QWidget;
 
-enum class ActionOutputKind { SpriteSheet = 0, Gif = 1, Webp = 2, PngFrames = 3 };
+using ActionOutputKind = velmora::ActionOutputKind;
 
 struct ActionExportRequest {
     ActionOutputKind Kind = ActionOutputKind::SpriteSheet;

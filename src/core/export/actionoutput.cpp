@@ -1,0 +1,72 @@
+#include "core/export/actionoutput.h"
+
+#include <system_error>
+
+#include "core/base/filewrite.h"
+#include "core/base/types.h"
+#include "core/export/actionanimation.h"
+#include "core/export/actionsequence.h"
+#include "core/export/actionsheet.h"
+#include "core/export/bodyexport.h"
+
+namespace velmora {
+namespace {
+
+std::string Quoted(const std::filesystem::path& path) { return "\"" + FullPathText(path) + "\""; }
+
+std::string FramesText(std::size_t count) { return std::to_string(count) + (count == 1 ? " frame" : " frames"); }
+
+// The folder of a chosen file is made when missing, as the frames' folder is.
+void MakeParentFolder(const std::filesystem::path& file) {
+    const std::filesystem::path parent = file.parent_path();
+    if (parent.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(parent, ec);
+    if (ec) throw Error("Cannot create folder \"" + FullPathText(parent) + "\". " + ec.message());
+}
+
+}  // namespace
+
+std::string WriteActionOutput(const LoadedAnimation& anim, const ActionOrigin& origin, const RenderSettings& settings,
+                              const ActionOutputRequest& request, const ActionProgress& progress) {
+    const std::filesystem::path& output = request.Output;
+    if (!request.LibraryRoot.empty()) {
+        const bool folder = request.Kind == ActionOutputKind::PngFrames;
+        CheckOutsideLibrary(request.LibraryRoot, folder ? output : std::filesystem::absolute(output).parent_path());
+    }
+    switch (request.Kind) {
+        case ActionOutputKind::SpriteSheet: {
+            const SpriteSheet sheet =
+                BuildSpriteSheet(anim, {request.Direction, request.Spacing}, settings, {}, progress);
+            MakeParentFolder(output);
+            WriteSpriteSheet(sheet, origin, settings, output, request.SheetJson);
+            return "Wrote the sprite sheet " + Quoted(output) + " (" + FramesText(sheet.Cells.size()) + " in " +
+                   std::to_string(sheet.Columns) + " x " + std::to_string(sheet.Rows) + " cells of " +
+                   std::to_string(sheet.Cell.Width) + " x " + std::to_string(sheet.Cell.Height) +
+                   " pixels) and its description " + Quoted(request.SheetJson) + ".";
+        }
+        case ActionOutputKind::Gif:
+        case ActionOutputKind::Webp: {
+            const bool gif = request.Kind == ActionOutputKind::Gif;
+            MakeParentFolder(output);
+            const AnimationResult result =
+                WriteActionAnimation(anim, gif ? AnimationFormat::Gif : AnimationFormat::Webp,
+                                     {request.Direction, request.FramesPerSecond, request.Zoom}, settings, output, {},
+                                     progress);
+            std::string text = "Wrote the animation " + Quoted(output) + " (" + FramesText(result.FrameCount) +
+                               " of " + std::to_string(result.Width) + " x " + std::to_string(result.Height) +
+                               " pixels).";
+            const std::string note = gif ? GifRateNote(request.FramesPerSecond, result.Timing) : std::string();
+            if (!note.empty()) text += "\n" + note;
+            return text;
+        }
+        case ActionOutputKind::PngFrames: {
+            const auto written = WriteFrameSequence(anim, origin, request.Direction, settings, output, {}, progress);
+            return "Wrote " + std::to_string(written.size()) + " PNG " +
+                   (written.size() == 1 ? "picture" : "pictures") + " into " + Quoted(output) + ".";
+        }
+    }
+    throw Error("Unknown kind of output.");
+}
+
+}  // namespace velmora
