@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Velmora twice (a normal build and an AddressSanitizer + UndefinedBehaviorSanitizer
-# build, warnings as errors) and runs the whole test suite under both; then builds the
+# build, warnings as errors) and runs the whole test suite under both, installing the normal
+# build into a temporary prefix and running it (scripts/install-check.sh); then builds the
 # fuzz targets with clang and runs each for 60 seconds (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +17,8 @@ run_suite() {
 
 echo "== normal build =="
 run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== install into a temporary prefix =="
+bash scripts/install-check.sh build/test
 echo "== sanitizer build (ASan + UBSan) =="
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF
