@@ -12,6 +12,7 @@ int FuzzBin(const std::uint8_t* data, std::size_t size);
 int FuzzUop(const std::uint8_t* data, std::size_t size);
 int FuzzLibrary(const std::uint8_t* data, std::size_t size);
 int FuzzCliArgs(const std::uint8_t* data, std::size_t size);
+int FuzzBuild(const std::uint8_t* data, std::size_t size);
 
 }  // namespace velmora::fuzz
 

@@ -25,6 +25,7 @@ max_len_of() {
   case $1 in
     fuzz_cliargs) echo 256 ;;
     fuzz_library) echo 2048 ;;
+    fuzz_build) echo 8192 ;;
     *) echo 4096 ;;
   esac
 }

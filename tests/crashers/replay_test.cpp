@@ -32,6 +32,7 @@ const FuzzTarget kTargets[] = {
     {"fuzz_uop", fuzz::FuzzUop},
     {"fuzz_library", fuzz::FuzzLibrary},
     {"fuzz_cliargs", fuzz::FuzzCliArgs},
+    {"fuzz_build", fuzz::FuzzBuild},
 };
 
 struct CrashInput {
