@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 
 #include "core/format/binwriter.h"
@@ -93,28 +94,21 @@ void ForEachKept(const std::vector<ActionPicture>& frames, const std::vector<Fra
 }
 
 // The colours of the kept pixels in first-appearance order, as long as there are at
-// most 256 of them; a small open-addressed table, the last colour remembered, since
-// neighbouring pixels mostly share theirs.
+// most 256 of them: a small open-addressed table.
 class ExactColours {
 public:
-    // False once a 257th colour appears; the table then stops growing.
-    bool Add(std::uint32_t rgb) {
-        if (rgb == last_) return true;
-        last_ = rgb;
+    // The colour's index, given to it when it first appears; -1 once a 257th colour
+    // appears (the table then stops growing).
+    std::int32_t IndexOf(std::uint32_t rgb) {
         std::size_t at = Slot(rgb);
         while (slots_[at].Used) {
-            if (slots_[at].Rgb == rgb) return true;
+            if (slots_[at].Rgb == rgb) return slots_[at].Index;
             at = (at + 1) & (kSlots - 1);
         }
-        if (colours_.size() == kMaxExactColours) return false;
+        if (colours_.size() == kMaxExactColours) return -1;
         slots_[at] = {rgb, std::uint8_t(colours_.size()), true};
         colours_.push_back(rgb);
-        return true;
-    }
-    std::uint8_t IndexOf(std::uint32_t rgb) const {
-        std::size_t at = Slot(rgb);
-        while (slots_[at].Rgb != rgb) at = (at + 1) & (kSlots - 1);
-        return slots_[at].Index;
+        return std::int32_t(colours_.size() - 1);
     }
     const std::vector<std::uint32_t>& Colours() const { return colours_; }
 
@@ -128,7 +122,6 @@ private:
     static std::size_t Slot(std::uint32_t rgb) { return (rgb * 2654435761u) >> 22; }
     std::vector<Entry> slots_ = std::vector<Entry>(kSlots);
     std::vector<std::uint32_t> colours_;
-    std::uint32_t last_ = 0xFFFFFFFFu;
 };
 
 // How the kept pixels of the whole action become palette indices.
@@ -138,7 +131,10 @@ struct Palette {
     std::size_t InputColours = 0;
 };
 
-std::vector<BinCell> ExactCells(const ActionPicture& frame, const FrameBox& box, bool edges, const ExactColours& exact) {
+// The frame's cells with the palette growing as colours first appear (neighbouring
+// pixels mostly share theirs, so the last one is remembered); nothing once the action
+// turns out to hold more than 256 colours.
+std::optional<std::vector<BinCell>> ExactCells(const ActionPicture& frame, const FrameBox& box, bool edges, ExactColours& exact) {
     std::vector<BinCell> cells(std::size_t(box.Width) * std::size_t(box.Height));
     std::size_t at = 0;
     std::uint32_t lastRgb = 0xFFFFFFFFu;
@@ -152,6 +148,7 @@ std::vector<BinCell> ExactCells(const ActionPicture& frame, const FrameBox& box,
             if (rgb != lastRgb) {
                 lastRgb = rgb;
                 lastIndex = exact.IndexOf(rgb);
+                if (lastIndex < 0) return std::nullopt;
             }
             cells[at].Index = lastIndex;
             if (edges && AlphaOf(pixel) != 255) cells[at].Weight = EdgeWeight(AlphaOf(pixel));
@@ -275,14 +272,17 @@ BuiltAction BuildActionBin(const std::vector<ActionPicture>& frames, const Actio
 
     ExactColours exact;
     bool fits = true;
-    ForEachKept(frames, boxes, options.Edges, [&](TColor32 pixel) { fits = fits && exact.Add(RgbOf(pixel)); });
+    std::vector<std::vector<BinCell>> cells(frames.size());
+    for (std::size_t f = 0; f < frames.size() && fits; ++f) {
+        std::optional<std::vector<BinCell>> exactCells = ExactCells(frames[f], boxes[f], options.Edges, exact);
+        fits = exactCells.has_value();
+        if (fits) cells[f] = std::move(*exactCells);
+    }
 
     std::vector<std::uint32_t> palette;
-    std::vector<std::vector<BinCell>> cells(frames.size());
     if (fits) {
         palette = exact.Colours();
         built.InputColours = palette.size();
-        for (std::size_t f = 0; f < frames.size(); ++f) cells[f] = ExactCells(frames[f], boxes[f], options.Edges, exact);
     } else {
         std::unordered_map<std::uint32_t, std::uint32_t> counts;
         std::vector<std::uint32_t> order;  // first appearance, so the histogram's order is fixed

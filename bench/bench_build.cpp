@@ -1,0 +1,184 @@
+// Building a 50-frame action of about 150 x 150 pixels from its sprite sheet against
+// reading that sheet's PNG alone (the bar: at most 2x), with the same build of a sheet
+// of more than 256 colours (quantized) beside it; and patching an archive set against
+// copying its bytes through the same atomic writer (the bar: at most 1.5x).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <fstream>
+#include <vector>
+
+#include "core/authoring/actioninput.h"
+#include "core/authoring/archivepatch.h"
+#include "core/base/filewrite.h"
+#include "core/export/actionsheet.h"
+#include "core/format/animdata.h"
+#include "core/format/binwriter.h"
+#include "core/format/uophash.h"
+#include "core/format/uopwriter.h"
+#include "core/picture/actionbin.h"
+#include "core/picture/pngread.h"
+#include "scratchfolder.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A creature-like blob that sways from frame to frame on a 150 x 150 canvas, shaded
+// from `colours` palette entries (more than 256 are folded into the picture as a
+// gradient, so the sheet holds that many colours).
+std::vector<std::uint8_t> SwayingAction() {
+    BinFileSpec layout;
+    layout.MainInitX = -75;
+    layout.MainInitY = -150;
+    layout.MainEndX = 74;
+    layout.MainEndY = -1;
+    for (int i = 0; i < 256; ++i)
+        layout.Palette.push_back({std::uint8_t(60 + i * 3 / 4), std::uint8_t(20 + i / 3), std::uint8_t(i / 5), 0});
+    for (int f = 0; f < 50; ++f) {
+        BinFrameSpec frame;
+        frame.InitX = std::int16_t(-70 + f % 5);
+        frame.InitY = std::int16_t(-145 + f % 3);
+        frame.Width = 140;
+        frame.Height = 140;
+        const int cx = 70 + (f % 10) - 5;
+        for (int y = 0; y < frame.Height; ++y)
+            for (int x = 0; x < frame.Width; ++x) {
+                const int dx = x - cx, dy = y - 70;
+                const int d = dx * dx * 4 + dy * dy * 3;
+                BinCell cell;
+                if (d < 16000) cell.Index = (255 - d / 70 + ((x * 7 + y * 3 + f) % 9)) & 0xFF;
+                frame.Cells.push_back(cell);
+            }
+        layout.Frames.push_back(frame);
+    }
+    return BuildBinFile(layout);
+}
+
+struct SheetFiles {
+    fs::path Png;
+    fs::path Json;
+};
+
+// The sheet as `sheet` writes it with colours kept; `manyColours` tints every pixel by its
+// place, giving thousands of colours.
+SheetFiles WriteSheet(const fs::path& folder, bool manyColours) {
+    LoadedAnimation anim;
+    ParseBinFile(SwayingAction(), anim);
+    const RenderSettings asTheyAre{BlendMode::Normal, 255, kDefaultScrollBarColor};
+    SpriteSheet sheet = BuildSpriteSheet(anim, {}, asTheyAre);
+    if (manyColours)
+        for (std::size_t i = 0; i < sheet.Picture.Pixels.size(); ++i)
+            if (AlphaOf(sheet.Picture.Pixels[i]) != 0) sheet.Picture.Pixels[i] ^= std::uint32_t(i % 61) * 0x010203u;
+    fs::create_directories(folder);
+    const SheetFiles files{folder / "sheet.png", folder / "sheet.json"};
+    WriteSpriteSheet(sheet, ActionOriginOfPath("lib/000400/04.bin"), asTheyAre, files.Png, files.Json);
+    return files;
+}
+
+const bench::ScratchFolder& Scratch() {
+    static const bench::ScratchFolder folder("velmora-bench-build");
+    return folder;
+}
+
+const SheetFiles& Sheet(bool manyColours) {
+    static const SheetFiles few = WriteSheet(Scratch().Path() / "few", false);
+    static const SheetFiles many = WriteSheet(Scratch().Path() / "many", true);
+    return manyColours ? many : few;
+}
+
+void BuildFromSheet(benchmark::State& state, bool manyColours) {
+    const SheetFiles& files = Sheet(manyColours);
+    BuiltAction built;
+    for (auto _ : state) {
+        const BuildInput input = ReadBuildInput(files.Json);
+        ActionBuildOptions options;
+        options.Box = input.Box;
+        built = BuildActionBin(input.Frames, options);
+        benchmark::DoNotOptimize(built.File.data());
+    }
+    state.counters["colours"] = double(built.InputColours);
+    state.counters["palette"] = double(built.PaletteSize);
+    state.counters["psnr_db"] = built.Psnr;
+}
+
+void BM_BuildFromSheet(benchmark::State& state) { BuildFromSheet(state, false); }
+BENCHMARK(BM_BuildFromSheet)->Unit(benchmark::kMillisecond);
+
+// The baseline: the same sheet's PNG read into a picture.
+void BM_ReadSheetPng(benchmark::State& state) {
+    const SheetFiles& files = Sheet(false);
+    for (auto _ : state) benchmark::DoNotOptimize(ReadPngFile(files.Png).Pixels.data());
+}
+BENCHMARK(BM_ReadSheetPng)->Unit(benchmark::kMillisecond);
+
+void BM_BuildFromSheetQuantized(benchmark::State& state) { BuildFromSheet(state, true); }
+BENCHMARK(BM_BuildFromSheetQuantized)->Unit(benchmark::kMillisecond);
+
+// Two archives of 300 entries of 40 KB each (half of them compressed), about 16 MB, and an
+// overlay that replaces one action in each and adds one.
+struct ArchiveSet {
+    fs::path Game;
+    fs::path Overlay;
+};
+
+ArchiveSet WriteArchiveSet() {
+    const ArchiveSet set{Scratch().Path() / "game", Scratch().Path() / "overlay"};
+    fs::create_directories(set.Game);
+    for (int a = 0; a < 2; ++a) {
+        std::vector<UopInput> entries;
+        for (int i = 0; i < 300; ++i) {
+            std::vector<std::uint8_t> bytes(40000);
+            std::uint32_t state = std::uint32_t(a * 1000 + i);
+            for (std::uint8_t& b : bytes) {
+                state = state * 1664525u + 1013904223u;
+                b = std::uint8_t((state >> 24) & (i % 2 ? 0x0F : 0xFF));
+            }
+            entries.push_back({UopNameHash(UopAnimationName(100 + a * 10 + i / 100, i % 100)), std::move(bytes),
+                               i % 2 ? UopCompression::Zlib : UopCompression::Stored, 0, false});
+        }
+        WriteUopArchive(set.Game / ("AnimationFrame" + std::to_string(a + 1) + ".uop"), entries);
+    }
+    const std::vector<std::uint8_t> action = SwayingAction();
+    for (const char* file : {"000100/05.bin", "000110/07.bin", "000999/03.bin"}) {
+        fs::create_directories((set.Overlay / file).parent_path());
+        WriteWholeFile(set.Overlay / file, {std::as_bytes(std::span(action.data(), action.size()))});
+    }
+    return set;
+}
+
+const ArchiveSet& Archives() {
+    static const ArchiveSet set = WriteArchiveSet();
+    return set;
+}
+
+void BM_PatchArchives(benchmark::State& state) {
+    const ArchiveSet& set = Archives();
+    for (auto _ : state) benchmark::DoNotOptimize(PatchArchives(set.Game, set.Overlay, Scratch().Path() / "patched").Lines.size());
+}
+BENCHMARK(BM_PatchArchives)->Unit(benchmark::kMillisecond);
+
+// The baseline: every archive's bytes read and written through the atomic writer, as
+// any of Velmora's outputs is written.
+void BM_CopyArchives(benchmark::State& state) {
+    const ArchiveSet& set = Archives();
+    const fs::path out = Scratch().Path() / "copied";
+    fs::create_directories(out);
+    std::vector<std::uint8_t> buffer(std::size_t(1) << 20);
+    for (auto _ : state) {
+        for (const char* name : {"AnimationFrame1.uop", "AnimationFrame2.uop"}) {
+            std::ifstream in(set.Game / name, std::ios::binary);
+            AtomicFileWriter writer(out / name);
+            while (in) {
+                in.read(reinterpret_cast<char*>(buffer.data()), std::streamsize(buffer.size()));
+                writer.Write(std::as_bytes(std::span(buffer.data(), std::size_t(in.gcount()))));
+            }
+            writer.Commit();
+        }
+    }
+}
+BENCHMARK(BM_CopyArchives)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace velmora
