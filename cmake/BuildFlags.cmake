@@ -9,6 +9,13 @@ if(VELMORA_SANITIZE)
   target_link_options(velmora_build_flags INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
+# velmora_build_flags(<target> [SHADOW]): SHADOW adds -Wshadow, on the targets whose code
+# has been cleared of names that hide others (the core, the demo, the command line and the
+# fuzz targets so far).
 function(velmora_build_flags target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "SHADOW" "" "")
   target_link_libraries(${target} PRIVATE velmora_build_flags)
+  if(arg_SHADOW)
+    target_compile_options(${target} PRIVATE -Wshadow)
+  endif()
 endfunction()
