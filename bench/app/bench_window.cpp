@@ -21,6 +21,12 @@
 
 namespace {
 
+// The scan and the exports run as jobs: their end comes through the event loop.
+void WaitForWork(const MainWindow& window) {
+    while (window.Busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QCoreApplication::processEvents();
+}
+
 namespace fs = std::filesystem;
 
 constexpr int kBodyFolders = 2000;
@@ -113,9 +119,11 @@ void BM_LoadDirectory_Window(benchmark::State& state) {
     window.show();
     window.findChild<QLineEdit*>("edit2")->setText(QString::fromStdString(root.string()));
     window.btnDirectoryClick();
+    WaitForWork(window);
     QCoreApplication::processEvents();
     for (auto _ : state) {
         window.btnDirectoryClick();
+        WaitForWork(window);
         QCoreApplication::processEvents();
     }
     if (window.findChild<QTreeWidget*>("tvTree")->topLevelItemCount() != kBodyFolders)
@@ -148,6 +156,7 @@ void SelectFramesInTurn(benchmark::State& state, bool shown, velmora::Zoom zoom)
     if (shown) window.show();
     window.findChild<QLineEdit*>("edit2")->setText(QString::fromStdString(FrameLibrary().string()));
     window.btnDirectoryClick();
+    WaitForWork(window);
     auto* tree = window.findChild<LibraryTreeWidget*>("tvTree");
     QTreeWidgetItem* action = FirstChild(tree->topLevelItem(0));
     tree->setCurrentItem(action);
@@ -202,6 +211,7 @@ void BM_PlaybackFrame_Window4x(benchmark::State& state) {
     window.SetFrameClock(std::move(clock));
     window.findChild<QLineEdit*>("edit2")->setText(QString::fromStdString(FrameLibrary().string()));
     window.btnDirectoryClick();
+    WaitForWork(window);
     auto* tree = window.findChild<LibraryTreeWidget*>("tvTree");
     tree->setCurrentItem(FirstChild(tree->topLevelItem(0)));
     window.PlayPause();

@@ -18,6 +18,12 @@
 
 namespace {
 
+// The scan and the exports run as jobs: their end comes through the event loop.
+void WaitForWork(const MainWindow& window) {
+    while (window.Busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QCoreApplication::processEvents();
+}
+
 namespace fs = std::filesystem;
 
 // Removed at exit, after its last use.
@@ -51,6 +57,7 @@ void BM_WindowExport(benchmark::State& state) {
     window.ExeFolder().Override(QString::fromStdString(exe.string()));
     window.findChild<QLineEdit*>("edit2")->setText(QString::fromStdString(velmora::bench::ExportBodyLibrary().string()));
     window.btnDirectoryClick();
+    WaitForWork(window);
     auto* tree = window.findChild<LibraryTreeWidget*>("tvTree");
     tree->setCurrentItem(tree->topLevelItem(0));
     auto* item = window.findChild<QAction*>("mniExportDirectory");

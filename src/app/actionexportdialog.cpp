@@ -91,6 +91,16 @@ ActionOutputKind ActionExportDialog::Kind() const { return ActionOutputKind(cbKi
 
 void ActionExportDialog::SetKind(ActionOutputKind kind) { cbKind->setCurrentIndex(int(kind)); }
 
+void ActionExportDialog::StartFrom(const ActionExportRequest& defaults) {
+    SetKind(defaults.Kind);
+    const int direction = cbDirection->findData(defaults.Direction);
+    if (direction >= 0) cbDirection->setCurrentIndex(direction);
+    spinFps->setValue(defaults.FramesPerSecond);
+    spinZoom->setValue(defaults.Zoom);
+    spinSpacing->setValue(defaults.Spacing);
+    KindChanged();
+}
+
 // GIF and WebP show one direction; the others take all of them or one.
 void ActionExportDialog::KindChanged() {
     const ActionOutputKind kind = Kind();

@@ -23,6 +23,8 @@ public:
     ActionExportRequest Request() const;
     // For tests and callers that preset a choice.
     void SetKind(ActionOutputKind kind);
+    // Starts from `defaults`: kind, direction, frame rate, zoom and spacing.
+    void StartFrom(const ActionExportRequest& defaults);
 
 private:
     void KindChanged();

@@ -2,7 +2,6 @@
 // off the user-interface thread while a progress dialog shows how far it is.
 #pragma once
 
-#include <QObject>
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -14,9 +13,6 @@
 #include "core/format/animdata.h"
 #include "core/render/rendersettings.h"
 
-class QProgressDialog;
-class QThread;
-class QWidget;
 
 using ActionOutputKind = velmora::ActionOutputKind;
 
@@ -45,29 +41,3 @@ QString RunActionExport(const ActionExportJob& job, const velmora::ActionProgres
 // The sprite sheet's description: the sheet's path with .json.
 QString SheetJsonPath(const QString& sheetPath);
 
-// Runs one job on a thread of its own with a progress dialog; the dialog's Cancel
-// stops the work at the next frame. Finished comes on the user-interface thread.
-class ActionExportRunner : public QObject {
-    Q_OBJECT
-public:
-    ActionExportRunner(ActionExportJob job, QWidget* owner);
-    ~ActionExportRunner() override;
-
-    void Start();
-    bool Running() const { return running_; }
-
-signals:
-    // ok: the confirmation; otherwise the error's text ("" when cancelled).
-    void Finished(bool ok, const QString& text);
-
-private:
-    void Progress(int done, int total);
-    void Done(bool ok, const QString& text);
-
-    std::shared_ptr<const ActionExportJob> job_;
-    QWidget* owner_;
-    QProgressDialog* dialog_ = nullptr;
-    QThread* thread_ = nullptr;
-    std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
-    bool running_ = false;
-};

@@ -1,5 +1,6 @@
 #include "imageview.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -10,10 +11,12 @@
 #include <cmath>
 
 #include "core/render/backdrop.h"
+#include "core/render/onionskin.h"
 
 namespace {
 
-constexpr int kCheckerScreenCell = 8;  // checkerboard squares, in screen pixels
+constexpr int kCheckerScreenCell = 8;
+constexpr std::uint8_t kUnderlayOpacity = 80;  // faint enough to tell from the frame  // checkerboard squares, in screen pixels
 const QColor kOutlineColour(255, 0, 255);
 
 bool HoldsAllPixels(const velmora::Bitmap32& bitmap) {
@@ -27,12 +30,39 @@ ImageView::ImageView(Placement placement, QColor outside, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
-    setFocusPolicy(Qt::TabFocus);
+    setFocusPolicy(Qt::StrongFocus);  // a click on the picture takes the focus from a field
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void ImageView::SetBitmap(velmora::Bitmap32 bitmap) { ExchangeBitmap(bitmap); }
+
+void ImageView::SetPlaceholder(const QString& text) {
+    if (text == placeholder_) return;
+    placeholder_ = text;
+    if (PictureSize().isEmpty()) viewport()->update();
+}
+
+void ImageView::Clear(const QString& placeholder) {
+    velmora::Bitmap32 none;
+    ExchangeBitmap(none);
+    underlay_ = {};
+    outline_ = {};
+    SetPlaceholder(placeholder);
+    viewport()->update();
+}
+
+void ImageView::SetUnderlay(velmora::Bitmap32 underlay) {
+    if (underlay.Empty() && underlay_.Empty()) return;
+    underlay_ = std::move(underlay);
+    composeDue_ = true;
+    viewport()->update();
+}
+
+void ImageView::mousePressEvent(QMouseEvent* event) {
+    setFocus(Qt::MouseFocusReason);
+    QAbstractScrollArea::mousePressEvent(event);
+}
 
 void ImageView::ExchangeBitmap(velmora::Bitmap32& bitmap) {
     const QSize before = PictureSize();
@@ -113,7 +143,14 @@ void ImageView::Compose() const {
     backdrop.Plain = background_.Style == ViewBackground::Kind::Colour ? background_.Colour.rgb() : 0xFF000000u;
     backdrop.CheckerCell = checkerCell_;
     // Rows of 4-byte pixels have no padding, so the picture is one run of pixels.
-    velmora::ComposeOverBackdrop(bitmap_, backdrop, reinterpret_cast<velmora::TColor32*>(image_.bits()));
+    auto* target = reinterpret_cast<velmora::TColor32*>(image_.bits());
+    if (underlay_.Width == bitmap_.Width && underlay_.Height == bitmap_.Height && !underlay_.Empty()) {
+        velmora::Bitmap32 skinned = bitmap_;
+        velmora::LayOnionSkin(underlay_, kUnderlayOpacity, skinned);
+        velmora::ComposeOverBackdrop(skinned, backdrop, target);
+        return;
+    }
+    velmora::ComposeOverBackdrop(bitmap_, backdrop, target);
 }
 
 void ImageView::UpdateScrollBars() {
@@ -161,6 +198,10 @@ void ImageView::paintEvent(QPaintEvent* event) {
         painter.setPen(QPen(kOutlineColour, 0));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(box.adjusted(-1, -1, 0, 0));
+    }
+    if (image_.isNull() && !placeholder_.isEmpty()) {
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, placeholder_);
     }
     if (hasFocus()) {
         QStyleOptionFocusRect option;

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QString>
 
 #include "core/base/types.h"
 #include "core/render/zoom.h"
@@ -40,6 +41,15 @@ public:
     double Scale() const;
 
     void SetBackground(const ViewBackground& background);
+    // What the view says while it shows no picture ("Open a body and click an action").
+    void SetPlaceholder(const QString& text);
+    const QString& Placeholder() const { return placeholder_; }
+    // Shows nothing: the bitmap goes and the placeholder takes its place.
+    void Clear(const QString& placeholder);
+    // The onion skin: a bitmap of the same size shown faintly under the transparent
+    // pixels of the bitmap (not part of what is saved); an empty one shows none.
+    void SetUnderlay(velmora::Bitmap32 underlay);
+    bool HasUnderlay() const { return !underlay_.Empty(); }
     // A 1-pixel outline around `box` (bitmap coordinates); an empty box shows none.
     void SetOutline(const QRect& box);
 
@@ -61,6 +71,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void EnsureComposed() const;
@@ -78,4 +89,6 @@ private:
     ViewBackground background_;
     QRect outline_;
     mutable int checkerCell_ = 0;  // the cell size image_ was composed with
+    velmora::Bitmap32 underlay_;
+    QString placeholder_;
 };

@@ -41,7 +41,14 @@ NameTreeWidget::NameTreeWidget(QWidget* parent) : QTreeWidget(parent) {
 // names too long for the view are elided rather than scrolled.
 void NameTreeWidget::resizeEvent(QResizeEvent* event) {
     QTreeWidget::resizeEvent(event);
-    header()->resizeSection(0, viewport()->width());
+    if (columnCount() == 1) {
+        header()->resizeSection(0, viewport()->width());
+        return;
+    }
+    // Names first, wide enough for a body and its files; the second column takes the rest.
+    const int names = std::min(viewport()->width() / 2, indentation() * 2 + fontMetrics().horizontalAdvance(QStringLiteral("000000.bin")) + 12);
+    header()->resizeSection(0, names);
+    header()->resizeSection(1, std::max(0, viewport()->width() - names));
 }
 
 LibraryTreeWidget::LibraryTreeWidget(QWidget* parent) : NameTreeWidget(parent) {}

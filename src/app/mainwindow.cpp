@@ -2,30 +2,25 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
-#include <QStatusBar>
-#include <QToolBar>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
+#include <QTextDocument>
+#include <QToolBar>
 #include <exception>
 
-#include "exportpanel.h"
+#include "filmstrip.h"
 #include "imageview.h"
 #include "librarytree.h"
 #include "platformlook.h"
 #include "radiogroup.h"
-
-void DesignArea::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    anchors_.Apply(event->size());
-}
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent),
@@ -36,24 +31,27 @@ MainWindow::MainWindow(QWidget* parent)
     setWindowTitle(QStringLiteral("Velmora 1.1.1"));
     setFont(WindowFont());
     setAcceptDrops(true);
-    client_ = new DesignArea(anchors_, kDesignClient, this);
-    client_->setObjectName(QStringLiteral("designArea"));
-    client_->setAutoFillBackground(true);
-    setCentralWidget(client_);
+    scanJob_ = new Job(this);
+    exportJob_ = new Job(this);
+    actionExportJob_ = new Job(this);
     BuildControls();
     BuildMenus();
     BuildMenuBar();
     BuildToolBar();
     BuildStatusBar();
+    BuildPanels();
     SetTabOrder();
     ConnectHandlers();
     BuildExportControls();
-    client_->setMinimumSize(MinimumClientSize());
-    // The bars add their heights to the classic client size.
-    const QSize start = sizeHint();
-    resize(start);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, start, screen->availableGeometry()));
+    QSize start = kStartSize;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        start = start.boundedTo(available.size());
+        resize(start);
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, start, available));
+    } else {
+        resize(start);
+    }
     FormCreate();
     ApplyViewSettings();
     UpdateStatusFields();
@@ -81,31 +79,28 @@ void MainWindow::FormCreate() {
     rgBlend->SetItemIndex(int(velmora::BlendMode::Normal));
 }
 
+bool MainWindow::ScanRunning() const { return scanJob_->Running(); }
+
+bool MainWindow::ExportRunning() const { return exportJob_->Running(); }
+
+bool MainWindow::ActionExportRunning() const { return actionExportJob_->Running(); }
+
+bool MainWindow::Busy() const {
+    return ScanRunning() || ExportRunning() || ActionExportRunning() || (filmstrip && filmstrip->Busy());
+}
+
 void MainWindow::RunHandler(const std::function<void()>& body) {
-    // Qt re-enters the window while a handler lets events through or shows a box;
-    // a second handler then would change the tree or the animation under the first.
-    if (handlerRunning_ || ExportRunning()) return;
-    {
-        handlerRunning_ = true;
-        struct Reset {
-            bool& flag;
-            ~Reset() { flag = false; }
-        } reset{handlerRunning_};
-        try {
-            body();
-        } catch (const std::exception& error) {
-            StopPlayback();  // a failure must not come back on every tick
-            ReportError(QString::fromUtf8(error.what()));
-        } catch (...) {
-            StopPlayback();
-            ReportError(QStringLiteral("Unexpected error"));
-        }
-    }
-    // A selection change that came in meanwhile is acted on now, so that what the views
-    // show always belongs to the selected node.
-    if (treeChangePending_) {
-        treeChangePending_ = false;
-        tvTreeChange();
+    // While a scan or an export works on the library, the controls that would start
+    // other work are disabled; a call that comes anyway (a shortcut, a test) is refused.
+    if (ScanRunning() || ExportRunning()) return;
+    try {
+        body();
+    } catch (const std::exception& error) {
+        StopPlayback();  // a failure must not come back on every tick
+        ReportError(QString::fromUtf8(error.what()));
+    } catch (...) {
+        StopPlayback();
+        ReportError(QStringLiteral("Unexpected error"));
     }
 }
 
@@ -117,42 +112,42 @@ void MainWindow::ReportError(const QString& text) {
     }
 }
 
-void MainWindow::LetPendingEventsThrough() {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 void MainWindow::AppendLog(const QStringList& lines) {
     if (!lines.isEmpty()) mMemo->appendPlainText(lines.join(QLatin1Char('\n')));
 }
 
-QSize MainWindow::MinimumClientSize() const {
-    // Until the platform reports its frame, the design client stands for the classic
-    // frame's 856 x 608 outside; a frameless window keeps the design client. The menu,
-    // tool and status bars are part of the outside too.
-    if (!frameExtra_.isValid() || frameExtra_.isNull()) return kDesignClient;
-    const QSize bars = client_ ? QSize(0, menuBar()->height() + tbView->height() + statusBar()->height()) : QSize();
-    return (kMinimumOuter - frameExtra_ - bars).expandedTo(kDesignClient);
-}
-
-void MainWindow::FormResize() {
-    const QSize extra = frameGeometry().size() - size();
-    if (extra.width() >= 0 && extra.height() >= 0 && extra != frameExtra_) {
-        frameExtra_ = extra;
-        client_->setMinimumSize(MinimumClientSize());
+// Disables what could change the document or start other work while a scan or an
+// export runs; the log, the views and Cancel stay live.
+void MainWindow::SetWorkRunning(bool running) {
+    if (running) {
+        if (!disabledWidgets_.empty() || !disabledActions_.empty()) return;
+        const QList<QWidget*> inputs = {tvTree, tvAnim, edtFilter, rgAType, rgBlend, edtColor, btnDark,
+                                        rootEdit, btnBrowse, btnDirectory, filmstrip};
+        for (QWidget* widget : inputs)
+            if (widget && widget->isEnabled()) {
+                widget->setEnabled(false);
+                disabledWidgets_.emplace_back(widget);
+            }
+        for (QAction* action : findChildren<QAction*>())
+            if (action->isEnabled() && action != actQuit && !action->menu()) {
+                action->setEnabled(false);
+                disabledActions_.emplace_back(action);
+            }
+        return;
     }
+    for (const QPointer<QWidget>& widget : disabledWidgets_)
+        if (widget) widget->setEnabled(true);
+    for (const QPointer<QAction>& action : disabledActions_)
+        if (action) action->setEnabled(true);
+    disabledWidgets_.clear();
+    disabledActions_.clear();
+    UpdateStatusFields();
 }
 
-void MainWindow::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    FormResize();
-}
-
-void MainWindow::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    FormResize();
-}
-
-void MainWindow::moveEvent(QMoveEvent* event) {
-    QMainWindow::moveEvent(event);
-    FormResize();  // a window manager reports its frame by moving the client into it
+QString MainWindow::StatusText() const {
+    const QString message = statusBar()->currentMessage();
+    if (!message.isEmpty() || lblStatusMessage->text().isEmpty()) return message;
+    QTextDocument document;
+    document.setHtml(lblStatusMessage->text());
+    return document.toPlainText();
 }

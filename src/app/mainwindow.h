@@ -1,10 +1,12 @@
 // Velmora's one window: the library tree, the frame list, both image views, the two
-// memos, the render settings and the library root, with the handlers that tie the
-// user's actions to velmora_core. A menu bar, a tool bar for viewing and playing, and a
-// status bar frame the classic layout, which keeps its places inside the design area.
+// memos, the render settings and the library root, with thin handlers that read the
+// controls and call the document or a job. Splitters hold library | information and
+// settings | pictures; a menu bar, a tool bar for viewing and playing, and a status bar
+// frame them.
 #pragma once
 
 #include <QByteArray>
+#include <QPointer>
 #include <QMainWindow>
 #include <QSettings>
 #include <QSize>
@@ -23,7 +25,9 @@
 #include "core/render/frameview.h"
 #include "core/render/zoom.h"
 #include "actionexportjob.h"
-#include "anchors.h"
+#include "bodyexportjob.h"
+#include "document.h"
+#include "job.h"
 #include "choosers.h"
 #include "executablefolder.h"
 #include "frameclock.h"
@@ -45,29 +49,18 @@ class QTreeWidgetItem;
 class LibraryTreeWidget;
 class NameTreeWidget;
 class RadioGroup;
-struct ExportFrameShot;
-struct ExportPanel;
-
-// The classic layout's client area: its controls follow their anchors when it resizes.
-class DesignArea : public QWidget {
-    Q_OBJECT
-public:
-    DesignArea(AnchorLayout& anchors, QSize design, QWidget* parent) : QWidget(parent), anchors_(anchors), design_(design) {}
-    QSize sizeHint() const override { return design_; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    AnchorLayout& anchors_;
-    QSize design_;
-};
+class QSplitter;
+class QLabel;
+class QProgressBar;
+class Filmstrip;
+class PalettePanel;
+class DirectionsView;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr QSize kDesignClient{840, 570};
-    static constexpr QSize kMinimumOuter{856, 608};
+    // The size the window opens at when nothing is remembered (within the screen).
+    static constexpr QSize kStartSize{1120, 760};
     static constexpr int kDefaultFramesPerSecond = 10;
 
     explicit MainWindow(QWidget* parent = nullptr);
@@ -84,6 +77,9 @@ public:
     using ActionExportChooser = std::function<std::optional<ActionExportRequest>(
         const QString& stem, const QString& folder, std::int32_t frameCount)>;
     void SetActionExportChooser(ActionExportChooser chooser) { chooseActionExport_ = std::move(chooser); }
+    // Where "Export action as..." starts: the tool bar's direction and frame rate, and
+    // the kind, zoom and spacing chosen last.
+    ActionExportRequest ActionExportDefaults() const;
     // True while an action export writes in the background.
     bool ActionExportRunning() const;
     ExecutableFolder& ExeFolder() { return exeFolder_; }
@@ -98,8 +94,10 @@ public:
     // Opens a library folder, or the action of a BIN file inside one, as a drop does.
     void OpenPath(const QString& path);
 
-    // The design area that holds the classic layout.
+    // The area between the bars that holds the panels.
     QWidget* DesignClient() const { return client_; }
+    Document& Doc() { return document_; }
+    const Document& Doc() const { return document_; }
 
     // Loads a BIN file into the loaded animation and adds one node per frame:
     // (true, false) under the tree's selected node, (false, true) to tvAnim,
@@ -112,18 +110,37 @@ public:
     // no frame of the loaded animation shows nothing new.
     void ShowFrame(std::int32_t index);
 
-    const velmora::LoadedAnimation& Animation() const { return animation_; }
-    const velmora::AnimIndex& Index() const { return animIndex_; }
-    bool LibraryLoaded() const { return libraryLoaded_; }
-    const QByteArray& CurrentAnimKey() const { return currentAnimKey_; }
-    std::int32_t CurrentFrameIndex() const { return currentFrameIndex_; }
+    const velmora::LoadedAnimation& Animation() const { return document_.Animation(); }
+    const velmora::AnimIndex& Index() const { return document_.Index(); }
+    bool LibraryLoaded() const { return document_.LibraryLoaded(); }
+    const QByteArray& CurrentAnimKey() const { return document_.ActionKey(); }
+    std::int32_t CurrentFrameIndex() const { return document_.FrameIndex(); }
     // Empties the record of the loaded action, so that the next frame selection loads
     // its own file: for loads that do not come from the tree.
-    void ForgetCurrentAnimKey() { currentAnimKey_.clear(); }
-    // The minimum client size in force, which keeps the outer size at kMinimumOuter.
-    QSize MinimumClientSize() const;
+    void ForgetCurrentAnimKey() { document_.ForgetActionKey(); }
     // True from the start of a folder export until its end has been shown.
     bool ExportRunning() const;
+    // True while a scan runs.
+    bool ScanRunning() const;
+    // True while any job of the window runs (scan, exports, thumbnails).
+    bool Busy() const;
+    // The status bar's message as text (a link's text without its markup).
+    QString StatusText() const;
+
+    // "Export bodies...": what to export and where (by default its dialog); nothing: cancelled.
+    struct BodiesExportChoice {
+        bool SelectedOnly = true;
+        velmora::ExportKind Kind = velmora::ExportKind::MulPatcher;
+        QString Folder;
+        int Threads = 2;
+    };
+    using BodiesExportChooser = std::function<std::optional<BodiesExportChoice>(
+        const QStringList& selected, int bodyCount, const BodiesExportChoice& last)>;
+    void SetBodiesExportChooser(BodiesExportChooser chooser) { chooseBodiesExport_ = std::move(chooser); }
+    // The bodies the tree has selected (body nodes, or the bodies of selected nodes).
+    QStringList SelectedBodies() const;
+    void SetOnionSkin(bool on);
+    void SetAllDirectionsShown(bool shown);
 
     // Viewing.
     velmora::Zoom CurrentZoom() const { return zoom_; }
@@ -164,18 +181,19 @@ public slots:
     void ShowShortcuts();
     void ShowAbout();
     void mniExportActionClick();
+    void ExportBodies();
+    void ResetPalette();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Builds every control at its design place (mainwindow_layout.cpp).
+    // Builds every control and the panels that hold them (mainwindow_layout.cpp).
     void BuildControls();
+    void BuildPanels();
     void BuildMenus();
     void BuildMenuBar();
     void BuildToolBar();
@@ -183,14 +201,23 @@ private:
     void SetTabOrder();
     void ConnectHandlers();
     void FormCreate();
-    void FormResize();
+    // Library loads: the scan runs as a job; `then` runs after a completed scan.
+    void StartScan(const std::filesystem::path& root, std::function<void()> then);
+    void FinishScan(std::shared_ptr<std::unique_ptr<velmora::AnimationSource>> source, velmora::AnimIndex index,
+                    velmora::ScanResult scan, std::function<void()> then);
+    // Every view of the document shows nothing of an old library or a rejected file.
+    void ClearViews(const QString& placeholder);
+    // Shows the bodies whose number contains `text` (all for the empty text).
+    void ApplyBodyFilter(const QString& text);
+    void ShowClassicNames();
+    void ShowFrameView(const velmora::FrameView& view, std::int32_t index);
+    void SetWorkRunning(bool running);
+    void ShowStatusLink(const QString& text, const QString& folder);
 
     // Runs a handler as a boundary: an exception ends it and is shown in the error
     // box; a handler started while another one runs is ignored.
     void RunHandler(const std::function<void()>& body);
     void ReportError(const QString& text);
-    // Lets pending paint and timer events through; user input waits for the handler's end.
-    void LetPendingEventsThrough();
 
     void AppendLog(const QStringList& lines);
     velmora::RenderSettings ReadRenderSettings() const;
@@ -205,10 +232,8 @@ private:
     // The folder exports (mainwindow_export.cpp).
     void BuildExportControls();
     void StartExport(velmora::ExportKind kind);
-    void SetExportRunning(bool running);
-    void FollowExport();
-    void ShowExportFrame(ExportFrameShot shot);
-    void FinishExport(velmora::BodyExportResult result);
+    void FinishExport(BodyExportOutcome outcome, velmora::ExportKind kind);
+    void FinishBodiesExport(BodiesExportOutcome outcome, const QString& folder);
     void StopExport();
 
     // Status bar: a passing message on the left, where-you-are fields on the right.
@@ -221,6 +246,8 @@ private:
     void MarkNormalColour(bool valid);
     // Draws the shown frame again with the current settings.
     void RedrawShownFrame();
+    void ShowPaletteOfAction();
+    void FollowFrameInFilmstrip();
     void ApplyViewSettings();
     QTreeWidgetItem* PlayingActionNode() const;
 
@@ -247,6 +274,16 @@ private:
     QAction* mniExportAction = nullptr;
     QMenu* pmImage = nullptr;
     QAction* mniSaveBMP = nullptr;
+    QLineEdit* edtFilter = nullptr;
+    Filmstrip* filmstrip = nullptr;
+    PalettePanel* palettePanel = nullptr;
+    DirectionsView* directionsView = nullptr;
+    QSplitter* splMain = nullptr;
+    QSplitter* splInfo = nullptr;
+    QSplitter* splViews = nullptr;
+    QProgressBar* pbExport = nullptr;
+    QPushButton* btnCancelExport = nullptr;
+    QLabel* lblStatusMessage = nullptr;
 
     // Menu bar. Exports of one action go into the File menu before fileExportsEnd_.
     QMenu* mnuFile = nullptr;
@@ -256,6 +293,10 @@ private:
     QAction* actReload = nullptr;
     QAction* actSaveFrameAs = nullptr;
     QAction* actExportActionAs = nullptr;
+    QAction* actExportBodies = nullptr;
+    QAction* actResetPalette = nullptr;
+    QAction* actOnionSkin = nullptr;
+    QAction* actAllDirections = nullptr;
     QAction* fileExportsEnd_ = nullptr;
     QAction* actQuit = nullptr;
     QAction* actZoomIn = nullptr;
@@ -285,40 +326,43 @@ private:
     QLabel* lblStatusFrame = nullptr;
     QLabel* lblStatusZoom = nullptr;
 
-    AnchorLayout anchors_{kDesignClient};
-    DesignArea* client_ = nullptr;
+    QWidget* client_ = nullptr;
     std::unique_ptr<MessageSink> messages_;
     std::unique_ptr<Choosers> choosers_;
     std::unique_ptr<FrameClock> clock_;
     std::unique_ptr<QSettings> settings_;
     ActionExportChooser chooseActionExport_;
-    ActionExportRunner* actionExport_ = nullptr;
+    BodiesExportChooser chooseBodiesExport_;
     ExecutableFolder exeFolder_;
 
-    // State the window owns for its lifetime.
-    velmora::LoadedAnimation animation_;
-    velmora::AnimIndex animIndex_;
-    std::unique_ptr<velmora::AnimationSource> source_;
-    bool libraryLoaded_ = false;
-    QByteArray currentAnimKey_;
-    std::int32_t currentFrameIndex_ = 0;
+    Document document_;
+    // The long work of the window, one job each.
+    Job* scanJob_ = nullptr;
+    Job* exportJob_ = nullptr;
+    Job* actionExportJob_ = nullptr;
+    // Controls disabled while a job that changes the document runs.
+    std::vector<QPointer<QWidget>> disabledWidgets_;
+    std::vector<QPointer<QAction>> disabledActions_;
     // The bitmaps the views showed before the current ones; the next frame is drawn
     // into them instead of new ones.
     velmora::FrameView spareView_;
-
-    std::unique_ptr<ExportPanel> exportPanel_;
+    // What "Export action as..." and "Export bodies..." chose last.
+    ActionExportRequest lastActionExport_;
+    bool actionExportChosen_ = false;
+    QString lastActionExportFolder_;
+    BodiesExportChoice lastBodiesExport_;
+    velmora::RenderSettings exportSettings_;
+    QString exportFolder_;
 
     // Viewing and playback.
     velmora::Zoom zoom_;
     ViewBackground background_;
     bool outlineShown_ = false;
+    bool onionSkin_ = false;
     std::int32_t lastValidColour_ = 235;
     bool playing_ = false;
     int framesPerSecond_ = kDefaultFramesPerSecond;
     int playDirection_ = -1;
     QByteArray playingKey_;  // the action being played
-
-    bool handlerRunning_ = false;
-    bool treeChangePending_ = false;
-    QSize frameExtra_;  // outer size minus client size, once the platform tells it
+    QString invalidColourStatus_;  // the status message about the colour field, while it shows
 };

@@ -1,25 +1,23 @@
 // "Export action as...": an opened action as a sprite sheet, an animated GIF or WebP,
-// or PNG frames, drawn with the window's render settings and written off the
-// user-interface thread.
+// or PNG frames, drawn with the window's render settings and written as a job. The
+// dialog starts from the tool bar's direction and frame rate and from the kind, zoom
+// and folder chosen last.
 #include <QDir>
+#include <QFileInfo>
+#include <QProgressDialog>
 
 #include "core/export/actionframes.h"
 #include "actionexportdialog.h"
 #include "librarytree.h"
 #include "mainwindow.h"
 
-namespace {
-
-std::optional<ActionExportRequest> AskWithDialog(QWidget* owner, const QString& stem, const QString& folder,
-                                                 std::int32_t frameCount) {
-    ActionExportDialog dialog(stem, folder, frameCount, owner);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return dialog.Request();
+ActionExportRequest MainWindow::ActionExportDefaults() const {
+    ActionExportRequest defaults = lastActionExport_;
+    defaults.Direction = playDirection_;
+    defaults.FramesPerSecond = framesPerSecond_;
+    if (!actionExportChosen_) defaults.Output.clear();
+    return defaults;
 }
-
-}  // namespace
-
-bool MainWindow::ActionExportRunning() const { return actionExport_ && actionExport_->Running(); }
 
 void MainWindow::mniExportActionClick() {
     RunHandler([this] {
@@ -30,32 +28,67 @@ void MainWindow::mniExportActionClick() {
         QTreeWidgetItem* node = tvTree->SelectedNode();
         if (node && NodeLevel(node) == 2) node = node->parent();
         if (!node || NodeLevel(node) != 1) return;
-        if (ActionKey(node) != currentAnimKey_ && LoadActionFile(node, false) != velmora::LoadStatus::Loaded) return;
+        if (ActionKey(node) != document_.ActionKey() && LoadActionFile(node, false) != velmora::LoadStatus::Loaded) return;
 
-        ActionExportJob job;
-        job.Animation = animation_;
-        job.Settings = ReadRenderSettings();
-        job.LibraryRoot = LibrarySource().Root();
+        auto job = std::make_shared<ActionExportJob>();
+        job->Animation = document_.Animation();
+        job->Settings = ReadRenderSettings();
+        job->LibraryRoot = LibrarySource().Root();
         const QTreeWidgetItem* body = node->parent();
-        job.Origin = velmora::ActionOriginOfPath(LibrarySource().Describe(
+        job->Origin = velmora::ActionOriginOfPath(LibrarySource().Describe(
             body ? RawNodeName(body).toStdString() : std::string(), RawNodeName(node).toStdString()));
 
-        const QString stem = QString::fromStdString(velmora::OutputNameStem(job.Origin));
-        const QString folder = exeFolder_.Path() + QStringLiteral("export");
-        const std::optional<ActionExportRequest> request =
-            chooseActionExport_ ? chooseActionExport_(stem, folder, animation_.FrameCount)
-                                : AskWithDialog(this, stem, folder, animation_.FrameCount);
+        const QString stem = QString::fromStdString(velmora::OutputNameStem(job->Origin));
+        const ActionExportRequest defaults = ActionExportDefaults();
+        const QString folder = actionExportChosen_ ? lastActionExportFolder_ : exeFolder_.Path() + QStringLiteral("export");
+        std::optional<ActionExportRequest> request;
+        if (chooseActionExport_) {
+            request = chooseActionExport_(stem, folder, job->Animation.FrameCount);
+        } else {
+            ActionExportDialog dialog(stem, folder, job->Animation.FrameCount, this);
+            dialog.StartFrom(defaults);
+            if (dialog.exec() == QDialog::Accepted) request = dialog.Request();
+        }
         if (!request) return;
-        job.Request = *request;
+        job->Request = *request;
+        lastActionExport_ = *request;
+        actionExportChosen_ = true;
+        const QFileInfo output(request->Output);
+        lastActionExportFolder_ = request->Kind == ActionOutputKind::PngFrames ? output.absolutePath() : output.absolutePath();
 
-        delete actionExport_;
-        actionExport_ = new ActionExportRunner(std::move(job), this);
-        connect(actionExport_, &ActionExportRunner::Finished, this, [this](bool ok, const QString& text) {
-            if (ok)
-                messages_->ShowMessage(text);
-            else if (!text.isEmpty())
-                messages_->ShowError(text);
+        auto* progress = new QProgressDialog(QStringLiteral("Exporting the action..."), QStringLiteral("Cancel"), 0, 0, this);
+        progress->setObjectName(QStringLiteral("dlgActionExportProgress"));
+        progress->setWindowTitle(QStringLiteral("Export action"));
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setMinimumDuration(300);
+        progress->setAutoClose(false);
+        progress->setAutoReset(false);
+        connect(progress, &QProgressDialog::canceled, actionExportJob_, &Job::Cancel);
+        connect(actionExportJob_, &Job::ProgressChanged, progress, [progress](qint64 done, qint64 total) {
+            progress->setMaximum(int(total));
+            progress->setValue(int(done));
         });
-        actionExport_->Start();
+        auto text = std::make_shared<QString>();
+        connect(actionExportJob_, &Job::Finished, progress, [this, progress, text](const QString& error) {
+            progress->reset();
+            progress->deleteLater();
+            if (!error.isEmpty())
+                messages_->ShowError(error);
+            else if (!text->isEmpty())  // empty: cancelled, nothing to say
+                messages_->ShowMessage(*text);
+        }, Qt::SingleShotConnection);
+        actionExportJob_->Start([job, text](JobControl& control) -> std::function<void()> {
+            auto report = [&control](std::size_t done, std::size_t total) {
+                if (control.Cancelled()) return false;
+                control.Progress(std::int64_t(done), std::int64_t(total));
+                return true;
+            };
+            try {
+                *text = RunActionExport(*job, report);
+            } catch (const velmora::ActionCancelled&) {
+                text->clear();
+            }
+            return {};
+        });
     });
 }

@@ -39,6 +39,9 @@ void MainWindow::BuildMenuBar() {
     actExportActionAs = AddAction(mnuFile, "actExportActionAs", QStringLiteral("Export action as..."),
                                   {QKeySequence(Qt::CTRL | Qt::Key_E)});
     actExportActionAs->setEnabled(false);
+    actExportBodies = AddAction(mnuFile, "actExportBodies", QStringLiteral("Export bodies..."),
+                                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)});
+    actExportBodies->setEnabled(false);
     fileExportsEnd_ = Named(mnuFile->addSeparator(), "fileExportsEnd");
     actQuit = AddAction(mnuFile, "actQuit", QStringLiteral("&Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
@@ -73,8 +76,18 @@ void MainWindow::BuildMenuBar() {
     actOutline = AddAction(mnuView, "actOutline", QStringLiteral("Frame &outline"));
     actOutline->setToolTip(QStringLiteral("A 1-pixel outline of the frame's box on the canvas"));
     actOutline->setCheckable(true);
+    actOnionSkin = AddAction(mnuView, "actOnionSkin", QStringLiteral("O&nion skin"));
+    actOnionSkin->setToolTip(QStringLiteral("The previous frame faintly under the current one on the canvas"));
+    actOnionSkin->setCheckable(true);
+    actAllDirections = AddAction(mnuView, "actAllDirections", QStringLiteral("All &directions"));
+    actAllDirections->setToolTip(QStringLiteral("The five directions side by side, each at the same step"));
+    actAllDirections->setCheckable(true);
+    actResetPalette = AddAction(mnuView, "actResetPalette", QStringLiteral("&Reset palette"));
+    actResetPalette->setToolTip(QStringLiteral("Undoes \"Darker image\": the action's own palette again"));
+    actResetPalette->setEnabled(false);
     mnuView->addSeparator();
     actPlay = AddAction(mnuView, "actPlay", QStringLiteral("&Play / pause"), {QKeySequence(Qt::Key_Space)});
+    actPlay->setShortcutContext(Qt::WindowShortcut);
 
     mnuHelp = Named(menuBar()->addMenu(QStringLiteral("&Help")), "mnuHelp");
     actShortcuts = AddAction(mnuHelp, "actShortcuts", QStringLiteral("&Keyboard shortcuts"), {QKeySequence::HelpContents});
@@ -102,6 +115,10 @@ void MainWindow::BuildMenuBar() {
         ApplyViewSettings();  // a cancelled choice leaves the check where it was
     });
     connect(actOutline, &QAction::toggled, this, &MainWindow::SetOutlineShown);
+    connect(actOnionSkin, &QAction::toggled, this, &MainWindow::SetOnionSkin);
+    connect(actAllDirections, &QAction::toggled, this, &MainWindow::SetAllDirectionsShown);
+    connect(actResetPalette, &QAction::triggered, this, &MainWindow::ResetPalette);
+    connect(actExportBodies, &QAction::triggered, this, &MainWindow::ExportBodies);
     connect(actPlay, &QAction::triggered, this, &MainWindow::PlayPause);
     connect(actShortcuts, &QAction::triggered, this, &MainWindow::ShowShortcuts);
     connect(actAbout, &QAction::triggered, this, &MainWindow::ShowAbout);
@@ -143,6 +160,8 @@ void MainWindow::BuildToolBar() {
     cbBackground->setFocusPolicy(Qt::NoFocus);
     tbView->addWidget(cbBackground);
     tbView->addAction(actOutline);
+    tbView->addAction(actOnionSkin);
+    tbView->addAction(actAllDirections);
 
     connect(btnPlay, &QPushButton::clicked, this, &MainWindow::PlayPause);
     connect(cbDirection, &QComboBox::activated, this,
@@ -166,6 +185,11 @@ void MainWindow::BuildStatusBar() {
     lblStatusAction = Named(new QLabel(bar), "lblStatusAction");
     lblStatusFrame = Named(new QLabel(bar), "lblStatusFrame");
     lblStatusZoom = Named(new QLabel(bar), "lblStatusZoom");
+    lblStatusMessage = Named(new QLabel(bar), "lblStatusMessage");
+    lblStatusMessage->setTextFormat(Qt::RichText);
+    lblStatusMessage->setOpenExternalLinks(true);  // the folder opens in the file manager
+    lblStatusMessage->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    bar->addWidget(lblStatusMessage, 1);
     lblStatusFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     for (QLabel* field : {lblStatusFolder, lblStatusBody, lblStatusAction, lblStatusFrame, lblStatusZoom})
         bar->addPermanentWidget(field);

@@ -1,20 +1,23 @@
-// The two folder exports of a body, run on a worker thread: a progress row with Cancel
-// while they run, the views following the frames written, the log as each action starts.
+// The folder exports of bodies, run as jobs: the tree's two items export the selected
+// body beside the executable with the views following the frames written; File >
+// "Export bodies..." exports the selected bodies or all of them into a chosen folder,
+// several at a time. A progress row with Cancel stands in for the root row meanwhile.
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
+#include <QStatusBar>
 #include <algorithm>
 #include <cstdint>
+#include <thread>
 
+#include "bodiesexportdialog.h"
 #include "core/base/integertext.h"
 #include "core/library/animationsource.h"
-#include "exportpanel.h"
 #include "imageview.h"
 #include "librarytree.h"
 #include "mainwindow.h"
@@ -22,38 +25,38 @@
 
 namespace {
 
-QStringList LinesOf(const std::vector<std::string>& lines) {
-    QStringList result;
-    for (const std::string& line : lines) result.append(QString::fromUtf8(line));
-    return result;
+QString Plural(std::int64_t count, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
+
+// "860 pictures, 110 palettes and liste.txt": what a body export wrote.
+QString WrittenText(std::int64_t pictures, std::int64_t palettes, std::size_t lists, bool mulPatcher) {
+    QStringList parts{Plural(pictures, "picture", "pictures")};
+    if (mulPatcher) parts.append(Plural(palettes, "palette", "palettes"));
+    if (lists == 1) parts.append(QStringLiteral("liste.txt"));
+    else if (lists > 1) parts.append(QStringLiteral("%1 liste.txt files").arg(lists));
+    if (parts.size() == 1) return parts.front();
+    const QString last = parts.takeLast();
+    return parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
 }  // namespace
 
-ExportPanel::~ExportPanel() = default;
-
 void MainWindow::BuildExportControls() {
-    exportPanel_ = std::make_unique<ExportPanel>();
-    // The progress row takes the place of the root row, which cannot be used meanwhile.
-    exportPanel_->Progress = new QProgressBar(client_);
-    exportPanel_->Progress->setObjectName(QStringLiteral("pbExport"));
-    exportPanel_->Progress->setFormat(QStringLiteral("%v / %m frames"));
-    exportPanel_->Progress->setAlignment(Qt::AlignCenter);
-    exportPanel_->Progress->hide();
-    anchors_.Add(exportPanel_->Progress, {8, 539, 281, 21}, akLeft | akBottom);
-    exportPanel_->Cancel = new QPushButton(QStringLiteral("Cancel"), client_);
-    exportPanel_->Cancel->setObjectName(QStringLiteral("btnCancelExport"));
-    exportPanel_->Cancel->hide();
-    anchors_.Add(exportPanel_->Cancel, {295, 537, 75, 25}, akLeft | akBottom);
-    connect(exportPanel_->Cancel, &QPushButton::clicked, this, &MainWindow::btnCancelExportClick);
+    connect(btnCancelExport, &QPushButton::clicked, this, &MainWindow::btnCancelExportClick);
     // Last in the tab order, behind every control of the layout.
-    QWidget::setTabOrder(rgAType->Item(rgAType->ItemCount() - 1), exportPanel_->Cancel);
-    exportPanel_->Refresh = new QTimer(this);
-    exportPanel_->Refresh->setInterval(16);
-    connect(exportPanel_->Refresh, &QTimer::timeout, this, &MainWindow::FollowExport);
+    QWidget::setTabOrder(rgAType->Item(rgAType->ItemCount() - 1), btnCancelExport);
+    connect(exportJob_, &Job::ProgressChanged, this, [this](qint64 done, qint64 total, const QString& text) {
+        if (total > 0) {
+            pbExport->setRange(0, int(std::min<qint64>(total, INT32_MAX)));
+            pbExport->setValue(int(std::min<qint64>(done, INT32_MAX)));
+        }
+        pbExport->setFormat(text.isEmpty() ? QStringLiteral("%v / %m frames") : text + QStringLiteral(", %v / %m frames"));
+    });
+    connect(exportJob_, &Job::Finished, this, [this](const QString& error) {
+        if (!error.isEmpty()) ReportError(error);
+    });
 }
-
-bool MainWindow::ExportRunning() const { return exportPanel_ && exportPanel_->Job; }
 
 void MainWindow::mniExportDirectoryClick() {
     RunHandler([this] { StartExport(velmora::ExportKind::MulPatcher); });
@@ -62,6 +65,23 @@ void MainWindow::mniExportDirectoryClick() {
 void MainWindow::mniExportBMPClick() {
     RunHandler([this] { StartExport(velmora::ExportKind::PlainBmp); });
 }
+
+namespace {
+
+void ShowProgressRow(QProgressBar* bar, QPushButton* cancel, const QList<QWidget*>& rootRow, bool running) {
+    for (QWidget* widget : rootRow) widget->setVisible(!running);
+    bar->setVisible(running);
+    cancel->setVisible(running);
+    cancel->setEnabled(running);
+    if (running) {
+        bar->setRange(0, 0);
+        bar->setValue(0);
+        // The disabled controls lose the focus; Cancel takes it, so Space or Enter stops.
+        cancel->setFocus();
+    }
+}
+
+}  // namespace
 
 void MainWindow::StartExport(velmora::ExportKind kind) {
     QTreeWidgetItem* node = tvTree->SelectedNode();
@@ -76,126 +96,157 @@ void MainWindow::StartExport(velmora::ExportKind kind) {
     (void)velmora::StrToInt(edtColor->text().toStdString());
     request.Settings = ReadRenderSettings();
     request.OutputRoot = PathFromText(exeFolder_.Path() + QStringLiteral("export"));
-    exportPanel_->Settings = request.Settings;
+    exportSettings_ = request.Settings;
 
-    ExportJob::Handlers handlers;
+    BodyExportHandlers handlers;
     handlers.LogLine = [this](const QString& line) { mMemo->appendPlainText(line); };
-    handlers.CanvasRefused = [this](const ExportFrameShot& shot, const QString& refusal) {
-        FollowExport();  // the progress row is up to date while the message waits
-        frameView->SetBitmap(shot.Frame);
-        messages_->ShowMessage(refusal);
+    handlers.FrameShown = [this](const velmora::FrameView& view, std::int32_t) {
+        frameView->SetBitmap(view.Frame);
+        canvasView->SetBitmap(view.Canvas);
+        canvasView->SetOutline({});
+        canvasView->SetUnderlay({});
+        QStringList lines;
+        for (const std::string& line : view.InfoLines) lines.append(QString::fromUtf8(line));
+        mFrame->setPlainText(lines.join(QLatin1Char('\n')));
     };
-    handlers.Finished = [this](velmora::BodyExportResult result) { FinishExport(std::move(result)); };
+    handlers.CanvasRefused = [this](const velmora::FrameView& view, const QString& refusal, std::function<void()> dismissed) {
+        frameView->SetBitmap(view.Frame);
+        messages_->ShowMessageThen(refusal, std::move(dismissed));
+    };
 
     tvAnim->clear();
-    SetExportRunning(true);
-    exportPanel_->Job = std::make_unique<ExportJob>(this, velmora::OpenAnimationSource(PathFromText(rootEdit->text())),
-                                                    animIndex_, std::move(request), std::move(handlers));
-    exportPanel_->Refresh->start();
-}
-
-void MainWindow::SetExportRunning(bool running) {
-    ExportPanel& panel = *exportPanel_;
-    if (running) {
-        // Everything that could change the export's inputs or start other work waits
-        // for its end; the log and the views stay live.
-        const QList<QWidget*> inputs = {tvTree, tvAnim, rgAType, rgBlend, edtColor, btnDark,
-                                        rootEdit, btnBrowse, btnDirectory};
-        for (QWidget* widget : inputs)
-            if (widget->isEnabled()) {
-                widget->setEnabled(false);
-                panel.DisabledWidgets.emplace_back(widget);
-            }
-        for (QMenuBar* bar : findChildren<QMenuBar*>())
-            if (bar->isEnabled()) {
-                bar->setEnabled(false);
-                panel.DisabledWidgets.emplace_back(bar);
-            }
-        for (QAction* action : findChildren<QAction*>())
-            if (action->isEnabled()) {
-                action->setEnabled(false);
-                panel.DisabledActions.emplace_back(action);
-            }
-        for (QWidget* widget : {static_cast<QWidget*>(rootEdit), static_cast<QWidget*>(btnBrowse),
-                                static_cast<QWidget*>(btnDirectory)})
-            if (widget->isVisible() || !isVisible()) {
-                widget->hide();
-                panel.HiddenWidgets.emplace_back(widget);
-            }
-        panel.Progress->setRange(0, 0);
-        panel.Progress->setValue(0);
-        panel.Progress->show();
-        panel.Cancel->setEnabled(true);
-        panel.Cancel->show();
-        // The disabled controls lose the focus; Cancel takes it, so Space or Enter stops.
-        panel.Cancel->setFocus();
-        return;
-    }
-    panel.Refresh->stop();
-    panel.Progress->hide();
-    panel.Cancel->hide();
-    for (const QPointer<QWidget>& widget : panel.HiddenWidgets)
-        if (widget) widget->show();
-    for (const QPointer<QWidget>& widget : panel.DisabledWidgets)
-        if (widget) widget->setEnabled(true);
-    for (const QPointer<QAction>& action : panel.DisabledActions)
-        if (action) action->setEnabled(true);
-    panel.HiddenWidgets.clear();
-    panel.DisabledWidgets.clear();
-    panel.DisabledActions.clear();
-}
-
-void MainWindow::FollowExport() {
-    if (!ExportRunning()) return;
-    const velmora::ExportProgress progress = exportPanel_->Job->Progress();
-    if (progress.FramesTotal > 0 || progress.ActionsDone > 0) {
-        exportPanel_->Progress->setRange(0, int(std::min<std::int64_t>(progress.FramesTotal, INT32_MAX)));
-        exportPanel_->Progress->setValue(int(std::min<std::int64_t>(progress.FramesDone, INT32_MAX)));
-    }
-    if (std::optional<ExportFrameShot> shot = exportPanel_->Job->TakeFrame()) ShowExportFrame(std::move(*shot));
-}
-
-void MainWindow::ShowExportFrame(ExportFrameShot shot) {
-    frameView->SetBitmap(std::move(shot.Frame));
-    if (!shot.CanvasFits) return;
-    canvasView->SetBitmap(std::move(shot.Canvas));
-    mFrame->setPlainText(LinesOf(shot.InfoLines).join(QLatin1Char('\n')));
+    SetWorkRunning(true);
+    ShowProgressRow(pbExport, btnCancelExport, {rootEdit, btnBrowse, btnDirectory}, true);
+    exportJob_->Start(BodyExportWork(velmora::OpenAnimationSource(PathFromText(rootEdit->text())), document_.Index(),
+                                     std::move(request), std::move(handlers),
+                                     [this, kind](BodyExportOutcome outcome) { FinishExport(std::move(outcome), kind); }));
 }
 
 void MainWindow::btnCancelExportClick() {
     if (!ExportRunning()) return;
-    exportPanel_->Cancel->setEnabled(false);
-    exportPanel_->Job->Cancel();
+    btnCancelExport->setEnabled(false);
+    exportJob_->Cancel();
 }
 
-void MainWindow::FinishExport(velmora::BodyExportResult result) {
-    if (!ExportRunning()) return;
-    exportPanel_->Job->Wait();
-    exportPanel_->Job.reset();
-    // The export leaves its last source loaded, its last frame shown and the frame list
-    // empty; a frame node selected next loads its own action again.
-    if (result.Progress.ActionsTotal > 0) currentAnimKey_.clear();
-    if (result.LastAnimation) animation_ = std::move(*result.LastAnimation);
-    try {
-        if (result.LastFrameIndex >= 0 && std::size_t(result.LastFrameIndex) < animation_.DrawFrames.size()) {
-            velmora::FrameView view = velmora::RenderFrameView(animation_, result.LastFrameIndex, exportPanel_->Settings);
-            currentFrameIndex_ = result.LastFrameIndex;
-            ExportFrameShot shot{std::move(view.Frame), view.CanvasFits, std::move(view.Canvas),
-                                 std::move(view.InfoLines), result.LastFrameIndex};
-            ShowExportFrame(std::move(shot));
-        }
-    } catch (const std::exception& error) {
-        ReportError(QString::fromUtf8(error.what()));
-    }
+void MainWindow::FinishExport(BodyExportOutcome outcome, velmora::ExportKind kind) {
+    velmora::BodyExportResult& result = outcome.Result;
     tvAnim->clear();
-    SetExportRunning(false);
-    if (result.Outcome == velmora::ExportOutcome::Failed) ReportError(QString::fromUtf8(result.ErrorText));
+    ShowProgressRow(pbExport, btnCancelExport, {rootEdit, btnBrowse, btnDirectory}, false);
+    SetWorkRunning(false);
+    // The export leaves its last source loaded and its last frame shown, coherently:
+    // frame, canvas, outline and lines of that one frame. A frame node selected next
+    // loads its own action again.
+    if (result.LastAnimation) {
+        const std::int32_t index = outcome.LastView ? result.LastFrameIndex : 0;
+        document_.TakeAnimation(std::move(*result.LastAnimation), index);
+    } else if (result.Progress.ActionsTotal > 0) {
+        document_.ForgetActionKey();
+    }
+    if (outcome.LastView) ShowFrameView(*outcome.LastView, result.LastFrameIndex);
+    const QString folder = QDir::toNativeSeparators(QString::fromStdString(result.Folder.string()));
+    const bool patcher = kind == velmora::ExportKind::MulPatcher;
+    const std::size_t lists = result.Outcome == velmora::ExportOutcome::Done && patcher ? 1 : 0;
+    const QString written = WrittenText(result.Progress.FramesDone, result.PalettesWritten, lists, patcher);
+    switch (result.Outcome) {
+        case velmora::ExportOutcome::Done:
+            ShowStatusLink(QStringLiteral("Exported %1 to").arg(written), folder);
+            break;
+        case velmora::ExportOutcome::Cancelled:
+            ShowStatusLink(QStringLiteral("Export cancelled: %1 of %2 pictures written (no liste.txt) in")
+                               .arg(WrittenText(result.Progress.FramesDone, result.PalettesWritten, 0, patcher))
+                               .arg(result.Progress.FramesTotal),
+                           folder);
+            break;
+        case velmora::ExportOutcome::Failed:
+            ShowStatusLink(QStringLiteral("Export failed after %1 in").arg(written), folder);
+            ReportError(QString::fromUtf8(result.ErrorText));
+            break;
+    }
+    UpdateStatusFields();
+}
+
+QStringList MainWindow::SelectedBodies() const {
+    QStringList bodies;
+    for (const QTreeWidgetItem* node : tvTree->selectedItems()) {
+        while (node->parent()) node = node->parent();
+        const QString name = QString::fromLatin1(RawNodeName(node));
+        if (!bodies.contains(name)) bodies.append(name);
+    }
+    return bodies;
+}
+
+void MainWindow::ExportBodies() {
+    RunHandler([this] {
+        if (!document_.LibraryLoaded() || tvTree->topLevelItemCount() == 0) {
+            ShowStatus(QStringLiteral("Load a library first: File > Open library..."));
+            return;
+        }
+        const QStringList selected = SelectedBodies();
+        BodiesExportChoice last = lastBodiesExport_;
+        if (last.Folder.isEmpty()) last.Folder = exeFolder_.Path() + QStringLiteral("export");
+        last.Threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+        std::optional<BodiesExportChoice> choice;
+        if (chooseBodiesExport_) {
+            choice = chooseBodiesExport_(selected, tvTree->topLevelItemCount(), last);
+        } else {
+            BodiesExportDialog dialog(selected, tvTree->topLevelItemCount(), last, this);
+            if (dialog.exec() == QDialog::Accepted) choice = dialog.Choice();
+        }
+        if (!choice) return;
+        lastBodiesExport_ = *choice;
+        const std::filesystem::path root = PathFromText(rootEdit->text());
+        const std::filesystem::path output = PathFromText(choice->Folder);
+        // Nothing Velmora reads is ever written: not the library, not a folder inside it.
+        velmora::CheckOutsideLibrary(document_.LibraryRoot(), output);
+
+        std::vector<std::string> bodies;
+        if (choice->SelectedOnly && !selected.isEmpty()) {
+            for (const QString& body : selected) bodies.push_back(body.toStdString());
+        } else {
+            for (int i = 0; i < tvTree->topLevelItemCount(); ++i) bodies.push_back(RawNodeName(tvTree->topLevelItem(i)).toStdString());
+        }
+        velmora::BodyExportRequest request;
+        request.Kind = choice->Kind;
+        request.Type = velmora::AnimationType(std::clamp(rgAType->ItemIndex(), 0, 2));
+        (void)velmora::StrToInt(edtColor->text().toStdString());
+        request.Settings = ReadRenderSettings();
+        request.OutputRoot = output;
+        StopPlayback();
+        SetWorkRunning(true);
+        ShowProgressRow(pbExport, btnCancelExport, {rootEdit, btnBrowse, btnDirectory}, true);
+        const QString folder = QDir::toNativeSeparators(choice->Folder);
+        exportJob_->Start(BodiesExportWork(
+            velmora::OpenAnimationSource(root), document_.Index(), std::move(request), std::move(bodies),
+            std::size_t(std::max(1, choice->Threads)), [this](const QString& line) { mMemo->appendPlainText(line); },
+            [this, folder](BodiesExportOutcome outcome) { FinishBodiesExport(std::move(outcome), folder); }));
+    });
+}
+
+void MainWindow::FinishBodiesExport(BodiesExportOutcome outcome, const QString& folder) {
+    ShowProgressRow(pbExport, btnCancelExport, {rootEdit, btnBrowse, btnDirectory}, false);
+    SetWorkRunning(false);
+    const bool patcher = lastBodiesExport_.Kind == velmora::ExportKind::MulPatcher;
+    const QString written = WrittenText(outcome.Pictures, outcome.Palettes, outcome.ListsWritten, patcher);
+    const QString bodies = Plural(std::int64_t(outcome.Bodies), "body", "bodies");
+    if (outcome.Summary.Cancelled > 0)
+        ShowStatusLink(QStringLiteral("Export cancelled: %1 of %2 written (bodies not finished have no liste.txt) in")
+                           .arg(written, bodies),
+                       folder);
+    else if (outcome.Summary.Failed > 0)
+        ShowStatusLink(QStringLiteral("Exported %1 of %2; %3 failed (see the log) in").arg(written, bodies).arg(outcome.Summary.Failed),
+                       folder);
+    else
+        ShowStatusLink(QStringLiteral("Exported %1 to").arg(written), folder);
+    for (const std::string& error : outcome.Errors) AppendLog({QString::fromUtf8(error)});
+    UpdateStatusFields();
 }
 
 void MainWindow::StopExport() {
-    if (!ExportRunning()) return;
-    exportPanel_->Job->Cancel();
-    exportPanel_->Job->Wait();
+    for (Job* job : {exportJob_, actionExportJob_, scanJob_}) {
+        if (!job || !job->Running()) continue;
+        job->Cancel();
+        job->Wait();
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

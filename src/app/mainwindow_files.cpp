@@ -72,7 +72,7 @@ void MainWindow::mniSaveimageClick() {
 void MainWindow::mniExportUOFiddlerpaletteClick() {
     RunHandler([this] {
         const QString file = exeFolder_.Path() + QStringLiteral("palette.txt");
-        velmora::WriteFileBytes(PathFromText(file), velmora::UOFiddlerPaletteText(animation_.BinPalette));
+        velmora::WriteFileBytes(PathFromText(file), velmora::UOFiddlerPaletteText(document_.Animation().BinPalette));
         ConfirmSaved({file});
     });
 }

@@ -1,5 +1,11 @@
-// The window's controls: names, captions, defaults, places, anchors and tab order.
+// The window's controls (names, captions, defaults, tab order) and the panels that hold them.
 #include <QAction>
+#include <QBoxLayout>
+#include <QGroupBox>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QSplitter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -10,6 +16,9 @@
 #include <QPushButton>
 
 #include "core/render/rendersettings.h"
+#include "directionsview.h"
+#include "filmstrip.h"
+#include "palettepanel.h"
 #include "imageview.h"
 #include "librarytree.h"
 #include "mainwindow.h"
@@ -35,9 +44,14 @@ QPlainTextEdit* MakeMemo(QWidget* parent, const char* name) {
 }  // namespace
 
 void MainWindow::BuildControls() {
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("designArea"));
+    setCentralWidget(client_);
     QWidget* const area = client_;
     tvTree = Named(new LibraryTreeWidget(area), "tvTree");
     tvTree->setIndentation(19);
+    tvTree->setColumnCount(2);  // the action's classic name beside its file name
+    tvTree->setSelectionMode(QAbstractItemView::ExtendedSelection);  // several bodies for "Export bodies..."
     {
         // The selection stays highlighted when the tree loses focus.
         QPalette palette = tvTree->palette();
@@ -46,12 +60,11 @@ void MainWindow::BuildControls() {
                          palette.color(QPalette::Active, QPalette::HighlightedText));
         tvTree->setPalette(palette);
     }
-    anchors_.Add(tvTree, {8, 8, 113, 394}, akLeft | akTop | akBottom);
 
     tvAnim = Named(new NameTreeWidget(area), "tvAnim");
     tvAnim->setIndentation(19);
     tvAnim->setContextMenuPolicy(Qt::NoContextMenu);
-    anchors_.Add(tvAnim, {119, 8, 74, 394}, akLeft | akTop | akBottom);
+    tvAnim->setToolTip(QStringLiteral("The frames a body export works on"));
 
     mFrame = MakeMemo(area, "mFrame");
     // The lines are as readable as the rest of the window: its own font, where the
@@ -61,7 +74,7 @@ void MainWindow::BuildControls() {
     mFrame->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mFrame->document()->setDocumentMargin(1);
     mFrame->setPlainText(QStringLiteral("Image information:"));
-    anchors_.Add(mFrame, {199, 8, 171, 145}, akLeft | akTop);
+    mFrame->setLineWrapMode(QPlainTextEdit::NoWrap);
 
     rgAType = Named(new RadioGroup(QStringLiteral(" Animation type : "),
                                    {QStringLiteral("Monster (22 anims)"), QStringLiteral("Animal (14 anims)"),
@@ -69,47 +82,154 @@ void MainWindow::BuildControls() {
                                    area),
                     "rgAType");
     rgAType->SetItemIndex(0);
-    anchors_.Add(rgAType, {199, 159, 171, 58}, akLeft | akTop);
 
     QStringList blendCaptions;
     for (const velmora::BlendModeName& entry : velmora::kBlendModeNames)
         blendCaptions << QString::fromLatin1(entry.Caption.data(), qsizetype(entry.Caption.size()));
     rgBlend = Named(new RadioGroup(QStringLiteral(" Blend mode : "), blendCaptions, area), "rgBlend");
-    anchors_.Add(rgBlend, {199, 223, 171, 114}, akLeft | akTop);
 
     lblColor = Named(new QLabel(QStringLiteral("Normal color (r,g,b) :"), area), "lblColor");
-    // A label sizes itself to its text, which the platform's font may make wider.
-    const QSize labelSize = lblColor->sizeHint().expandedTo({101, 13});
-    anchors_.Add(lblColor, {199, 343, labelSize.width(), labelSize.height()}, akLeft | akTop);
 
     edtColor = Named(new QLineEdit(QStringLiteral("235"), area), "edtColor");
-    anchors_.Add(edtColor, {320, 343, 50, 21}, akLeft | akTop);
+    edtColor->setMaximumWidth(60);
 
     btnDark = Named(new QPushButton(QStringLiteral("Darker image"), area), "btnDark");
-    anchors_.Add(btnDark, {296, 376, 75, 25}, akLeft | akTop);
 
     mMemo = MakeMemo(area, "mMemo");
     mMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     mMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    anchors_.Add(mMemo, {8, 408, 361, 123}, akLeft | akBottom);
 
     rootEdit = Named(new QLineEdit(QStringLiteral("C:\\Ultima Online Enhanced\\build\\animationframe"), area), "edit2");
-    anchors_.Add(rootEdit, {8, 539, 177, 21}, akLeft | akBottom);
 
     btnBrowse = Named(new QPushButton(QStringLiteral("..."), area), "btnBrowse");
-    anchors_.Add(btnBrowse, {184, 537, 26, 25}, akLeft | akBottom);
 
     btnDirectory = Named(new QPushButton(QStringLiteral("Load directory"), area), "btnDirectory");
-    anchors_.Add(btnDirectory, {208, 537, 81, 25}, akLeft | akBottom);
 
     frameView = Named(new ImageView(ImageView::Placement::TopLeft, palette().color(QPalette::Window), area), "img2");
     // Both views take the room a larger window gives: the frame view its width, the
     // canvas view its width and height.
-    anchors_.Add(frameView, {376, 8, 456, 274}, akLeft | akTop | akRight);
 
     canvasView = Named(new ImageView(ImageView::Placement::Centred, Qt::black, area), "img1");
     canvasView->setContextMenuPolicy(Qt::CustomContextMenu);
-    anchors_.Add(canvasView, {376, 288, 457, 274}, akLeft | akTop | akRight | akBottom);
+    for (ImageView* view : {frameView, canvasView}) {
+        view->SetPlaceholder(QStringLiteral("Open a library: File > Open library... or the path below"));
+        view->setMinimumSize(120, 90);
+    }
+
+    edtFilter = Named(new QLineEdit(area), "edtFilter");
+    edtFilter->setPlaceholderText(QStringLiteral("Filter bodies by number"));
+    edtFilter->setClearButtonEnabled(true);
+    edtFilter->setToolTip(QStringLiteral("Shows the bodies whose number contains this text"));
+    filmstrip = Named(new Filmstrip(area), "filmstrip");
+    palettePanel = Named(new PalettePanel(area), "palettePanel");
+    directionsView = Named(new DirectionsView(area), "directionsView");
+    directionsView->hide();
+}
+
+// library | information and settings | pictures, each in a splitter the user can drag;
+// the root row under them. Panels have minimum sizes that keep every control whole at
+// 800 x 600; what a larger window adds goes to the tree, the lines, the log and the pictures.
+void MainWindow::BuildPanels() {
+    QWidget* const area = client_;
+    auto* library = Named(new QWidget(area), "pnlLibrary");
+    auto* libraryLayout = new QVBoxLayout(library);
+    libraryLayout->setContentsMargins(0, 0, 0, 0);
+    libraryLayout->setSpacing(4);
+    libraryLayout->addWidget(edtFilter);
+    auto* trees = Named(new QSplitter(Qt::Horizontal, library), "splTrees");
+    trees->addWidget(tvTree);
+    trees->addWidget(tvAnim);
+    trees->setStretchFactor(0, 1);
+    trees->setStretchFactor(1, 0);
+    trees->setChildrenCollapsible(false);
+    tvTree->setMinimumWidth(120);
+    tvAnim->setMinimumWidth(40);
+    libraryLayout->addWidget(trees, 1);
+
+    auto* settings = Named(new QWidget, "pnlSettings");
+    auto* settingsLayout = new QVBoxLayout(settings);
+    settingsLayout->setContentsMargins(0, 0, 4, 0);
+    settingsLayout->setSpacing(6);
+    settingsLayout->addWidget(rgAType);
+    settingsLayout->addWidget(rgBlend);
+    auto* colourRow = new QHBoxLayout;
+    colourRow->addWidget(lblColor);
+    colourRow->addWidget(edtColor);
+    settingsLayout->addLayout(colourRow);
+    auto* darkRow = new QHBoxLayout;
+    darkRow->addStretch(1);
+    darkRow->addWidget(btnDark);
+    settingsLayout->addLayout(darkRow);
+    settingsLayout->addWidget(palettePanel);
+    settingsLayout->addStretch(1);
+    rgAType->setMinimumHeight(rgAType->sizeHint().height());
+    rgBlend->setMinimumHeight(rgBlend->sizeHint().height());
+    auto* settingsScroll = Named(new QScrollArea(area), "scrSettings");
+    settingsScroll->setWidget(settings);
+    settingsScroll->setWidgetResizable(true);
+    settingsScroll->setFrameShape(QFrame::NoFrame);
+    settingsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    settingsScroll->setMinimumWidth(settings->sizeHint().width() + 16);
+
+    splInfo = Named(new QSplitter(Qt::Vertical, area), "splInfo");
+    splInfo->addWidget(mFrame);
+    splInfo->addWidget(settingsScroll);
+    splInfo->addWidget(mMemo);
+    splInfo->setChildrenCollapsible(false);
+    mFrame->setMinimumHeight(60);
+    mMemo->setMinimumHeight(60);
+    settingsScroll->setMinimumHeight(80);
+    splInfo->setStretchFactor(0, 0);
+    splInfo->setStretchFactor(1, 0);
+    splInfo->setStretchFactor(2, 1);
+
+    splViews = Named(new QSplitter(Qt::Vertical, area), "splViews");
+    splViews->addWidget(frameView);
+    splViews->addWidget(canvasView);
+    splViews->addWidget(directionsView);
+    splViews->addWidget(filmstrip);
+    splViews->setChildrenCollapsible(false);
+    splViews->setStretchFactor(0, 1);
+    splViews->setStretchFactor(1, 2);
+    splViews->setStretchFactor(2, 2);
+    splViews->setStretchFactor(3, 0);
+
+    splMain = Named(new QSplitter(Qt::Horizontal, area), "splMain");
+    splMain->addWidget(library);
+    splMain->addWidget(splInfo);
+    splMain->addWidget(splViews);
+    splMain->setChildrenCollapsible(false);
+    splMain->setStretchFactor(0, 1);
+    splMain->setStretchFactor(1, 1);
+    splMain->setStretchFactor(2, 3);
+
+    auto* rootRow = new QHBoxLayout;
+    rootRow->setSpacing(4);
+    rootRow->addWidget(new QLabel(QStringLiteral("Library:"), area));
+    rootRow->addWidget(rootEdit, 1);
+    rootRow->addWidget(btnBrowse);
+    rootRow->addWidget(btnDirectory);
+    btnBrowse->setFixedWidth(std::max(28, btnBrowse->sizeHint().height()));
+    pbExport = Named(new QProgressBar(area), "pbExport");
+    pbExport->setFormat(QStringLiteral("%v / %m frames"));
+    pbExport->setAlignment(Qt::AlignCenter);
+    pbExport->hide();
+    btnCancelExport = Named(new QPushButton(QStringLiteral("Cancel"), area), "btnCancelExport");
+    btnCancelExport->hide();
+    rootRow->addWidget(pbExport, 1);
+    rootRow->addWidget(btnCancelExport);
+
+    auto* outer = new QVBoxLayout(area);
+    outer->setContentsMargins(6, 6, 6, 4);
+    outer->setSpacing(6);
+    outer->addWidget(splMain, 1);
+    outer->addLayout(rootRow);
+
+    // Starting sizes; a remembered state replaces them (RestoreSettings).
+    splMain->setSizes({220, 240, 660});
+    trees->setSizes({170, 50});
+    splInfo->setSizes({mFrame->fontMetrics().lineSpacing() * 14 + 16, 330, 200});
+    splViews->setSizes({240, 300, 300, 110});
 }
 
 void MainWindow::BuildMenus() {
@@ -141,8 +261,8 @@ void MainWindow::SetTabOrder() {
             order.append(control);
         }
     };
-    const std::initializer_list<QWidget*> controls = {mMemo,   tvTree,    canvasView,     rootEdit, btnDirectory, mFrame, btnDark,
-                                                      rgBlend, btnBrowse, edtColor, frameView,  tvAnim,       rgAType};
+    const std::initializer_list<QWidget*> controls = {edtFilter, mMemo,   tvTree,    canvasView, rootEdit, btnDirectory, mFrame,
+                                                      btnDark,   rgBlend, btnBrowse, edtColor,   frameView, tvAnim,       rgAType};
     for (QWidget* control : controls)
         add(control);
     for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
@@ -168,4 +288,35 @@ void MainWindow::ConnectHandlers() {
     connect(rgAType, &RadioGroup::ItemChanged, this, &MainWindow::UpdateStatusFields);
     connect(tvTree, &LibraryTreeWidget::SelectedNodeClicked, this, &MainWindow::RedrawShownFrame);
     for (ImageView* view : {frameView, canvasView}) connect(view, &ImageView::ZoomStepRequested, this, &MainWindow::ZoomStep);
+    connect(rgAType, &RadioGroup::ItemChanged, this, &MainWindow::ShowClassicNames);
+    connect(edtFilter, &QLineEdit::textChanged, this, &MainWindow::ApplyBodyFilter);
+
+    // The panels follow the document.
+    connect(&document_, &Document::ActionChanged, this, [this] {
+        if (!document_.HasAction()) {
+            filmstrip->Clear();
+            palettePanel->Clear();
+            return;
+        }
+        filmstrip->ShowAction(document_.Animation(), ReadRenderSettings());
+        palettePanel->SetPalette(document_.Animation().BinPalette);
+    });
+    connect(&document_, &Document::PaletteChanged, this, [this] {
+        palettePanel->SetPalette(document_.Animation().BinPalette);
+        if (document_.HasAction() && filmstrip->FrameCount() > 0) {
+            filmstrip->ShowAction(document_.Animation(), ReadRenderSettings());
+            filmstrip->SetCurrentFrame(frameView->Bitmap().Empty() ? -1 : document_.FrameIndex());
+        }
+        UpdateStatusFields();
+    });
+    // A click on a thumbnail selects that frame's node, as a click in the tree would.
+    connect(filmstrip, &Filmstrip::FrameChosen, this, [this](std::int32_t index) {
+        QTreeWidgetItem* node = tvTree->SelectedNode();
+        if (node && NodeLevel(node) == 2) node = node->parent();
+        if (node && NodeLevel(node) == 1 && index >= 0 && index < node->childCount()) tvTree->setCurrentItem(node->child(index));
+    });
+    // Space plays wherever the focus is not in a text or number field; Escape leaves one.
+    for (QWidget* field : {static_cast<QWidget*>(edtColor), static_cast<QWidget*>(rootEdit), static_cast<QWidget*>(edtFilter),
+                           static_cast<QWidget*>(sbFps)})
+        field->installEventFilter(this);
 }

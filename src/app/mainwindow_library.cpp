@@ -2,22 +2,18 @@
 // and the tree's context menu.
 #include <QAction>
 #include <QDir>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QProgressDialog>
-#include <QTimer>
 #include <algorithm>
-#include <chrono>
-#include <future>
 #include <system_error>
-#include <thread>
 
 #include "core/base/integertext.h"
 #include "core/library/animationsource.h"
 #include "core/library/libraryscan.h"
+#include "filmstrip.h"
 #include "librarytree.h"
+#include "palettepanel.h"
 #include "mainwindow.h"
 
 namespace {
@@ -35,40 +31,14 @@ bool IsFolder(const std::filesystem::path& path) {
     return !path.empty() && std::filesystem::is_directory(path, ec);
 }
 
-// A large library (tens of thousands of files or archive entries) takes a while to scan:
-// the scan runs on a thread of its own, the window keeps painting, and a busy bar shows
-// once the scan has taken longer than a moment. Other handlers stay shut out meanwhile
-// (RunHandler), so nothing reads the source or the index while the scan works on them.
-velmora::ScanResult ScanWithProgress(QWidget* window, const velmora::AnimationSource& source,
-                                     velmora::AnimIndex& index) {
-    std::packaged_task<velmora::ScanResult()> task([&source, &index] { return source.Scan(index); });
-    std::future<velmora::ScanResult> result = task.get_future();
-    std::thread worker(std::move(task));
-    if (result.wait_for(std::chrono::milliseconds(300)) != std::future_status::ready) {
-        QProgressDialog progress(QStringLiteral("Loading animations ..."), QString(), 0, 0, window);
-        progress.setObjectName(QStringLiteral("dlgScanProgress"));
-        progress.setWindowTitle(QStringLiteral("Load directory"));
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(0);
-        progress.setCancelButton(nullptr);
-        progress.setValue(0);
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (result.wait_for(std::chrono::seconds(0)) == std::future_status::ready) loop.quit();
-        });
-        poll.start(20);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    worker.join();
-    return result.get();
-}
-
 }  // namespace
 
 velmora::LoadStatus MainWindow::LoadBinFile(const std::filesystem::path& path, bool addFramesToTree,
                                             bool fillFrameList) {
-    return TakeLoadResult(velmora::LoadBinFile(path, animation_), addFramesToTree, fillFrameList);
+    velmora::LoadedAnimation animation;
+    const velmora::LoadResult result = velmora::LoadBinFile(path, animation);
+    if (result.Status == velmora::LoadStatus::Loaded) document_.TakeAnimation(std::move(animation), 0);
+    return TakeLoadResult(result, addFramesToTree, fillFrameList);
 }
 
 velmora::LoadStatus MainWindow::TakeLoadResult(const velmora::LoadResult& result, bool addFramesToTree,
@@ -85,26 +55,24 @@ velmora::LoadStatus MainWindow::TakeLoadResult(const velmora::LoadResult& result
         case velmora::LoadStatus::Loaded:
             break;
     }
+    const std::int32_t frames = document_.Animation().FrameCount;
     if (addFramesToTree && !fillFrameList) {
         if (QTreeWidgetItem* node = tvTree->SelectedNode()) {
             tvTree->setUpdatesEnabled(false);
-            node->addChildren(MakeFrameNodes(animation_.FrameCount));
+            node->addChildren(MakeFrameNodes(frames));
             tvTree->setUpdatesEnabled(true);
         }
     } else if (fillFrameList && !addFramesToTree) {
         tvAnim->setUpdatesEnabled(false);
-        tvAnim->addTopLevelItems(MakeFrameNodes(animation_.FrameCount));
+        tvAnim->addTopLevelItems(MakeFrameNodes(frames));
         tvAnim->setUpdatesEnabled(true);
     }
-    LetPendingEventsThrough();
     return result.Status;
 }
 
 const velmora::AnimationSource& MainWindow::LibrarySource() {
-    // The root is read from the field at each use; a source is kept while the field stays.
-    const std::filesystem::path root = PathFromText(rootEdit->text());
-    if (!source_ || source_->Root() != root) source_ = velmora::OpenAnimationSource(root);
-    return *source_;
+    // The root is read from the field at each use; the source is kept while the field stays.
+    return document_.SourceFor(PathFromText(rootEdit->text()));
 }
 
 void MainWindow::btnBrowseClick() {
@@ -120,24 +88,37 @@ void MainWindow::OpenLibrary() {
     if (rootEdit->text() != before) btnDirectoryClick();
 }
 
+namespace {
+
+QStringList NodePath(const QTreeWidgetItem* node) {
+    QStringList path;
+    for (; node; node = node->parent()) path.prepend(node->text(0));
+    return path;
+}
+
+}  // namespace
+
 // Scans the field's folder again and selects again the node that was selected, as far
 // as the new tree still has it.
 void MainWindow::ReloadLibrary() {
-    QStringList path;
-    for (const QTreeWidgetItem* node = tvTree->SelectedNode(); node; node = node->parent()) path.prepend(node->text(0));
-    btnDirectoryClick();
-    QTreeWidgetItem* node = nullptr;
-    for (const QString& name : path) {
-        QTreeWidgetItem* found = nullptr;
-        const int count = node ? node->childCount() : tvTree->topLevelItemCount();
-        for (int i = 0; i < count && !found; ++i) {
-            QTreeWidgetItem* child = node ? node->child(i) : tvTree->topLevelItem(i);
-            if (child->text(0) == name) found = child;
-        }
-        if (!found) break;
-        node = found;
-        tvTree->setCurrentItem(node);  // opening an action adds the frames the next name looks for
-    }
+    const QStringList path = NodePath(tvTree->SelectedNode());
+    const std::filesystem::path root = PathFromText(rootEdit->text());
+    RunHandler([this, root, path] {
+        StartScan(root, [this, path] {
+            QTreeWidgetItem* node = nullptr;
+            for (const QString& name : path) {
+                QTreeWidgetItem* found = nullptr;
+                const int count = node ? node->childCount() : tvTree->topLevelItemCount();
+                for (int i = 0; i < count && !found; ++i) {
+                    QTreeWidgetItem* child = node ? node->child(i) : tvTree->topLevelItem(i);
+                    if (child->text(0) == name) found = child;
+                }
+                if (!found) break;
+                node = found;
+                tvTree->setCurrentItem(node);  // opening an action adds the frames the next name looks for
+            }
+        });
+    });
 }
 
 void MainWindow::btnDirectoryClick() {
@@ -150,71 +131,100 @@ void MainWindow::btnDirectoryClick() {
             ShowStatus(line);
             return;
         }
-        StopPlayback();
-        mMemo->clear();
-        mFrame->clear();
-        tvTree->clear();
-        // The folder may have changed kind since it was last opened (archives added or
-        // extracted), so every load looks at it afresh.
-        source_.reset();
-        const velmora::ScanResult scan = ScanWithProgress(this, LibrarySource(), animIndex_);
-        AppendLog(LinesOf(scan.Log));
-        FillLibraryTree(tvTree, scan.Roots);
-        if (!scan.Completed) {
-            const QString file = scan.ErrorFile.empty() ? rootEdit->text()
-                                                        : QDir::toNativeSeparators(QString::fromStdString(scan.ErrorFile.string()));
-            const QString error = file + QStringLiteral(": ") + QString::fromUtf8(scan.Error);
-            AppendLog({error});
-            throw velmora::Error(error.toStdString());
-        }
-        libraryLoaded_ = true;
-        const int bodies = tvTree->topLevelItemCount();
-        ShowStatus(bodies == 1 ? QStringLiteral("Library loaded: 1 body") : QStringLiteral("Library loaded: %1 bodies").arg(bodies));
+        StartScan(root, {});
     });
+}
+
+// The scan runs as a job: the window keeps painting, Cancel is not offered (a scan
+// is quick next to an export), and the controls that would read the library wait.
+void MainWindow::StartScan(const std::filesystem::path& root, std::function<void()> then) {
+    StopPlayback();
+    mMemo->clear();
+    mFrame->clear();
+    tvTree->clear();
+    ClearViews(QStringLiteral("Loading animations ..."));
+    SetWorkRunning(true);
+    ShowStatus(QStringLiteral("Loading animations ..."));
+    auto source = std::make_shared<std::unique_ptr<velmora::AnimationSource>>(velmora::OpenAnimationSource(root));
+    scanJob_->Start([this, source, then = std::move(then)](JobControl&) -> std::function<void()> {
+        auto index = std::make_shared<velmora::AnimIndex>();
+        auto scan = std::make_shared<velmora::ScanResult>((*source)->Scan(*index));
+        return [this, source, index, scan, then] { FinishScan(source, std::move(*index), std::move(*scan), then); };
+    });
+}
+
+void MainWindow::FinishScan(std::shared_ptr<std::unique_ptr<velmora::AnimationSource>> source, velmora::AnimIndex index,
+                            velmora::ScanResult scan, std::function<void()> then) {
+    SetWorkRunning(false);
+    AppendLog(LinesOf(scan.Log));
+    FillLibraryTree(tvTree, scan.Roots);
+    ShowClassicNames();
+    const QString root = QDir::toNativeSeparators(QString::fromStdString((*source)->Root().string()));
+    if (!scan.Completed) {
+        const QString file = scan.ErrorFile.empty() ? root : QDir::toNativeSeparators(QString::fromStdString(scan.ErrorFile.string()));
+        const QString error = file + QStringLiteral(": ") + QString::fromUtf8(scan.Error);
+        AppendLog({error});
+        ClearViews(QStringLiteral("The library could not be loaded: see the log."));
+        ShowStatus(error);
+        UpdateStatusFields();
+        ReportError(error);
+        return;
+    }
+    document_.SetLibrary(std::move(*source), std::move(index));
+    const int bodies = tvTree->topLevelItemCount();
+    ClearViews(bodies == 0 ? QStringLiteral("No bodies in this library: open another folder.")
+                           : QStringLiteral("Open a body and click an action"));
+    ShowStatus(bodies == 1 ? QStringLiteral("Library loaded: 1 body") : QStringLiteral("Library loaded: %1 bodies").arg(bodies));
+    if (!edtFilter->text().isEmpty()) ApplyBodyFilter(edtFilter->text());
     UpdateStatusFields();
+    if (then) then();
 }
 
 velmora::LoadStatus MainWindow::LoadActionFile(QTreeWidgetItem* actionNode, bool addFramesToTree) {
-    const QByteArray key = ActionKey(actionNode);
-    currentAnimKey_.clear();  // a load that fails leaves no action on record
     const QTreeWidgetItem* body = actionNode->parent();
-    const velmora::LoadResult result = LibrarySource().Load(
-        body ? RawNodeName(body).toStdString() : std::string(), RawNodeName(actionNode).toStdString(), animation_);
-    const velmora::LoadStatus status = TakeLoadResult(result, addFramesToTree, false);
     // Only a file that was loaded is on record, so a frame of an action that could not
     // be loaded never shows a frame of whatever animation was loaded before.
-    if (status == velmora::LoadStatus::Loaded) currentAnimKey_ = key;
+    const velmora::LoadResult result =
+        document_.LoadAction(PathFromText(rootEdit->text()), body ? RawNodeName(body) : QByteArray(), RawNodeName(actionNode));
+    const velmora::LoadStatus status = TakeLoadResult(result, addFramesToTree, false);
+    if (status == velmora::LoadStatus::NotAnimation || status == velmora::LoadStatus::Damaged) {
+        // The views show nothing of another action while this one is selected.
+        const QString file = QString::fromStdString(LibrarySource().Describe(
+            body ? RawNodeName(body).toStdString() : std::string(), RawNodeName(actionNode).toStdString()));
+        const QString reason = QString::fromUtf8(result.LogLine);
+        document_.ClearShown();
+        ClearViews(QStringLiteral("%1 could not be shown: %2").arg(QDir::toNativeSeparators(file), reason));
+        ShowStatus(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), reason));
+    }
     return status;
 }
 
 void MainWindow::OpenActionNode(QTreeWidgetItem* actionNode) {
     if (ActionKey(actionNode) != playingKey_) StopPlayback();
     if (actionNode->childCount() > 0) return;
-    LoadActionFile(actionNode, true);
+    if (LoadActionFile(actionNode, true) == velmora::LoadStatus::Loaded)
+        ClearViews(QStringLiteral("Click a frame of %1, or press Space to play it").arg(actionNode->text(0)));
 }
 
 void MainWindow::ShowFrameNode(QTreeWidgetItem* frameNode) {
     QTreeWidgetItem* actionNode = frameNode->parent();
     const QByteArray key = ActionKey(actionNode);
     if (playing_ && key != playingKey_) StopPlayback();
-    if (key != currentAnimKey_ && LoadActionFile(actionNode, false) != velmora::LoadStatus::Loaded) {
+    if (key != document_.ActionKey() && LoadActionFile(actionNode, false) != velmora::LoadStatus::Loaded) {
         // The views keep the frame shown before; say so rather than let them pass for this one.
         StopPlayback();
-        ShowStatus(QStringLiteral("%1 could not be loaded: the views still show the frame shown before.")
-                       .arg(QString::fromUtf8(key)));
+        document_.ClearShown();
+        ClearViews(QStringLiteral("%1 could not be loaded.").arg(QString::fromUtf8(key)));
+        ShowStatus(QStringLiteral("%1 could not be loaded: the views show nothing of it.").arg(QString::fromUtf8(key)));
         return;
     }
     ShowFrame(velmora::StrToInt(frameNode->text(0).toStdString()));
 }
 
 void MainWindow::tvTreeChange() {
-    if (handlerRunning_) {
-        treeChangePending_ = true;
-        return;
-    }
     RunHandler([this] {
         QTreeWidgetItem* node = tvTree->SelectedNode();
-        if (!node || !libraryLoaded_) return;
+        if (!node || !document_.LibraryLoaded()) return;
         switch (NodeLevel(node)) {
             case 1:
                 OpenActionNode(node);
@@ -249,7 +259,6 @@ void MainWindow::pmExportPopup() {
 }
 
 void MainWindow::tvTreeContextMenu(const QPoint& pos) {
-    if (handlerRunning_) return;
     pmExportPopup();
     const QList<QAction*> actions = pmExport->actions();
     const bool anyVisible = std::any_of(actions.begin(), actions.end(), [](const QAction* a) { return a->isVisible(); });

@@ -35,7 +35,7 @@ void MainWindow::PlayPause() {
         StopPlayback();
         return;
     }
-    QTreeWidgetItem* action = libraryLoaded_ ? PlayingActionNode() : nullptr;
+    QTreeWidgetItem* action = document_.LibraryLoaded() ? PlayingActionNode() : nullptr;
     if (!action) {
         ShowStatus(QStringLiteral("Open an action to play it."));
         return;
@@ -60,8 +60,7 @@ void MainWindow::StopPlayback() {
 }
 
 void MainWindow::PlaybackTick() {
-    // A tick that comes while a handler runs is dropped: the next one catches up.
-    if (!playing_ || handlerRunning_) return;
+    if (!playing_) return;
     QTreeWidgetItem* action = PlayingActionNode();
     if (!action || ActionKey(action) != playingKey_) {
         StopPlayback();

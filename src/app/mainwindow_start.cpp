@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSettings>
+#include <QSplitter>
 #include <QUrl>
 
 #include "core/library/directions.h"
@@ -32,6 +33,15 @@ const QString kBackgroundKey = QStringLiteral("view/background");
 const QString kOutlineKey = QStringLiteral("view/outline");
 const QString kFpsKey = QStringLiteral("playback/framesPerSecond");
 const QString kDirectionKey = QStringLiteral("playback/direction");
+const QString kSplitMainKey = QStringLiteral("window/splitMain");
+const QString kSplitInfoKey = QStringLiteral("window/splitInfo");
+const QString kSplitViewsKey = QStringLiteral("window/splitViews");
+const QString kBodiesFolderKey = QStringLiteral("export/bodiesFolder");
+const QString kBodiesKindKey = QStringLiteral("export/bodiesKind");
+const QString kActionKindKey = QStringLiteral("export/actionKind");
+const QString kActionZoomKey = QStringLiteral("export/actionZoom");
+const QString kActionSpacingKey = QStringLiteral("export/actionSpacing");
+const QString kActionFolderKey = QStringLiteral("export/actionFolder");
 
 QString DefaultLibraryFolder() {
 #ifdef _WIN32
@@ -82,13 +92,26 @@ void MainWindow::RestoreSettings() {
     outlineShown_ = store.value(kOutlineKey, false).toBool();
     SetFramesPerSecond(store.value(kFpsKey, kDefaultFramesPerSecond).toInt());
     SetPlayDirection(store.value(kDirectionKey, velmora::kAllDirections).toInt());
+    splMain->restoreState(store.value(kSplitMainKey).toByteArray());
+    splInfo->restoreState(store.value(kSplitInfoKey).toByteArray());
+    splViews->restoreState(store.value(kSplitViewsKey).toByteArray());
+    lastBodiesExport_.Folder = store.value(kBodiesFolderKey).toString();
+    lastBodiesExport_.Kind = store.value(kBodiesKindKey).toString() == QLatin1String("bmp") ? velmora::ExportKind::PlainBmp
+                                                                                         : velmora::ExportKind::MulPatcher;
+    if (store.contains(kActionFolderKey)) {
+        actionExportChosen_ = true;
+        lastActionExportFolder_ = store.value(kActionFolderKey).toString();
+        lastActionExport_.Kind = ActionOutputKind(std::clamp(store.value(kActionKindKey, 0).toInt(), 0, 3));
+        lastActionExport_.Zoom = std::max(1, store.value(kActionZoomKey, 1).toInt());
+        lastActionExport_.Spacing = std::max(0, store.value(kActionSpacingKey, 0).toInt());
+    }
     ApplyViewSettings();
 }
 
 void MainWindow::StoreSettings() const {
     if (!settings_) return;
     QSettings& store = *settings_;
-    store.setValue(kFolderKey, libraryLoaded_ && source_ ? QDir::toNativeSeparators(QString::fromStdString(source_->Root().string()))
+    store.setValue(kFolderKey, document_.LibraryLoaded() ? QDir::toNativeSeparators(QString::fromStdString(document_.LibraryRoot().string()))
                                                          : rootEdit->text());
     store.setValue(kGeometryKey, saveGeometry());
     store.setValue(kBlendKey, rgBlend->ItemIndex());
@@ -99,6 +122,20 @@ void MainWindow::StoreSettings() const {
     store.setValue(kOutlineKey, outlineShown_);
     store.setValue(kFpsKey, framesPerSecond_);
     store.setValue(kDirectionKey, playDirection_);
+    store.setValue(kSplitMainKey, splMain->saveState());
+    store.setValue(kSplitInfoKey, splInfo->saveState());
+    store.setValue(kSplitViewsKey, splViews->saveState());
+    if (!lastBodiesExport_.Folder.isEmpty()) {
+        store.setValue(kBodiesFolderKey, lastBodiesExport_.Folder);
+        store.setValue(kBodiesKindKey, lastBodiesExport_.Kind == velmora::ExportKind::PlainBmp ? QStringLiteral("bmp")
+                                                                                               : QStringLiteral("mulpatcher"));
+    }
+    if (actionExportChosen_) {
+        store.setValue(kActionFolderKey, lastActionExportFolder_);
+        store.setValue(kActionKindKey, int(lastActionExport_.Kind));
+        store.setValue(kActionZoomKey, lastActionExport_.Zoom);
+        store.setValue(kActionSpacingKey, lastActionExport_.Spacing);
+    }
     store.sync();
 }
 
@@ -127,22 +164,28 @@ void MainWindow::OpenPath(const QString& path) {
     QDir root = body;
     if (!root.cdUp()) return;
     rootEdit->setText(QDir::toNativeSeparators(root.absolutePath()));
-    btnDirectoryClick();
-    for (int i = 0; i < tvTree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* bodyNode = tvTree->topLevelItem(i);
-        if (bodyNode->text(0) != body.dirName()) continue;
-        for (int j = 0; j < bodyNode->childCount(); ++j) {
-            QTreeWidgetItem* action = bodyNode->child(j);
-            if (action->text(0) != info.fileName()) continue;
-            tvTree->setCurrentItem(action);
-            if (action->childCount() > 0) tvTree->setCurrentItem(action->child(0));
-            return;
-        }
-    }
-    const QString line = QStringLiteral("%1 is not an action file of a library (<library>/<body>/<action>.bin).")
-                             .arg(QDir::toNativeSeparators(info.absoluteFilePath()));
-    AppendLog({line});
-    ShowStatus(line);
+    const QString bodyName = body.dirName();
+    const QString fileName = info.fileName();
+    const QString filePath = QDir::toNativeSeparators(info.absoluteFilePath());
+    RunHandler([this, root, bodyName, fileName, filePath] {
+        StartScan(PathFromText(root.absolutePath()), [this, bodyName, fileName, filePath] {
+            for (int i = 0; i < tvTree->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* bodyNode = tvTree->topLevelItem(i);
+                if (bodyNode->text(0) != bodyName) continue;
+                for (int j = 0; j < bodyNode->childCount(); ++j) {
+                    QTreeWidgetItem* action = bodyNode->child(j);
+                    if (action->text(0) != fileName) continue;
+                    tvTree->setCurrentItem(action);
+                    if (action->childCount() > 0) tvTree->setCurrentItem(action->child(0));
+                    return;
+                }
+            }
+            const QString line =
+                QStringLiteral("%1 is not an action file of a library (<library>/<body>/<action>.bin).").arg(filePath);
+            AppendLog({line});
+            ShowStatus(line);
+        });
+    });
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -6,14 +6,19 @@
 #include <QDir>
 #include <algorithm>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QUrl>
 
 #include "core/base/integertext.h"
 #include "core/library/actioncaption.h"
 #include "core/render/frameview.h"
 #include "core/library/directions.h"
+#include "directionsview.h"
+#include "imageview.h"
 #include "librarytree.h"
 #include "mainwindow.h"
 #include "radiogroup.h"
@@ -55,9 +60,8 @@ void MainWindow::ApplyViewSettings() {
     cbBackground->setCurrentIndex(backgroundIndex);
     if (actOutline->isChecked() != outlineShown_) actOutline->setChecked(outlineShown_);
     if (!outlineShown_) canvasView->SetOutline({});
-    else if (currentFrameIndex_ >= 0 && std::size_t(currentFrameIndex_) < animation_.DrawFrames.size() &&
-             !frameView->Bitmap().Empty()) {
-        const velmora::CanvasPoint place = velmora::FramePlace(animation_, currentFrameIndex_);
+    else if (document_.FrameValid() && !frameView->Bitmap().Empty() && !canvasView->Bitmap().Empty()) {
+        const velmora::CanvasPoint place = velmora::FramePlace(document_.Animation(), document_.FrameIndex());
         canvasView->SetOutline(QRect(place.X, place.Y, frameView->Bitmap().Width, frameView->Bitmap().Height));
     }
     UpdateStatusFields();
@@ -71,6 +75,9 @@ void MainWindow::MarkNormalColour(bool valid) {
     if (valid) {
         edtColor->setStyleSheet(QString());
         edtColor->setToolTip(QString());
+        // The message about the old value goes with it.
+        if (!invalidColourStatus_.isEmpty() && statusBar()->currentMessage() == invalidColourStatus_) statusBar()->clearMessage();
+        invalidColourStatus_.clear();
         return;
     }
     edtColor->setStyleSheet(QStringLiteral("QLineEdit { background: #ffd0d0; color: #a00000; }"));
@@ -79,16 +86,27 @@ void MainWindow::MarkNormalColour(bool valid) {
                             .arg(lastValidColour_);
     edtColor->setToolTip(why);
     ShowStatus(why);
+    invalidColourStatus_ = why;
 }
 
 void MainWindow::RedrawShownFrame() {
-    if (handlerRunning_) return;
     QTreeWidgetItem* node = tvTree->SelectedNode();
-    if (!node || !libraryLoaded_ || NodeLevel(node) != 2) return;
+    if (!node || !document_.LibraryLoaded() || NodeLevel(node) != 2) return;
     RunHandler([this, node] { ShowFrameNode(node); });
 }
 
-void MainWindow::ShowStatus(const QString& text) { statusBar()->showMessage(text); }
+void MainWindow::ShowStatus(const QString& text) {
+    lblStatusMessage->clear();
+    statusBar()->showMessage(text);
+}
+
+// A message that names a folder the user may want to open: the folder is a link.
+void MainWindow::ShowStatusLink(const QString& text, const QString& folder) {
+    statusBar()->clearMessage();
+    const QString url = QUrl::fromLocalFile(folder).toString();
+    lblStatusMessage->setText(text.toHtmlEscaped() + QStringLiteral(" <a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), folder.toHtmlEscaped()));
+    lblStatusMessage->show();
+}
 
 void MainWindow::ConfirmSaved(const QStringList& paths) {
     if (paths.isEmpty()) return;
@@ -110,9 +128,9 @@ void MainWindow::ConfirmSaved(const QStringList& paths) {
 }
 
 void MainWindow::UpdateStatusFields() {
-    lblStatusFolder->setText(libraryLoaded_ && source_ ? QDir::toNativeSeparators(
-                                                             QString::fromStdString(source_->Root().string()))
-                                                       : QString());
+    lblStatusFolder->setText(document_.LibraryLoaded()
+                                 ? QDir::toNativeSeparators(QString::fromStdString(document_.LibraryRoot().string()))
+                                 : QString());
     const QTreeWidgetItem* node = tvTree->SelectedNode();
     const int level = node ? NodeLevel(node) : -1;
     const QTreeWidgetItem* frame = level == 2 ? node : nullptr;
@@ -130,5 +148,64 @@ void MainWindow::UpdateStatusFields() {
         field->setVisible(!field->text().isEmpty());
     // An action shows its frames once it is open: then it, or one of its frames, is
     // selected, and File offers to export it.
-    actExportActionAs->setEnabled(level == 2 || (level == 1 && node->childCount() > 0));
+    if (disabledActions_.empty()) {
+        actExportActionAs->setEnabled(level == 2 || (level == 1 && node->childCount() > 0));
+        actExportBodies->setEnabled(document_.LibraryLoaded() && tvTree->topLevelItemCount() > 0);
+        actResetPalette->setEnabled(document_.PaletteDarkened());
+    }
+}
+
+void MainWindow::SetOnionSkin(bool on) {
+    onionSkin_ = on;
+    if (actOnionSkin->isChecked() != on) actOnionSkin->setChecked(on);
+    if (!frameView->Bitmap().Empty() && document_.FrameValid()) {
+        RunHandler([this] { ShowFrame(document_.FrameIndex()); });
+    }
+}
+
+void MainWindow::SetAllDirectionsShown(bool shown) {
+    if (actAllDirections->isChecked() != shown) actAllDirections->setChecked(shown);
+    directionsView->setVisible(shown);
+    if (shown && !frameView->Bitmap().Empty() && document_.FrameValid()) RunHandler([this] { ShowFrame(document_.FrameIndex()); });
+}
+
+void MainWindow::ApplyBodyFilter(const QString& text) {
+    const QString wanted = text.trimmed();
+    for (int i = 0; i < tvTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* body = tvTree->topLevelItem(i);
+        body->setHidden(!wanted.isEmpty() && !body->text(0).contains(wanted, Qt::CaseInsensitive));
+    }
+}
+
+// Each action's classic name for the chosen type, beside its file name: the node's own
+// text stays the file's name.
+void MainWindow::ShowClassicNames() {
+    const auto type = velmora::AnimationType(std::clamp(rgAType->ItemIndex(), 0, 2));
+    for (int i = 0; i < tvTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* body = tvTree->topLevelItem(i);
+        for (int j = 0; j < body->childCount(); ++j) {
+            QTreeWidgetItem* action = body->child(j);
+            action->setText(1, QString::fromStdString(velmora::ActionCaption(RawNodeName(action).toStdString(), type)));
+        }
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            // Leaves the field for the picture, where Space plays again.
+            canvasView->setFocus(Qt::ShortcutFocusReason);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::ShortcutOverride) {
+        // In a text or number field Space is a character, not Play.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return false;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

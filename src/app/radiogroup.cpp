@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QPainter>
 #include <QRadioButton>
+#include <algorithm>
 
 namespace {
 
@@ -32,6 +33,18 @@ QRadioButton* RadioGroup::Item(int index) const {
 int RadioGroup::ItemCount() const { return int(buttons_->buttons().size()); }
 
 int RadioGroup::CaptionHeight() const { return fontMetrics().height(); }
+
+// The caption and one row per item, each as tall as a radio button wants.
+QSize RadioGroup::sizeHint() const {
+    int width = kCaptionLeft + fontMetrics().horizontalAdvance(title()) + 8;
+    int height = CaptionHeight() + 4;
+    for (int i = 0; i < ItemCount(); ++i) {
+        const QSize item = Item(i)->sizeHint();
+        width = std::max(width, kItemLeft + item.width() + 4);
+        height += item.height();
+    }
+    return {width, height};
+}
 
 // The items share the space below the caption in equal rows, as a classic radio group
 // lays them out; a row never grows taller than an item needs.

@@ -17,6 +17,8 @@ public:
     void SetItemIndex(int index);
     QRadioButton* Item(int index) const;
     int ItemCount() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 signals:
     // Another item was checked, by the user or by SetItemIndex.

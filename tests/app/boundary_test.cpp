@@ -1,30 +1,31 @@
-// Handlers as boundaries: input that reaches the window while a handler is still
-// running (inside a box or an event pass) changes nothing under it.
+// Handlers as boundaries: an error ends the handler and shows in a box, which never
+// holds the handler up.
+#include <QMessageBox>
+
 #include "window_fixture.h"
 
 namespace {
 
 using BoundaryTest = WindowTest;
 
-TEST_F(BoundaryTest, HandlersStartedWhileAnotherRunsAreRefusedAndSelectionsDeferred) {
+TEST_F(BoundaryTest, ABoxDoesNotHoldTheHandlerUp) {
+    // The desktop's boxes are opened, not run: the handler that shows one has ended
+    // before the user can answer it, so no input reaches the window in its middle.
+    window->SetMessageSink(nullptr);
     velmora::BinFileSpec layout = SolidAction(2, 4, 4, 7);
     layout.Frames[1].Width = 30;  // refused: the canvas is 9 pixels wide
     layout.Frames[1].Cells.assign(30 * 4, velmora::BinCell{2, 0});
     WriteAction("000100", "06.bin", layout);
     LoadLibrary();
-    Select(Node("000100", "06.bin"));
-    messages->WhileShown = [this] {
-        window->btnDirectoryClick();
-        window->btnDarkClick();
-        Select(Node("000100", "06.bin", "0"));
-    };
-    Select(Node("000100", "06.bin", "1"));
-    ASSERT_EQ(messages->Messages.size(), 1u);
-    EXPECT_NE(Node("000100", "06.bin"), nullptr) << "the tree was not reloaded under the running handler";
-    EXPECT_EQ(window->Animation().BinPalette, layout.Palette) << "no darkening ran";
-    // The selection that moved meanwhile is followed once the running handler has ended.
-    EXPECT_EQ(Tree()->SelectedNode(), Node("000100", "06.bin", "0"));
-    EXPECT_EQ(window->CurrentFrameIndex(), 0);
+    ShowFrameOf("000100", "06.bin", 1);
+    QMessageBox* box = nullptr;
+    for (QMessageBox* open : window->findChildren<QMessageBox*>())
+        if (open->isVisible()) box = open;
+    ASSERT_NE(box, nullptr) << "the refusal is shown";
+    EXPECT_TRUE(box->text().startsWith("Original: 30, 4"));
+    EXPECT_EQ(window->CurrentFrameIndex(), 1) << "the handler ran to its end";
+    box->accept();
+    Select(Node("000100", "06.bin", "0"));
     EXPECT_EQ(View("img2")->Bitmap().Width, 4);
 }
 

@@ -1,5 +1,10 @@
 // The window as created: names, captions, defaults, places, anchors, tab order, menus.
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <map>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -10,28 +15,23 @@
 
 namespace {
 
-struct Place {
-    const char* name;
-    QRect design;
-    unsigned anchors;
-};
+// The controls a user reads or clicks, which must lie whole inside the window and
+// overlap none of the others.
+const char* const kControls[] = {"tvTree", "tvAnim", "edtFilter", "mFrame", "rgAType", "rgBlend", "lblColor",
+                                 "edtColor", "btnDark", "mMemo", "edit2", "btnBrowse", "btnDirectory", "img2",
+                                 "img1", "filmstrip"};
 
-const Place kPlaces[] = {
-    {"tvTree", {8, 8, 113, 394}, akLeft | akTop | akBottom},
-    {"tvAnim", {119, 8, 74, 394}, akLeft | akTop | akBottom},
-    {"mFrame", {199, 8, 171, 145}, akLeft | akTop},
-    {"rgAType", {199, 159, 171, 58}, akLeft | akTop},
-    {"rgBlend", {199, 223, 171, 114}, akLeft | akTop},
-    {"lblColor", {199, 343, 101, 13}, akLeft | akTop},
-    {"edtColor", {320, 343, 50, 21}, akLeft | akTop},
-    {"btnDark", {296, 376, 75, 25}, akLeft | akTop},
-    {"mMemo", {8, 408, 361, 123}, akLeft | akBottom},
-    {"edit2", {8, 539, 177, 21}, akLeft | akBottom},
-    {"btnBrowse", {184, 537, 26, 25}, akLeft | akBottom},
-    {"btnDirectory", {208, 537, 81, 25}, akLeft | akBottom},
-    {"img2", {376, 8, 456, 274}, akLeft | akTop | akRight},
-    {"img1", {376, 288, 457, 274}, akLeft | akTop | akRight | akBottom},
-};
+QRect InWindow(const QWidget* widget) {
+    return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+}
+
+// The part of `widget` that its ancestors let be seen, in window coordinates.
+QRect VisiblePart(const QWidget* widget) {
+    QRect part = InWindow(widget);
+    for (const QWidget* p = widget->parentWidget(); p && p != widget->window(); p = p->parentWidget())
+        part &= InWindow(p);
+    return part;
+}
 
 using LayoutTest = WindowTest;
 
@@ -81,37 +81,72 @@ TEST_F(LayoutTest, MenusHoldTheirItemsInOrder) {
     EXPECT_EQ(imageItems[0]->text(), "Save BMP");
 }
 
-TEST_F(LayoutTest, ControlsKeepTheirDistancesToTheAnchoredEdges) {
-    for (const QSize client : {QSize(840, 570), QSize(1000, 700), QSize(1234, 611)}) {
-        ResizeClient(client);
-        const QSize actual = window->DesignClient()->size();
-        for (Place place : kPlaces) {
-            if (place.name == std::string("lblColor"))  // a label is as wide as its text in this font
-                place.design.setSize(Find<QLabel>("lblColor")->sizeHint().expandedTo(place.design.size()));
-            const QRect expected = AnchorLayout::Place(place.design, place.anchors, MainWindow::kDesignClient, actual);
-            EXPECT_EQ(Find<QWidget>(place.name)->geometry(), expected) << place.name << " at " << actual.width() << "x"
-                                                                        << actual.height();
+TEST_F(LayoutTest, NothingOverlapsOrIsCutOffFromSmallToLargeWindows) {
+    struct Size {
+        const char* name;
+        QSize outer;
+    };
+    const Size sizes[] = {{"800x600", {800, 600}}, {"start", window->size()}, {"1920x1080", {1920, 1080}}};
+    for (const Size& size : sizes) {
+        window->resize(size.outer);
+        QCoreApplication::processEvents();
+        const QRect all(QPoint(0, 0), window->size());
+        std::vector<std::pair<const char*, QRect>> placed;
+        for (const char* name : kControls) {
+            const QWidget* control = Find<QWidget>(name);
+            ASSERT_TRUE(control->isVisible()) << name << " at " << size.name;
+            const QRect rect = InWindow(control);
+            EXPECT_TRUE(all.contains(rect)) << name << " leaves the window at " << size.name;
+            // Whole: no ancestor cuts it (a scrolled panel may, where it scrolls).
+            const bool scrolled = std::string(name) == "rgAType" || std::string(name) == "rgBlend" ||
+                                  std::string(name) == "lblColor" || std::string(name) == "edtColor" ||
+                                  std::string(name) == "btnDark";
+            if (!scrolled) {
+                EXPECT_EQ(VisiblePart(control), rect) << name << " is cut off at " << size.name;
+            }
+            EXPECT_GE(rect.width(), control->minimumSizeHint().width() > 0 ? std::min(control->minimumSizeHint().width(), 24) : 1)
+                << name << " at " << size.name;
+            for (const auto& [other, otherRect] : placed)
+                EXPECT_FALSE(rect.intersects(otherRect)) << name << " overlaps " << other << " at " << size.name;
+            placed.emplace_back(name, rect);
         }
+        EXPECT_LE(window->size().width(), size.outer.width()) << size.name;
+        EXPECT_LE(window->size().height(), size.outer.height()) << size.name;
+        const QWidget* status = Find<QWidget>("sbStatus");
+        EXPECT_GE(InWindow(status).top(), InWindow(Find<QWidget>("edit2")).bottom()) << "the status bar covers the root row at " << size.name;
     }
-    ResizeClient({1000, 700});
-    EXPECT_EQ(Find<QWidget>("tvTree")->height(), 394 + 700 - 570);
-    EXPECT_EQ(Find<QWidget>("img1")->width(), 457 + 1000 - 840);
-    EXPECT_EQ(Find<QWidget>("img1")->height(), 274 + 700 - 570) << "the canvas view takes the added height";
-    EXPECT_EQ(Find<QWidget>("mMemo")->y(), 408 + 700 - 570);
-    EXPECT_EQ(Find<QWidget>("btnDark")->geometry(), QRect(296, 376, 75, 25));
-    EXPECT_LT(Find<QWidget>("lblColor")->geometry().right(), Find<QWidget>("edtColor")->x());
 }
 
-TEST_F(LayoutTest, WindowNeverShrinksBelowItsMinimum) {
-    window->resize(300, 200);
-    EXPECT_GE(window->DesignClient()->width(), 840);
-    EXPECT_GE(window->DesignClient()->height(), 570);
-    EXPECT_EQ(window->DesignClient()->minimumSize(), window->MinimumClientSize());
+TEST_F(LayoutTest, ALargerWindowGrowsTheTreeTheLinesTheLogAndThePictures) {
+    window->resize(800, 600);
+    QCoreApplication::processEvents();
+    std::map<std::string, QSize> small;
+    for (const char* name : {"tvTree", "mFrame", "mMemo", "img1", "img2"}) small[name] = Find<QWidget>(name)->size();
+    window->resize(1920, 1080);
+    QCoreApplication::processEvents();
+    for (const char* name : {"tvTree", "mMemo", "img1", "img2"}) {
+        EXPECT_GT(Find<QWidget>(name)->width(), small[name].width()) << name;
+        EXPECT_GT(Find<QWidget>(name)->height(), small[name].height()) << name;
+    }
+    EXPECT_GT(Find<QWidget>("mFrame")->width(), small["mFrame"].width());
+    EXPECT_GE(Find<QWidget>("mFrame")->height(), small["mFrame"].height());
 }
 
-TEST_F(LayoutTest, MenuToolAndStatusBarsFrameTheDesignArea) {
+TEST_F(LayoutTest, AllFourteenInformationLinesShowAtTheStartSize) {
+    WriteAction("000100", "04.bin", SolidAction(2, 4, 4, 7));
+    LoadLibrary();
+    ShowFrameOf("000100", "04.bin", 0);
+    ASSERT_EQ(Lines("mFrame").size(), 14);
+    auto* memo = Find<QPlainTextEdit>("mFrame");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0) << "a scroll bar hides lines";
+    const QTextBlock last = memo->document()->lastBlock();
+    const QRectF place = memo->document()->documentLayout()->blockBoundingRect(last);
+    EXPECT_LE(place.bottom(), memo->viewport()->height());
+}
+
+TEST_F(LayoutTest, MenuToolAndStatusBarsFrameThePanels) {
     const QWidget* area = window->DesignClient();
-    EXPECT_EQ(area->size(), window->MinimumClientSize()) << "the classic client size at start";
     const QWidget* menuBar = Find<QWidget>("tvTree")->window()->findChild<QMenuBar*>();
     ASSERT_NE(menuBar, nullptr);
     EXPECT_LE(menuBar->geometry().bottom(), area->geometry().top());
@@ -121,7 +156,7 @@ TEST_F(LayoutTest, MenuToolAndStatusBarsFrameTheDesignArea) {
     for (const QAction* action : Find<QMenu>("mnuFile")->actions())
         if (!action->isSeparator()) file.append(action->text() + "=" + action->shortcut().toString());
     EXPECT_EQ(file, (QStringList{"&Open library...=Ctrl+O", "&Reload=F5", "&Save frame as...=Ctrl+S", "Export action as...=Ctrl+E",
-                                "&Quit=Ctrl+Q"}));
+                                "Export bodies...=Ctrl+Shift+E", "&Quit=Ctrl+Q"}));
     EXPECT_EQ(Item("actZoomIn")->shortcut().toString(), "Ctrl++");
     EXPECT_EQ(Item("actZoomOut")->shortcut().toString(), "Ctrl+-");
     EXPECT_EQ(Item("actZoomActual")->shortcut().toString(), "Ctrl+0");

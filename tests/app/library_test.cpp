@@ -83,6 +83,7 @@ TEST_F(LoadDirectoryTest, EnterInThePathFieldLoadsIt) {
     field->setText(rootText);
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(WaitIdle());
     EXPECT_TRUE(window->LibraryLoaded());
     EXPECT_EQ(TreeTexts(), (QStringList{"000100:22.bin", "000400:00.bin,04.bin"}));
 }

@@ -75,17 +75,18 @@ TEST_F(NavigationTest, FramesOfTheActionLoadedLastAreShownWithoutReloading) {
     ExpectShown("000500/04.bin", 1);
 }
 
-TEST_F(NavigationTest, AFrameWhoseFileIsGoneShowsNothingNew) {
+TEST_F(NavigationTest, AFrameWhoseFileIsGoneShowsNothingOfAnotherAction) {
     Select(Node("000400", "04.bin"));
     ShowFrameOf("000400", "05.bin", 1);
     std::filesystem::remove(LibraryPath("000400/04.bin"));
-    const QStringList info = Lines("mFrame");
     Select(Node("000400", "04.bin", "4"));
-    ExpectShown("000400/05.bin", 1);
-    EXPECT_EQ(Lines("mFrame"), info);
+    EXPECT_TRUE(View("img2")->Bitmap().Empty());
+    EXPECT_TRUE(View("img1")->Bitmap().Empty());
+    EXPECT_TRUE(Lines("mFrame").isEmpty());
+    EXPECT_EQ(View("img1")->Placeholder(), "000400\\04.bin could not be loaded.");
+    EXPECT_TRUE(StatusText().startsWith("000400\\04.bin could not be loaded")) << StatusText().toStdString();
     EXPECT_TRUE(messages->Errors.empty());
     EXPECT_TRUE(window->CurrentAnimKey().isEmpty()) << "nothing of that action is loaded";
-    EXPECT_EQ(window->Animation().FrameCount, 3);
 
     // The next frame of the action still loaded shows after a reload.
     Select(Node("000400", "05.bin", "2"));

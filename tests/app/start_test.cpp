@@ -55,6 +55,7 @@ TEST_F(StartTest, SettingsComeBackInTheNextRun) {
     EXPECT_EQ(next->Background(), (ViewBackground{ViewBackground::Kind::Colour, QColor(1, 2, 3)}));
     EXPECT_EQ(next->size(), size);
     next->StartWith(QString());
+    EXPECT_TRUE(WaitForWork(*next));
     EXPECT_TRUE(next->LibraryLoaded()) << "the remembered library is loaded";
 }
 
@@ -74,6 +75,7 @@ TEST_F(StartTest, RootGivenAtStartIsLoaded) {
     std::unique_ptr<MainWindow> started = NewWindow();
     started->RestoreSettings();
     started->StartWith(rootText);
+    EXPECT_TRUE(WaitForWork(*started));
     EXPECT_TRUE(started->LibraryLoaded());
     EXPECT_EQ(started->findChild<QLineEdit*>("edit2")->text(), rootText);
 }
@@ -89,16 +91,20 @@ TEST_F(StartTest, DroppingAFolderOrABinFileOpensIt) {
         QCoreApplication::sendEvent(window.get(), &dropped);
     };
     drop(rootText);
+    EXPECT_TRUE(WaitIdle());
     EXPECT_TRUE(window->LibraryLoaded());
     EXPECT_EQ(Tree()->topLevelItemCount(), 1);
 
     LoadLibrary(QString());  // elsewhere
     drop(QFile::decodeName(LibraryPath("000400/04.bin").c_str()));
+    EXPECT_TRUE(WaitIdle());
     EXPECT_EQ(Tree()->SelectedNode(), Node("000400", "04.bin", "0"));
     EXPECT_EQ(View("img2")->Bitmap().Pixels, Expected("000400/04.bin", 0).Frame.Pixels);
 
     WriteFile("loose.bin", {1, 2, 3});
     drop(QFile::decodeName(LibraryPath("loose.bin").c_str()));
+    EXPECT_TRUE(WaitIdle());
+    ASSERT_FALSE(Lines("mMemo").isEmpty());
     EXPECT_TRUE(Lines("mMemo").last().contains("is not an action file of a library")) << Lines("mMemo").last().toStdString();
 }
 

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTest>
 #include <fstream>
 
@@ -75,9 +77,20 @@ void WindowTest::ResizeClient(QSize client) {
     window->resize(client + (window->size() - window->DesignClient()->size()));
 }
 
+bool WaitForWork(const MainWindow& window, int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (window.Busy() && clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    return !window.Busy();
+}
+
+bool WindowTest::WaitIdle(int milliseconds) { return WaitForWork(*window, milliseconds); }
+
 void WindowTest::LoadLibrary(const QString& root) {
     Find<QLineEdit>("edit2")->setText(root);
     window->btnDirectoryClick();
+    EXPECT_TRUE(WaitIdle());
 }
 
 QTreeWidgetItem* WindowTest::Node(const QString& body, const QString& action, const QString& frame) const {

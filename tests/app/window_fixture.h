@@ -45,6 +45,9 @@ struct CapturedMessages : MessageSink {
 // so every frame of every action looks different.
 velmora::BinFileSpec SolidAction(int frames, int w, int h, std::uint8_t tag);
 
+// Lets the jobs of `window` finish; false when they did not within the time.
+bool WaitForWork(const MainWindow& window, int milliseconds = 30000);
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -68,8 +71,13 @@ protected:
 
     // Sizes the window so that its design area is `client`.
     void ResizeClient(QSize client);
+    // The status bar's message as text.
+    QString StatusText() const { return window->StatusText(); }
 
-    // Puts the root into edit2 and clicks "Load directory".
+    // Lets the window's jobs (scan, exports, thumbnails) finish; false when they did not
+    // within the time.
+    bool WaitIdle(int milliseconds = 30000);
+    // Puts the root into edit2, clicks "Load directory" and waits for the scan.
     void LoadLibrary(const QString& root);
     void LoadLibrary() { LoadLibrary(rootText); }
 

@@ -127,11 +127,21 @@ void RenderFrameViewInto(const LoadedAnimation& anim, std::int32_t index, const 
     view.Canvas.Height = 0;
     view.Canvas.Pixels.clear();
     DecodeFrame(anim, index, settings, view.Frame, limits);
+    CompleteFrameView(anim, index, limits, view);
+}
+
+void CompleteFrameView(const LoadedAnimation& anim, std::int32_t index, const BitmapLimits& limits, FrameView& view) {
+    view.CanvasFits = false;
+    view.Refusal.clear();
+    view.CanvasMissing.clear();
+    view.InfoLines.clear();
     const CanvasSize canvas = CanvasSizeOf(anim);
     const std::int32_t fw = view.Frame.Width;
     const std::int32_t fh = view.Frame.Height;
     if (canvas.Width < fw || canvas.Height < fh) {
-        view.CanvasFits = false;
+        view.Canvas.Width = 0;
+        view.Canvas.Height = 0;
+        view.Canvas.Pixels.clear();
         view.Refusal = CanvasRefusalMessage(fw, fh, canvas.Width, canvas.Height);
         return;
     }

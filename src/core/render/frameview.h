@@ -43,6 +43,11 @@ FrameView RenderFrameView(const LoadedAnimation& anim, std::int32_t index,
 void RenderFrameViewInto(const LoadedAnimation& anim, std::int32_t index, const RenderSettings& settings,
                          const BitmapLimits& limits, FrameView& view);
 
+// The rest of the view for a frame decoded already into `view.Frame` (an export that
+// wrote the frame and wants it shown): canvas, refusal or lines, as RenderFrameViewInto
+// makes them.
+void CompleteFrameView(const LoadedAnimation& anim, std::int32_t index, const BitmapLimits& limits, FrameView& view);
+
 // Copies `frame` onto a cleared canvas of `size` at its place; pixels past the edge are dropped.
 Bitmap32 PlaceOnCanvas(const LoadedAnimation& anim, std::int32_t index, const Bitmap32& frame,
                        CanvasSize size);

@@ -1,0 +1,75 @@
+#include "bodiesexportdialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+BodiesExportDialog::BodiesExportDialog(const QStringList& selected, int bodyCount,
+                                       const MainWindow::BodiesExportChoice& last, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("dlgExportBodies"));
+    setWindowTitle(QStringLiteral("Export bodies"));
+    const QString shown = selected.size() <= 4 ? selected.join(QStringLiteral(", "))
+                                               : selected.mid(0, 4).join(QStringLiteral(", ")) + QStringLiteral(", ...");
+    rbSelected = new QRadioButton(selected.isEmpty() ? QStringLiteral("The selected bodies (none selected)")
+                                                     : QStringLiteral("The selected bodies (%1: %2)").arg(selected.size()).arg(shown),
+                                  this);
+    rbSelected->setObjectName(QStringLiteral("rbSelectedBodies"));
+    rbSelected->setEnabled(!selected.isEmpty());
+    rbAll = new QRadioButton(QStringLiteral("All %1 bodies of the library").arg(bodyCount), this);
+    rbAll->setObjectName(QStringLiteral("rbAllBodies"));
+    (last.SelectedOnly && !selected.isEmpty() ? rbSelected : rbAll)->setChecked(true);
+    cbKind = new QComboBox(this);
+    cbKind->setObjectName(QStringLiteral("cbBodiesKind"));
+    cbKind->addItem(QStringLiteral("MulPatcher folders (with the animation type)"));
+    cbKind->addItem(QStringLiteral("Plain BMPs (every action as it is)"));
+    cbKind->setCurrentIndex(last.Kind == velmora::ExportKind::PlainBmp ? 1 : 0);
+    edtFolder = new QLineEdit(last.Folder, this);
+    edtFolder->setObjectName(QStringLiteral("edtBodiesFolder"));
+    edtFolder->setMinimumWidth(320);
+    auto* browse = new QPushButton(QStringLiteral("..."), this);
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Export bodies into"), edtFolder->text());
+        if (!folder.isEmpty()) edtFolder->setText(folder);
+    });
+    spinThreads = new QSpinBox(this);
+    spinThreads->setObjectName(QStringLiteral("spinBodiesThreads"));
+    spinThreads->setRange(1, 16);
+    spinThreads->setValue(std::max(1, last.Threads));
+    spinThreads->setSuffix(QStringLiteral(" at a time"));
+
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(edtFolder, 1);
+    folderRow->addWidget(browse);
+    auto* which = new QVBoxLayout;
+    which->addWidget(rbSelected);
+    which->addWidget(rbAll);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Bodies:"), which);
+    form->addRow(QStringLiteral("As:"), cbKind);
+    form->addRow(QStringLiteral("Into:"), folderRow);
+    form->addRow(QStringLiteral("Bodies:"), spinThreads);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Export"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+}
+
+MainWindow::BodiesExportChoice BodiesExportDialog::Choice() const {
+    MainWindow::BodiesExportChoice choice;
+    choice.SelectedOnly = rbSelected->isChecked();
+    choice.Kind = cbKind->currentIndex() == 1 ? velmora::ExportKind::PlainBmp : velmora::ExportKind::MulPatcher;
+    choice.Folder = edtFolder->text();
+    choice.Threads = spinThreads->value();
+    return choice;
+}

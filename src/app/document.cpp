@@ -1,0 +1,88 @@
+#include "document.h"
+
+#include "core/render/frameview.h"
+#include "librarytree.h"
+
+Document::Document(QObject* parent) : QObject(parent) {}
+
+Document::~Document() = default;
+
+void Document::SetLibrary(std::unique_ptr<velmora::AnimationSource> source, velmora::AnimIndex index) {
+    source_ = std::move(source);
+    libraryRoot_ = source_ ? source_->Root() : std::filesystem::path();
+    index_ = std::move(index);
+    libraryLoaded_ = true;
+    emit LibraryChanged();
+    ClearShown();
+}
+
+void Document::ClearShown() {
+    actionKey_.clear();
+    const bool had = hasAction_;
+    hasAction_ = false;
+    animation_ = velmora::LoadedAnimation{};
+    ownPalette_.clear();
+    darkenings_ = 0;
+    frameIndex_ = 0;
+    if (had) emit PaletteChanged();
+    emit ActionChanged();
+}
+
+const velmora::AnimationSource& Document::SourceFor(const std::filesystem::path& root) {
+    // The folder may have changed kind since it was scanned (archives added or
+    // extracted); a root other than the scanned one is opened as it is now.
+    if (!source_ || source_->Root() != root) {
+        source_ = velmora::OpenAnimationSource(root);
+        libraryRoot_ = root;
+    }
+    return *source_;
+}
+
+velmora::LoadResult Document::LoadAction(const std::filesystem::path& root, const QByteArray& body,
+                                         const QByteArray& action) {
+    actionKey_.clear();
+    velmora::LoadResult result = SourceFor(root).Load(body.toStdString(), action.toStdString(), animation_);
+    if (result.Status != velmora::LoadStatus::Loaded) return result;
+    actionKey_ = body + '\\' + action;
+    hasAction_ = true;
+    ownPalette_ = animation_.BinPalette;
+    darkenings_ = 0;
+    emit ActionChanged();
+    emit PaletteChanged();
+    return result;
+}
+
+void Document::TakeAnimation(velmora::LoadedAnimation animation, std::int32_t frameIndex) {
+    actionKey_.clear();
+    animation_ = std::move(animation);
+    ownPalette_ = animation_.BinPalette;
+    hasAction_ = true;
+    darkenings_ = 0;
+    frameIndex_ = frameIndex;
+    emit ActionChanged();
+    emit PaletteChanged();
+    emit FrameChanged(frameIndex_);
+}
+
+void Document::SetFrameIndex(std::int32_t index) {
+    frameIndex_ = index;
+    emit FrameChanged(index);
+}
+
+void Document::SetSettings(const velmora::RenderSettings& settings) {
+    settings_ = settings;
+    emit SettingsChanged();
+}
+
+void Document::DarkenPalette() {
+    velmora::DarkenPalette(animation_);
+    ++darkenings_;
+    emit PaletteChanged();
+}
+
+void Document::ResetPalette() {
+    if (!hasAction_) return;
+    animation_.BinPalette = ownPalette_;
+    darkenings_ = 0;
+    emit PaletteChanged();
+}

@@ -1,0 +1,87 @@
+// What the window shows and works on, apart from how it is shown: the library (its root,
+// source and presence table), the loaded action with its key, the current frame, the
+// render settings and the palette's state. Views, filmstrip, palette panel, status bar
+// and tree follow its signals; nothing here is read back from a widget.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/format/animdata.h"
+#include "core/library/animationsource.h"
+#include "core/library/animindex.h"
+#include "core/render/rendersettings.h"
+
+class Document : public QObject {
+    Q_OBJECT
+public:
+    explicit Document(QObject* parent = nullptr);
+    ~Document() override;
+
+    // The library of the last completed scan, if any.
+    bool LibraryLoaded() const { return libraryLoaded_; }
+    const std::filesystem::path& LibraryRoot() const { return libraryRoot_; }
+    const velmora::AnimIndex& Index() const { return index_; }
+    // Takes a completed scan's source and table; the loaded action and the frame go.
+    void SetLibrary(std::unique_ptr<velmora::AnimationSource> source, velmora::AnimIndex index);
+    // A scan that failed or a root that vanished: nothing of the old library stays shown.
+    void ClearShown();
+
+    // The source for `root`: the scanned one while the root is the same, else a fresh one.
+    const velmora::AnimationSource& SourceFor(const std::filesystem::path& root);
+
+    // Loads body/action (raw names as the tree lists them) from `root`. The key is kept
+    // only when the file loaded; any other outcome leaves no action on record.
+    velmora::LoadResult LoadAction(const std::filesystem::path& root, const QByteArray& body, const QByteArray& action);
+    // An animation loaded elsewhere (an export's last file): no key, so the next frame
+    // selection loads its own action again.
+    void TakeAnimation(velmora::LoadedAnimation animation, std::int32_t frameIndex);
+    const velmora::LoadedAnimation& Animation() const { return animation_; }
+    const QByteArray& ActionKey() const { return actionKey_; }
+    void ForgetActionKey() { actionKey_.clear(); }
+    bool HasAction() const { return hasAction_; }
+
+    // The frame shown last (0 at start).
+    std::int32_t FrameIndex() const { return frameIndex_; }
+    void SetFrameIndex(std::int32_t index);
+    bool FrameValid() const {
+        return frameIndex_ >= 0 && std::size_t(frameIndex_) < animation_.DrawFrames.size();
+    }
+
+    // Render settings that frames are drawn with.
+    const velmora::RenderSettings& Settings() const { return settings_; }
+    void SetSettings(const velmora::RenderSettings& settings);
+
+    // "Darker image" and its undo: the action's own palette as its file gave it.
+    void DarkenPalette();
+    void ResetPalette();
+    bool PaletteDarkened() const { return darkenings_ > 0; }
+    int Darkenings() const { return darkenings_; }
+
+signals:
+    void LibraryChanged();
+    // Another animation is loaded (or none is).
+    void ActionChanged();
+    void FrameChanged(std::int32_t index);
+    void PaletteChanged();
+    void SettingsChanged();
+
+private:
+    std::unique_ptr<velmora::AnimationSource> source_;
+    std::filesystem::path libraryRoot_;
+    velmora::AnimIndex index_;
+    bool libraryLoaded_ = false;
+
+    velmora::LoadedAnimation animation_;
+    std::vector<velmora::TBINColor> ownPalette_;
+    bool hasAction_ = false;
+    QByteArray actionKey_;
+    std::int32_t frameIndex_ = 0;
+    int darkenings_ = 0;
+    velmora::RenderSettings settings_;
+};

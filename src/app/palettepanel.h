@@ -1,0 +1,36 @@
+// The loaded action's palette as swatches, sixteen to a row: the index, the colour and
+// the transparency show when the mouse rests on one.
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+#include "core/base/types.h"
+
+class PalettePanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kColumns = 16;
+    static constexpr int kSwatch = 11;
+
+    explicit PalettePanel(QWidget* parent = nullptr);
+
+    void SetPalette(const std::vector<velmora::TBINColor>& palette);
+    void Clear() { SetPalette({}); }
+    const std::vector<velmora::TBINColor>& Palette() const { return palette_; }
+    // The swatch under `pos`, or -1.
+    int IndexAt(const QPoint& pos) const;
+    // What the tooltip says for entry `index`.
+    QString Describe(int index) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    QRect SwatchRect(int index) const;
+    std::vector<velmora::TBINColor> palette_;
+};
