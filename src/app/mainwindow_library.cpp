@@ -164,6 +164,7 @@ void MainWindow::FinishScan(std::shared_ptr<std::unique_ptr<velmora::AnimationSo
         const QString file = scan.ErrorFile.empty() ? root : QDir::toNativeSeparators(QString::fromStdString(scan.ErrorFile.string()));
         const QString error = file + QStringLiteral(": ") + QString::fromUtf8(scan.Error);
         AppendLog({error});
+        document_.ClearShown();
         ClearViews(QStringLiteral("The library could not be loaded: see the log."));
         ShowStatus(error);
         UpdateStatusFields();

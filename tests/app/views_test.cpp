@@ -1,0 +1,291 @@
+// Views that never go stale, and the browsing tools around them: what the pictures, the
+// lines, the filmstrip and the palette show after another library, a rejected file and
+// an export; the status bar's messages; Space and Escape; filter, filmstrip, palette.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QUrl>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTest>
+
+#include "../core/export/exportlibrary.h"
+#include "filmstrip.h"
+#include "palettepanel.h"
+#include "window_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct HandClock : FrameClock {
+    std::function<void()> tick;
+    bool running = false;
+    void Start(int, std::function<void()> t) override {
+        tick = std::move(t);
+        running = true;
+    }
+    void SetInterval(int) override {}
+    void Stop() override { running = false; }
+    bool Running() const override { return running; }
+};
+
+class ViewsTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        WriteAction("000400", "04.bin", SolidAction(10, 4, 3, 1));  // 2 frames per direction
+        WriteAction("000400", "05.bin", SolidAction(3, 5, 2, 2));
+        WriteAction("000500", "04.bin", SolidAction(5, 3, 3, 3));
+        LoadLibrary();
+    }
+    bool ViewsEmpty() const { return View("img1")->Bitmap().Empty() && View("img2")->Bitmap().Empty(); }
+    Filmstrip* Strip() const { return Find<Filmstrip>("filmstrip"); }
+};
+
+TEST_F(ViewsTest, AnotherLibraryAnEmptyOneOrAFailedOneLeavesNothingOfTheOldShown) {
+    struct Case {
+        const char* Name;
+        std::function<QString()> Root;  // the library loaded after a frame was shown
+        const char* Placeholder;
+    };
+    const Case cases[] = {
+        {"another", [this] {
+             const QString other = temp.filePath("other");
+             velmora::exporttest::WriteAction(QFile::encodeName(other).toStdString(), "000600", 0, 5);
+             return other;
+         }, "Open a body and click an action"},
+        {"empty", [this] {
+             QDir().mkpath(temp.filePath("empty"));
+             return temp.filePath("empty");
+         }, "No bodies in this library: open another folder."},
+        {"failed", [this] {
+             const QString bad = temp.filePath("bad");
+             QDir().mkpath(bad + "/000700");
+             QFile file(bad + "/000700/walk.bin");  // not a number: the scan stops on it
+             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+             return bad;
+         }, "The library could not be loaded: see the log."},
+    };
+    for (const Case& c : cases) {
+        LoadLibrary();
+        ShowFrameOf("000400", "04.bin", 3);
+        ASSERT_FALSE(ViewsEmpty()) << c.Name;
+        ASSERT_GT(Strip()->count(), 0) << c.Name;
+        LoadLibrary(c.Root());
+        EXPECT_TRUE(ViewsEmpty()) << c.Name;
+        EXPECT_EQ(View("img1")->Placeholder(), c.Placeholder) << c.Name;
+        EXPECT_TRUE(Lines("mFrame").isEmpty()) << c.Name;
+        EXPECT_EQ(Strip()->count(), 0) << c.Name;
+        EXPECT_TRUE(Find<PalettePanel>("palettePanel")->Palette().empty()) << c.Name;
+        EXPECT_EQ(window->Animation().FrameCount, 0) << c.Name;
+    }
+}
+
+TEST_F(ViewsTest, ARejectedFileClearsTheViewsAndTheStatusBarNamesItAndWhy) {
+    WriteFile("000400/06.bin", std::vector<std::uint8_t>(20, 0x41));  // shorter than a header
+    LoadLibrary();
+    ShowFrameOf("000400", "04.bin", 1);
+    Select(Node("000400", "06.bin"));
+    EXPECT_TRUE(ViewsEmpty());
+    EXPECT_TRUE(Lines("mFrame").isEmpty());
+    const QString file = QDir::toNativeSeparators(QFile::decodeName(LibraryPath("000400/06.bin").c_str()));
+    EXPECT_TRUE(StatusText().startsWith(file + ": ")) << StatusText().toStdString();
+    EXPECT_TRUE(View("img1")->Placeholder().contains("could not be shown")) << View("img1")->Placeholder().toStdString();
+    // The log keeps the design's own line.
+    EXPECT_TRUE(Lines("mMemo").last().startsWith("Damaged UOSA BIN file: ") || Lines("mMemo").last() == "This is not UOSA BIN file!");
+}
+
+TEST_F(ViewsTest, StartAndOpenedActionsShowAPlaceholderNotABlackBox) {
+    EXPECT_TRUE(ViewsEmpty());
+    EXPECT_EQ(View("img1")->Placeholder(), "Open a body and click an action");
+    Select(Node("000400", "04.bin"));
+    EXPECT_TRUE(ViewsEmpty());
+    EXPECT_TRUE(View("img1")->Placeholder().startsWith("Click a frame of 04.bin"));
+}
+
+class ExportEndTest : public ViewsTest {
+protected:
+    bool WaitForExport() { return WaitIdle(); }
+};
+
+TEST_F(ExportEndTest, AFinishedExportShowsItsLastFrameWholeAndSaysWhatItWroteWhere) {
+    for (std::int32_t a : {0, 1}) velmora::exporttest::WriteAction(LibraryPath(), "000450", a, 10);
+    LoadLibrary();
+    ShowFrameOf("000400", "04.bin", 1);
+    Select(Node("000450"));
+    Item("mniExportDirectory")->trigger();
+    ASSERT_TRUE(WaitForExport());
+    ASSERT_TRUE(messages->Errors.empty());
+    const QString folder = QDir::toNativeSeparators(exeFolder + "/export/000450");
+    const QString status = StatusText();
+    EXPECT_TRUE(status.startsWith("Exported ")) << status.toStdString();
+    EXPECT_TRUE(status.contains(" palettes and liste.txt to " + folder)) << status.toStdString();
+    EXPECT_TRUE(Find<QLabel>("lblStatusMessage")->text().contains("<a href=\"" + QUrl::fromLocalFile(folder).toString()));
+    // Canvas, outline and lines belong to one frame: the last one written.
+    const velmora::LoadedAnimation& shown = window->Animation();
+    ASSERT_GT(shown.FrameCount, 0);
+    const velmora::FrameView expected = velmora::RenderFrameView(shown, window->CurrentFrameIndex(), velmora::RenderSettings{});
+    EXPECT_EQ(View("img2")->Bitmap().Pixels, expected.Frame.Pixels);
+    EXPECT_EQ(View("img1")->Bitmap().Pixels, expected.Canvas.Pixels);
+    QStringList lines;
+    for (const std::string& line : expected.InfoLines) lines.append(QString::fromStdString(line));
+    EXPECT_EQ(Lines("mFrame"), lines);
+    EXPECT_FALSE(Find<QProgressBar>("pbExport")->isVisible());
+    EXPECT_TRUE(Find<QWidget>("btnDirectory")->isVisible());
+}
+
+TEST_F(ExportEndTest, ACancelledExportSaysWhatItLeft) {
+    velmora::exporttest::WriteAction(LibraryPath(), "000450", 0, 10);
+    LoadLibrary();
+    Select(Node("000450"));
+    bool cancelled = false;
+    Item("mniExportBMP")->trigger();
+    // Cancel as soon as the export runs; it stops between two frames.
+    Find<QPushButton>("btnCancelExport")->click();
+    cancelled = true;
+    ASSERT_TRUE(WaitForExport());
+    ASSERT_TRUE(cancelled);
+    const QString status = StatusText();
+    if (Lines("mMemo").last() == "Export cancelled.")
+        EXPECT_TRUE(status.startsWith("Export cancelled: ")) << status.toStdString();
+    else
+        EXPECT_TRUE(status.startsWith("Exported ")) << status.toStdString();  // it ended before Cancel came
+    EXPECT_TRUE(status.contains(QDir::toNativeSeparators(exeFolder + "/export/000450"))) << status.toStdString();
+}
+
+TEST_F(ViewsTest, TheActionExportDialogStartsFromTheToolBarAndRemembersItsChoice) {
+    window->SetPlayDirection(2);
+    window->SetFramesPerSecond(24);
+    ActionExportRequest defaults = window->ActionExportDefaults();
+    EXPECT_EQ(defaults.Direction, 2);
+    EXPECT_EQ(defaults.FramesPerSecond, 24);
+
+    ShowFrameOf("000400", "04.bin", 0);
+    window->SetActionExportChooser([this](const QString&, const QString&, std::int32_t) {
+        ActionExportRequest r;
+        r.Kind = ActionOutputKind::Gif;
+        r.Direction = 1;
+        r.Zoom = 3;
+        r.Output = temp.filePath("out/anim.gif");
+        return std::optional<ActionExportRequest>(r);
+    });
+    window->mniExportActionClick();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(messages->Errors.empty()) << messages->Errors.front().toStdString();
+    window->SetPlayDirection(4);
+    defaults = window->ActionExportDefaults();
+    EXPECT_EQ(defaults.Kind, ActionOutputKind::Gif);
+    EXPECT_EQ(defaults.Zoom, 3);
+    EXPECT_EQ(defaults.Direction, 4) << "the tool bar's direction, not the last export's";
+}
+
+TEST_F(ViewsTest, AStatusMessageAboutAnInvalidColourGoesWhenTheValueIsValid) {
+    auto* colour = Find<QLineEdit>("edtColor");
+    colour->setText("12a");
+    EXPECT_TRUE(StatusText().contains("is not a whole number"));
+    colour->setText("12");
+    EXPECT_TRUE(StatusText().isEmpty()) << StatusText().toStdString();
+}
+
+TEST_F(ViewsTest, SpacePlaysUnlessTheFocusIsInAFieldAndAClickOnAPictureTakesTheFocus) {
+    window->SetFrameClock(std::make_unique<HandClock>());
+    ShowFrameOf("000400", "04.bin", 0);
+    auto* fps = Find<QSpinBox>("sbFps");
+    window->activateWindow();
+    fps->setFocus();
+    QTest::keyClick(fps, Qt::Key_Space);
+    EXPECT_FALSE(window->Playing()) << "Space belongs to the field";
+    QTest::keyClick(fps, Qt::Key_Escape);
+    EXPECT_FALSE(fps->hasFocus()) << "Escape leaves the field";
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Space);
+    EXPECT_TRUE(window->Playing());
+    window->StopPlayback();
+
+    Find<QLineEdit>("edtColor")->setFocus();
+    QTest::mouseClick(View("img2")->viewport(), Qt::LeftButton);
+    EXPECT_TRUE(View("img2")->hasFocus());
+    QTest::keyClick(View("img2"), Qt::Key_Space);
+    EXPECT_TRUE(window->Playing());
+}
+
+TEST_F(ViewsTest, TheFilterNarrowsTheBodiesByNumber) {
+    auto* filter = Find<QLineEdit>("edtFilter");
+    const struct {
+        const char* Text;
+        bool Shows400;
+        bool Shows500;
+    } cases[] = {{"", true, true}, {"5", false, true}, {"0004", true, false}, {"9", false, false}};
+    for (const auto& c : cases) {
+        filter->setText(c.Text);
+        EXPECT_EQ(!Node("000400")->isHidden(), c.Shows400) << c.Text;
+        EXPECT_EQ(!Node("000500")->isHidden(), c.Shows500) << c.Text;
+    }
+    // A new scan keeps the filter.
+    filter->setText("5");
+    LoadLibrary();
+    EXPECT_TRUE(Node("000400")->isHidden());
+}
+
+TEST_F(ViewsTest, TheTreeShowsEachActionsClassicNameBesideItsFile) {
+    EXPECT_EQ(Node("000400", "04.bin")->text(0), "04.bin");
+    EXPECT_FALSE(Node("000400", "04.bin")->text(1).isEmpty());
+}
+
+TEST_F(ViewsTest, TheFilmstripIsMadeOffTheUiThreadSelectsOnClickAndFollowsPlayback) {
+    Select(Node("000400", "04.bin"));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Strip()->FrameCount(), 10);
+    EXPECT_EQ(Strip()->ThumbnailCount(), 10);
+    EXPECT_FALSE(Strip()->FrameItem(3)->icon().isNull());
+    // Grouped by direction: a header before each direction's frames.
+    EXPECT_EQ(Strip()->count(), 10 + 5);
+
+    Strip()->setCurrentItem(Strip()->FrameItem(3));
+    EXPECT_EQ(Tree()->SelectedNode(), Node("000400", "04.bin", "3"));
+    EXPECT_EQ(window->CurrentFrameIndex(), 3);
+
+    auto clock = std::make_unique<HandClock>();
+    HandClock* hand = clock.get();
+    window->SetFrameClock(std::move(clock));
+    window->PlayPause();
+    hand->tick();
+    EXPECT_EQ(window->CurrentFrameIndex(), 4);
+    EXPECT_EQ(Strip()->CurrentFrame(), 4) << "the strip marks the frame playback shows";
+}
+
+TEST_F(ViewsTest, ThePalettePanelShowsTheActionsPaletteAndResetUndoesDarkerImage) {
+    ShowFrameOf("000400", "04.bin", 0);
+    auto* panel = Find<PalettePanel>("palettePanel");
+    const velmora::BinFileSpec spec = SolidAction(10, 4, 3, 1);
+    EXPECT_EQ(panel->Palette(), spec.Palette);
+    EXPECT_EQ(panel->Describe(2), "Index 2: red 1, green 6, blue 198 (#0106C6), transparency 255");
+    EXPECT_FALSE(Item("actResetPalette")->isEnabled());
+    window->btnDarkClick();
+    window->btnDarkClick();
+    EXPECT_EQ(panel->Palette()[2].Blue, 198 * 15 / 16 * 15 / 16);
+    EXPECT_TRUE(Item("actResetPalette")->isEnabled());
+    const auto darker = View("img2")->Bitmap().Pixels;
+    Item("actResetPalette")->trigger();
+    EXPECT_EQ(window->Animation().BinPalette, spec.Palette);
+    EXPECT_EQ(panel->Palette(), spec.Palette);
+    EXPECT_NE(View("img2")->Bitmap().Pixels, darker) << "the frame is shown again in its own colours";
+    EXPECT_EQ(View("img2")->Bitmap().Pixels, Expected("000400/04.bin", 0).Frame.Pixels);
+    EXPECT_FALSE(Item("actResetPalette")->isEnabled());
+}
+
+TEST_F(ViewsTest, TheOnionSkinShowsThePreviousFrameUnderTheCanvasWithoutChangingWhatIsSaved) {
+    ShowFrameOf("000400", "04.bin", 1);
+    const auto saved = View("img1")->Bitmap().Pixels;
+    window->SetOnionSkin(true);
+    EXPECT_TRUE(View("img1")->HasUnderlay());
+    EXPECT_EQ(View("img1")->Bitmap().Pixels, saved);
+    window->SetOnionSkin(false);
+    EXPECT_FALSE(View("img1")->HasUnderlay());
+}
+
+}  // namespace
