@@ -62,16 +62,24 @@ AnimationResult EncodeActionAnimation(const LoadedAnimation& anim, AnimationForm
         throw Error("The animation would hold " + std::to_string(zoomedTotal) + " pixels, more than " +
                     std::to_string(limits.MaxTotalPixels) + ".");
 
+    // Frames are drawn as the encoder asks for them, one held at a time; the canvas
+    // size is the plan's, whatever the frames hold.
     const std::size_t steps = plan.Slots.size() + 1;
-    std::vector<Bitmap32> frames;
-    frames.reserve(plan.Slots.size());
-    for (const FrameSlot& slot : plan.Slots) {
-        frames.push_back(ScaleNearest(RenderOnCanvas(anim, plan, slot, settings, limits), options.Zoom, limits.Bitmap));
-        ReportProgress(progress, frames.size(), steps);
-    }
-    result.FrameCount = frames.size();
-    result.Width = frames.front().Width;
-    result.Height = frames.front().Height;
+    Bitmap32 current;
+    FrameStream frames;
+    frames.Count = plan.Slots.size();
+    frames.Width = plan.Canvas.Width * options.Zoom;
+    frames.Height = plan.Canvas.Height * options.Zoom;
+    frames.Frame = [&](std::size_t index) -> const Bitmap32& {
+        current = Bitmap32{};  // the last one goes before the next is drawn
+        current = ScaleNearest(RenderOnCanvas(anim, plan, plan.Slots[index], settings, limits), options.Zoom,
+                               limits.Bitmap);
+        return current;
+    };
+    frames.Encoded = [&](std::size_t encoded) { ReportProgress(progress, encoded, steps); };
+    result.FrameCount = frames.Count;
+    result.Width = frames.Width;
+    result.Height = frames.Height;
     result.Bytes = format == AnimationFormat::Gif ? EncodeAnimatedGif(frames, result.Timing.GifDelay)
                                                   : EncodeAnimatedWebp(frames, result.Timing.WebpDurationMs);
     ReportProgress(progress, steps, steps);

@@ -42,8 +42,9 @@ struct AnimationResult {
     std::int32_t Height = 0;
 };
 
-// Draws the direction's frames on their common canvas, enlarges them and encodes them.
-// Progress counts the frames drawn and then one step for the encoding.
+// Draws the direction's frames on their common canvas, enlarges them and encodes them,
+// one frame at a time: the memory it needs is a few canvases and the file, however
+// many frames there are. Progress counts the frames encoded and then one step for the end.
 // Throws Error for options outside their limits and as PlanAction and the encoders do.
 AnimationResult EncodeActionAnimation(const LoadedAnimation& anim, AnimationFormat format,
                                       const AnimationOptions& options, const RenderSettings& settings,

@@ -49,20 +49,17 @@ Rect OpaqueBounds(const Bitmap32& frame) {
     return {left, top, right - left + 1, bottom - top + 1};
 }
 
-// Sorted distinct opaque colours, stopping once there are more than `enough` (kept small).
-std::vector<std::uint32_t> OpaqueColours(std::span<const Bitmap32> frames, std::size_t enough) {
-    std::vector<std::uint32_t> colours;
-    for (const Bitmap32& frame : frames) {
-        for (TColor32 c : frame.Pixels) {
-            if (!Opaque(c)) continue;
-            const std::uint32_t rgb = c & kRgbMask;
-            const auto at = std::lower_bound(colours.begin(), colours.end(), rgb);
-            if (at != colours.end() && *at == rgb) continue;
-            colours.insert(at, rgb);
-            if (colours.size() > enough) return colours;
-        }
+// Adds the distinct opaque colours of `frame` to the sorted `colours`, stopping once
+// there are more than `enough` (kept small).
+void AddOpaqueColours(const Bitmap32& frame, std::size_t enough, std::vector<std::uint32_t>& colours) {
+    for (TColor32 c : frame.Pixels) {
+        if (!Opaque(c)) continue;
+        const std::uint32_t rgb = c & kRgbMask;
+        const auto at = std::lower_bound(colours.begin(), colours.end(), rgb);
+        if (at != colours.end() && *at == rgb) continue;
+        colours.insert(at, rgb);
+        if (colours.size() > enough) return;
     }
-    return colours;
 }
 
 // The smallest colour that is not among the sorted `colours`: it stands for transparency.
@@ -224,31 +221,40 @@ private:
     GifFileType* gif_ = nullptr;
 };
 
-void CheckFrames(std::span<const Bitmap32> frames, std::int32_t delay) {
-    if (frames.empty()) throw Error("An animated GIF needs at least one frame.");
-    const Bitmap32& first = frames.front();
-    if (first.Empty() || first.Width > kGifMaxSide || first.Height > kGifMaxSide)
-        throw Error("A GIF cannot hold a picture of " + std::to_string(first.Width) + " x " +
-                    std::to_string(first.Height) + " pixels.");
-    for (const Bitmap32& frame : frames)
-        if (frame.Width != first.Width || frame.Height != first.Height ||
-            frame.Pixels.size() != std::size_t(first.Width) * std::size_t(first.Height))
-            throw Error("The frames of an animated GIF must all be " + std::to_string(first.Width) + " x " +
-                        std::to_string(first.Height) + " pixels.");
+void CheckStream(const FrameStream& frames, std::int32_t delay) {
+    if (frames.Count == 0) throw Error("An animated GIF needs at least one frame.");
+    if (frames.Width <= 0 || frames.Height <= 0 || frames.Width > kGifMaxSide || frames.Height > kGifMaxSide)
+        throw Error("A GIF cannot hold a picture of " + std::to_string(frames.Width) + " x " +
+                    std::to_string(frames.Height) + " pixels.");
     if (delay < 1 || delay > kGifMaxDelay)
         throw Error("A GIF frame delay of " + std::to_string(delay) + " hundredths of a second is not within 1 to " +
                     std::to_string(kGifMaxDelay) + ".");
 }
 
+// Frame `index`, refused unless it has the stream's size.
+const Bitmap32& CheckedFrame(const FrameStream& frames, std::size_t index) {
+    const Bitmap32& frame = frames.Frame(index);
+    if (frame.Width != frames.Width || frame.Height != frames.Height ||
+        frame.Pixels.size() != std::size_t(frames.Width) * std::size_t(frames.Height))
+        throw Error("The frames of an animated GIF must all be " + std::to_string(frames.Width) + " x " +
+                    std::to_string(frames.Height) + " pixels.");
+    return frame;
+}
+
 }  // namespace
 
-std::vector<std::uint8_t> EncodeAnimatedGif(std::span<const Bitmap32> frames, std::int32_t delayCentiseconds) {
-    CheckFrames(frames, delayCentiseconds);
+std::vector<std::uint8_t> EncodeAnimatedGif(const FrameStream& frames, std::int32_t delayCentiseconds) {
+    CheckStream(frames, delayCentiseconds);
     std::vector<std::uint8_t> bytes;
     try {
-        // Entry 0 of a shared palette is the transparent one, so 255 colours fit.
-        const std::vector<std::uint32_t> colours = OpaqueColours(frames, kMaxPaletteSize - 1);
-        const bool shared = colours.size() <= kMaxPaletteSize - 1;
+        // The screen's palette comes before the first frame, so a first pass over the
+        // frames gathers their colours; entry 0 of a shared palette is the transparent
+        // one, so 255 colours fit.
+        constexpr std::size_t kEnough = kMaxPaletteSize - 1;
+        std::vector<std::uint32_t> colours;
+        for (std::size_t i = 0; i < frames.Count && colours.size() <= kEnough; ++i)
+            AddOpaqueColours(CheckedFrame(frames, i), kEnough, colours);
+        const bool shared = colours.size() <= kEnough;
         std::vector<std::uint32_t> sharedPalette;
         if (shared) {
             sharedPalette.push_back(AbsentColour(colours));
@@ -257,17 +263,23 @@ std::vector<std::uint8_t> EncodeAnimatedGif(std::span<const Bitmap32> frames, st
         const ColourMap sharedMap = shared ? MakeColourMap(sharedPalette) : nullptr;
 
         GifWriter writer(bytes);
-        writer.Screen(frames.front().Width, frames.front().Height, sharedMap.get());
+        writer.Screen(frames.Width, frames.Height, sharedMap.get());
         writer.LoopForever();
-        for (const Bitmap32& frame : frames) {
+        for (std::size_t i = 0; i < frames.Count; ++i) {
+            const Bitmap32& frame = CheckedFrame(frames, i);
             GifFrame encoded = shared ? SharedFrame(frame, colours) : OwnPaletteFrame(frame);
             writer.Frame(encoded, delayCentiseconds);
+            if (frames.Encoded) frames.Encoded(i + 1);
         }
         writer.Close();
     } catch (const std::bad_alloc&) {
         throw Error("Not enough memory to encode the animated GIF.");
     }
     return bytes;
+}
+
+std::vector<std::uint8_t> EncodeAnimatedGif(std::span<const Bitmap32> frames, std::int32_t delayCentiseconds) {
+    return EncodeAnimatedGif(StreamOf(frames), delayCentiseconds);
 }
 
 }  // namespace velmora

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/base/types.h"
+#include "core/picture/framestream.h"
 
 namespace velmora {
 
@@ -23,8 +24,10 @@ inline constexpr std::int32_t kGifMaxSide = 65535;
 // opaque colours of all frames fit one palette it is shared and exact; otherwise
 // every frame gets its own palette, exact where it fits and reduced with the
 // median cut of ReduceToPalette where it does not.
+// Frames are read twice, first for their colours, then to encode them one at a time.
 // Throws Error for no frames, frames of different or empty sizes, a delay outside
 // 1..65535, or a failure of giflib.
+std::vector<std::uint8_t> EncodeAnimatedGif(const FrameStream& frames, std::int32_t delayCentiseconds);
 std::vector<std::uint8_t> EncodeAnimatedGif(std::span<const Bitmap32> frames, std::int32_t delayCentiseconds);
 
 }  // namespace velmora

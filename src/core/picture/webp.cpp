@@ -31,20 +31,14 @@ private:
     WebPPicture picture_;
 };
 
-void CheckFrames(std::span<const Bitmap32> frames, std::int32_t durationMs, int effort) {
-    if (frames.empty()) throw Error("An animated WebP needs at least one frame.");
-    const Bitmap32& first = frames.front();
-    if (first.Empty() || first.Width > kWebpMaxSide || first.Height > kWebpMaxSide)
-        throw Error("A WebP cannot hold a picture of " + std::to_string(first.Width) + " x " +
-                    std::to_string(first.Height) + " pixels (at most " + std::to_string(kWebpMaxSide) +
+void CheckStream(const FrameStream& frames, std::int32_t durationMs, int effort) {
+    if (frames.Count == 0) throw Error("An animated WebP needs at least one frame.");
+    if (frames.Width <= 0 || frames.Height <= 0 || frames.Width > kWebpMaxSide || frames.Height > kWebpMaxSide)
+        throw Error("A WebP cannot hold a picture of " + std::to_string(frames.Width) + " x " +
+                    std::to_string(frames.Height) + " pixels (at most " + std::to_string(kWebpMaxSide) +
                     " on a side).");
-    for (const Bitmap32& frame : frames)
-        if (frame.Width != first.Width || frame.Height != first.Height ||
-            frame.Pixels.size() != std::size_t(first.Width) * std::size_t(first.Height))
-            throw Error("The frames of an animated WebP must all be " + std::to_string(first.Width) + " x " +
-                        std::to_string(first.Height) + " pixels.");
     if (durationMs < 1) throw Error("A WebP frame must last at least 1 ms, not " + std::to_string(durationMs) + ".");
-    if (std::int64_t(durationMs) * std::int64_t(frames.size()) > std::numeric_limits<int>::max())
+    if (std::int64_t(durationMs) * std::int64_t(frames.Count) > std::numeric_limits<int>::max())
         throw Error("The animation would last longer than a WebP can time.");
     if (effort < 0 || effort > 9) throw Error("WebP effort " + std::to_string(effort) + " is not between 0 and 9.");
 }
@@ -56,10 +50,10 @@ std::string EncoderError(WebPAnimEncoder* encoder) {
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeAnimatedWebp(std::span<const Bitmap32> frames, std::int32_t durationMs, int effort) {
-    CheckFrames(frames, durationMs, effort);
-    const int width = frames.front().Width;
-    const int height = frames.front().Height;
+std::vector<std::uint8_t> EncodeAnimatedWebp(const FrameStream& frames, std::int32_t durationMs, int effort) {
+    CheckStream(frames, durationMs, effort);
+    const int width = frames.Width;
+    const int height = frames.Height;
 
     WebPAnimEncoderOptions options;
     if (!WebPAnimEncoderOptionsInit(&options)) throw Error("libwebp does not match the version Velmora was built with.");
@@ -76,7 +70,12 @@ std::vector<std::uint8_t> EncodeAnimatedWebp(std::span<const Bitmap32> frames, s
     config.exact = 1;
 
     int timestamp = 0;
-    for (const Bitmap32& frame : frames) {
+    for (std::size_t i = 0; i < frames.Count; ++i) {
+        const Bitmap32& frame = frames.Frame(i);
+        if (frame.Width != width || frame.Height != height ||
+            frame.Pixels.size() != std::size_t(width) * std::size_t(height))
+            throw Error("The frames of an animated WebP must all be " + std::to_string(width) + " x " +
+                        std::to_string(height) + " pixels.");
         Picture picture;
         picture->use_argb = 1;
         picture->width = width;
@@ -88,6 +87,7 @@ std::vector<std::uint8_t> EncodeAnimatedWebp(std::span<const Bitmap32> frames, s
         if (!WebPAnimEncoderAdd(encoder.get(), picture.get(), timestamp, &config))
             throw Error(EncoderError(encoder.get()));
         timestamp += durationMs;
+        if (frames.Encoded) frames.Encoded(i + 1);
     }
     // The last frame's duration is the distance to this closing timestamp.
     if (!WebPAnimEncoderAdd(encoder.get(), nullptr, timestamp, nullptr)) throw Error(EncoderError(encoder.get()));
@@ -104,6 +104,10 @@ std::vector<std::uint8_t> EncodeAnimatedWebp(std::span<const Bitmap32> frames, s
     }
     WebPDataClear(&data);
     return bytes;
+}
+
+std::vector<std::uint8_t> EncodeAnimatedWebp(std::span<const Bitmap32> frames, std::int32_t durationMs, int effort) {
+    return EncodeAnimatedWebp(StreamOf(frames), durationMs, effort);
 }
 
 }  // namespace velmora
