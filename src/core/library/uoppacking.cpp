@@ -41,23 +41,43 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-std::vector<std::uint8_t> ReadWholeFile(const fs::path& path, std::uint64_t limit) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) throw Error("Cannot read file \"" + path.string() + "\". It is not a regular file.");
-    const std::uintmax_t length = fs::file_size(path, ec);
-    if (ec) throw Error("Cannot read file \"" + path.string() + "\". " + ec.message());
-    if (length > limit)
-        throw Error("Cannot pack file \"" + path.string() + "\": " + std::to_string(length) +
-                    " bytes, more than the limit of " + std::to_string(limit));
-    errno = 0;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) throw Error("Cannot read file \"" + path.string() + "\". " + std::strerror(errno));
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
-    if (std::ferror(file.get()) || got != bytes.size())
-        throw Error("Cannot read file \"" + path.string() + "\". The file could not be read whole.");
-    return bytes;
-}
+// An entry's file, read a piece at a time as the archive writer asks for it. Refused
+// before reading when it is no regular file or longer than the limit, and when it grows
+// past the limit while it is read.
+class EntryFile {
+public:
+    EntryFile(const fs::path& path, std::uint64_t limit) : path_(path), limit_(limit) {
+        std::error_code ec;
+        if (!fs::is_regular_file(path, ec))
+            throw Error("Cannot read file \"" + path.string() + "\". It is not a regular file.");
+        const std::uintmax_t length = fs::file_size(path, ec);
+        if (ec) throw Error("Cannot read file \"" + path.string() + "\". " + ec.message());
+        if (length > limit) TooLong(length);
+        errno = 0;
+        file_.reset(std::fopen(path.c_str(), "rb"));
+        if (!file_) throw Error("Cannot read file \"" + path.string() + "\". " + std::strerror(errno));
+    }
+
+    std::size_t Read(std::span<std::uint8_t> into) {
+        const std::size_t got = std::fread(into.data(), 1, into.size(), file_.get());
+        if (std::ferror(file_.get()))
+            throw Error("Cannot read file \"" + path_.string() + "\". The file could not be read whole.");
+        read_ += got;
+        if (read_ > limit_) TooLong(read_);
+        return got;
+    }
+
+private:
+    [[noreturn]] void TooLong(std::uint64_t length) const {
+        throw Error("Cannot pack file \"" + path_.string() + "\": " + std::to_string(length) +
+                    " bytes, more than the limit of " + std::to_string(limit_));
+    }
+
+    fs::path path_;
+    std::uint64_t limit_;
+    std::unique_ptr<std::FILE, FileCloser> file_;
+    std::uint64_t read_ = 0;
+};
 
 // `inner` lies in `outer` (or is it), after resolving links and "..".
 bool LiesWithin(const fs::path& inner, const fs::path& outer) {
@@ -144,7 +164,11 @@ PackingSummary PackLibrary(const fs::path& root, const fs::path& archive, UopCom
     for (const std::string& line : scan.Log)
         if (line.starts_with("Error in directory name: "))
             summary.Log.push_back("Left out folder \"" + (root / line.substr(25)).string() + "\": its name is not a body id");
-    std::vector<UopInput> entries;
+    struct Entry {
+        std::uint64_t Hash;
+        fs::path File;
+    };
+    std::vector<Entry> entries;
     std::set<std::uint64_t> packed;
     for (const TreeNode& body : scan.Roots) {
         const std::optional<std::int32_t> bodyId = TryStrToInt(body.Text);
@@ -162,10 +186,20 @@ PackingSummary PackLibrary(const fs::path& root, const fs::path& archive, UopCom
                                       ", action " + std::to_string(*actionNumber) + " is packed already");
                 continue;
             }
-            entries.push_back({hash, ReadWholeFile(path, limits.MaxEntryLength), compression, 0, false});
+            entries.push_back({hash, path});
         }
     }
-    WriteUopArchive(archive, entries);
+    // The archive goes to the disk one piece of one file at a time, whatever its size.
+    AtomicFileWriter file(archive);
+    UopFileSink sink(file);
+    UopStreamWriter writer(sink, entries.size());
+    for (const Entry& entry : entries) {
+        EntryFile input(entry.File, limits.MaxEntryLength);
+        writer.Add(entry.Hash, compression, 0, [&input](std::span<std::uint8_t> into) { return input.Read(into); },
+                   entry.File.string());
+    }
+    writer.Finish();
+    file.Commit();
     summary.Files = entries.size();
     return summary;
 }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -93,6 +96,37 @@ TEST_F(UopArchiveTest, ReadsBackStoredAndZlibEntriesOverSeveralBlocks) {
         EXPECT_EQ(archive.Read(*entry), inputs[i].Bytes) << i;
     }
     EXPECT_LT(archive.Find(0x22)->CompressedLength, 5000u);
+}
+
+// Entries of several pieces each go to the file one piece at a time, their tables filled
+// in afterwards; the file holds what the archive built whole in memory holds, and the
+// deflated entry is what zlib makes of the whole entry at once.
+TEST_F(UopArchiveTest, AnArchiveWrittenPieceByPieceIsTheArchiveBuiltWhole) {
+    std::vector<std::uint8_t> text(std::size_t(3) << 20);
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = std::uint8_t("velmora "[i % 8] + (i * 2654435761u >> 29));
+    const std::vector<UopInput> inputs = {
+        {0x11, text, UopCompression::Zlib, 0, false},
+        {0x22, Bytes((std::size_t(5) << 19) + 3, 2), UopCompression::Stored, 8, false},
+        {0x33, {}, UopCompression::Stored, 0, true},
+        {0x44, Bytes(10, 4), UopCompression::Zlib, 0, false},
+    };
+    const UopWriteOptions options{.BlockCapacity = 2, .FirstBlock = 0x40};
+    const std::vector<std::uint8_t> whole = BuildUopArchive(inputs, options);
+    WriteUopArchive(dir_ / "streamed.uop", inputs, options);
+    std::ifstream in(dir_ / "streamed.uop", std::ios::binary);
+    const std::vector<std::uint8_t> streamed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(streamed == whole) << streamed.size() << " bytes against " << whole.size();
+
+    const UopArchive archive = UopArchive::Open(Write(whole));
+    const UopEntry* entry = archive.Find(0x11);
+    ASSERT_NE(entry, nullptr);
+    uLongf length = compressBound(uLong(text.size()));
+    std::vector<std::uint8_t> deflated(length);
+    ASSERT_EQ(compress2(deflated.data(), &length, text.data(), uLong(text.size()), Z_DEFAULT_COMPRESSION), Z_OK);
+    deflated.resize(length);
+    ASSERT_EQ(entry->CompressedLength, deflated.size());
+    EXPECT_TRUE(std::equal(deflated.begin(), deflated.end(), whole.begin() + std::ptrdiff_t(entry->DataOffset)));
+    EXPECT_EQ(archive.Read(*entry), text);
 }
 
 TEST_F(UopArchiveTest, AnEmptyArchiveHasNoEntries) {
