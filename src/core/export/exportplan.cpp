@@ -33,6 +33,17 @@ std::string LeftoverNote(const std::string& sourceName, std::int32_t frameCount,
 
 std::int32_t BodyIdOf(const std::string& bodyName) { return StrToInt(bodyName); }
 
+std::uint64_t PlannedLoadLength(const BodyExportRequest& request, std::int32_t bodyId) {
+    std::uint64_t total = 0;
+    const std::int32_t slots =
+        request.Kind == ExportKind::MulPatcher ? ActionSlotCount(bodyId) : kPlainExportSlots;
+    for (std::int32_t action = 0; action * kDirections < slots; ++action) {
+        const std::int32_t source = SourceFor(request, bodyId, action);
+        if (source >= 0) total += request.Source->LoadLength(BodyFolderName(bodyId), ActionFileName(source));
+    }
+    return total;
+}
+
 ExportPlan PlanBodyExport(const BodyExportRequest& request, std::int32_t bodyId, const std::atomic<bool>* cancel) {
     ExportPlan plan;
     plan.BodyId = bodyId;

@@ -31,6 +31,10 @@ struct ExportPlan {
 // The body id of a body folder name; throws Error "'<name>' is not a valid integer value".
 std::int32_t BodyIdOf(const std::string& bodyName);
 
+// The bytes PlanBodyExport will read into memory for the body (the sum of its sources'
+// lengths, a source taken twice counted twice), found without reading them.
+std::uint64_t PlannedLoadLength(const BodyExportRequest& request, std::int32_t bodyId);
+
 // Loads every source the export will take. A source that cannot be read ends the plan
 // there: it is the last action, and the export stops on it.
 ExportPlan PlanBodyExport(const BodyExportRequest& request, std::int32_t bodyId, const std::atomic<bool>* cancel);

@@ -8,12 +8,54 @@
 #include <optional>
 #include <thread>
 
+#include "core/export/exportplan.h"
+
 namespace velmora {
 
 namespace {
 
+// The source bytes the bodies under way hold together. Bodies take their turn in list
+// order, so a large one waiting for room is not passed by smaller ones for ever.
+class MemoryBudget {
+public:
+    explicit MemoryBudget(std::uint64_t limit) : limit_(limit) {}
+
+    // Waits for body `turn`'s place and for room for `bytes` (or for no body to hold
+    // any); gives up waiting when the export is cancelled, as the body will load nothing.
+    // Returns what was taken, for Release.
+    std::uint64_t Take(std::size_t turn, std::uint64_t bytes, const std::atomic<bool>* cancel) {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (cancel && cancel->load()) return 0;
+            if (turn == nextTurn_ && (held_ == 0 || bytes <= limit_ - std::min(held_, limit_))) break;
+            changed_.wait_for(lock, std::chrono::milliseconds(100));
+        }
+        held_ += bytes;
+        ++nextTurn_;
+        changed_.notify_all();
+        return bytes;
+    }
+
+    void Release(std::uint64_t bytes) {
+        {
+            std::lock_guard lock(mutex_);
+            held_ -= bytes;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::uint64_t limit_;
+    std::uint64_t held_ = 0;
+    std::size_t nextTurn_ = 0;
+};
+
 // What the workers share with the calling thread.
 struct SharedState {
+    explicit SharedState(std::uint64_t budget) : Budget(budget) {}
+    MemoryBudget Budget;
     std::mutex Mutex;
     std::condition_variable Changed;
     std::vector<std::optional<BodyExportResult>> Results;  // filled by the workers
@@ -46,6 +88,14 @@ void Work(const BodyExportRequest& base, const std::vector<std::string>& bodies,
             counted = p.FramesDone;
         };
         BodyExportResult result;
+        std::uint64_t taken = 0;
+        try {
+            const std::uint64_t needs = PlannedLoadLength(request, BodyIdOf(request.BodyName));
+            taken = shared.Budget.Take(body, needs, cancel);
+        } catch (const Error&) {
+            // A name that is no body id: ExportBody says so and loads nothing.
+            taken = shared.Budget.Take(body, 0, cancel);
+        }
         try {
             result = ExportBody(request, observer);
         } catch (const std::exception& e) {
@@ -55,6 +105,7 @@ void Work(const BodyExportRequest& base, const std::vector<std::string>& bodies,
             result.ErrorText = "body " + bodies[body] + ": " + e.what();
         }
         result.LastAnimation.reset();  // only the window shows it; it would wait here for nothing
+        shared.Budget.Release(taken);
         {
             std::lock_guard lock(shared.Mutex);
             shared.Results[body] = std::move(result);
@@ -66,8 +117,9 @@ void Work(const BodyExportRequest& base, const std::vector<std::string>& bodies,
 }  // namespace
 
 LibraryExportSummary ExportLibrary(const BodyExportRequest& request, const std::vector<std::string>& bodies,
-                                   std::size_t threads, const LibraryExportObserver& observer) {
-    SharedState shared;
+                                   std::size_t threads, const LibraryExportObserver& observer,
+                                   std::uint64_t memoryBudget) {
+    SharedState shared(memoryBudget);
     shared.Results.resize(bodies.size());
     const std::size_t workers = std::max<std::size_t>(1, std::min(threads, bodies.size()));
     std::vector<std::thread> pool;

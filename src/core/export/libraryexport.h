@@ -34,9 +34,16 @@ struct LibraryExportSummary {
     LibraryExportProgress Progress;
 };
 
+// What the bodies exporting side by side may hold of their source files together.
+inline constexpr std::uint64_t kDefaultExportMemoryBudget = std::uint64_t(1) << 30;
+
 // Exports the bodies named in `bodies` with `request` (its BodyName is replaced per body)
 // on `threads` worker threads (at least one). A body that fails stops only itself.
+// Bodies start in order, each once the source files it loads fit `memoryBudget` beside
+// those of the bodies under way; one larger than the budget waits until it runs alone.
+// So more threads make the export faster, not larger.
 LibraryExportSummary ExportLibrary(const BodyExportRequest& request, const std::vector<std::string>& bodies,
-                                   std::size_t threads, const LibraryExportObserver& observer = {});
+                                   std::size_t threads, const LibraryExportObserver& observer = {},
+                                   std::uint64_t memoryBudget = kDefaultExportMemoryBudget);
 
 }  // namespace velmora

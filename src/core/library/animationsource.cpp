@@ -24,6 +24,12 @@ LoadResult FolderAnimationSource::Load(std::string_view bodyName, std::string_vi
     return LoadBinFile(ActionPath(bodyName, actionName), anim);
 }
 
+std::uint64_t FolderAnimationSource::LoadLength(std::string_view bodyName, std::string_view actionName) const {
+    std::error_code ec;
+    const std::uintmax_t length = std::filesystem::file_size(ActionPath(bodyName, actionName), ec);
+    return ec ? 0 : std::uint64_t(length);
+}
+
 std::string FolderAnimationSource::Describe(std::string_view bodyName, std::string_view actionName) const {
     return ActionPath(bodyName, actionName).string();
 }

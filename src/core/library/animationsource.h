@@ -34,6 +34,11 @@ public:
     // How messages name that action: the file's path for a folder library.
     virtual std::string Describe(std::string_view bodyName, std::string_view actionName) const = 0;
 
+    // The bytes that loading the action reads into memory (its file's length), 0 when
+    // there is no such action or the source cannot tell: what exports running side by
+    // side share their memory by.
+    virtual std::uint64_t LoadLength(std::string_view, std::string_view) const { return 0; }
+
     // The same for a body id and an action number, named as a library names them.
     LoadResult Load(std::int32_t bodyId, std::int32_t action, LoadedAnimation& anim) const {
         return Load(BodyFolderName(bodyId), ActionFileName(action), anim);
@@ -50,6 +55,7 @@ public:
     LoadResult Load(std::string_view bodyName, std::string_view actionName,
                     LoadedAnimation& anim) const override;
     std::string Describe(std::string_view bodyName, std::string_view actionName) const override;
+    std::uint64_t LoadLength(std::string_view bodyName, std::string_view actionName) const override;
     using AnimationSource::Load;
 
     // The action's file: a plain join of the root and both names, which may not exist.

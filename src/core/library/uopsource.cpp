@@ -203,6 +203,16 @@ LoadResult UopAnimationSource::Load(std::string_view bodyName, std::string_view 
     return ParseBinFile(*bytes, anim);
 }
 
+std::uint64_t UopAnimationSource::LoadLength(std::string_view bodyName, std::string_view actionName) const {
+    try {
+        const std::shared_ptr<const Contents> contents = CurrentContents();
+        const Contents::Ref* winner = contents->Find(UopNameHash(UopEntryName(bodyName, actionName)));
+        return winner ? winner->Entry->DecompressedLength : 0;
+    } catch (const Error&) {
+        return 0;  // the load that follows reports the damage
+    }
+}
+
 std::string UopAnimationSource::Describe(std::string_view bodyName, std::string_view actionName) const {
     return (root_ / std::string(bodyName) / std::string(actionName)).string();
 }

@@ -30,6 +30,7 @@ public:
     LoadResult Load(std::string_view bodyName, std::string_view actionName,
                     LoadedAnimation& anim) const override;
     std::string Describe(std::string_view bodyName, std::string_view actionName) const override;
+    std::uint64_t LoadLength(std::string_view bodyName, std::string_view actionName) const override;
     using AnimationSource::Load;
 
     const std::vector<std::filesystem::path>& Archives() const { return archives_; }
