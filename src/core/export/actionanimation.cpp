@@ -72,10 +72,17 @@ AnimationResult EncodeActionAnimation(const LoadedAnimation& anim, AnimationForm
     frames.Height = plan.Canvas.Height * options.Zoom;
     frames.Frame = [&](std::size_t index) -> const Bitmap32& {
         current = Bitmap32{};  // the last one goes before the next is drawn
-        current = ScaleNearest(RenderOnCanvas(anim, plan, plan.Slots[index], settings, limits), options.Zoom,
-                               limits.Bitmap);
+        current = RenderOnCanvas(anim, plan, plan.Slots[index], settings, limits);
+        if (options.Zoom > 1) current = ScaleNearest(current, options.Zoom, limits.Bitmap);
         return current;
     };
+    // Enlarging adds no colour.
+    if (options.Zoom > 1)
+        frames.SameColours = [&](std::size_t index) -> const Bitmap32& {
+            current = Bitmap32{};
+            current = RenderOnCanvas(anim, plan, plan.Slots[index], settings, limits);
+            return current;
+        };
     frames.Encoded = [&](std::size_t encoded) { ReportProgress(progress, encoded, steps); };
     result.FrameCount = frames.Count;
     result.Width = frames.Width;

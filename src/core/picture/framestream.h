@@ -18,6 +18,9 @@ struct FrameStream {
     // Frame `index` (0..Count-1), valid until the next call. An encoder may ask for a
     // frame more than once.
     std::function<const Bitmap32&(std::size_t index)> Frame;
+    // When set, a picture with exactly the colours of Frame(index) that is cheaper to
+    // make (the frame before it is enlarged), for encoders that look at colours only.
+    std::function<const Bitmap32&(std::size_t index)> SameColours;
     // Called, when set, after each frame is encoded with the number encoded so far; it
     // may throw to stop the encoding.
     std::function<void(std::size_t encoded)> Encoded;

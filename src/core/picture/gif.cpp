@@ -253,7 +253,7 @@ std::vector<std::uint8_t> EncodeAnimatedGif(const FrameStream& frames, std::int3
         constexpr std::size_t kEnough = kMaxPaletteSize - 1;
         std::vector<std::uint32_t> colours;
         for (std::size_t i = 0; i < frames.Count && colours.size() <= kEnough; ++i)
-            AddOpaqueColours(CheckedFrame(frames, i), kEnough, colours);
+            AddOpaqueColours(frames.SameColours ? frames.SameColours(i) : CheckedFrame(frames, i), kEnough, colours);
         const bool shared = colours.size() <= kEnough;
         std::vector<std::uint32_t> sharedPalette;
         if (shared) {
