@@ -5,6 +5,7 @@
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
+#include "interrupt.h"
 #include "optiontables.h"
 
 namespace velmora::cli {
@@ -52,7 +53,8 @@ int RunAnimate(std::span<const std::string> args) {
     const ActionInput input = LoadActionInput(parsed, request.File);
     AnimationResult result;
     RunOnInput(input.Name, [&] {
-        result = EncodeActionAnimation(input.Anim, request.Format, request.Animation, request.Settings);
+        result = EncodeActionAnimation(input.Anim, request.Format, request.Animation, request.Settings, {},
+                                       InterruptAsCancel::StopOnSignal());
     });
     WriteWholeFile(request.Output, {std::as_bytes(std::span(result.Bytes.data(), result.Bytes.size()))});
     if (request.Format == AnimationFormat::Gif) {

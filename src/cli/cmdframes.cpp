@@ -4,6 +4,7 @@
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
+#include "interrupt.h"
 #include "optiontables.h"
 
 namespace velmora::cli {
@@ -29,7 +30,7 @@ int RunFrames(std::span<const std::string> args) {
     const ActionInput input = LoadActionInput(parsed, file);
     // Everything about the input is checked before the first file is written.
     RunOnInput(input.Name, [&] { PlanAction(input.Anim, direction); });
-    WriteFrameSequence(input.Anim, input.Origin, direction, settings, folder);
+    WriteFrameSequence(input.Anim, input.Origin, direction, settings, folder, {}, InterruptAsCancel::StopOnSignal());
     return kExitSuccess;
 }
 

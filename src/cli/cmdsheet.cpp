@@ -7,6 +7,7 @@
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
+#include "interrupt.h"
 #include "optiontables.h"
 
 namespace velmora::cli {
@@ -49,7 +50,9 @@ int RunSheet(std::span<const std::string> args) {
     CheckOutsideInputLibrary(parsed, request.File, {request.Output, request.Json});
     const ActionInput input = LoadActionInput(parsed, request.File);
     SpriteSheet sheet;
-    RunOnInput(input.Name, [&] { sheet = BuildSpriteSheet(input.Anim, request.Sheet, request.Settings); });
+    RunOnInput(input.Name, [&] {
+        sheet = BuildSpriteSheet(input.Anim, request.Sheet, request.Settings, {}, InterruptAsCancel::StopOnSignal());
+    });
     WriteSpriteSheet(sheet, input.Origin, request.Settings, request.Output, request.Json);
     return kExitSuccess;
 }

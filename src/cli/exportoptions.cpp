@@ -18,10 +18,6 @@ AnimationType ParseType(const std::string& word) {
     throw UsageError("unknown animation type '" + word + "' (monster, animal or sea)");
 }
 
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-extern "C" void OnInterrupt(int) { interrupted.store(true); }
-
 }  // namespace
 
 ExportChoice ReadExportChoice(const ParsedArgs& parsed) {
@@ -78,11 +74,5 @@ std::string ProgressBarCells(int filled) {
     filled = filled < 0 ? 0 : filled > kProgressBarCells ? kProgressBarCells : filled;
     return "[" + std::string(std::size_t(filled), '#') + std::string(std::size_t(kProgressBarCells - filled), '.') + "]";
 }
-
-InterruptAsCancel::InterruptAsCancel() : previous_(std::signal(SIGINT, OnInterrupt)) {}
-
-InterruptAsCancel::~InterruptAsCancel() { std::signal(SIGINT, previous_); }
-
-const std::atomic<bool>* InterruptAsCancel::Flag() { return &interrupted; }
 
 }  // namespace velmora::cli

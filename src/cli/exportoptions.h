@@ -1,5 +1,5 @@
 // What `export` and `export-all` share: the choice of export with its render settings
-// and output folder, a progress line on a terminal, and Ctrl-C as a request to stop.
+// and output folder, and a progress line on a terminal.
 #pragma once
 
 #include <atomic>
@@ -10,6 +10,7 @@
 #include "core/library/actiontables.h"
 #include "core/render/rendersettings.h"
 #include "cliargs.h"
+#include "interrupt.h"
 
 namespace velmora::cli {
 
@@ -51,20 +52,5 @@ private:
 // "[######..................]": `filled` of 24 cells.
 std::string ProgressBarCells(int filled);
 inline constexpr int kProgressBarCells = 24;
-
-// While it lives, Ctrl-C sets Flag() instead of ending the tool, so an export stops
-// between two frames and leaves no picture half written.
-class InterruptAsCancel {
-public:
-    InterruptAsCancel();
-    ~InterruptAsCancel();
-    InterruptAsCancel(const InterruptAsCancel&) = delete;
-    InterruptAsCancel& operator=(const InterruptAsCancel&) = delete;
-
-    static const std::atomic<bool>* Flag();
-
-private:
-    void (*previous_)(int);
-};
 
 }  // namespace velmora::cli

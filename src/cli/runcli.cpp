@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/base/types.h"
 #include "cliargs.h"
 #include "clicommon.h"
+#include "interrupt.h"
 
 namespace velmora::cli {
 namespace {
@@ -33,21 +35,34 @@ int UsageFailure(const std::string& where, const std::string& message) {
     return kExitUsage;
 }
 
+// These only read: a signal ends them at once. Every other command stops on one as
+// InterruptAsCancel says, leaving no unfinished file.
+bool OnlyReads(const Command& command) { return command.Name == "info" || command.Name == "scan"; }
+
 int RunCommand(const Command& command, const std::vector<std::string>& args) {
     const std::string where = std::string(kToolName) + " " + std::string(command.Name);
+    std::optional<InterruptAsCancel> stopOnSignal;
+    if (!OnlyReads(command)) stopOnSignal.emplace();
+    // After a signal the stop's own error (a cancelled write or export) says nothing new.
+    auto report = [](std::string_view text) {
+        if (InterruptAsCancel::Signal() == 0) PrintError(text);
+    };
+    int code = kExitFailure;
     try {
-        return command.Run(args);
+        code = command.Run(args);
     } catch (const UsageError& e) {
         return UsageFailure(where, std::string(command.Name) + ": " + e.what());
     } catch (const Failure& e) {
-        PrintError(e.what());
+        report(e.what());
     } catch (const velmora::Error& e) {
-        PrintError(e.what());
+        report(e.what());
     } catch (const std::bad_alloc&) {
-        PrintError("out of memory");
+        report("out of memory");
     } catch (const std::exception& e) {
-        PrintError(e.what());
+        report(e.what());
     }
+    if (InterruptAsCancel::Signal() == 0) return code;
+    PrintError(StoppedLine());
     return kExitFailure;
 }
 
