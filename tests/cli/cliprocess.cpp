@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,6 +89,36 @@ CliRun RunCli(const std::vector<std::string>& args) {
         if (errno != EINTR) throw std::runtime_error("waitpid failed");
     if (WIFEXITED(status)) run.ExitCode = WEXITSTATUS(status);
     return run;
+}
+
+pid_t SpawnCli(const std::vector<std::string>& args, const std::string& errorFile) {
+    std::vector<std::string> copies = args;
+    std::string program = VELMORA_CLI_PATH;
+    std::vector<char*> argv{program.data()};
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        const int err = errorFile.empty() ? null : ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(null, 1);
+        ::dup2(err, 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+CliExit WaitForCli(pid_t pid) {
+    int status = 0;
+    struct rusage usage {};
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    CliExit done;
+    done.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    done.Killed = WIFSIGNALED(status);
+    done.PeakKiB = usage.ru_maxrss;  // kilobytes on Linux
+    return done;
 }
 
 }  // namespace velmora::clitest

@@ -1,6 +1,9 @@
 // Runs the velmora-cli executable as a child process and captures what it says.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,5 +17,19 @@ struct CliRun {
 
 // Runs velmora-cli with exactly these arguments (no shell in between).
 CliRun RunCli(const std::vector<std::string>& args);
+
+// velmora-cli started and left running, its standard output thrown away and its
+// standard error sent to `errorFile` (thrown away when empty), for tests that watch or
+// signal it.
+pid_t SpawnCli(const std::vector<std::string>& args, const std::string& errorFile = "");
+
+struct CliExit {
+    int ExitCode = -1;     // -1 when a signal ended it
+    bool Killed = false;
+    std::int64_t PeakKiB = 0;  // the largest resident size it reached
+};
+
+// Waits for the started tool to end (reaping it: use only once per pid).
+CliExit WaitForCli(pid_t pid);
 
 }  // namespace velmora::clitest

@@ -1,0 +1,221 @@
+// The tool stopped by a signal part way through its work, and its peak memory on inputs
+// made to be as large as the limits allow, watched from outside as a child process.
+// A stop at any moment ends with exit 1 and the line saying what stays, leaves no
+// unfinished file, and keeps a file it was replacing; animate, pack and export-all
+// need a few pictures or pieces of memory, not the whole input or output.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/base/lebytes.h"
+#include "core/format/binwriter.h"
+#include "core/library/uoppacking.h"
+#include "clifixtures.h"
+#include "cliprocess.h"
+
+namespace velmora::clitest {
+namespace {
+
+namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+constexpr std::int64_t kMiB = 1024;  // in KiB, as ru_maxrss counts
+// What the tool needs besides its work: code, libraries, stdio buffers.
+constexpr std::int64_t kSmallConstantKiB = 48 * kMiB;
+
+// An action of `frames` frames with no pixels on a side x side canvas: a file of a few
+// hundred bytes whose every frame is a whole canvas once drawn.
+void WriteEmptyFrames(const fs::path& path, std::int16_t side, int frames) {
+    BinFileSpec layout;
+    layout.MainEndX = side;
+    layout.MainEndY = side;
+    layout.Palette.assign(4, TBINColor{200, 100, 50, 0});
+    for (int i = 0; i < frames; ++i) {
+        BinFrameSpec frame;
+        frame.EndX = side;
+        frame.EndY = side;
+        frame.RawStream = std::vector<std::uint8_t>{};
+        layout.Frames.push_back(frame);
+    }
+    fs::create_directories(path.parent_path());
+    WriteBytes(path, BuildBinFile(layout));
+}
+
+// A sparse action file of `length` bytes: five small frames, the rest zeros the header counts.
+void WriteLongAction(const fs::path& path, std::int64_t length) {
+    BinFileSpec layout;
+    layout.MainEndX = 10;
+    layout.MainEndY = 10;
+    layout.Palette.assign(4, TBINColor{1, 2, 3, 0});
+    for (int i = 0; i < 5; ++i) {
+        BinFrameSpec frame;
+        frame.EndX = 4;
+        frame.EndY = 2;
+        frame.RawStream = std::vector<std::uint8_t>{};
+        layout.Frames.push_back(frame);
+    }
+    std::vector<std::uint8_t> bytes = BuildBinFile(layout);
+    WriteLe<std::int32_t>(bytes.data() + 8, std::int32_t(length));
+    fs::create_directories(path.parent_path());
+    WriteBytes(path, bytes);
+    fs::resize_file(path, std::uintmax_t(length));
+}
+
+// `bodies` body folders of one long action each.
+void WriteLongLibrary(const fs::path& root, int bodies, std::int64_t length) {
+    for (int b = 0; b < bodies; ++b) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%06d", 200 + b);
+        WriteLongAction(root / name / "04.bin", length);
+    }
+}
+
+std::vector<fs::path> FilesUnder(const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_regular_file(ec)) files.push_back(it->path());
+    return files;
+}
+
+bool Unfinished(const fs::path& file) {
+    return file.filename().string().find(".velmora-unfinished-") != std::string::npos;
+}
+
+std::size_t CountUnfinished(const fs::path& folder) {
+    std::size_t n = 0;
+    for (const fs::path& f : FilesUnder(folder)) n += Unfinished(f);
+    return n;
+}
+
+std::size_t CountFinished(const fs::path& folder) { return FilesUnder(folder).size() - CountUnfinished(folder); }
+
+// The tool has its stop handling in place (it catches SIGTERM) and is at work.
+bool Listening(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
+
+// Waits for `moment`, then sends `signal`; false when the tool ended first.
+bool SignalAt(pid_t pid, const std::function<bool()>& moment, int signal) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (Listening(pid) && moment()) return ::kill(pid, signal) == 0;
+        if (::waitpid(pid, nullptr, WNOHANG | WNOWAIT) == pid) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+}
+
+TEST(CliStop, ASignalAtAnyMomentLeavesOnlyFinishedFilesAndSaysSo) {
+    TempFolder folder;
+    const fs::path library = folder.Path() / "long";
+    WriteLongLibrary(library, 4, std::int64_t(40) << 20);
+    const fs::path archive = folder.Path() / "archive" / "AnimationFrame1.uop";
+    fs::create_directories(archive.parent_path());
+    PackLibrary(library, archive, UopCompression::Stored);
+    const fs::path sheetInput = folder.Path() / "frames.bin";
+    WriteEmptyFrames(sheetInput, 800, 40);
+
+    const fs::path out = folder.Path() / "out";
+    const struct {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::function<bool()> Moment;
+        int Signal;
+        fs::path Kept;  // a file of the same name from before, which must stay as it was
+    } cases[] = {
+        {"pack, SIGINT while the archive is unfinished",
+         {"pack", library.string(), "-o", (out / "a.uop").string()},
+         [&] { return CountUnfinished(out) > 0; }, SIGINT, out / "a.uop"},
+        {"pack, SIGTERM as it starts", {"pack", library.string(), "-o", (out / "b.uop").string()},
+         [] { return true; }, SIGTERM, out / "b.uop"},
+        {"unpack, SIGHUP after the first file", {"unpack", archive.parent_path().string(), "-o", (out / "u").string()},
+         [&] { return CountFinished(out / "u") > 0; }, SIGHUP, {}},
+        {"export-all, SIGTERM after some pictures",
+         {"export-all", library.string(), "--bmp", "-j", "2", "-o", (out / "e").string()},
+         [&] { return CountFinished(out / "e") > 2; }, SIGTERM, {}},
+        {"sheet, SIGINT while the frames are drawn",
+         {"sheet", sheetInput.string(), "-o", (out / "s.png").string()},
+         [] { return true; }, SIGINT, out / "s.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        if (!c.Kept.empty()) WriteBytes(c.Kept, {'o', 'l', 'd'});
+        const std::string errors = (folder.Path() / "errors.txt").string();
+        const pid_t pid = SpawnCli(c.Args, errors);
+        ASSERT_TRUE(SignalAt(pid, c.Moment, c.Signal)) << "the tool ended before the moment came";
+        const CliExit done = WaitForCli(pid);
+        EXPECT_EQ(done.ExitCode, 1);
+        const std::string said = ReadText(errors);
+        EXPECT_NE(said.find("velmora-cli: stopped by SIG"), std::string::npos) << said;
+        EXPECT_NE(said.find("no unfinished file is left"), std::string::npos) << said;
+        EXPECT_EQ(CountUnfinished(out), 0u);
+        if (!c.Kept.empty()) {
+            EXPECT_EQ(ReadText(c.Kept), "old");
+        }
+    }
+}
+
+TEST(CliStop, PeakMemoryIsAFewPicturesOrPiecesWhateverTheInputHolds) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizers' own bookkeeping would be measured";
+    TempFolder folder;
+    // Ten frames a direction of 2000 x 2000: 16 MB a canvas, 160 MB all frames of one.
+    const fs::path frames = folder.Path() / "frames.bin";
+    WriteEmptyFrames(frames, 2000, 50);
+    const std::int64_t canvasKiB = std::int64_t(2000) * 2000 * 4 / 1024;
+    const fs::path library = folder.Path() / "long";
+    WriteLongLibrary(library, 4, std::int64_t(40) << 20);
+    const struct {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::int64_t BoundKiB;
+    } cases[] = {
+        {"animate as GIF: the frame and the one it is drawn from",
+         {"animate", frames.string(), "-o", (folder.Path() / "a.gif").string()}, 3 * canvasKiB + kSmallConstantKiB},
+        {"animate as WebP: the frame, its copy and libwebp's canvases",
+         {"animate", frames.string(), "-o", (folder.Path() / "a.webp").string()}, 7 * canvasKiB + kSmallConstantKiB},
+        {"pack of 160 MiB: pieces of one file", {"pack", library.string(), "-o", (folder.Path() / "p.uop").string()},
+         64 * kMiB},
+        {"pack with zlib", {"pack", library.string(), "--zlib", "-o", (folder.Path() / "z.uop").string()}, 64 * kMiB},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const CliExit done = WaitForCli(SpawnCli(c.Args));
+        EXPECT_EQ(done.ExitCode, 0);
+        EXPECT_LE(done.PeakKiB, c.BoundKiB) << "peak " << done.PeakKiB / kMiB << " MiB";
+        std::printf("[ memory   ] %s: peak %lld MiB\n", c.Name, static_cast<long long>(done.PeakKiB / kMiB));
+    }
+}
+
+}  // namespace
+}  // namespace velmora::clitest

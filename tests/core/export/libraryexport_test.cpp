@@ -1,0 +1,115 @@
+// export-all's memory budget: bodies side by side hold their source files together only
+// up to the budget, however many threads there are.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../base/folderfixture.h"
+#include "core/base/lebytes.h"
+#include "core/export/libraryexport.h"
+#include "core/format/binwriter.h"
+#include "core/library/animationsource.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+constexpr std::int64_t kBodyBytes = std::int64_t(24) << 20;
+
+// Resident kilobytes now and at the peak since the last ResetPeak, from /proc (Linux).
+std::int64_t StatusKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::stoll(line.substr(std::string(field).size()));
+    return -1;
+}
+bool ResetPeak() { return bool(std::ofstream("/proc/self/clear_refs") << "5"); }
+
+class LibraryExportBudgetTest : public FolderTest {
+protected:
+    // Four bodies of one sparse action each: five small frames, the rest zeros the
+    // header counts, so every load holds kBodyBytes.
+    void SetUp() override {
+        FolderTest::SetUp();
+        BinFileSpec layout;
+        layout.MainEndX = 10;
+        layout.MainEndY = 10;
+        layout.Palette.assign(4, TBINColor{1, 2, 3, 0});
+        for (int i = 0; i < 5; ++i) {
+            BinFrameSpec frame;
+            frame.EndX = 4;
+            frame.EndY = 2;
+            frame.RawStream = std::vector<std::uint8_t>{};
+            layout.Frames.push_back(frame);
+        }
+        std::vector<std::uint8_t> bytes = BuildBinFile(layout);
+        WriteLe<std::int32_t>(bytes.data() + 8, std::int32_t(kBodyBytes));
+        for (int b = 0; b < 4; ++b) {
+            const std::string body = BodyFolderName(300 + b);
+            bodies_.push_back(body);
+            fs::create_directories(dir_ / "library" / body);
+            const fs::path file = dir_ / "library" / body / "04.bin";
+            std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            fs::resize_file(file, std::uintmax_t(kBodyBytes));
+        }
+    }
+
+    // Kilobytes the export added to the peak, all four bodies on four threads.
+    std::int64_t PeakGrowth(std::uint64_t budget) {
+        FolderAnimationSource source(dir_ / "library");
+        AnimIndex index;
+        source.Scan(index);
+        BodyExportRequest request;
+        request.Source = &source;
+        request.Index = &index;
+        request.Kind = ExportKind::PlainBmp;
+        request.OutputRoot = dir_ / "out";
+        EXPECT_TRUE(ResetPeak());
+        const std::int64_t before = StatusKiB("VmRSS:");
+        const LibraryExportSummary summary = ExportLibrary(request, bodies_, 4, {}, budget);
+        EXPECT_EQ(summary.Failed, 0u);
+        EXPECT_EQ(summary.Progress.BodiesDone, 4u);
+        return StatusKiB("VmHWM:") - before;
+    }
+
+    std::vector<std::string> bodies_;
+};
+
+TEST_F(LibraryExportBudgetTest, BodiesTogetherHoldNoMoreThanTheBudgetAllows) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizers' own bookkeeping would be measured";
+    if (!ResetPeak()) GTEST_SKIP() << "this system cannot reset a process's peak memory";
+    const std::int64_t bodyKiB = kBodyBytes / 1024;
+    // Room for one body: they go one after the other.
+    const std::int64_t oneAtATime = PeakGrowth(std::uint64_t(kBodyBytes) + (std::uint64_t(8) << 20));
+    // Room for two.
+    const std::int64_t twoAtATime = PeakGrowth(std::uint64_t(2 * kBodyBytes) + (std::uint64_t(8) << 20));
+    // A budget smaller than one body: each waits to run alone.
+    const std::int64_t alone = PeakGrowth(std::uint64_t(1) << 20);
+    std::printf("[ memory   ] four 24 MiB bodies on four threads: %lld, %lld and %lld MiB\n",
+                static_cast<long long>(oneAtATime / 1024), static_cast<long long>(twoAtATime / 1024),
+                static_cast<long long>(alone / 1024));
+    EXPECT_LE(oneAtATime, bodyKiB + bodyKiB / 2);
+    EXPECT_LE(alone, bodyKiB + bodyKiB / 2);
+    EXPECT_LE(twoAtATime, 2 * bodyKiB + bodyKiB / 2);
+}
+
+}  // namespace
+}  // namespace velmora
