@@ -31,7 +31,8 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-constexpr std::int64_t kBodyBytes = std::int64_t(24) << 20;
+// Past glibc's largest mmap threshold (32 MiB), so every load is mapped and given back whole.
+constexpr std::int64_t kBodyBytes = std::int64_t(40) << 20;
 
 // Resident kilobytes now and at the peak since the last ResetPeak, from /proc (Linux).
 std::int64_t StatusKiB(const char* field) {
@@ -103,7 +104,7 @@ TEST_F(LibraryExportBudgetTest, BodiesTogetherHoldNoMoreThanTheBudgetAllows) {
     const std::int64_t twoAtATime = PeakGrowth(std::uint64_t(2 * kBodyBytes) + (std::uint64_t(8) << 20));
     // A budget smaller than one body: each waits to run alone.
     const std::int64_t alone = PeakGrowth(std::uint64_t(1) << 20);
-    std::printf("[ memory   ] four 24 MiB bodies on four threads: %lld, %lld and %lld MiB\n",
+    std::printf("[ memory   ] four 40 MiB bodies on four threads: %lld, %lld and %lld MiB\n",
                 static_cast<long long>(oneAtATime / 1024), static_cast<long long>(twoAtATime / 1024),
                 static_cast<long long>(alone / 1024));
     EXPECT_LE(oneAtATime, bodyKiB + bodyKiB / 2);
