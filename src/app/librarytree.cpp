@@ -46,7 +46,7 @@ void NameTreeWidget::resizeEvent(QResizeEvent* event) {
         return;
     }
     // Names first, wide enough for a body and its files; the second column takes the rest.
-    const int names = std::min(viewport()->width() / 2, indentation() * 2 + fontMetrics().horizontalAdvance(QStringLiteral("000000.bin")) + 12);
+    const int names = std::min(viewport()->width() - 24, indentation() * 2 + fontMetrics().horizontalAdvance(QStringLiteral("000000.bin")) + 12);
     header()->resizeSection(0, names);
     header()->resizeSection(1, std::max(0, viewport()->width() - names));
 }

@@ -226,8 +226,8 @@ void MainWindow::BuildPanels() {
     outer->addLayout(rootRow);
 
     // Starting sizes; a remembered state replaces them (RestoreSettings).
-    splMain->setSizes({220, 240, 660});
-    trees->setSizes({170, 50});
+    splMain->setSizes({260, 250, 610});
+    trees->setSizes({190, 40});
     splInfo->setSizes({mFrame->fontMetrics().lineSpacing() * 14 + 16, 330, 200});
     splViews->setSizes({240, 300, 300, 110});
 }

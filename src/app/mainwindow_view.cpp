@@ -185,7 +185,10 @@ void MainWindow::ShowClassicNames() {
         QTreeWidgetItem* body = tvTree->topLevelItem(i);
         for (int j = 0; j < body->childCount(); ++j) {
             QTreeWidgetItem* action = body->child(j);
-            action->setText(1, QString::fromStdString(velmora::ActionCaption(RawNodeName(action).toStdString(), type)));
+            // The caption repeats the file's name, which the first column shows already.
+            const QString caption = QString::fromStdString(velmora::ActionCaption(RawNodeName(action).toStdString(), type));
+            const qsizetype dash = caption.indexOf(QStringLiteral(" \u2014 "));
+            action->setText(1, dash >= 0 ? caption.mid(dash + 3) : caption);
         }
     }
 }

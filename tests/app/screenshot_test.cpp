@@ -4,10 +4,11 @@
 //   velmora_app_tests --gtest_filter=WindowPicture.*
 // VELMORA_SCREENSHOT_LIBRARY may name a library to load; else the demo library is
 // written to a temporary folder. VELMORA_SCREENSHOT_MENU may name a menu of the menu
-// bar ("mnuFile") to show open.
+// bar ("mnuFile") to show open; VELMORA_SCREENSHOT_SIZE ("800x600") the window's size.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -40,10 +41,14 @@ TEST(WindowPicture, SavesTheWindowWithTheDemoLibraryAndAFrameShown) {
     }
 
     MainWindow window;
+    // VELMORA_SCREENSHOT_SIZE=800x600 takes the window at that outer size.
+    const QStringList size = qEnvironmentVariable("VELMORA_SCREENSHOT_SIZE").split(QLatin1Char('x'));
+    if (size.size() == 2) window.resize(size[0].toInt(), size[1].toInt());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.findChild<QLineEdit*>("edit2")->setText(library);
     window.btnDirectoryClick();
+    while (window.Busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     auto* tree = window.findChild<LibraryTreeWidget*>("tvTree");
     ASSERT_GT(tree->topLevelItemCount(), 0);
     QTreeWidgetItem* body = tree->topLevelItem(0);
@@ -56,6 +61,7 @@ TEST(WindowPicture, SavesTheWindowWithTheDemoLibraryAndAFrameShown) {
     action->setExpanded(true);
     tree->setCurrentItem(frame);
     tree->setFocus();
+    while (window.Busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     velmora::Zoom zoom{false, 3};
     velmora::ParseZoom(qEnvironmentVariable("VELMORA_SCREENSHOT_ZOOM", "3x").toStdString(), zoom);
     window.SetZoom(zoom);
