@@ -8,11 +8,22 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
+
+# The tests export whole libraries through the atomic writer, which syncs every file it
+# finishes; on a disk, waiting for those syncs is most of their run time. Their scratch
+# folders therefore go to a RAM file system when there is one: the same code runs, its
+# syncs just return at once.
+test_tmp=${TMPDIR:-/tmp}
+if [[ -d /dev/shm && -w /dev/shm ]]; then
+  test_tmp=$(mktemp -d /dev/shm/velmora-tests-XXXXXX)
+  trap 'rm -rf "$test_tmp"' EXIT
+fi
+
 run_suite() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DVELMORA_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs")
+  (cd "$dir" && TMPDIR="$test_tmp" ctest --output-on-failure -j "$jobs")
 }
 
 echo "== normal build =="
