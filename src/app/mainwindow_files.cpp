@@ -5,16 +5,30 @@
 #include <QStatusBar>
 
 #include "core/base/filewrite.h"
+#include "core/base/outputguard.h"
 #include "core/format/palettefiles.h"
+#include "core/library/libraryinputs.h"
 #include "core/picture/bmp.h"
 #include "core/picture/png.h"
 #include "imageview.h"
 #include "librarytree.h"
 #include "mainwindow.h"
 
+namespace {
+
+// Nothing the library holds is written, whichever way a path leads there.
+void CheckOutsideLibrary(const velmora::AnimationSource& library, std::initializer_list<std::filesystem::path> files) {
+    velmora::OutputGuard guard;
+    velmora::GuardLibraryInputs(library, guard);
+    for (const std::filesystem::path& file : files) guard.CheckFile(file);
+}
+
+}  // namespace
+
 void MainWindow::mniSaveBMPClick() {
     RunHandler([this] {
         const QString bmp = exeFolder_.Path() + QStringLiteral("picture.bmp");
+        CheckOutsideLibrary(LibrarySource(), {PathFromText(bmp), std::filesystem::path("picture.png")});
         velmora::SaveBitmapAsBmp(frameView->Bitmap(), PathFromText(bmp));
         // A bare name: the PNG goes to the current working directory. Its failure ends nothing.
         const QString png = QDir::current().absoluteFilePath(QStringLiteral("picture.png"));
@@ -48,6 +62,7 @@ void MainWindow::SaveFrameAs() {
         else if (suffix == QLatin1String("png")) bmp = false;
         else file += bmp ? QStringLiteral(".bmp") : QStringLiteral(".png");
         const velmora::Bitmap32& picture = canvas ? canvasView->Bitmap() : frameView->Bitmap();
+        CheckOutsideLibrary(LibrarySource(), {PathFromText(file)});
         if (bmp)
             velmora::SaveBitmapAsBmp(picture, PathFromText(file));
         else
@@ -63,6 +78,7 @@ void MainWindow::mniSaveimageClick() {
         if (!body) return;
         const std::filesystem::path path =
             PathFromText(exeFolder_.Path() + QStringLiteral("export")) / PathFromRawName(RawNodeName(body) + ".bmp");
+        CheckOutsideLibrary(LibrarySource(), {path});
         velmora::SaveBitmapAsBmp(canvasView->Bitmap(), path);
         body->setExpanded(false);
         ConfirmSaved({QString::fromStdString(path.string())});
@@ -72,6 +88,7 @@ void MainWindow::mniSaveimageClick() {
 void MainWindow::mniExportUOFiddlerpaletteClick() {
     RunHandler([this] {
         const QString file = exeFolder_.Path() + QStringLiteral("palette.txt");
+        CheckOutsideLibrary(LibrarySource(), {PathFromText(file)});
         velmora::WriteFileBytes(PathFromText(file), velmora::UOFiddlerPaletteText(document_.Animation().BinPalette));
         ConfirmSaved({file});
     });

@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "core/base/types.h"
-#include "core/export/bodyexport.h"
 #include "clicommon.h"
 #include "renderoptions.h"
 
@@ -20,18 +19,6 @@ ActionInput LoadActionInput(const ParsedArgs& parsed, const std::string& input) 
         result.Origin.Stem = std::filesystem::path(loaded.Name).stem().string();
     }
     return result;
-}
-
-void CheckOutsideInputLibrary(const ParsedArgs& parsed, const std::string& input,
-                              const std::vector<std::string>& outputs, const std::vector<std::string>& folders) {
-    if (!parsed.Value(kBodyOption) || !parsed.Value(kActionOption)) return;
-    try {
-        for (const std::string& output : outputs)
-            CheckOutsideLibrary(input, std::filesystem::absolute(output).parent_path());
-        for (const std::string& folder : folders) CheckOutsideLibrary(input, folder);
-    } catch (const Error& e) {
-        throw Failure(e.what());
-    }
 }
 
 std::int32_t ParseDirection(const std::string& text, bool allowAll) {

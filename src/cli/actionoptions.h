@@ -38,11 +38,6 @@ struct ActionInput {
 };
 ActionInput LoadActionInput(const ParsedArgs& parsed, const std::string& input);
 
-// With --body and --action, INPUT is a library, which is never written: a Failure when
-// the folder of any of `outputs` lies in it. `folders` are outputs that are folders.
-void CheckOutsideInputLibrary(const ParsedArgs& parsed, const std::string& input,
-                              const std::vector<std::string>& outputs, const std::vector<std::string>& folders = {});
-
 // "all" (when allowed) or 0..4; anything else is a UsageError.
 std::int32_t ParseDirection(const std::string& text, bool allowAll);
 

@@ -4,7 +4,10 @@
 #include <filesystem>
 
 #include "core/base/integertext.h"
+#include "core/base/nametext.h"
+#include "core/base/outputguard.h"
 #include "core/library/animationsource.h"
+#include "core/library/libraryinputs.h"
 #include "cliargs.h"
 
 namespace velmora::cli {
@@ -59,6 +62,21 @@ InputAnimation LoadInputAnimation(const ParsedArgs& parsed, const std::string& i
     throw Failure(name + ": cannot be loaded");
 }
 
+void GuardOutputs(const ParsedArgs& parsed, const std::string& input, const std::vector<std::string>& files,
+                  const std::vector<std::string>& folders) {
+    try {
+        OutputGuard guard;
+        if (parsed.Value(kBodyOption) || parsed.Value(kActionOption))
+            GuardLibraryInputs(input, guard);
+        else
+            guard.AddInputFile(input);
+        for (const std::string& file : files) guard.CheckFile(file);
+        for (const std::string& folder : folders) guard.CheckFolder(folder);
+    } catch (const Error& e) {
+        throw Failure(e.what());
+    }
+}
+
 std::int32_t ParseInteger(const std::string& text) {
     if (auto value = TryStrToInt(text)) return *value;
     throw UsageError(NotAnIntegerMessage(text));
@@ -74,7 +92,7 @@ void PrintOut(std::string_view text) { std::fwrite(text.data(), 1, text.size(), 
 
 void PrintError(std::string_view text) {
     std::string line = std::string(kToolName) + ": ";
-    line += text;
+    line += EscapeControlCharacters(text);  // a name in the message cannot forge a line
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/format/animdata.h"
 #include "cliargs.h"
@@ -28,6 +29,13 @@ struct InputAnimation {
 };
 InputAnimation LoadInputAnimation(const ParsedArgs& parsed, const std::string& input);
 
+// Nothing the command reads is written: a Failure, before anything is written, when
+// one of the `files` or `folders` (outputs that are folders) would land on the input
+// INPUT (with --body and --action the library INPUT, else the BIN file and the library
+// above its body folder), through whatever path.
+void GuardOutputs(const ParsedArgs& parsed, const std::string& input, const std::vector<std::string>& files,
+                  const std::vector<std::string>& folders = {});
+
 // A signed 32-bit integer, or UsageError "'<text>' is not a valid integer value".
 std::int32_t ParseInteger(const std::string& text);
 
@@ -37,7 +45,8 @@ void CheckFrameIndex(const LoadedAnimation& anim, std::int32_t frame, const std:
 // Writes the bytes to standard output as they are.
 void PrintOut(std::string_view text);
 
-// Writes "velmora-cli: <text>" and a line end to standard error.
+// Writes "velmora-cli: <text>" and a line end to standard error, control characters
+// in the text shown escaped.
 void PrintError(std::string_view text);
 
 }  // namespace velmora::cli

@@ -49,7 +49,7 @@ int RunAnimate(std::span<const std::string> args) {
         return kExitSuccess;
     }
     const AnimateRequest request = ReadRequest(parsed);
-    CheckOutsideInputLibrary(parsed, request.File, {request.Output});
+    GuardOutputs(parsed, request.File, {request.Output});
     const ActionInput input = LoadActionInput(parsed, request.File);
     AnimationResult result;
     RunOnInput(input.Name, [&] {

@@ -5,7 +5,10 @@
 #include <thread>
 
 #include "core/export/libraryexport.h"
+#include "core/base/nametext.h"
+#include "core/base/outputguard.h"
 #include "core/library/animationsource.h"
+#include "core/library/libraryinputs.h"
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
@@ -70,6 +73,14 @@ int RunExportAll(std::span<const std::string> args) {
     if (!std::filesystem::exists(std::filesystem::status(call.Root, ec))) throw Failure(call.Root + ": no such folder");
 
     const std::unique_ptr<AnimationSource> source = OpenAnimationSource(call.Root);
+    // Refused once here rather than once for every body: an output folder in the library.
+    try {
+        OutputGuard guard;
+        GuardLibraryInputs(*source, guard);
+        guard.CheckFolder(call.Request.OutputRoot, "Cannot export into");
+    } catch (const Error& e) {
+        throw Failure(e.what());
+    }
     AnimIndex index;
     const ScanResult scan = source->Scan(index);
     // A scan that stopped leaves the bodies met so far, as "Load directory" does; they
@@ -91,7 +102,7 @@ int RunExportAll(std::span<const std::string> args) {
     observer.BodyDone = [&](std::size_t, const BodyExportResult& result) {
         bar.Clear();
         std::string block;
-        for (const std::string& line : result.Log) block += line + "\n";
+        for (const std::string& line : result.Log) block += EscapeControlCharacters(line) + "\n";
         PrintOut(block);
         std::fflush(stdout);
         for (const std::string& note : result.Notes) PrintError("note: " + note);

@@ -26,7 +26,7 @@ int RunFrames(std::span<const std::string> args) {
     if (auto text = parsed.Value("--direction")) direction = ParseDirection(*text, true);
     const RenderSettings settings = ReadRenderSettings(parsed);
 
-    CheckOutsideInputLibrary(parsed, file, {}, {folder});
+    GuardOutputs(parsed, file, {}, {folder});
     const ActionInput input = LoadActionInput(parsed, file);
     // Everything about the input is checked before the first file is written.
     RunOnInput(input.Name, [&] { PlanAction(input.Anim, direction); });

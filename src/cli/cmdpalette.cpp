@@ -32,6 +32,7 @@ int RunPalette(std::span<const std::string> args) {
     const PaletteWriter writer = WriterFor(RequireValue(parsed, "--format"));
     const std::string output = RequireValue(parsed, "-o");
 
+    GuardOutputs(parsed, parsed.Positionals[0], {output});
     const LoadedAnimation anim = LoadInputAnimation(parsed, parsed.Positionals[0]).Anim;
     WriteFileBytes(output, writer(anim.BinPalette));
     return kExitSuccess;

@@ -8,6 +8,7 @@
 #include "core/picture/png.h"
 #include "core/render/decoder.h"
 #include "core/render/frameview.h"
+#include "actionoptions.h"
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
@@ -68,12 +69,14 @@ int RunRender(std::span<const std::string> args) {
     }
     const RenderRequest request = ReadRequest(parsed);
 
+    GuardOutputs(parsed, request.File, {request.Output});
     const InputAnimation input = LoadInputAnimation(parsed, request.File);
     const LoadedAnimation& anim = input.Anim;
     CheckFrameIndex(anim, request.Frame, input.Name);
     Bitmap32 bitmap;
     if (request.Canvas) {
-        FrameView view = RenderFrameView(anim, request.Frame, request.Settings);
+        FrameView view;
+        RunOnInput(input.Name, [&] { view = RenderFrameView(anim, request.Frame, request.Settings); });
         if (!view.CanvasFits) {
             PrintRefusal(view.Refusal);
             return kExitFailure;
@@ -82,7 +85,7 @@ int RunRender(std::span<const std::string> args) {
         bitmap = std::move(view.Canvas);
     } else {
         // The frame alone: no canvas is built, however large the animation's box.
-        DecodeFrame(anim, request.Frame, request.Settings, bitmap);
+        RunOnInput(input.Name, [&] { DecodeFrame(anim, request.Frame, request.Settings, bitmap); });
     }
     if (request.Format == PictureFormat::Bmp)
         SaveBitmapAsBmp(bitmap, request.Output);

@@ -47,7 +47,7 @@ int RunSheet(std::span<const std::string> args) {
         return kExitSuccess;
     }
     const SheetRequest request = ReadRequest(parsed);
-    CheckOutsideInputLibrary(parsed, request.File, {request.Output, request.Json});
+    GuardOutputs(parsed, request.File, {request.Output, request.Json});
     const ActionInput input = LoadActionInput(parsed, request.File);
     SpriteSheet sheet;
     RunOnInput(input.Name, [&] {

@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/base/nametext.h"
+#include "core/base/outputguard.h"
+#include "core/base/types.h"
 #include "core/library/uoppacking.h"
 #include "core/library/uopsource.h"
 #include "cliargs.h"
@@ -41,9 +44,22 @@ int RunUnpack(std::span<const std::string> args) {
     }
     if (parsed.Positionals.empty()) throw UsageError("missing argument ARCHIVE");
     const std::string output = RequireValue(parsed, "-o");
-    const PackingSummary summary = UnpackArchives(ArchivesOf(parsed.Positionals), output);
+    const std::vector<std::filesystem::path> archives = ArchivesOf(parsed.Positionals);
+    // A folder named for its archives is the game's folder: nothing is written inside it.
+    // (The core refuses the archives and their folders themselves.)
+    try {
+        OutputGuard guard;
+        for (const std::string& input : parsed.Positionals) {
+            std::error_code ec;
+            if (std::filesystem::is_directory(input, ec)) guard.AddArchiveFolder(input, FindAnimationArchives(input).front());
+        }
+        guard.CheckFolder(output);
+    } catch (const Error& e) {
+        throw Failure(e.what());
+    }
+    const PackingSummary summary = UnpackArchives(archives, output);
     std::string text;
-    for (const std::string& line : summary.Log) text += line + "\n";
+    for (const std::string& line : summary.Log) text += EscapeControlCharacters(line) + "\n";
     text += "Unpacked " + std::to_string(summary.Files) + (summary.Files == 1 ? " file" : " files") + " into " +
             output + "\n";
     PrintOut(text);

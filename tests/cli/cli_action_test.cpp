@@ -41,8 +41,8 @@ BinFileSpec WalkSpec() {
 class CliAction : public testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(folder_.Path() / "000400");
-        bin_ = folder_ / "000400/04.bin";
+        std::filesystem::create_directories(library_.Path() / "000400");
+        bin_ = library_ / "000400/04.bin";
         WriteBytes(bin_, BuildBinFile(WalkSpec()));
         anim_ = ParseSample(ReadBytes(bin_));
     }
@@ -52,6 +52,7 @@ protected:
         return args;
     }
 
+    TempFolder library_;  // only read: the outputs go to folder_
     TempFolder folder_;
     std::string bin_;
     LoadedAnimation anim_;
@@ -116,7 +117,7 @@ TEST_F(CliAction, AnActionOfALibraryGivesTheSameFilesAsItsBinFile) {
         const std::string byLibrary = outputs / ("by-library" + extension);
         const std::string direction = command == "animate" ? "2" : "all";
         ASSERT_EQ(RunCli({command, bin_, "-o", byFile, "--direction", direction}).ExitCode, 0);
-        const CliRun run = RunCli({command, folder_.Path().string(), "--body", "400", "--action", "4", "-o", byLibrary,
+        const CliRun run = RunCli({command, library_.Path().string(), "--body", "400", "--action", "4", "-o", byLibrary,
                                    "--direction", direction});
         ASSERT_EQ(run.ExitCode, 0) << run.Err;
         if (command == "frames") {
@@ -130,7 +131,7 @@ TEST_F(CliAction, AnActionOfALibraryGivesTheSameFilesAsItsBinFile) {
         std::string text = ReadText(outputs / "by-file.json");
         return text.replace(text.find("by-file.png"), 11, "by-library.png");
     }());
-    const CliRun half = RunCli({"sheet", folder_.Path().string(), "--body", "400", "-o", folder_ / "x.png"});
+    const CliRun half = RunCli({"sheet", library_.Path().string(), "--body", "400", "-o", folder_ / "x.png"});
     EXPECT_EQ(half.ExitCode, 2);
     EXPECT_NE(half.Err.find("--body and --action go together"), std::string::npos) << half.Err;
 
@@ -138,10 +139,10 @@ TEST_F(CliAction, AnActionOfALibraryGivesTheSameFilesAsItsBinFile) {
     const struct {
         std::vector<std::string> Args;
     } intoLibrary[] = {
-        {{"sheet", folder_.Path().string(), "-o", folder_ / "000400/s.png"}},
-        {{"sheet", folder_.Path().string(), "-o", outputs / "s.png", "--json", folder_ / "s.json"}},
-        {{"animate", folder_.Path().string(), "-o", folder_ / "a.gif"}},
-        {{"frames", folder_.Path().string(), "-o", folder_ / "new/frames"}},
+        {{"sheet", library_.Path().string(), "-o", library_ / "000400/s.png"}},
+        {{"sheet", library_.Path().string(), "-o", outputs / "s.png", "--json", library_ / "s.json"}},
+        {{"animate", library_.Path().string(), "-o", library_ / "a.gif"}},
+        {{"frames", library_.Path().string(), "-o", library_ / "new/frames"}},
     };
     for (const auto& c : intoLibrary) {
         std::vector<std::string> args = c.Args;
@@ -151,9 +152,9 @@ TEST_F(CliAction, AnActionOfALibraryGivesTheSameFilesAsItsBinFile) {
         EXPECT_EQ(run.ExitCode, 1);
         EXPECT_NE(run.Err.find("which is never written"), std::string::npos) << run.Err;
     }
-    EXPECT_FALSE(std::filesystem::exists(folder_ / "000400/s.png"));
+    EXPECT_FALSE(std::filesystem::exists(library_ / "000400/s.png"));
     EXPECT_FALSE(std::filesystem::exists(outputs / "s.png"));
-    EXPECT_FALSE(std::filesystem::exists(folder_ / "new"));
+    EXPECT_FALSE(std::filesystem::exists(library_ / "new"));
 }
 
 TEST_F(CliAction, AnimationsAreTheCoresAndSayTheRateAGifPlaysAt) {

@@ -7,7 +7,7 @@
 
 #include "core/base/filewrite.h"
 #include "core/base/lebytes.h"
-#include "core/export/bodyexport.h"
+#include "core/base/outputguard.h"
 #include "core/format/uophash.h"
 #include "core/library/uopsource.h"
 
@@ -179,13 +179,14 @@ std::string ArchiveName(const fs::path& archive) { return archive.filename().str
 
 PatchSummary PatchArchives(const fs::path& archiveFolder, const fs::path& overlay, const fs::path& outDir,
                            const UopLimits& limits) {
-    try {
-        CheckOutsideLibrary(archiveFolder, outDir);
-    } catch (const Error& e) {
-        throw Error(std::string(e.what()) + " (the game's archives are only read)");
-    }
-    CheckOutsideLibrary(overlay, outDir);
     const std::vector<fs::path> archives = FindAnimationArchives(archiveFolder);
+    // The game's archives, their folder and the overlay are only read, whatever way the
+    // output folder leads there.
+    OutputGuard guard;
+    for (const fs::path& archive : archives) guard.AddArchive(archive);
+    if (!archives.empty()) guard.AddArchiveFolder(archiveFolder, archives.front());
+    guard.AddLibrary(overlay);
+    guard.CheckFolder(outDir);
     if (archives.empty()) throw Error("\"" + FullPathText(archiveFolder) + "\" holds no AnimationFrame*.uop archive.");
 
     PatchSummary summary;

@@ -3,11 +3,13 @@
 #include <system_error>
 
 #include "core/base/filewrite.h"
+#include "core/base/outputguard.h"
 #include "core/base/types.h"
 #include "core/export/actionanimation.h"
 #include "core/export/actionsequence.h"
 #include "core/export/actionsheet.h"
 #include "core/export/bodyexport.h"
+#include "core/library/libraryinputs.h"
 
 namespace velmora {
 namespace {
@@ -31,8 +33,15 @@ std::string WriteActionOutput(const LoadedAnimation& anim, const ActionOrigin& o
                               const ActionOutputRequest& request, const ActionProgress& progress) {
     const std::filesystem::path& output = request.Output;
     if (!request.LibraryRoot.empty()) {
-        const bool folder = request.Kind == ActionOutputKind::PngFrames;
-        CheckOutsideLibrary(request.LibraryRoot, folder ? output : std::filesystem::absolute(output).parent_path());
+        // Whatever way the chosen path leads there, nothing the library holds is written.
+        OutputGuard guard;
+        GuardLibraryInputs(request.LibraryRoot, guard);
+        if (request.Kind == ActionOutputKind::PngFrames) {
+            guard.CheckFolder(output);
+        } else {
+            guard.CheckFile(output);
+            if (!request.SheetJson.empty()) guard.CheckFile(request.SheetJson);
+        }
     }
     switch (request.Kind) {
         case ActionOutputKind::SpriteSheet: {

@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "core/base/filewrite.h"
+#include "core/base/outputguard.h"
 #include "core/export/exportplan.h"
 #include "core/format/palettefiles.h"
+#include "core/library/libraryinputs.h"
 #include "core/picture/bmp.h"
 #include "core/render/decoder.h"
 
@@ -64,7 +66,10 @@ private:
         if (!request_.Source || !request_.Index) throw Error("The export has no library to read");
         const std::int32_t bodyId = BodyIdOf(request_.BodyName);
         result_.Folder = request_.OutputRoot / fs::path(request_.BodyName);
-        CheckOutsideLibrary(request_.Source->Root(), result_.Folder);
+        // Nothing the source reads is written, whatever way the export folder leads there.
+        OutputGuard guard;
+        GuardLibraryInputs(*request_.Source, guard);
+        guard.CheckFolder(result_.Folder, "Cannot export into");
         // As the window always did: a folder that cannot be made shows up as the first
         // file that cannot be created, which names the path.
         std::error_code ignored;

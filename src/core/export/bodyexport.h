@@ -98,10 +98,6 @@ inline constexpr std::int32_t kPlainExportSlots = 500;
 // ErrorText; files written before the problem stay.
 BodyExportResult ExportBody(const BodyExportRequest& request, const BodyExportObserver& observer = {});
 
-// Throws Error, saying why, when `folder` is the library root, lies inside it, or
-// leads into it through a link.
-void CheckOutsideLibrary(const std::filesystem::path& libraryRoot, const std::filesystem::path& folder);
-
 // The three lines liste.txt holds for one picture.
 void AppendIndexLines(std::int32_t slot, std::int32_t frameInDirection, std::int32_t frameWidth,
                       std::string& out);

@@ -11,6 +11,7 @@
 
 #include "core/base/filewrite.h"
 #include "core/base/integertext.h"
+#include "core/base/outputguard.h"
 #include "core/base/types.h"
 #include "core/format/uophash.h"
 #include "core/format/uopwriter.h"
@@ -79,21 +80,6 @@ private:
     std::uint64_t read_ = 0;
 };
 
-// `inner` lies in `outer` (or is it), after resolving links and "..".
-bool LiesWithin(const fs::path& inner, const fs::path& outer) {
-    std::error_code ec;
-    const fs::path a = fs::weakly_canonical(inner, ec);
-    if (ec) return false;
-    const fs::path b = fs::weakly_canonical(outer, ec);
-    if (ec) return false;
-    auto ai = a.begin();
-    for (auto bi = b.begin(); bi != b.end(); ++bi, ++ai) {
-        if (bi->empty()) continue;  // a trailing separator
-        if (ai == a.end() || *ai != *bi) return false;
-    }
-    return true;
-}
-
 // The action a file name stands for, when it is named exactly as a library names it.
 std::optional<std::int32_t> CanonicalAction(const std::string& fileName) {
     if (fileName.size() != 6 || fileName[0] < '0' || fileName[0] > '9' || fileName[1] < '0' || fileName[1] > '9')
@@ -109,13 +95,11 @@ std::optional<std::int32_t> CanonicalAction(const std::string& fileName) {
 
 PackingSummary UnpackArchives(const std::vector<fs::path>& archives, const fs::path& outDir, const UopLimits& limits) {
     // Body folders beside the archives would turn their folder into a library of
-    // extracted files, which then no longer opens as the archives: it is never the output.
-    for (const fs::path& archive : archives) {
-        const fs::path folder = fs::absolute(archive).parent_path();
-        if (LiesWithin(outDir, folder) && LiesWithin(folder, outDir))
-            throw Error("Cannot write \"" + outDir.string() + "\": it is the folder of the archive \"" +
-                        archive.string() + "\", which is only read");
-    }
+    // extracted files, which then no longer opens as the archives: neither the archives
+    // nor their folders are ever the output.
+    OutputGuard guard;
+    for (const fs::path& archive : archives) guard.AddArchive(archive);
+    guard.CheckFolder(outDir);
     const UopAnimationSource source(outDir, archives, limits);
     AnimIndex index;
     const ScanResult scan = source.Scan(index);
@@ -131,6 +115,7 @@ PackingSummary UnpackArchives(const std::vector<fs::path>& archives, const fs::p
     for (const TreeNode& body : scan.Roots) {
         const fs::path folder = outDir / body.Text;
         RefuseLink(folder);
+        guard.CheckFolder(folder);
         CreateFolder(folder);
         for (const TreeNode& action : body.Children) {
             const std::optional<std::vector<std::uint8_t>> bytes = source.ReadAction(body.Text, action.Text);
@@ -146,9 +131,9 @@ PackingSummary UnpackArchives(const std::vector<fs::path>& archives, const fs::p
 
 PackingSummary PackLibrary(const fs::path& root, const fs::path& archive, UopCompression compression,
                            const UopLimits& limits) {
-    if (LiesWithin(archive, root))
-        throw Error("Cannot write \"" + archive.string() + "\": it lies inside the library \"" + root.string() +
-                    "\", which is only read");
+    OutputGuard guard;
+    guard.AddLibrary(root);
+    guard.CheckFile(archive);
     AnimIndex index;
     const ScanResult scan = ScanLibrary(root, index);
     if (!scan.Completed) {
