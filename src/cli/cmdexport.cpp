@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/base/nametext.h"
 #include "core/export/bodyexport.h"
 #include "core/library/animationsource.h"
 #include "cliargs.h"
@@ -71,7 +72,7 @@ int RunExport(std::span<const std::string> args) {
     TerminalProgressLine bar;
     BodyExportObserver observer;
     observer.LogLine = [](const std::string& line) {
-        std::string text = line + "\n";
+        std::string text = EscapeControlCharacters(line) + "\n";
         PrintOut(text);
     };
     observer.Progress = [&bar](const ExportProgress& p) { ShowProgress(bar, p); };

@@ -2,6 +2,7 @@
 #include <array>
 #include <filesystem>
 
+#include "core/base/nametext.h"
 #include "core/library/uoppacking.h"
 #include "cliargs.h"
 #include "clicommon.h"
@@ -28,7 +29,7 @@ int RunPack(std::span<const std::string> args) {
     const PackingSummary summary =
         PackLibrary(root, output, parsed.HasFlag("--zlib") ? UopCompression::Zlib : UopCompression::Stored);
     std::string text;
-    for (const std::string& line : summary.Log) text += line + "\n";
+    for (const std::string& line : summary.Log) text += EscapeControlCharacters(line) + "\n";
     text += "Packed " + std::to_string(summary.Files) + (summary.Files == 1 ? " file" : " files") + " into " +
             output + "\n";
     PrintOut(text);

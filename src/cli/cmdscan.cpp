@@ -2,6 +2,7 @@
 #include <array>
 #include <filesystem>
 
+#include "core/base/nametext.h"
 #include "core/library/animationsource.h"
 #include "core/library/libraryscan.h"
 #include "core/library/uopsource.h"
@@ -19,7 +20,7 @@ const std::array<std::string, 1> kPositionals = {"ROOT"};
 void AppendNodes(const std::vector<TreeNode>& nodes, std::size_t level, std::string& text) {
     for (const TreeNode& node : nodes) {
         text.append(2 * level, ' ');
-        text += node.Text;
+        text += EscapeControlCharacters(node.Text);  // a name cannot add a line of its own
         text += '\n';
         AppendNodes(node.Children, level + 1, text);
     }

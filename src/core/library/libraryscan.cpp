@@ -1,6 +1,9 @@
 #include "core/library/libraryscan.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -8,7 +11,9 @@
 #include <system_error>
 #include <utility>
 
+#include "core/base/filewrite.h"
 #include "core/base/integertext.h"
+#include "core/base/nametext.h"
 
 namespace velmora {
 namespace fs = std::filesystem;
@@ -47,10 +52,12 @@ ListedEntry ClassifyLink(const fs::directory_entry& entry, std::string name, con
 
 // The listing order of this platform is arbitrary, so entries are sorted by name
 // (byte order) to give the same tree on every run. A folder that cannot be listed,
-// or whose listing fails part way, yields what could be read; the library is only read.
-std::vector<ListedEntry> ListFolder(const fs::path& folder, const WalkChain& chain) {
+// or whose listing fails part way, yields what could be read, and `failure` says why;
+// the library is only read.
+std::vector<ListedEntry> ListFolder(const fs::path& folder, const WalkChain& chain, std::error_code& failure) {
     std::vector<ListedEntry> entries;
-    std::error_code ec;
+    std::error_code& ec = failure;
+    ec.clear();
     fs::directory_iterator it(folder, ec);
     const fs::directory_iterator end;
     while (!ec && it != end) {
@@ -74,7 +81,21 @@ std::vector<ListedEntry> ListFolder(const fs::path& folder, const WalkChain& cha
 }
 
 std::string LeftOutLine(const std::string& shownPath, const ListedEntry& entry) {
-    return "Link left out: " + shownPath + ": " + entry.Why;
+    return "Link left out: " + EscapeControlCharacters(shownPath) + ": " + entry.Why;
+}
+
+// The line for a folder or file the scan cannot read: it shows as empty, or cannot be
+// loaded, and the user learns here why.
+std::string UnreadableLine(const char* what, const fs::path& path, const std::error_code& cause) {
+    return std::string("Cannot read ") + what + " \"" + EscapeControlCharacters(FullPathText(path)) + "\". " +
+           cause.message();
+}
+
+// Listing a folder needs no right to read its files; a file the user may not read is
+// found here rather than at its first load.
+void LogUnreadableFile(const fs::path& path, std::vector<std::string>& log) {
+    if (::access(path.c_str(), R_OK) == 0 || errno == ENOENT) return;
+    log.push_back(UnreadableLine("file", path, std::error_code(errno, std::generic_category())));
 }
 
 fs::path CanonicalOrAsGiven(const fs::path& folder) {
@@ -100,7 +121,9 @@ std::string_view LeadingCharacters(std::string_view name, std::size_t count) {
 bool ScanBodyFolder(const fs::path& folder, std::int32_t bodyId, TreeNode& bodyNode,
                     AnimIndex& index, ScanResult& result, WalkChain chain) {
     chain.push_back(CanonicalOrAsGiven(folder));
-    std::vector<ListedEntry> entries = ListFolder(folder, chain);
+    std::error_code failure;
+    std::vector<ListedEntry> entries = ListFolder(folder, chain, failure);
+    if (failure) result.Log.push_back(UnreadableLine("folder", folder, failure));
     bodyNode.Children.reserve(entries.size());
     for (ListedEntry& entry : entries) {
         if (entry.Kind == EntryKind::LeftOut) {
@@ -108,11 +131,12 @@ bool ScanBodyFolder(const fs::path& folder, std::int32_t bodyId, TreeNode& bodyN
             continue;
         }
         if (entry.Kind == EntryKind::Folder) continue;
+        LogUnreadableFile(folder / entry.Name, result.Log);
         bodyNode.Children.push_back({std::move(entry.Name), {}});
         const std::string_view actionText = LeadingCharacters(bodyNode.Children.back().Text, 2);
         const std::optional<std::int32_t> action = TryStrToInt(actionText);
         if (!action) {
-            result.Error = NotAnIntegerMessage(actionText);
+            result.Error = NotAnIntegerMessage(EscapeControlCharacters(actionText));
             result.ErrorFile = folder / bodyNode.Children.back().Text;
             return false;
         }
@@ -125,7 +149,11 @@ bool ScanBodyFolder(const fs::path& folder, std::int32_t bodyId, TreeNode& bodyN
 // left out; files lying in the root are not part of a library and are passed over.
 bool ScanRootFolder(const fs::path& root, AnimIndex& index, ScanResult& result) {
     const WalkChain chain = {CanonicalOrAsGiven(root)};
-    std::vector<ListedEntry> entries = ListFolder(root, chain);
+    std::error_code failure;
+    std::vector<ListedEntry> entries = ListFolder(root, chain, failure);
+    // A root that is not there is the caller's to report; one that cannot be read is not.
+    if (failure && failure != std::errc::no_such_file_or_directory)
+        result.Log.push_back(UnreadableLine("folder", root, failure));
     for (ListedEntry& entry : entries) {
         if (entry.Kind == EntryKind::LeftOut) {
             result.Log.push_back(LeftOutLine(entry.Name, entry));
@@ -134,7 +162,7 @@ bool ScanRootFolder(const fs::path& root, AnimIndex& index, ScanResult& result) 
         if (entry.Kind != EntryKind::Folder) continue;
         const std::optional<std::int32_t> bodyId = TryStrToInt(entry.Name);
         if (!bodyId) {
-            result.Log.push_back("Error in directory name: " + entry.Name);
+            result.Log.push_back("Error in directory name: " + EscapeControlCharacters(entry.Name));
             continue;
         }
         const fs::path bodyPath = root / entry.Name;

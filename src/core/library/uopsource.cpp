@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <system_error>
+#include "core/base/nametext.h"
 #include "core/format/uophashindex.h"
 #include <utility>
 
@@ -113,6 +114,7 @@ std::shared_ptr<const UopAnimationSource::Contents> UopAnimationSource::OpenCont
     for (std::uint32_t a = 0; a < contents->Archives.size(); ++a) {
         const UopArchive& archive = contents->Archives[a];
         std::size_t replaced = 0;
+        std::size_t repeated = 0;
         for (const UopEntry& entry : archive.Entries()) {
             const std::optional<std::uint32_t> at = contents->ByHash.Find(entry.Hash);
             if (!at) {
@@ -121,11 +123,18 @@ std::shared_ptr<const UopAnimationSource::Contents> UopAnimationSource::OpenCont
                 continue;
             }
             Contents::Ref& winner = contents->Winners[*at];
-            if (winner.Archive != a) ++replaced;  // a repeat inside one archive is the archive's own affair
+            ++(winner.Archive != a ? replaced : repeated);
             winner = {a, &entry};
         }
-        if (log && replaced > 0)
-            log->push_back(archive.Path().filename().string() + ": " + std::to_string(replaced) +
+        if (!log) continue;
+        const std::string name = EscapeControlCharacters(archive.Path().filename().string());
+        // A name listed twice in one archive hides its earlier entry: one line per
+        // archive, however many repeats it holds.
+        if (repeated > 0)
+            log->push_back(name + ": " + std::to_string(repeated) + (repeated == 1 ? " entry repeats" : " entries repeat") +
+                           " the name of an earlier entry of the same archive; the last listed is used");
+        if (replaced > 0)
+            log->push_back(name + ": " + std::to_string(replaced) +
                            (replaced == 1 ? " entry replaces" : " entries replace") + " that of an earlier archive");
     }
     return contents;
