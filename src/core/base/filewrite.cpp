@@ -174,6 +174,7 @@ void AtomicFileWriter::Discard() noexcept {
         --unfinishedFiles;
     }
     temporary_.clear();
+    flushed_ = false;
 }
 
 void AtomicFileWriter::FailWriting(int errorNumber) {
@@ -224,9 +225,28 @@ void AtomicFileWriter::WriteAt(std::uint64_t offset, std::span<const std::byte> 
     }
 }
 
-void AtomicFileWriter::Commit() {
+void AtomicFileWriter::Flush() {
     if (fd_ < 0) throw Error("Cannot write file \"" + FullPathText(final_) + "\". It is already closed.");
     CancelIfAsked();
+    if (direct_) return;
+    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) FailWriting(errno);
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0) FailWriting(errno);
+    flushed_ = true;
+}
+
+void AtomicFileWriter::Commit() {
+    if (fd_ < 0 && !flushed_) throw Error("Cannot write file \"" + FullPathText(final_) + "\". It is already closed.");
+    CancelIfAsked();
+    if (flushed_) {
+        if (::rename(temporary_.c_str(), renameTo_.c_str()) != 0) FailWriting(errno);
+        flushed_ = false;
+        temporary_.clear();
+        --unfinishedFiles;
+        ++committedFiles;
+        return;
+    }
     if (direct_) {
         const int closed = ::close(fd_);
         fd_ = -1;

@@ -59,6 +59,15 @@ public:
     std::uint64_t Written() const { return written_; }
     void Commit();
 
+    // Commit in two steps, for files put in place together (core/base/filepair.h):
+    // Flush puts the bytes on the disk and closes the file, so that whatever fails for
+    // want of space fails before any file of the group takes its name; Commit then only
+    // renames. Errors as Commit's.
+    void Flush();
+
+    // Where Commit puts the file: the final path, or the target of the link it names.
+    const std::filesystem::path& FinalPath() const { return direct_ ? temporary_ : renameTo_; }
+
     // Where the bytes go until Commit; the final path itself for a device or pipe.
     const std::filesystem::path& TemporaryPath() const { return temporary_; }
 
@@ -72,6 +81,7 @@ private:
     std::filesystem::path temporary_;
     int fd_ = -1;
     bool direct_ = false;  // a device or pipe: written in place
+    bool flushed_ = false;  // Flush done: only the rename is left
     std::uint64_t written_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <span>
 
+#include "core/base/filepair.h"
 #include "core/base/filewrite.h"
 #include "core/picture/png.h"
 #include "core/render/decoder.h"
@@ -145,8 +146,18 @@ void WriteSpriteSheet(const SpriteSheet& sheet, const ActionOrigin& origin, cons
     }
     std::string json;
     if (!jsonPath.empty()) json = SpriteSheetJson(sheet, origin, settings, ImageNameFor(pngPath, jsonPath));
-    WriteWholeFile(pngPath, {std::as_bytes(std::span(png.data(), png.size()))});
-    if (!jsonPath.empty()) WriteFileBytes(jsonPath, json);
+    const std::span<const std::byte> pngBytes = std::as_bytes(std::span(png.data(), png.size()));
+    if (jsonPath.empty()) {
+        WriteWholeFile(pngPath, {pngBytes});
+        return;
+    }
+    // Written as a pair: a failure on either leaves the previous sheet and its JSON as
+    // they were, never a new sheet beside an old description.
+    AtomicFileWriter pngFile(pngPath);
+    pngFile.Write(pngBytes);
+    AtomicFileWriter jsonFile(jsonPath);
+    jsonFile.Write(std::as_bytes(std::span(json.data(), json.size())));
+    CommitPair(pngFile, jsonFile);
 }
 
 }  // namespace velmora

@@ -53,9 +53,10 @@ SpriteSheet BuildSpriteSheet(const LoadedAnimation& anim, const SheetOptions& op
 std::string SpriteSheetJson(const SpriteSheet& sheet, const ActionOrigin& origin, const RenderSettings& settings,
                             const std::string& imageName);
 
-// Writes the sheet's PNG, then the JSON (when `jsonPath` is not empty); the JSON names
-// the PNG by its path relative to the JSON's folder. Throws Error naming the file
-// that cannot be encoded or written; when the PNG cannot be encoded nothing is written.
+// Writes the sheet's PNG and the JSON (when `jsonPath` is not empty) as a pair: both
+// or, on any failure, neither (the files there before stay whole); the JSON names the
+// PNG by its path relative to the JSON's folder. Throws Error naming the file that
+// cannot be encoded or written.
 void WriteSpriteSheet(const SpriteSheet& sheet, const ActionOrigin& origin, const RenderSettings& settings,
                       const std::filesystem::path& pngPath, const std::filesystem::path& jsonPath,
                       int compressionLevel = 6);

@@ -4,10 +4,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <string>
 
 #include "../picture/pngreadback.h"
 #include "actionfixture.h"
+#include "core/base/filewrite.h"
 #include "core/export/actionsheet.h"
 
 namespace velmora {
@@ -167,8 +171,37 @@ TEST(SpriteSheet, AFileThatCannotBeWrittenIsNamed) {
     } catch (const Error& e) {
         EXPECT_NE(std::string(e.what()).find("sheet.png"), std::string::npos) << e.what();
     }
-    // The description is written after the picture, so it is not there either.
+    // The two are written as a pair: no description without its picture.
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "sheet.json"));
+}
+
+// A full disk while either file of a new sheet is written leaves the previous sheet and
+// its description as they were, never a new picture beside an old description.
+TEST(SpriteSheet, AFullDiskLeavesThePreviousPairWhole) {
+    ScratchFolder folder;
+    const auto png = folder.Path() / "sheet.png";
+    const auto json = folder.Path() / "sheet.json";
+    WriteSpriteSheet(BuildSpriteSheet(ActionAnimation({10}), {}, {}), {}, {}, png, json);
+    const auto oldPng = ReadFileBytes(png);
+    const auto oldJson = ReadFileBytes(json);
+    // One direction: another picture, a shorter description.
+    const SpriteSheet next = BuildSpriteSheet(ActionAnimation({10}), {1, 0}, {});
+    ScratchFolder probe;
+    WriteSpriteSheet(next, {}, {}, probe.Path() / "sheet.png", probe.Path() / "sheet.json");
+    const std::uint64_t pngSize = std::filesystem::file_size(probe.Path() / "sheet.png");
+    const std::uint64_t jsonSize = std::filesystem::file_size(probe.Path() / "sheet.json");
+    // Room for nothing, for the smaller file only, for all but the last byte of the larger.
+    for (const std::uint64_t room : {std::uint64_t(0), std::min(pngSize, jsonSize), std::max(pngSize, jsonSize) - 1}) {
+        SCOPED_TRACE(room);
+        SetWriteFaultForTesting(WriteFault{room, ENOSPC});
+        EXPECT_THROW(WriteSpriteSheet(next, {}, {}, png, json), Error);
+        SetWriteFaultForTesting(std::nullopt);
+        EXPECT_EQ(ReadFileBytes(png), oldPng);
+        EXPECT_EQ(ReadFileBytes(json), oldJson);
+        std::size_t names = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path())) ++names;
+        EXPECT_EQ(names, 2u);
+    }
 }
 
 }  // namespace
