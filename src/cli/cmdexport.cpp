@@ -62,12 +62,12 @@ int RunExport(std::span<const std::string> args) {
     // own log lines are not part of the export's output.
     const std::unique_ptr<AnimationSource> source = OpenAnimationSource(call.Root);
     AnimIndex index;
-    source->Scan(index);
+    const ScanResult scan = source->Scan(index);
 
     BodyExportRequest request = RequestOf(call.Choice);
     request.Source = source.get();
     request.Index = &index;
-    request.BodyName = call.Body;
+    request.BodyName = BodyOfLibrary(scan, call.Root, call.Body);
 
     TerminalProgressLine bar;
     BodyExportObserver observer;
@@ -108,17 +108,18 @@ const Command kExportCommand = {
     "                          [--blend MODE] [--normal-color N] [--scrollbar-color RRGGBB]\n"
     "                          -o OUTDIR\n"
     "\n"
-    "Scans the library ROOT as \"Load directory\" does, then exports body BODY (the body\n"
-    "folder's name as the tree shows it, such as 000400) into OUTDIR/BODY, as the\n"
-    "window's two folder exports do:\n"
+    "Scans the library ROOT as \"Load directory\" does, then exports body BODY (a body the\n"
+    "library holds: 400, 0400 and 000400 are one body) into OUTDIR/<body folder>, named\n"
+    "as the tree shows it (such as 000400), as the window's two folder exports do:\n"
     "  --mulpatcher  the classic action layout for MulPatcher: <slot>_<k>.bmp per frame,\n"
     "                palette_<slot>.txt per direction and liste.txt; the library's actions\n"
     "                are remapped onto the classic ones of the animation type\n"
     "  --bmp         every action 0 to 99 as <slot>_<k>.bmp, without remapping\n"
     "A source file whose frames do not split into five directions has its leftover\n"
     "frames dropped (noted on standard error); one with fewer than five frames, or one\n"
-    "the loader rejects, is logged and skipped. OUTDIR/BODY may not be the library or\n"
-    "lie inside it. Files of an earlier export that this one does not replace stay.\n"
+    "the loader rejects, is logged and skipped. The export folder may not be the\n"
+    "library, lie inside it or lead into it. Files of an earlier export that this one\n"
+    "does not replace stay.\n"
     "\n"
     "Standard output holds the export's log lines. On a terminal, standard error shows\n"
     "a progress bar; Ctrl-C stops the export between two frames.\n"
@@ -135,7 +136,8 @@ const Command kExportCommand = {
     "  --help                  show this help\n"
     "\n"
     "Exit status: 0 when the export completed, 1 when it stopped on an error (or BODY\n"
-    "is not a number, or it was interrupted), 2 when the tool was called wrongly.\n",
+    "is not a body of the library, or it was interrupted), 2 when the tool was called\n"
+    "wrongly.\n",
     RunExport,
 };
 

@@ -91,7 +91,10 @@ int RunExportAll(std::span<const std::string> args) {
                    std::to_string(scan.Roots.size()) + " bodies found before");
     }
     std::vector<std::string> bodies;
-    for (const TreeNode& body : scan.Roots) bodies.push_back(body.Text);
+    if (auto asked = parsed.Value(kBodyOption))
+        bodies.push_back(BodyOfLibrary(scan, call.Root, *asked));
+    else
+        for (const TreeNode& body : scan.Roots) bodies.push_back(body.Text);
     call.Request.Source = source.get();
     call.Request.Index = &index;
 
@@ -128,7 +131,7 @@ const Command kExportAllCommand = {
     "export every body of a library, several bodies at a time",
     "Usage: velmora-cli export-all ROOT (--mulpatcher [--type monster|animal|sea] | --bmp)\n"
     "                              [--blend MODE] [--normal-color N]\n"
-    "                              [--scrollbar-color RRGGBB] -o OUTDIR [-j N]\n"
+    "                              [--scrollbar-color RRGGBB] -o OUTDIR [-j N] [--body B]\n"
     "\n"
     "Scans the library ROOT (extracted files or AnimationFrame*.uop archives) and exports\n"
     "every body of its tree into OUTDIR/<body folder>, each with exactly the files\n"
@@ -143,6 +146,8 @@ const Command kExportAllCommand = {
     "Options:\n"
     "  -o OUTDIR               the folder the bodies' export folders are made in\n"
     "  -j N                    bodies exported at a time, 1 to 256\n"
+    "  --body B                export only body B of the tree (100, 0100 and 000100 are\n"
+    "                          one body); an error when the library holds no such body\n"
     "  --mulpatcher            write the MulPatcher folders\n"
     "  --type TYPE             monster (default), animal or sea; for --mulpatcher\n"
     "  --bmp                   write the plain BMP frames\n"

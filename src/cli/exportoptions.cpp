@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "core/base/integertext.h"
 #include "clicommon.h"
 #include "renderoptions.h"
 
@@ -43,6 +44,12 @@ BodyExportRequest RequestOf(const ExportChoice& choice) {
     request.Settings = choice.Settings;
     request.OutputRoot = choice.Output;
     return request;
+}
+
+std::string BodyOfLibrary(const ScanResult& scan, const std::string& root, const std::string& asked) {
+    if (!TryStrToInt(asked)) throw Failure(NotAnIntegerMessage(asked));
+    if (std::optional<std::string> body = FindBodyNode(scan.Roots, asked)) return *body;
+    throw Failure(root + ": the library holds no body " + std::to_string(*TryStrToInt(asked)));
 }
 
 TerminalProgressLine::TerminalProgressLine() : shown_(isatty(STDERR_FILENO) == 1), start_(Clock::now()) {}

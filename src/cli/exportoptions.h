@@ -8,6 +8,7 @@
 
 #include "core/export/bodyexport.h"
 #include "core/library/actiontables.h"
+#include "core/library/libraryscan.h"
 #include "core/render/rendersettings.h"
 #include "cliargs.h"
 #include "interrupt.h"
@@ -26,6 +27,11 @@ ExportChoice ReadExportChoice(const ParsedArgs& parsed);
 
 // The export request those choices make; its source, index and body are left to the caller.
 BodyExportRequest RequestOf(const ExportChoice& choice);
+
+// The body `asked` names, as the scan of the library `root` shows it ("100", "0100" and
+// "000100" are one body, exported into the folder "000100" when that is its name). A
+// Failure when `asked` is no number or the library holds no such body.
+std::string BodyOfLibrary(const ScanResult& scan, const std::string& root, const std::string& asked);
 
 // One line on standard error, redrawn in place; nothing when standard error is no terminal.
 class TerminalProgressLine {

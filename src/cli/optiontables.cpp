@@ -39,7 +39,7 @@ const std::vector<CommandOptions>& AllCommandOptions() {
         {"palette", {{"--format", true, ""}, kOutput, kBody, kAction}},
         {"scan", {}},
         {"export", FolderExport({})},
-        {"export-all", FolderExport({{"-j", true, "--jobs"}})},
+        {"export-all", FolderExport({{"-j", true, "--jobs"}, kBody})},
         {"sheet", ActionCommand({kOutput, {"--json", true, ""}, {"--direction", true, ""}, {"--spacing", true, ""}})},
         {"animate", ActionCommand({kOutput, {"--direction", true, ""}, {"--fps", true, ""}, {"--zoom", true, ""}})},
         {"frames", ActionCommand({kOutput, {"--direction", true, ""}})},

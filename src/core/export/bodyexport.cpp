@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/base/filewrite.h"
+#include "core/base/nametext.h"
 #include "core/base/outputguard.h"
 #include "core/export/exportplan.h"
 #include "core/format/palettefiles.h"
@@ -70,6 +71,7 @@ private:
         OutputGuard guard;
         GuardLibraryInputs(*request_.Source, guard);
         guard.CheckFolder(result_.Folder, "Cannot export into");
+        CheckBodyFolderReadable();
         // As the window always did: a folder that cannot be made shows up as the first
         // file that cannot be created, which names the path.
         std::error_code ignored;
@@ -146,6 +148,18 @@ private:
         if (observer_.FrameWritten)
             observer_.FrameWritten(ExportedFrame{planned.Animation, index, frame_, slot, k, file}, result_.Progress);
         ReportProgress();
+    }
+
+    // A body folder that cannot be listed would export as a body without actions, and
+    // the export would say it was done.
+    void CheckBodyFolderReadable() const {
+        const auto* folder = dynamic_cast<const FolderAnimationSource*>(request_.Source);
+        if (!folder) return;
+        const fs::path path = folder->Root() / fs::path(request_.BodyName);
+        std::error_code ec;
+        fs::directory_iterator listing(path, ec);
+        if (ec && ec != std::errc::no_such_file_or_directory)
+            throw Error("Cannot read folder \"" + EscapeControlCharacters(FullPathText(path)) + "\". " + ec.message());
     }
 
     bool CancelAsked() const { return observer_.Cancel && observer_.Cancel->load(std::memory_order_relaxed); }

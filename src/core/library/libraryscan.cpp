@@ -174,6 +174,19 @@ bool ScanRootFolder(const fs::path& root, AnimIndex& index, ScanResult& result) 
 
 }  // namespace
 
+std::optional<std::string> FindBodyNode(const std::vector<TreeNode>& roots, std::string_view asked) {
+    const std::optional<std::int32_t> id = TryStrToInt(asked);
+    if (!id) return std::nullopt;
+    const TreeNode* first = nullptr;
+    for (const TreeNode& body : roots) {
+        if (TryStrToInt(body.Text) != id) continue;
+        if (body.Text == asked) return body.Text;
+        if (!first) first = &body;
+    }
+    if (!first) return std::nullopt;
+    return first->Text;
+}
+
 void InitAnimIndex(AnimIndex& index, std::vector<std::string>& log) {
     log.push_back("Adding values into AnimIndex array ...");
     index.Clear();

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/library/animindex.h"
@@ -28,6 +30,11 @@ struct ScanResult {
 // least six digits ("000400") and the action with at least two, then ".bin" ("04.bin").
 std::string BodyFolderName(std::int32_t bodyId);
 std::string ActionFileName(std::int32_t action);
+
+// The body a scan found under the number `asked` gives ("100", "0100" and "000100" are
+// one body), named as the tree shows it: the node spelt as asked when there is one,
+// else the first of that number. Nothing when `asked` is no number or no such body is there.
+std::optional<std::string> FindBodyNode(const std::vector<TreeNode>& roots, std::string_view asked);
 
 // Empties the index and writes its two log lines.
 void InitAnimIndex(AnimIndex& index, std::vector<std::string>& log);

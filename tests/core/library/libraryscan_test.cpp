@@ -262,11 +262,49 @@ TEST_F(LibraryScanTest, UnreadableBodyFolderKeepsItsNodeWithoutChildren) {
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     File("100/01.bin");
     File("200/02.bin");
+    File("200/03.bin");
     fs::permissions(root_ / "100", fs::perms::none);
+    fs::permissions(root_ / "200/03.bin", fs::perms::none);
     const ScanResult result = Scan();
+    fs::permissions(root_ / "100", fs::perms::owner_all);
     EXPECT_TRUE(result.Completed);
-    EXPECT_EQ(TreeLines(result), (Lines{"100", "200", "  02.bin"}));
-    EXPECT_EQ(MarkedCells(index_), (Cells{{200, 2}}));
+    EXPECT_EQ(TreeLines(result), (Lines{"100", "200", "  02.bin", "  03.bin"}));
+    EXPECT_EQ(MarkedCells(index_), (Cells{{200, 2}, {200, 3}}));
+    // Neither shows up silently: an empty body, an action that will not load.
+    const std::string folder = "Cannot read folder \"" + (root_ / "100").string() + "\". Permission denied";
+    const std::string file = "Cannot read file \"" + (root_ / "200/03.bin").string() + "\". Permission denied";
+    EXPECT_NE(std::find(result.Log.begin(), result.Log.end(), folder), result.Log.end());
+    EXPECT_NE(std::find(result.Log.begin(), result.Log.end(), file), result.Log.end());
+}
+
+// A name may hold any byte but "/": a line end in it must not make a log line of its own.
+TEST_F(LibraryScanTest, ControlCharactersInNamesAreEscapedInLogLines) {
+    // Named to sort before the body folder whose file stops the scan.
+    fs::create_directories(root_ / "-anims\nError in directory name: forged");
+    fs::create_directories(root_ / "-bad\x1b[31m");
+    fs::create_symlink(root_ / "nowhere", root_ / "-link\r");
+    File("100/\n1.bin");
+    const ScanResult result = Scan();
+    for (const std::string& line : result.Log) EXPECT_EQ(line.find_first_of("\n\r\x1b"), std::string::npos) << line;
+    EXPECT_NE(std::find(result.Log.begin(), result.Log.end(), "Error in directory name: -anims\\nError in directory name: forged"),
+              result.Log.end());
+    EXPECT_NE(std::find(result.Log.begin(), result.Log.end(), "Error in directory name: -bad\\e[31m"), result.Log.end());
+    EXPECT_EQ(result.Error, "'\\n1' is not a valid integer value");
+}
+
+TEST_F(LibraryScanTest, BodiesAreFoundByNumberAsTheTreeNamesThem) {
+    File("000100/00.bin");
+    File("0250/00.bin");
+    File("250/00.bin");
+    const ScanResult result = Scan();
+    struct Case {
+        const char* Asked;
+        std::optional<std::string> Found;
+    };
+    const Case cases[] = {{"100", "000100"},   {"0100", "000100"}, {"000100", "000100"}, {"+100", "000100"},
+                          {"250", "250"},      {"00250", "0250"},  {"0250", "0250"},     {"999", std::nullopt},
+                          {"x100", std::nullopt}, {"", std::nullopt}};
+    for (const Case& c : cases) EXPECT_EQ(FindBodyNode(result.Roots, c.Asked), c.Found) << c.Asked;
 }
 
 TEST_F(LibraryScanTest, MissingRootScansNothing) {
