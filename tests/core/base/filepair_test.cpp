@@ -79,7 +79,8 @@ TEST_F(FilePairTest, ASecondRenameThatFailsPutsTheFirstFileBack) {
         } else {
             EXPECT_FALSE(fs::exists(dir_ / "s.png"));
         }
-        EXPECT_EQ(Names(), oldPair ? std::vector<std::string>{"s.json", "s.png"} : std::vector<std::string>{"s.json"});
+        const std::vector<std::string> left = oldPair ? std::vector<std::string>{"s.json", "s.png"} : std::vector<std::string>{"s.json"};
+        EXPECT_EQ(Names(), left);
     }
 }
 

@@ -138,6 +138,28 @@ TEST_F(UopSourceTest, ALaterArchiveReplacesTheSameNameAndTheLogSaysSoOncePerArch
     EXPECT_EQ(anim.BinPalette[0].Red, 10);
 }
 
+TEST_F(UopSourceTest, NamesRepeatedInsideOneArchiveAreLoggedOncePerArchive) {
+    const Action walk{400, 4, 1}, run{400, 5, 1};
+    WriteUopArchive(dir_ / "uop" / "AnimationFrame1.uop",
+                    {Entry(walk, 1), Entry(walk, 2), Entry(run, 1), Entry(walk, 3), Entry(run, 4)});
+    WriteUopArchive(dir_ / "uop" / "AnimationFrame2.uop", {Entry(run, 7), Entry(run, 8)});
+    const auto source = OpenAnimationSource(dir_ / "uop");
+    AnimIndex index;
+    const ScanResult scan = source->Scan(index);
+    ASSERT_TRUE(scan.Completed) << scan.Error;
+    const std::vector<std::string> expected = {
+        "Adding values into AnimIndex array ...", "Done.", "Loading animations ...",
+        "AnimationFrame1.uop: 3 entries repeat the name of an earlier entry of the same archive; the last listed is used",
+        "AnimationFrame2.uop: 1 entry repeats the name of an earlier entry of the same archive; the last listed is used",
+        "AnimationFrame2.uop: 1 entry replaces that of an earlier archive", "Done."};
+    EXPECT_EQ(scan.Log, expected);
+    LoadedAnimation anim;
+    ASSERT_EQ(source->Load(400, 4, anim).Status, LoadStatus::Loaded);
+    EXPECT_EQ(anim.BinPalette[0].Red, 3);
+    ASSERT_EQ(source->Load(400, 5, anim).Status, LoadStatus::Loaded);
+    EXPECT_EQ(anim.BinPalette[0].Red, 8);
+}
+
 TEST_F(UopSourceTest, TheRootDecidesTheKindOfLibrary) {
     WriteUopArchive(dir_ / "uop" / "AnimationFrame1.uop", {Entry({400, 4, 1})});
     WriteUopArchive(dir_ / "files" / "AnimationFrame1.uop", {Entry({400, 4, 1})});

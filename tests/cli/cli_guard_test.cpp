@@ -1,0 +1,156 @@
+// Nothing a command reads is ever written: every writing command, pointed at what it
+// reads by each way there is, exits 1 with a message saying why and writes nothing.
+// And no command reports a success it did not have.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/format/binwriter.h"
+#include "core/format/uophash.h"
+#include "core/format/uopwriter.h"
+#include "clifixtures.h"
+#include "cliprocess.h"
+
+namespace velmora::clitest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file and folder below `root` with its size: what a refused command must leave.
+std::map<std::string, std::uintmax_t> Tree(const fs::path& root) {
+    std::map<std::string, std::uintmax_t> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        std::error_code ec;
+        const std::uintmax_t size = entry.is_regular_file(ec) ? entry.file_size(ec) : 0;
+        tree[fs::relative(entry.path(), root).string()] = size;
+    }
+    return tree;
+}
+
+// A library L (bodies 100 and 200), the archives' folder U holding body 100, links
+// into L from an outside folder E, and an output folder O.
+class CliGuard : public testing::Test {
+protected:
+    void SetUp() override {
+        const std::vector<std::uint8_t> bin = BuildBinFile(SampleSpec());
+        for (const char* file : {"L/000100/04.bin", "L/000200/00.bin"}) {
+            fs::create_directories((work_.Path() / file).parent_path());
+            WriteBytes(work_.Path() / file, bin);
+        }
+        fs::create_directories(work_.Path() / "U");
+        WriteUopArchive(work_.Path() / "U/AnimationFrame1.uop", {{UopNameHash(UopAnimationName(100, 4)), bin}});
+        fs::create_directories(work_.Path() / "E");
+        fs::create_directories(work_.Path() / "O");
+        fs::create_directory_symlink(work_.Path() / "L", work_.Path() / "E/tolib");
+        fs::create_directory_symlink(work_.Path() / "L/000100", work_.Path() / "E/tobody");
+    }
+    std::string P(const std::string& relative) const { return work_ / relative; }
+
+    TempFolder work_;
+};
+
+TEST_F(CliGuard, EveryWritingCommandRefusesEveryWayIntoWhatItReads) {
+    struct Case {
+        const char* Attack;
+        std::vector<std::string> Args;
+        const char* Why;
+    };
+    const Case cases[] = {
+        {"input itself", {"palette", P("L/000100/04.bin"), "--format", "uofiddler", "-o", P("L/000100/04.bin")},
+         "it is the input file"},
+        {"archive file",
+         {"palette", P("U"), "--body", "100", "--action", "4", "--format", "mulpatcher", "-o", P("U/AnimationFrame1.uop")},
+         "it is the archive"},
+        {"inside library", {"render", P("L"), "--body", "100", "--action", "4", "0", "-o", P("L/000100/x.png")},
+         "it lies inside the library"},
+        {"the library above a file's body folder", {"sheet", P("L/000100/04.bin"), "-o", P("L/s.png")},
+         "it lies inside the library"},
+        {"link into it", {"animate", P("L/000100/04.bin"), "-o", P("E/tobody/a.gif")}, "a link leads it into the library"},
+        {"archive folder", {"frames", P("U"), "--body", "100", "--action", "4", "-o", P("U/frames")},
+         "it lies inside the folder of the archive"},
+        {"link into it", {"export", P("L"), "100", "--bmp", "-o", P("E/tolib")}, "a link leads it into the library"},
+        {"archive folder", {"export-all", P("U"), "--bmp", "-o", P("U")}, "it is the folder of the archive"},
+        {"archive folder", {"unpack", P("U"), "-o", P("U/")}, "it is the folder of the archive"},
+        {"inside library", {"pack", P("L"), "-o", P("L/000100/x.uop")}, "it lies inside the library"},
+        {"archive folder", {"patch", P("U"), "--with", P("L"), "-o", P("U/patched")},
+         "it lies inside the folder of the archive"},
+    };
+    const auto library = Tree(work_.Path() / "L");
+    const auto archives = Tree(work_.Path() / "U");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Args[0] + std::string(": ") + c.Attack);
+        const CliRun run = RunCli(c.Args);
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_NE(run.Err.find(c.Why), std::string::npos) << run.Err;
+        EXPECT_EQ(Tree(work_.Path() / "L"), library);
+        EXPECT_EQ(Tree(work_.Path() / "U"), archives);
+    }
+}
+
+// mount --bind L M makes M a second spelling of L with no link on the way. Run in a
+// mount namespace of its own (unshare -m), so the mount goes with the shell.
+TEST_F(CliGuard, ASecondMountOfTheLibraryIsRefused) {
+    fs::create_directories(work_.Path() / "M");
+    const std::string log = P("bind.log");
+    const std::string script = "unshare -m sh -c 'mount --make-rprivate / && mount --bind \"" + P("L") + "\" \"" +
+                               P("M") + "\" || exit 77; exec \"" VELMORA_CLI_PATH "\" export \"" + P("L") +
+                               "\" 100 --bmp -o \"" + P("M") + "\"' > \"" + log + "\" 2>&1";
+    const auto library = Tree(work_.Path() / "L");
+    const int status = std::system(script.c_str());
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code == 77 || code == 127 || (code == 1 && ReadText(log).find("unshare") != std::string::npos))
+        GTEST_SKIP() << "no bind mount can be made here: " << ReadText(log);
+    EXPECT_EQ(code, 1) << ReadText(log);
+    EXPECT_NE(ReadText(log).find("another mount of the same folder leads it into the library"), std::string::npos)
+        << ReadText(log);
+    EXPECT_EQ(Tree(work_.Path() / "L"), library);
+}
+
+TEST_F(CliGuard, BodiesAreTheLibrarysOwnAndAMissingOneIsAnError) {
+    const CliRun missing = RunCli({"export", P("L"), "999", "--bmp", "-o", P("O")});
+    EXPECT_EQ(missing.ExitCode, 1);
+    EXPECT_NE(missing.Err.find(P("L") + ": the library holds no body 999"), std::string::npos) << missing.Err;
+    EXPECT_EQ(missing.Out, "");
+
+    // 100, 0100 and 000100 are one body, exported into the folder the tree names.
+    for (const char* body : {"100", "0100", "000100"}) {
+        const CliRun run = RunCli({"export", P("L"), body, "--bmp", "-o", P("O")});
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    }
+    const CliRun all = RunCli({"export-all", P("L"), "--bmp", "--body", "200", "-o", P("O"), "-j", "1"});
+    EXPECT_EQ(all.ExitCode, 0) << all.Err;
+    const CliRun allMissing = RunCli({"export-all", P("U"), "--bmp", "--body", "7", "-o", P("O")});
+    EXPECT_EQ(allMissing.ExitCode, 1);
+    EXPECT_NE(allMissing.Err.find(P("U") + ": the library holds no body 7"), std::string::npos) << allMissing.Err;
+    std::vector<std::string> folders;
+    for (const auto& entry : fs::directory_iterator(work_.Path() / "O")) folders.push_back(entry.path().filename());
+    std::sort(folders.begin(), folders.end());
+    EXPECT_EQ(folders, (std::vector<std::string>{"000100", "000200"}));
+}
+
+TEST_F(CliGuard, MessagesNameTheFileAndShowNamesEscaped) {
+    // A frame over the picture limits, in a folder whose name holds a line end.
+    BinFileSpec huge = SampleSpec();
+    huge.Frames.resize(1);
+    huge.Frames[0].InitX = -32768;
+    huge.Frames[0].InitY = -32768;
+    huge.Frames[0].EndX = 32767;
+    huge.Frames[0].EndY = 32767;
+    const fs::path folder = work_.Path() / "odd\nvelmora-cli: forged";
+    fs::create_directories(folder);
+    WriteBytes(folder / "huge.bin", BuildBinFile(huge));
+    const CliRun run = RunCli({"render", (folder / "huge.bin").string(), "0", "-o", P("O/huge.png")});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Err.find(P("odd\\nvelmora-cli: forged/huge.bin: Frame 0 is too large")), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Err.find('\n'), run.Err.size() - 1) << run.Err;  // one line
+    EXPECT_FALSE(fs::exists(work_.Path() / "O/huge.png"));
+}
+
+}  // namespace
+}  // namespace velmora::clitest
