@@ -49,7 +49,9 @@ BodyExportRequest RequestOf(const ExportChoice& choice) {
 std::string BodyOfLibrary(const ScanResult& scan, const std::string& root, const std::string& asked) {
     if (!TryStrToInt(asked)) throw Failure(NotAnIntegerMessage(asked));
     if (std::optional<std::string> body = FindBodyNode(scan.Roots, asked)) return *body;
-    throw Failure(root + ": the library holds no body " + std::to_string(*TryStrToInt(asked)));
+    const std::string body = std::to_string(*TryStrToInt(asked));
+    if (!scan.Completed) throw Failure(root + ": the scan stopped before body " + body + " (" + scan.Error + ")");
+    throw Failure(root + ": the library holds no body " + body);
 }
 
 TerminalProgressLine::TerminalProgressLine() : shown_(isatty(STDERR_FILENO) == 1), start_(Clock::now()) {}

@@ -30,7 +30,8 @@ BodyExportRequest RequestOf(const ExportChoice& choice);
 
 // The body `asked` names, as the scan of the library `root` shows it ("100", "0100" and
 // "000100" are one body, exported into the folder "000100" when that is its name). A
-// Failure when `asked` is no number or the library holds no such body.
+// Failure when `asked` is no number or the library holds no such body (or the scan
+// stopped before reaching it).
 std::string BodyOfLibrary(const ScanResult& scan, const std::string& root, const std::string& asked);
 
 // One line on standard error, redrawn in place; nothing when standard error is no terminal.

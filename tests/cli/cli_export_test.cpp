@@ -147,9 +147,14 @@ TEST_F(CliExport, StoppedScanKeepsItsCellsAndLeftoverFramesAreNoted) {
     EXPECT_FALSE(fs::exists(Out() / "000100" / "4_2.bmp"));
     EXPECT_TRUE(fs::exists(Out() / "000100" / "9_0.bmp"));
 
+    // A body the stopped scan never reached is not exported as an empty one.
     const CliRun unscanned = Run({Root().string(), "000101", "--mulpatcher", "-o", Out().string()});
-    EXPECT_EQ(unscanned.ExitCode, 0) << unscanned.Err;
-    EXPECT_EQ(unscanned.Out, "---------------------------------\nDone.\n---------------------------------\n");
+    EXPECT_EQ(unscanned.ExitCode, 1);
+    EXPECT_NE(unscanned.Err.find(": the scan stopped before body 101 ('zz' is not a valid integer value)"),
+              std::string::npos)
+        << unscanned.Err;
+    EXPECT_EQ(unscanned.Out, "");
+    EXPECT_FALSE(fs::exists(Out() / "000101"));
 }
 
 }  // namespace
