@@ -52,7 +52,7 @@ TEST(CliBuild, BuildsTheCoresFileFromAFramesFolderAndPatchesItIn) {
 
     const CliRun intoGame = RunCli({"patch", folder / "game", "--with", folder / "overlay", "-o", folder / "game"});
     EXPECT_EQ(intoGame.ExitCode, 1);
-    EXPECT_NE(intoGame.Err.find("never written"), std::string::npos) << intoGame.Err;
+    EXPECT_NE(intoGame.Err.find("it is the folder of the archive"), std::string::npos) << intoGame.Err;
 }
 
 }  // namespace

@@ -118,7 +118,11 @@ TEST(ArchivePatchRefusal, TheArchiveFolderAndTheOverlayAreNeverTheOutput) {
             PatchArchives(game, overlay, outDir);
             ADD_FAILURE() << "written";
         } catch (const Error& e) {
-            EXPECT_NE(std::string(e.what()).find("never written"), std::string::npos) << e.what();
+            // The game's archives are only read; the overlay, a library, is never written.
+            const std::string why = std::string(e.what());
+            EXPECT_TRUE(why.find("which is only read") != std::string::npos ||
+                        why.find("which is never written") != std::string::npos)
+                << why;
         }
     }
     EXPECT_EQ(testing::ReadFileBytes(game / "AnimationFrame1.uop"), archiveBefore);
