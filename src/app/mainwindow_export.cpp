@@ -17,7 +17,9 @@
 
 #include "bodiesexportdialog.h"
 #include "core/base/integertext.h"
+#include "core/base/outputguard.h"
 #include "core/library/animationsource.h"
+#include "core/library/libraryinputs.h"
 #include "imageview.h"
 #include "librarytree.h"
 #include "mainwindow.h"
@@ -197,7 +199,9 @@ void MainWindow::ExportBodies() {
         const std::filesystem::path root = PathFromText(rootEdit->text());
         const std::filesystem::path output = PathFromText(choice->Folder);
         // Nothing Velmora reads is ever written: not the library, not a folder inside it.
-        velmora::CheckOutsideLibrary(document_.LibraryRoot(), output);
+        velmora::OutputGuard guard;
+        velmora::GuardLibraryInputs(document_.LibraryRoot(), guard);
+        guard.CheckFolder(output, "Cannot export into");
 
         std::vector<std::string> bodies;
         if (choice->SelectedOnly && !selected.isEmpty()) {
