@@ -3,9 +3,12 @@
 # authors meant.
 add_library(velmora_build_flags INTERFACE)
 target_compile_options(velmora_build_flags INTERFACE -Wall -Wextra $<$<BOOL:${VELMORA_WERROR}>:-Werror>)
+# The sanitizer build is compiled with -O1: unoptimised, ASan and UBSan make the tests that
+# export whole libraries several times slower, while -O1 keeps every check, line numbers
+# and usable stacks (frame pointers kept).
 if(VELMORA_SANITIZE)
   target_compile_options(velmora_build_flags INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all
-                                                       -fno-omit-frame-pointer)
+                                                       -O1 -fno-omit-frame-pointer)
   target_link_options(velmora_build_flags INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
