@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 // from `colours` palette entries (more than 256 are folded into the picture as a
 // gradient, so the sheet holds that many colours).
 std::vector<std::uint8_t> SwayingAction() {
-    BinFileSpec layout;
+    BinFileContents layout;
     layout.MainInitX = -75;
     layout.MainInitY = -150;
     layout.MainEndX = 74;
@@ -37,7 +37,7 @@ std::vector<std::uint8_t> SwayingAction() {
     for (int i = 0; i < 256; ++i)
         layout.Palette.push_back({std::uint8_t(60 + i * 3 / 4), std::uint8_t(20 + i / 3), std::uint8_t(i / 5), 0});
     for (int f = 0; f < 50; ++f) {
-        BinFrameSpec frame;
+        BinFrameContents frame;
         frame.InitX = std::int16_t(-70 + f % 5);
         frame.InitY = std::int16_t(-145 + f % 3);
         frame.Width = 140;

@@ -26,14 +26,14 @@ constexpr int kFramesPerAction = 10;  // two per direction
 
 std::vector<std::uint8_t> Action(std::uint32_t seed) {
     std::mt19937 rng(seed);
-    velmora::BinFileSpec layout;
+    velmora::BinFileContents layout;
     layout.MainInitX = -50;
     layout.MainInitY = -90;
     layout.MainEndX = 50;
     layout.MainEndY = 10;
     for (int i = 0; i < 64; ++i) layout.Palette.push_back({std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng()), 0});
     for (int f = 0; f < kFramesPerAction; ++f) {
-        velmora::BinFrameSpec frame;
+        velmora::BinFrameContents frame;
         frame.FrameId = std::uint16_t(f);
         frame.InitX = -30;
         frame.InitY = -70;

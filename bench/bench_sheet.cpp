@@ -20,7 +20,7 @@ constexpr int kSheetLevel = 6;
 // A creature-like blob that sways from frame to frame: shaded, with edge pixels
 // along its outline and empty corners, on a canvas of 150 x 150.
 LoadedAnimation SwayingAction() {
-    BinFileSpec layout;
+    BinFileContents layout;
     layout.MainInitX = -75;
     layout.MainInitY = -150;
     layout.MainEndX = 74;
@@ -28,7 +28,7 @@ LoadedAnimation SwayingAction() {
     for (int i = 0; i < 256; ++i)
         layout.Palette.push_back({std::uint8_t(60 + i * 3 / 4), std::uint8_t(20 + i / 3), std::uint8_t(i / 5), 0});
     for (int f = 0; f < 50; ++f) {
-        BinFrameSpec frame;
+        BinFrameContents frame;
         frame.InitX = std::int16_t(-70 + f % 5);
         frame.InitY = std::int16_t(-145 + f % 3);
         frame.Width = 140;

@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 
 // 50 frames of a shaded disc that wanders over a 200 x 200 canvas, 200 colours.
 std::vector<std::uint8_t> WanderingDisc() {
-    BinFileSpec layout;
+    BinFileContents layout;
     layout.MainInitX = -100;
     layout.MainInitY = -200;
     layout.MainEndX = 99;
@@ -41,7 +41,7 @@ std::vector<std::uint8_t> WanderingDisc() {
     for (int i = 0; i < 200; ++i)
         layout.Palette.push_back({std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7), 0});
     for (int f = 0; f < 50; ++f) {
-        BinFrameSpec frame;
+        BinFrameContents frame;
         frame.InitX = std::int16_t(-95 + f);
         frame.InitY = -190;
         frame.Width = 120;

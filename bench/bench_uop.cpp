@@ -61,7 +61,7 @@ void WriteScanArchives(const fs::path& dir) {
 // A creature-sized action: 40 frames of 120 x 110 with outlines and holes.
 std::vector<std::uint8_t> SampleAction() {
     std::mt19937 rng(7);
-    velmora::BinFileSpec layout;
+    velmora::BinFileContents layout;
     layout.MainInitX = -80;
     layout.MainInitY = -130;
     layout.MainEndX = 80;
@@ -69,7 +69,7 @@ std::vector<std::uint8_t> SampleAction() {
     for (int i = 0; i < 256; ++i)
         layout.Palette.push_back({std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng()), 0});
     for (int f = 0; f < 40; ++f) {
-        velmora::BinFrameSpec frame;
+        velmora::BinFrameContents frame;
         frame.FrameId = std::uint16_t(f);
         frame.InitX = -60;
         frame.InitY = -120;

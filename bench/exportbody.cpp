@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 
 // Frame k of an action: an ellipse that breathes between 140 and 160 pixels, shaded
 // from its centre, with an edge pixel of varying weight where it meets the background.
-BinFrameSpec CreatureFrame(int action, int k) {
-    BinFrameSpec frame;
+BinFrameContents CreatureFrame(int action, int k) {
+    BinFrameContents frame;
     frame.FrameId = std::uint16_t(k);
     frame.Width = 140 + (k * 7 + action) % 21;
     frame.Height = 140 + (k * 5 + action * 3) % 21;
@@ -45,8 +45,8 @@ BinFrameSpec CreatureFrame(int action, int k) {
     return frame;
 }
 
-BinFileSpec CreatureAction(int action) {
-    BinFileSpec layout;
+BinFileContents CreatureAction(int action) {
+    BinFileContents layout;
     layout.MainInitX = -90;
     layout.MainInitY = -170;
     layout.MainEndX = 90;

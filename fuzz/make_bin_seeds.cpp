@@ -13,8 +13,8 @@
 namespace {
 
 using velmora::BinCell;
-using velmora::BinFileSpec;
-using velmora::BinFrameSpec;
+using velmora::BinFileContents;
+using velmora::BinFrameContents;
 using Bytes = std::vector<std::uint8_t>;
 
 std::vector<velmora::TBINColor> Palette(int count, std::uint32_t seed) {
@@ -24,9 +24,9 @@ std::vector<velmora::TBINColor> Palette(int count, std::uint32_t seed) {
     return p;
 }
 
-BinFrameSpec RandomFrame(std::int32_t w, std::int32_t h, int colors, std::uint32_t seed) {
+BinFrameContents RandomFrame(std::int32_t w, std::int32_t h, int colors, std::uint32_t seed) {
     std::mt19937 rng(seed);
-    BinFrameSpec f;
+    BinFrameContents f;
     f.InitX = std::int16_t(-w / 2);
     f.InitY = std::int16_t(-h);
     f.Width = w;
@@ -41,17 +41,17 @@ BinFrameSpec RandomFrame(std::int32_t w, std::int32_t h, int colors, std::uint32
     return f;
 }
 
-BinFrameSpec RawFrame(std::int16_t w, std::int16_t h, Bytes stream) {
-    BinFrameSpec f;
+BinFrameContents RawFrame(std::int16_t w, std::int16_t h, Bytes stream) {
+    BinFrameContents f;
     f.EndX = w;
     f.EndY = h;
     f.RawStream = std::move(stream);
     return f;
 }
 
-std::vector<BinFileSpec> Seeds() {
-    std::vector<BinFileSpec> seeds;
-    BinFileSpec s;
+std::vector<BinFileContents> Seeds() {
+    std::vector<BinFileContents> seeds;
+    BinFileContents s;
     s.MainInitX = -20;
     s.MainInitY = -30;
     s.MainEndX = 20;
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = argv[1];
     std::filesystem::create_directories(dir);
     int n = 0;
-    for (const BinFileSpec& layout : Seeds()) {
+    for (const BinFileContents& layout : Seeds()) {
         const Bytes file = velmora::BuildBinFile(layout);
         const auto path = dir / ("seed-" + std::to_string(n++) + ".bin");
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));

@@ -13,14 +13,14 @@
 namespace {
 
 std::vector<std::uint8_t> SmallAnimation(int frames) {
-    velmora::BinFileSpec layout;
+    velmora::BinFileContents layout;
     layout.MainInitX = -2;
     layout.MainInitY = -4;
     layout.MainEndX = 2;
     layout.MainEndY = 0;
     layout.Palette = {{200, 10, 10, 0}, {10, 200, 10, 0}};
     for (int i = 0; i < frames; ++i) {
-        velmora::BinFrameSpec f;
+        velmora::BinFrameContents f;
         f.FrameId = std::uint16_t(i);
         f.InitX = -1;
         f.InitY = -3;

@@ -62,13 +62,13 @@ const fs::path& LargeLibrary() {
 }
 
 // Two 300 x 300 frames of varied colours with edge pixels and gaps, as a drawn creature has.
-velmora::BinFileSpec LargeFrames() {
-    velmora::BinFileSpec layout;
+velmora::BinFileContents LargeFrames() {
+    velmora::BinFileContents layout;
     layout.MainEndX = kFrameSide + 20;
     layout.MainEndY = kFrameSide + 20;
     for (int i = 0; i < 256; ++i) layout.Palette.push_back({std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7), 255});
     for (int k = 0; k < 2; ++k) {
-        velmora::BinFrameSpec frame;
+        velmora::BinFrameContents frame;
         frame.InitX = std::int16_t(5 + k);
         frame.InitY = 5;
         frame.Width = kFrameSide;

@@ -48,8 +48,8 @@ std::vector<BinCell> ToCells(const DemoImage& image, const DemoPalette& palette)
     return cells;
 }
 
-BinFrameSpec ToFrameSpec(const DemoImage& image, const DemoPalette& palette, int frameId) {
-    BinFrameSpec frame;
+BinFrameContents ToFrameSpec(const DemoImage& image, const DemoPalette& palette, int frameId) {
+    BinFrameContents frame;
     frame.FrameId = std::uint16_t(frameId);
     frame.InitX = std::int16_t(image.Left);
     frame.InitY = std::int16_t(image.Top);
@@ -60,11 +60,11 @@ BinFrameSpec ToFrameSpec(const DemoImage& image, const DemoPalette& palette, int
 }
 
 // The bounding box holds every frame, so no frame is ever refused its canvas.
-void FitBoundingBox(BinFileSpec& layout) {
+void FitBoundingBox(BinFileContents& layout) {
     if (layout.Frames.empty()) return;
     int minX = layout.Frames[0].InitX, minY = layout.Frames[0].InitY;
     int maxX = minX + layout.Frames[0].Width, maxY = minY + layout.Frames[0].Height;
-    for (const BinFrameSpec& f : layout.Frames) {
+    for (const BinFrameContents& f : layout.Frames) {
         minX = std::min(minX, int(f.InitX));
         minY = std::min(minY, int(f.InitY));
         maxX = std::max(maxX, f.InitX + f.Width);
@@ -78,7 +78,7 @@ void FitBoundingBox(BinFileSpec& layout) {
 
 std::vector<std::uint8_t> BuildActionFile(const DemoCreature& creature, const DemoPalette& palette,
                                           const DemoAction& action) {
-    BinFileSpec layout;
+    BinFileContents layout;
     layout.Palette = palette.Colors;
     for (int direction = 0; direction < kDirections; ++direction) {
         for (int frame = 0; frame < action.FramesPerDirection; ++frame) {

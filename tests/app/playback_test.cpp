@@ -116,7 +116,7 @@ TEST_F(PlaybackTest, StopsWhenAnotherActionOpens) {
 }
 
 TEST_F(PlaybackTest, StopsAtAFrameThatCannotBeShownWithOneMessage) {
-    velmora::BinFileSpec layout = SolidAction(3, 4, 4, 7);
+    velmora::BinFileContents layout = SolidAction(3, 4, 4, 7);
     layout.Frames[2].Width = 30;  // wider than the 9-pixel canvas
     layout.Frames[2].Cells.assign(30 * 4, velmora::BinCell{2, 0});
     WriteAction("000400", "06.bin", layout);

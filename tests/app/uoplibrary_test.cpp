@@ -14,7 +14,7 @@ protected:
     void WriteTwins() {
         std::vector<velmora::UopInput> entries;
         for (auto [body, action, tag] : {std::tuple{400, 4, 40}, std::tuple{100, 22, 42}}) {
-            const velmora::BinFileSpec layout = SolidAction(2, 3, 2, std::uint8_t(tag));
+            const velmora::BinFileContents layout = SolidAction(2, 3, 2, std::uint8_t(tag));
             const std::vector<std::uint8_t> bytes = velmora::BuildBinFile(layout);
             entries.push_back({velmora::UopNameHash(velmora::UopAnimationName(body, action)), bytes,
                                velmora::UopCompression::Zlib, 0, false});

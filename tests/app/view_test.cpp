@@ -143,7 +143,7 @@ TEST_F(ViewTest, OutlineFramesTheFrameOnTheCanvas) {
 
 TEST_F(ViewTest, BlendModeColourAndClickRedrawTheShownFrameAtOnce) {
     WriteAction("000100", "05.bin", [] {
-        velmora::BinFileSpec layout = SolidAction(3, 4, 2, 0);
+        velmora::BinFileContents layout = SolidAction(3, 4, 2, 0);
         layout.Palette[1] = layout.Palette[2] = {240, 240, 240, 255};
         layout.Palette[3] = {30, 30, 30, 255};
         return layout;

@@ -261,8 +261,8 @@ TEST_F(ViewsTest, TheFilmstripIsMadeOffTheUiThreadSelectsOnClickAndFollowsPlayba
 TEST_F(ViewsTest, ThePalettePanelShowsTheActionsPaletteAndResetUndoesDarkerImage) {
     ShowFrameOf("000400", "04.bin", 0);
     auto* panel = Find<PalettePanel>("palettePanel");
-    const velmora::BinFileSpec spec = SolidAction(10, 4, 3, 1);
-    EXPECT_EQ(panel->Palette(), spec.Palette);
+    const velmora::BinFileContents contents = SolidAction(10, 4, 3, 1);
+    EXPECT_EQ(panel->Palette(), contents.Palette);
     EXPECT_EQ(panel->Describe(2), "Index 2: red 1, green 6, blue 198 (#0106C6), transparency 255");
     EXPECT_FALSE(Item("actResetPalette")->isEnabled());
     window->btnDarkClick();
@@ -271,8 +271,8 @@ TEST_F(ViewsTest, ThePalettePanelShowsTheActionsPaletteAndResetUndoesDarkerImage
     EXPECT_TRUE(Item("actResetPalette")->isEnabled());
     const auto darker = View("img2")->Bitmap().Pixels;
     Item("actResetPalette")->trigger();
-    EXPECT_EQ(window->Animation().BinPalette, spec.Palette);
-    EXPECT_EQ(panel->Palette(), spec.Palette);
+    EXPECT_EQ(window->Animation().BinPalette, contents.Palette);
+    EXPECT_EQ(panel->Palette(), contents.Palette);
     EXPECT_NE(View("img2")->Bitmap().Pixels, darker) << "the frame is shown again in its own colours";
     EXPECT_EQ(View("img2")->Bitmap().Pixels, Expected("000400/04.bin", 0).Frame.Pixels);
     EXPECT_FALSE(Item("actResetPalette")->isEnabled());

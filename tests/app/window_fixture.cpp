@@ -10,14 +10,14 @@
 #include "core/format/animdata.h"
 #include "core/render/decoder.h"
 
-velmora::BinFileSpec SolidAction(int frames, int w, int h, std::uint8_t tag) {
-    velmora::BinFileSpec layout;
+velmora::BinFileContents SolidAction(int frames, int w, int h, std::uint8_t tag) {
+    velmora::BinFileContents layout;
     layout.MainEndX = std::int16_t(2 * w);
     layout.MainEndY = std::int16_t(2 * h);
     for (int i = 0; i < 64; ++i)
         layout.Palette.push_back({tag, std::uint8_t(i * 3), std::uint8_t(200 - i), 255});
     for (int k = 0; k < frames; ++k) {
-        velmora::BinFrameSpec frame;
+        velmora::BinFrameContents frame;
         frame.FrameId = std::uint16_t(k);
         frame.InitX = std::int16_t(k % 3);
         frame.InitY = std::int16_t(k % 2);
@@ -64,7 +64,7 @@ void WindowTest::WriteFile(const std::string& relative, const std::vector<std::u
     ASSERT_TRUE(out.good()) << path;
 }
 
-void WindowTest::WriteAction(const std::string& body, const std::string& file, const velmora::BinFileSpec& layout) {
+void WindowTest::WriteAction(const std::string& body, const std::string& file, const velmora::BinFileContents& layout) {
     WriteFile(body + "/" + file, velmora::BuildBinFile(layout));
 }
 

@@ -43,7 +43,7 @@ struct CapturedMessages : MessageSink {
 // An action of `frames` frames of w x h pixels on a canvas of (2w + 1) x (2h + 1);
 // frame k is filled with palette entry k + 1, and the palette carries `tag` in red,
 // so every frame of every action looks different.
-velmora::BinFileSpec SolidAction(int frames, int w, int h, std::uint8_t tag);
+velmora::BinFileContents SolidAction(int frames, int w, int h, std::uint8_t tag);
 
 // Lets the jobs of `window` finish; false when they did not within the time.
 bool WaitForWork(const MainWindow& window, int milliseconds = 30000);
@@ -54,7 +54,7 @@ protected:
     void TearDown() override;
 
     // Writes <root>/<body>/<file>.
-    void WriteAction(const std::string& body, const std::string& file, const velmora::BinFileSpec& layout);
+    void WriteAction(const std::string& body, const std::string& file, const velmora::BinFileContents& layout);
     void WriteFile(const std::string& relative, const std::vector<std::uint8_t>& bytes);
     std::filesystem::path LibraryPath(const std::string& relative = {}) const;
 

@@ -16,15 +16,15 @@ namespace velmora::clitest {
 namespace {
 
 // Ten frames, two a direction, in a library folder; frame 7 is wider than the box.
-BinFileSpec WalkSpec() {
-    BinFileSpec layout;
+BinFileContents WalkSpec() {
+    BinFileContents layout;
     layout.MainInitX = -8;
     layout.MainInitY = -12;
     layout.MainEndX = 7;
     layout.MainEndY = -1;
     layout.Palette = {{10, 20, 30, 0}, {240, 250, 245, 0}, {200, 100, 50, 0}, {100, 150, 200, 128}};
     for (std::int32_t i = 0; i < 10; ++i) {
-        BinFrameSpec f;
+        BinFrameContents f;
         f.FrameId = std::uint16_t(i);
         f.InitX = std::int16_t(-4 + i % 3);
         f.InitY = std::int16_t(-9 + i % 2);

@@ -136,7 +136,7 @@ TEST_F(CliGuard, BodiesAreTheLibrarysOwnAndAMissingOneIsAnError) {
 
 TEST_F(CliGuard, MessagesNameTheFileAndShowNamesEscaped) {
     // A frame over the picture limits, in a folder whose name holds a line end.
-    BinFileSpec huge = SampleSpec();
+    BinFileContents huge = SampleSpec();
     huge.Frames.resize(1);
     huge.Frames[0].InitX = -32768;
     huge.Frames[0].InitY = -32768;

@@ -62,7 +62,7 @@ TEST(CliInfo, AllFramesSeparatedByOneEmptyLine) {
 
 TEST(CliInfo, FileWithoutFramesPrintsNothing) {
     TempFolder folder;
-    BinFileSpec layout = SampleSpec();
+    BinFileContents layout = SampleSpec();
     layout.Frames.clear();
     WriteBytes(folder / "empty.bin", BuildBinFile(layout));
     const CliRun run = RunCli({"info", folder / "empty.bin"});

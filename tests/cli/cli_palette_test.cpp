@@ -32,7 +32,7 @@ TEST(CliPalette, BothFormatsWriteTheirLinesWithCrLf) {
 
 TEST(CliPalette, EmptyPaletteGivesAnEmptyFile) {
     TempFolder folder;
-    BinFileSpec layout = SampleSpec();
+    BinFileContents layout = SampleSpec();
     layout.Palette.clear();
     WriteBytes(folder / "plain.bin", BuildBinFile(layout));
     const CliRun run = RunCli({"palette", folder / "plain.bin", "--format", "uofiddler", "-o", folder / "p.txt"});

@@ -164,7 +164,7 @@ TEST_F(CliRender, OutputThatCannotBeCreatedFailsNamingIt) {
 }
 
 TEST_F(CliRender, EmptyFrameCannotBeAPng) {
-    BinFileSpec layout = SampleSpec();
+    BinFileContents layout = SampleSpec();
     layout.Frames.resize(1);
     layout.Frames[0].Height = 0;
     layout.Frames[0].Cells.clear();

@@ -66,11 +66,11 @@ Finished Wait(pid_t pid) {
 // One frame of side x side pixels on a canvas just as large. Its run data is empty, so
 // the file is small while the bitmap is as large as asked.
 std::string WriteLargeFrame(const TempFolder& folder, std::int16_t side, const std::string& name = "large.bin") {
-    BinFileSpec layout;
+    BinFileContents layout;
     layout.MainEndX = side;
     layout.MainEndY = side;
     layout.Palette.assign(4, TBINColor{200, 100, 50, 0});
-    BinFrameSpec frame;
+    BinFrameContents frame;
     frame.EndX = side;
     frame.EndY = side;
     frame.RawStream = std::vector<std::uint8_t>{};
@@ -152,11 +152,11 @@ constexpr std::int64_t kSmallConstantKiB = 48 * kMiB;
 // A sparse file whose header promises `fileSize` bytes: one frame of 4 x 2, the rest zeros.
 std::string WriteSparse(const TempFolder& folder, const std::string& name, std::int64_t length,
                         std::int32_t fileSize) {
-    BinFileSpec layout;
+    BinFileContents layout;
     layout.MainEndX = 10;
     layout.MainEndY = 10;
     layout.Palette.assign(4, TBINColor{1, 2, 3, 0});
-    BinFrameSpec frame;
+    BinFrameContents frame;
     frame.EndX = 4;
     frame.EndY = 2;
     frame.RawStream = std::vector<std::uint8_t>{};

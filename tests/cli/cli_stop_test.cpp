@@ -49,12 +49,12 @@ constexpr std::int64_t kSmallConstantKiB = 48 * kMiB;
 // An action of `frames` frames with no pixels on a side x side canvas: a file of a few
 // hundred bytes whose every frame is a whole canvas once drawn.
 void WriteEmptyFrames(const fs::path& path, std::int16_t side, int frames) {
-    BinFileSpec layout;
+    BinFileContents layout;
     layout.MainEndX = side;
     layout.MainEndY = side;
     layout.Palette.assign(4, TBINColor{200, 100, 50, 0});
     for (int i = 0; i < frames; ++i) {
-        BinFrameSpec frame;
+        BinFrameContents frame;
         frame.EndX = side;
         frame.EndY = side;
         frame.RawStream = std::vector<std::uint8_t>{};
@@ -66,12 +66,12 @@ void WriteEmptyFrames(const fs::path& path, std::int16_t side, int frames) {
 
 // A sparse action file of `length` bytes: five small frames, the rest zeros the header counts.
 void WriteLongAction(const fs::path& path, std::int64_t length) {
-    BinFileSpec layout;
+    BinFileContents layout;
     layout.MainEndX = 10;
     layout.MainEndY = 10;
     layout.Palette.assign(4, TBINColor{1, 2, 3, 0});
     for (int i = 0; i < 5; ++i) {
-        BinFrameSpec frame;
+        BinFrameContents frame;
         frame.EndX = 4;
         frame.EndY = 2;
         frame.RawStream = std::vector<std::uint8_t>{};

@@ -35,7 +35,7 @@ void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_
 //   0: 4 x 2 at (-5, -10), with edge pixels, a near-white and a see-through entry;
 //   1: corners given end before start: Width -4, Height -3, a 4 x 3 bitmap;
 //   2: 30 x 2, wider than the canvas, so the canvas view refuses it.
-BinFileSpec SampleSpec();
+BinFileContents SampleSpec();
 
 // The sample written to `folder`/sample.bin; returns the path.
 std::string WriteSample(const TempFolder& folder);

@@ -21,7 +21,7 @@ bool IsEmpty(const BinCell& cell) { return cell.Index < 0; }
 bool IsEdge(const BinCell& cell) { return !IsEmpty(cell) && cell.Weight > 0; }
 bool IsFull(const BinCell& cell) { return !IsEmpty(cell) && cell.Weight == 0; }
 
-void CheckGrid(const BinFrameSpec& frame) {
+void CheckGrid(const BinFrameContents& frame) {
     if (frame.Width < 0 || frame.Height < 0) throw Error("BIN frame grid with a negative size");
     if (frame.Cells.size() != std::size_t(frame.Width) * std::size_t(frame.Height))
         throw Error("BIN frame grid holds " + std::to_string(frame.Cells.size()) +
@@ -58,7 +58,7 @@ std::size_t AppendRun(std::vector<std::uint8_t>& out, const std::vector<BinCell>
     return at;
 }
 
-std::vector<std::uint8_t> EncodeGrid(const BinFrameSpec& frame) {
+std::vector<std::uint8_t> EncodeGrid(const BinFrameContents& frame) {
     std::vector<std::uint8_t> out;
     if (frame.Height == 0) return out;  // a reader draws nothing and reads nothing
     if (frame.Width == 0) {
@@ -93,7 +93,7 @@ std::int32_t CheckedInt32(std::size_t value, const char* what) {
     return std::int32_t(value);
 }
 
-void WriteHeader(std::uint8_t* p, const BinFileSpec& layout, std::int32_t fileSize, std::int32_t frameTableOffset) {
+void WriteHeader(std::uint8_t* p, const BinFileContents& layout, std::int32_t fileSize, std::int32_t frameTableOffset) {
     p[0] = 'A';
     p[1] = 'M';
     p[2] = 'O';
@@ -109,7 +109,7 @@ void WriteHeader(std::uint8_t* p, const BinFileSpec& layout, std::int32_t fileSi
     WriteLe<std::int32_t>(p + 36, frameTableOffset);
 }
 
-void WriteFrameEntry(std::uint8_t* p, const BinFrameSpec& frame, std::int32_t dataOffsetFromEntry) {
+void WriteFrameEntry(std::uint8_t* p, const BinFrameContents& frame, std::int32_t dataOffsetFromEntry) {
     WriteLe<std::uint16_t>(p + 0, frame.FrameId);
     WriteLe<std::int16_t>(p + 4, frame.InitX);
     WriteLe<std::int16_t>(p + 6, frame.InitY);
@@ -120,7 +120,7 @@ void WriteFrameEntry(std::uint8_t* p, const BinFrameSpec& frame, std::int32_t da
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeFrameRuns(const BinFrameSpec& frame) {
+std::vector<std::uint8_t> EncodeFrameRuns(const BinFrameContents& frame) {
     if (frame.RawStream) return *frame.RawStream;
     CheckGrid(frame);
     return EncodeGrid(frame);
@@ -128,10 +128,10 @@ std::vector<std::uint8_t> EncodeFrameRuns(const BinFrameSpec& frame) {
 
 // Layout written: header, palette right behind it, frame table behind the palette,
 // then each frame's run data in frame order.
-std::vector<std::uint8_t> BuildBinFile(const BinFileSpec& layout) {
+std::vector<std::uint8_t> BuildBinFile(const BinFileContents& layout) {
     std::vector<std::vector<std::uint8_t>> streams;
     streams.reserve(layout.Frames.size());
-    for (const BinFrameSpec& frame : layout.Frames) streams.push_back(EncodeFrameRuns(frame));
+    for (const BinFrameContents& frame : layout.Frames) streams.push_back(EncodeFrameRuns(frame));
 
     const std::size_t frameTableOffset = kBinHeaderSize + 4 * layout.Palette.size();
     const std::size_t pixelBase = frameTableOffset + kBinFrameEntrySize * layout.Frames.size();

@@ -43,7 +43,7 @@ struct BinCell {
     std::uint8_t Weight = 0;    // 0: full pixel; 1..15: an edge (partial) pixel of that weight
 };
 
-struct BinFrameSpec {
+struct BinFrameContents {
     std::uint16_t FrameId = 0;
     std::int16_t InitX = 0;
     std::int16_t InitY = 0;
@@ -58,20 +58,20 @@ struct BinFrameSpec {
     std::optional<std::vector<std::uint8_t>> RawStream;
 };
 
-struct BinFileSpec {
+struct BinFileContents {
     std::int16_t MainInitX = 0;
     std::int16_t MainInitY = 0;
     std::int16_t MainEndX = 0;
     std::int16_t MainEndY = 0;
     std::vector<TBINColor> Palette;
-    std::vector<BinFrameSpec> Frames;
+    std::vector<BinFrameContents> Frames;
 };
 
 // Encodes a grid into run data: skips for empty cells, runs of full pixels framed by
 // at most one leading and one trailing edge pixel. Runs never cross a row end.
-std::vector<std::uint8_t> EncodeFrameRuns(const BinFrameSpec& frame);
+std::vector<std::uint8_t> EncodeFrameRuns(const BinFrameContents& frame);
 
 // A complete, valid BIN file: header, palette, frame table, pixel stream.
-std::vector<std::uint8_t> BuildBinFile(const BinFileSpec& layout);
+std::vector<std::uint8_t> BuildBinFile(const BinFileContents& layout);
 
 }  // namespace velmora

@@ -309,19 +309,19 @@ BuiltAction BuildActionBin(const std::vector<ActionPicture>& frames, const Actio
     }
     built.PaletteSize = palette.size();
 
-    BinFileSpec spec;
+    BinFileContents contents;
     built.BoxFromInput = options.Box && Fits(*options.Box, boxes);
     built.Box = built.BoxFromInput ? *options.Box : SmallestBox(boxes);
-    spec.MainInitX = built.Box.InitX;
-    spec.MainInitY = built.Box.InitY;
-    spec.MainEndX = built.Box.EndX;
-    spec.MainEndY = built.Box.EndY;
-    spec.Palette.reserve(palette.size());
+    contents.MainInitX = built.Box.InitX;
+    contents.MainInitY = built.Box.InitY;
+    contents.MainEndX = built.Box.EndX;
+    contents.MainEndY = built.Box.EndY;
+    contents.Palette.reserve(palette.size());
     for (std::uint32_t rgb : palette)
-        spec.Palette.push_back({std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb), 0});
-    spec.Frames.resize(frames.size());
+        contents.Palette.push_back({std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb), 0});
+    contents.Frames.resize(frames.size());
     for (std::size_t f = 0; f < frames.size(); ++f) {
-        BinFrameSpec& frame = spec.Frames[f];
+        BinFrameContents& frame = contents.Frames[f];
         // Numbered within the direction, as the exports count a frame.
         frame.FrameId = std::uint16_t(perDirection > 0 && f < perDirection * 5 ? f % perDirection
                                                                                  : f - perDirection * 5);
@@ -331,7 +331,7 @@ BuiltAction BuildActionBin(const std::vector<ActionPicture>& frames, const Actio
         frame.Height = boxes[f].Height;
         frame.Cells = std::move(cells[f]);
     }
-    built.File = BuildBinFile(spec);
+    built.File = BuildBinFile(contents);
     if (std::int64_t(built.File.size()) > options.MaxFileSize)
         throw Error("The built file would be " + std::to_string(built.File.size()) + " bytes, more than the " +
                     std::to_string(options.MaxFileSize) + " a BIN file may have.");

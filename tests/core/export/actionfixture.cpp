@@ -11,8 +11,8 @@
 
 namespace velmora::testing {
 
-BinFileSpec ActionSpec(const ActionSpecOptions& options) {
-    BinFileSpec layout;
+BinFileContents ActionSpec(const ActionSpecOptions& options) {
+    BinFileContents layout;
     layout.MainInitX = -20;
     layout.MainInitY = -40;
     layout.MainEndX = 19;
@@ -21,7 +21,7 @@ BinFileSpec ActionSpec(const ActionSpecOptions& options) {
         layout.Palette.push_back({std::uint8_t(40 + i * 37), std::uint8_t(200 - i * 13), std::uint8_t(i * 71),
                                 std::uint8_t(i % 3 == 0 ? 0 : 60)});
     for (std::int32_t i = 0; i < options.FrameCount; ++i) {
-        BinFrameSpec frame;
+        BinFrameContents frame;
         frame.FrameId = std::uint16_t(i);
         frame.InitX = std::int16_t(-10 + i % 3);
         frame.InitY = std::int16_t(-30 + i % 2);
@@ -38,7 +38,7 @@ BinFileSpec ActionSpec(const ActionSpecOptions& options) {
     }
     const std::size_t odd = std::size_t(options.FrameCount / 2);
     if (options.FrameCount > 0) {
-        BinFrameSpec& frame = layout.Frames[odd];
+        BinFrameContents& frame = layout.Frames[odd];
         switch (options.Variant) {
             case ActionVariant::InsideBox:
                 break;

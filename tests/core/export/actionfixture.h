@@ -28,7 +28,7 @@ struct ActionSpecOptions {
 
 // Box (-20, -40) .. (19, -1): a canvas of 40 x 40, origin at (20, 40) on it.
 // Frame i is 6 x 8 (with edge pixels and holes) at (-10 + i % 3, -30 + i % 2).
-BinFileSpec ActionSpec(const ActionSpecOptions& options = {});
+BinFileContents ActionSpec(const ActionSpecOptions& options = {});
 LoadedAnimation ActionAnimation(const ActionSpecOptions& options = {});
 
 // Frame `index` decoded and placed, independently of the outputs' code, where its

@@ -272,7 +272,7 @@ TEST_F(BodyExportTest, UnusableSourcesAreLoggedAndSkipped) {
 }
 
 TEST_F(BodyExportTest, FrameOfNoWidthOrHeightKeepsItsOtherSide) {
-    BinFileSpec layout = ActionSpec(0, 5);
+    BinFileContents layout = ActionSpec(0, 5);
     layout.Frames[1].Width = 0;  // 0 x 2
     layout.Frames[1].Height = 2;
     layout.Frames[1].Cells.clear();

@@ -25,8 +25,8 @@ ScratchFolder::~ScratchFolder() {
     fs::remove_all(path_, ec);
 }
 
-BinFileSpec ActionSpec(std::int32_t action, std::int32_t frames) {
-    BinFileSpec layout;
+BinFileContents ActionSpec(std::int32_t action, std::int32_t frames) {
+    BinFileContents layout;
     layout.MainInitX = -8;
     layout.MainInitY = -12;
     layout.MainEndX = 7;
@@ -35,7 +35,7 @@ BinFileSpec ActionSpec(std::int32_t action, std::int32_t frames) {
         layout.Palette.push_back({std::uint8_t(action * 7 + c * 40), std::uint8_t(200 - c * 30),
                                 std::uint8_t(action * 11 + c), std::uint8_t(c == 5 ? 128 : 0)});
     for (std::int32_t i = 0; i < frames; ++i) {
-        BinFrameSpec frame;
+        BinFrameContents frame;
         frame.FrameId = std::uint16_t(i);
         frame.Width = 2 + i % 4;
         frame.Height = 1 + i % 3;
@@ -57,7 +57,7 @@ void WriteRaw(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
     if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
-void WriteSpec(const fs::path& file, const BinFileSpec& layout) { WriteRaw(file, BuildBinFile(layout)); }
+void WriteSpec(const fs::path& file, const BinFileContents& layout) { WriteRaw(file, BuildBinFile(layout)); }
 
 fs::path WriteAction(const fs::path& root, const std::string& bodyFolder, std::int32_t action, std::int32_t frames) {
     const fs::path file = root / bodyFolder / ActionFileName(action);

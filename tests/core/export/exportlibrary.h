@@ -28,12 +28,12 @@ private:
 
 // An action of `frames` frames. Frame i is (2 + i % 4) x (1 + i % 3) pixels, drawn from
 // a palette of its own per action (seeded by `action`), on a 16 x 16 canvas.
-BinFileSpec ActionSpec(std::int32_t action, std::int32_t frames);
+BinFileContents ActionSpec(std::int32_t action, std::int32_t frames);
 
 // Writes ActionSpec(action, frames) as <root>/<bodyFolder>/<NN>.bin and returns its path.
 std::filesystem::path WriteAction(const std::filesystem::path& root, const std::string& bodyFolder,
                                   std::int32_t action, std::int32_t frames);
-void WriteSpec(const std::filesystem::path& file, const BinFileSpec& layout);
+void WriteSpec(const std::filesystem::path& file, const BinFileContents& layout);
 void WriteRaw(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
 
 std::vector<std::uint8_t> ReadAll(const std::filesystem::path& file);

@@ -50,12 +50,12 @@ protected:
     // header counts, so every load holds kBodyBytes.
     void SetUp() override {
         FolderTest::SetUp();
-        BinFileSpec layout;
+        BinFileContents layout;
         layout.MainEndX = 10;
         layout.MainEndY = 10;
         layout.Palette.assign(4, TBINColor{1, 2, 3, 0});
         for (int i = 0; i < 5; ++i) {
-            BinFrameSpec frame;
+            BinFrameContents frame;
             frame.EndX = 4;
             frame.EndY = 2;
             frame.RawStream = std::vector<std::uint8_t>{};

@@ -38,9 +38,9 @@ std::uint32_t Get32(const Bytes& b, std::size_t at) {
 BinCell Px(std::int32_t index, std::uint8_t weight = 0) { return {index, weight}; }
 const BinCell kEmpty{};
 
-BinFrameSpec GridFrame(std::uint16_t id, std::int16_t x, std::int16_t y, std::int32_t w, std::int32_t h,
+BinFrameContents GridFrame(std::uint16_t id, std::int16_t x, std::int16_t y, std::int32_t w, std::int32_t h,
                        std::vector<BinCell> cells) {
-    BinFrameSpec f;
+    BinFrameContents f;
     f.FrameId = id;
     f.InitX = x;
     f.InitY = y;
@@ -51,8 +51,8 @@ BinFrameSpec GridFrame(std::uint16_t id, std::int16_t x, std::int16_t y, std::in
 }
 
 // A frame with the given corners and no run data of its own.
-BinFrameSpec CornersOnly(std::int16_t initX, std::int16_t initY, std::int16_t endX, std::int16_t endY) {
-    BinFrameSpec f;
+BinFrameContents CornersOnly(std::int16_t initX, std::int16_t initY, std::int16_t endX, std::int16_t endY) {
+    BinFrameContents f;
     f.InitX = initX;
     f.InitY = initY;
     f.EndX = endX;
@@ -62,8 +62,8 @@ BinFrameSpec CornersOnly(std::int16_t initX, std::int16_t initY, std::int16_t en
 }
 
 // Two colours, two small frames: a file every test can start from.
-BinFileSpec SmallSpec() {
-    BinFileSpec layout;
+BinFileContents SmallSpec() {
+    BinFileContents layout;
     layout.MainInitX = -20;
     layout.MainInitY = -40;
     layout.MainEndX = 21;
@@ -94,7 +94,7 @@ void ExpectSame(const LoadedAnimation& a, const LoadedAnimation& b) {
 }
 
 TEST(ParseBinFile, ReadsEveryFieldOfAWrittenFile) {
-    const BinFileSpec layout = SmallSpec();
+    const BinFileContents layout = SmallSpec();
     LoadedAnimation anim;
     const LoadResult r = ParseBinFile(BuildBinFile(layout), anim);
     ASSERT_EQ(r.Status, LoadStatus::Loaded);
@@ -111,7 +111,7 @@ TEST(ParseBinFile, ReadsEveryFieldOfAWrittenFile) {
     EXPECT_EQ(anim.PixelBase, 48 + 32);
     for (std::size_t i = 0; i < 2; ++i) {
         const TDrawFrame& f = anim.DrawFrames[i];
-        const BinFrameSpec& s = layout.Frames[i];
+        const BinFrameContents& s = layout.Frames[i];
         EXPECT_EQ(f.FrameId, s.FrameId);
         EXPECT_EQ(f.InitCoordsX, s.InitX);
         EXPECT_EQ(f.InitCoordsY, s.InitY);
@@ -162,7 +162,7 @@ TEST(ParseBinFile, DataOffsetWrapsIn32Bits) {
 }
 
 TEST(ParseBinFile, NoFramesPutsThePixelStreamAtTheTable) {
-    BinFileSpec layout = SmallSpec();
+    BinFileContents layout = SmallSpec();
     layout.Frames.clear();
     LoadedAnimation anim;
     ASSERT_EQ(ParseBinFile(BuildBinFile(layout), anim).Status, LoadStatus::Loaded);
@@ -173,7 +173,7 @@ TEST(ParseBinFile, NoFramesPutsThePixelStreamAtTheTable) {
 }
 
 TEST(ParseBinFile, KeepsReversedCornersAsNegativeSizes) {
-    BinFileSpec layout = SmallSpec();
+    BinFileContents layout = SmallSpec();
     layout.Frames = {CornersOnly(10, 5, 4, -3)};
     LoadedAnimation anim;
     ASSERT_EQ(ParseBinFile(BuildBinFile(layout), anim).Status, LoadStatus::Loaded);
@@ -182,7 +182,7 @@ TEST(ParseBinFile, KeepsReversedCornersAsNegativeSizes) {
 }
 
 TEST(ParseBinFile, ExtremeCornersDoNotOverflow) {
-    BinFileSpec layout = SmallSpec();
+    BinFileContents layout = SmallSpec();
     layout.Frames = {CornersOnly(-32768, 32767, 32767, -32768)};
     LoadedAnimation anim;
     ASSERT_EQ(ParseBinFile(BuildBinFile(layout), anim).Status, LoadStatus::Loaded);
@@ -201,7 +201,7 @@ TEST(ParseBinFile, IgnoresBytesBehindFileSize) {
 }
 
 TEST(ParseBinFile, AcceptsPalettesBeyond256AndAnywhereInTheFile) {
-    BinFileSpec layout = SmallSpec();
+    BinFileContents layout = SmallSpec();
     layout.Palette.resize(300, {1, 2, 3, 4});
     LoadedAnimation anim;
     ASSERT_EQ(ParseBinFile(BuildBinFile(layout), anim).Status, LoadStatus::Loaded);

@@ -19,8 +19,8 @@ using Bytes = std::vector<std::uint8_t>;
 BinCell Px(std::int32_t index, std::uint8_t weight = 0) { return {index, weight}; }
 const BinCell kEmpty{};
 
-BinFrameSpec Grid(std::int32_t w, std::int32_t h, std::vector<BinCell> cells) {
-    BinFrameSpec f;
+BinFrameContents Grid(std::int32_t w, std::int32_t h, std::vector<BinCell> cells) {
+    BinFrameContents f;
     f.Width = w;
     f.Height = h;
     f.Cells = std::move(cells);
@@ -110,12 +110,12 @@ std::vector<BinCell> Concat(std::initializer_list<std::vector<BinCell>> parts) {
 TEST(EncodeFrameRuns, WritesSkipsAndRunsWithEdgeWeights) {
     // Skip 1; run of 2 full with a leading edge of weight 10; the next row's first pixel is
     // an edge of weight 3 on its own; then 3 trailing empties to leave the last row.
-    const BinFrameSpec f = Grid(4, 2, {kEmpty, Px(2, 10), Px(1), Px(3), Px(4, 3), kEmpty, kEmpty, kEmpty});
+    const BinFrameContents f = Grid(4, 2, {kEmpty, Px(2, 10), Px(1), Px(3), Px(4, 3), kEmpty, kEmpty, kEmpty});
     EXPECT_EQ(EncodeFrameRuns(f), (Bytes{0x01, 0x82, 0xA0, 0x02, 0x01, 0x03, 0x80, 0x30, 0x04, 0x03}));
 }
 
 TEST(EncodeFrameRuns, SplitsLongSkipsAndRunsAt127) {
-    const BinFrameSpec f = Grid(300, 2, Concat({Line(300, kEmpty), Line(300, Px(9))}));
+    const BinFrameContents f = Grid(300, 2, Concat({Line(300, kEmpty), Line(300, Px(9))}));
     const Bytes s = EncodeFrameRuns(f);
     ASSERT_EQ(s.size(), 3u + 3 * 2 + 300);
     EXPECT_EQ(s[0], 127);
@@ -136,7 +136,7 @@ TEST(EncodeFrameRuns, FramesWithoutPixelsStillLeaveTheLastRow) {
 
 struct GridCase {
     const char* Name;
-    BinFrameSpec Frame;
+    BinFrameContents Frame;
     int Runs;  // -1: any number
 };
 
@@ -168,7 +168,7 @@ TEST(EncodeFrameRuns, ReplaysToTheSameGridOneRowPerRun) {
 }
 
 TEST(EncodeFrameRuns, RawStreamStandsAsGiven) {
-    BinFrameSpec f = Grid(2, 2, {});  // the grid would be refused; the raw bytes win
+    BinFrameContents f = Grid(2, 2, {});  // the grid would be refused; the raw bytes win
     f.RawStream = Bytes{0x80, 0x00, 0x00, 0xFF};
     EXPECT_EQ(EncodeFrameRuns(f), (Bytes{0x80, 0x00, 0x00, 0xFF}));
 }
@@ -181,9 +181,9 @@ TEST(EncodeFrameRuns, RefusesGridsItCannotWrite) {
 }
 
 TEST(BuildBinFile, HonoursExplicitCornersAndStatesItsOwnLength) {
-    BinFileSpec layout;
+    BinFileContents layout;
     layout.Palette = {{1, 2, 3, 4}};
-    BinFrameSpec f = Grid(2, 1, {Px(0), Px(0)});
+    BinFrameContents f = Grid(2, 1, {Px(0), Px(0)});
     f.InitX = 5;
     f.InitY = 6;
     f.EndY = -6;
@@ -200,7 +200,7 @@ TEST(BuildBinFile, HonoursExplicitCornersAndStatesItsOwnLength) {
 // What the writer means is what the decoder draws: with NormalColor 255 no colour is
 // replaced, so every drawn pixel is its palette entry, edge or full, and the rest stays clear.
 TEST(BuildBinFile, DecodesBackToTheGrid) {
-    BinFileSpec layout;
+    BinFileContents layout;
     for (int i = 0; i < 256; ++i)
         layout.Palette.push_back({std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7), 0});
     layout.Frames = {Grid(41, 17, RandomCells(41 * 17, 4)), Grid(3, 2, Line(6, kEmpty)), Grid(130, 2, RandomCells(260, 5))};
@@ -211,7 +211,7 @@ TEST(BuildBinFile, DecodesBackToTheGrid) {
     settings.Mode = BlendMode::NormalBlack;
     settings.NormalColor = 255;
     for (std::size_t i = 0; i < layout.Frames.size(); ++i) {
-        const BinFrameSpec& f = layout.Frames[i];
+        const BinFrameContents& f = layout.Frames[i];
         Bitmap32 bmp;
         DecodeFrame(anim, std::int32_t(i), settings, bmp);
         ASSERT_EQ(bmp.Width, f.Width);

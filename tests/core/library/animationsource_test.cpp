@@ -27,12 +27,12 @@ protected:
         fs::remove_all(root_, ec);
     }
     void WriteAction(const fs::path& relative, std::int32_t frames) {
-        BinFileSpec layout;
+        BinFileContents layout;
         layout.MainEndX = 3;
         layout.MainEndY = 3;
         layout.Palette = {{10, 20, 30, 0}};
         for (std::int32_t i = 0; i < frames; ++i) {
-            BinFrameSpec frame;
+            BinFrameContents frame;
             frame.FrameId = std::uint16_t(i);
             frame.Width = 1;
             frame.Height = 1;

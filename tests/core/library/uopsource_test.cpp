@@ -25,12 +25,12 @@ struct Action {
 };
 
 std::vector<std::uint8_t> ActionBytes(std::int32_t frames, std::uint8_t colour) {
-    BinFileSpec layout;
+    BinFileContents layout;
     layout.MainEndX = 3;
     layout.MainEndY = 3;
     layout.Palette = {{colour, 20, 30, 0}};
     for (std::int32_t i = 0; i < frames; ++i) {
-        BinFrameSpec frame;
+        BinFrameContents frame;
         frame.FrameId = std::uint16_t(i);
         frame.Width = 1;
         frame.Height = 1;

@@ -39,17 +39,17 @@ std::vector<BinCell> ReadRunsBack(const LoadedAnimation& anim, std::int32_t inde
         if (h & 15) cells.at(cursor++) = {next(), std::uint8_t(h & 15)};
     }
     // The encoder's own stream for these cells is the smallest; the file's must match it.
-    BinFrameSpec spec;
-    spec.Width = std::int32_t(width);
-    spec.Height = std::int32_t(height);
-    spec.Cells = cells;
-    EXPECT_EQ(at - start, EncodeFrameRuns(spec).size()) << "frame " << index << " is not the smallest stream";
+    BinFrameContents frame;
+    frame.Width = std::int32_t(width);
+    frame.Height = std::int32_t(height);
+    frame.Cells = cells;
+    EXPECT_EQ(at - start, EncodeFrameRuns(frame).size()) << "frame " << index << " is not the smallest stream";
     return cells;
 }
 
 std::vector<std::uint8_t> WithoutEdges(const std::vector<std::uint8_t>& bytes) {
     const LoadedAnimation anim = ParseBuilt(bytes);
-    BinFileSpec spec;
+    BinFileContents spec;
     spec.MainInitX = anim.MainInitX;
     spec.MainInitY = anim.MainInitY;
     spec.MainEndX = anim.MainEndX;
@@ -58,7 +58,7 @@ std::vector<std::uint8_t> WithoutEdges(const std::vector<std::uint8_t>& bytes) {
     for (TBINColor& c : spec.Palette) c.Transparency = 0;
     for (std::int32_t i = 0; i < anim.FrameCount; ++i) {
         const TDrawFrame& f = anim.DrawFrames[std::size_t(i)];
-        BinFrameSpec frame;
+        BinFrameContents frame;
         frame.FrameId = f.FrameId;
         frame.InitX = f.InitCoordsX;
         frame.InitY = f.InitCoordsY;
@@ -106,7 +106,7 @@ std::vector<std::uint8_t> GeneratedAction(std::uint32_t seed, std::int32_t frame
         state = state * 1664525u + 1013904223u;
         return (state >> 8) % bound;
     };
-    BinFileSpec spec;
+    BinFileContents spec;
     spec.MainInitX = std::int16_t(-150 - std::int32_t(next(20)));
     spec.MainInitY = std::int16_t(-60);
     spec.MainEndX = std::int16_t(spec.MainInitX + 299);
@@ -115,7 +115,7 @@ std::vector<std::uint8_t> GeneratedAction(std::uint32_t seed, std::int32_t frame
         spec.Palette.push_back({std::uint8_t(next(256)), std::uint8_t(next(256)), std::uint8_t(next(256)), 0});
     spec.Palette[7] = spec.Palette[3];  // the same colour under two indices
     for (std::int32_t f = 0; f < frames; ++f) {
-        BinFrameSpec frame;
+        BinFrameContents frame;
         frame.FrameId = std::uint16_t(f);
         frame.Width = f == 0 ? 290 : std::int32_t(1 + next(60));
         frame.Height = std::int32_t(1 + next(50));

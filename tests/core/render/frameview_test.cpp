@@ -42,13 +42,13 @@ Bitmap32 NumberedBitmap(std::int32_t width, std::int32_t height) {
 // entry 0 at (2, 1) inside the given box.
 LoadedAnimation WrittenAnimation(std::int16_t endX, std::int16_t endY, std::int16_t initX = 0,
                                  std::int16_t initY = 0) {
-    BinFileSpec layout;
+    BinFileContents layout;
     layout.MainInitX = initX;
     layout.MainInitY = initY;
     layout.MainEndX = endX;
     layout.MainEndY = endY;
     layout.Palette = {{160, 20, 30, 0}};
-    BinFrameSpec frame;
+    BinFrameContents frame;
     frame.InitX = 2;
     frame.InitY = 1;
     frame.Width = 3;
