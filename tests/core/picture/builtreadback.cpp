@@ -49,13 +49,13 @@ std::vector<BinCell> ReadRunsBack(const LoadedAnimation& anim, std::int32_t inde
 
 std::vector<std::uint8_t> WithoutEdges(const std::vector<std::uint8_t>& bytes) {
     const LoadedAnimation anim = ParseBuilt(bytes);
-    BinFileContents spec;
-    spec.MainInitX = anim.MainInitX;
-    spec.MainInitY = anim.MainInitY;
-    spec.MainEndX = anim.MainEndX;
-    spec.MainEndY = anim.MainEndY;
-    spec.Palette = anim.BinPalette;
-    for (TBINColor& c : spec.Palette) c.Transparency = 0;
+    BinFileContents contents;
+    contents.MainInitX = anim.MainInitX;
+    contents.MainInitY = anim.MainInitY;
+    contents.MainEndX = anim.MainEndX;
+    contents.MainEndY = anim.MainEndY;
+    contents.Palette = anim.BinPalette;
+    for (TBINColor& c : contents.Palette) c.Transparency = 0;
     for (std::int32_t i = 0; i < anim.FrameCount; ++i) {
         const TDrawFrame& f = anim.DrawFrames[std::size_t(i)];
         BinFrameContents frame;
@@ -68,9 +68,9 @@ std::vector<std::uint8_t> WithoutEdges(const std::vector<std::uint8_t>& bytes) {
         frame.Height = std::abs(f.Height);
         frame.Cells = ReadRunsBack(anim, i);
         for (BinCell& cell : frame.Cells) cell.Weight = 0;
-        spec.Frames.push_back(std::move(frame));
+        contents.Frames.push_back(std::move(frame));
     }
-    return BuildBinFile(spec);
+    return BuildBinFile(contents);
 }
 
 std::vector<ActionPicture> CanvasPictures(const LoadedAnimation& anim) {
@@ -106,28 +106,28 @@ std::vector<std::uint8_t> GeneratedAction(std::uint32_t seed, std::int32_t frame
         state = state * 1664525u + 1013904223u;
         return (state >> 8) % bound;
     };
-    BinFileContents spec;
-    spec.MainInitX = std::int16_t(-150 - std::int32_t(next(20)));
-    spec.MainInitY = std::int16_t(-60);
-    spec.MainEndX = std::int16_t(spec.MainInitX + 299);
-    spec.MainEndY = 9;
+    BinFileContents contents;
+    contents.MainInitX = std::int16_t(-150 - std::int32_t(next(20)));
+    contents.MainInitY = std::int16_t(-60);
+    contents.MainEndX = std::int16_t(contents.MainInitX + 299);
+    contents.MainEndY = 9;
     for (int i = 0; i < 40; ++i)
-        spec.Palette.push_back({std::uint8_t(next(256)), std::uint8_t(next(256)), std::uint8_t(next(256)), 0});
-    spec.Palette[7] = spec.Palette[3];  // the same colour under two indices
+        contents.Palette.push_back({std::uint8_t(next(256)), std::uint8_t(next(256)), std::uint8_t(next(256)), 0});
+    contents.Palette[7] = contents.Palette[3];  // the same colour under two indices
     for (std::int32_t f = 0; f < frames; ++f) {
         BinFrameContents frame;
         frame.FrameId = std::uint16_t(f);
         frame.Width = f == 0 ? 290 : std::int32_t(1 + next(60));
         frame.Height = std::int32_t(1 + next(50));
-        frame.InitX = std::int16_t(spec.MainInitX + std::int32_t(next(std::uint32_t(300 - frame.Width + 1))));
-        frame.InitY = std::int16_t(spec.MainInitY + std::int32_t(next(std::uint32_t(70 - frame.Height + 1))));
+        frame.InitX = std::int16_t(contents.MainInitX + std::int32_t(next(std::uint32_t(300 - frame.Width + 1))));
+        frame.InitY = std::int16_t(contents.MainInitY + std::int32_t(next(std::uint32_t(70 - frame.Height + 1))));
         frame.Cells.resize(std::size_t(frame.Width) * std::size_t(frame.Height));
         for (BinCell& cell : frame.Cells) cell.Index = next(5) == 0 ? -1 : std::int32_t(next(30));
         if (f == 0)
             for (std::int32_t x = 0; x < frame.Width; ++x) frame.Cells[std::size_t(x)].Index = 5;  // a 290-pixel row
-        spec.Frames.push_back(std::move(frame));
+        contents.Frames.push_back(std::move(frame));
     }
-    return BuildBinFile(spec);
+    return BuildBinFile(contents);
 }
 
 std::size_t ColoursUsed(const LoadedAnimation& anim) {
