@@ -1,14 +1,20 @@
 #include "demo/demolibrary.h"
 
 #include <algorithm>
+#include <array>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "core/base/filewrite.h"
+#include "core/base/outputguard.h"
 #include "core/base/types.h"
 #include "core/format/binwriter.h"
+#include "core/format/uoparchive.h"
 #include "core/format/uophash.h"
 #include "core/format/uopwriter.h"
 #include "core/format/palettefiles.h"
+#include "core/library/libraryinputs.h"
 #include "core/library/libraryscan.h"
 #include "demo/demofigures.h"
 #include "demo/demoraster.h"
@@ -118,45 +124,151 @@ std::vector<std::uint8_t> BuildDemoActionFile(const DemoCreature& creature, cons
 
 }  // namespace demo
 
-void ForEachDemoFile(const std::function<void(const DemoFile&)>& sink) {
-    for (const DemoCreature& creature : {DrakeCreature(), RoosterCreature(), SerpentCreature()}) {
-        const DemoPalette palette = BuildDemoPalette(creature.Looks);
-        for (const DemoAction& action : creature.Actions) {
-            DemoFile file;
-            file.BodyFolder = BodyFolderName(creature.Body);
-            file.FileName = ActionFileName(action.Action);
-            file.Bytes = BuildActionFile(creature, palette, action);
-            sink(file);
-        }
+namespace {
+
+// The demo's files by name, each drawn when it is first asked for: deciding that a
+// folder holds someone else's library should not cost drawing the whole demo.
+class DemoFileSet {
+public:
+    DemoFileSet() : creatures_{DrakeCreature(), RoosterCreature(), SerpentCreature()} {
+        for (const DemoCreature& creature : creatures_)
+            for (const DemoAction& action : creature.Actions)
+                slots_.push_back({BodyFolderName(creature.Body), ActionFileName(action.Action), &creature, &action, {}});
     }
+
+    DemoFileSet(const DemoFileSet&) = delete;  // the slots point into this one's creatures
+    DemoFileSet& operator=(const DemoFileSet&) = delete;
+
+    std::size_t Size() const { return slots_.size(); }
+
+    // Where the file at `index` goes below the library's folder, known without drawing it.
+    std::filesystem::path RelativePath(std::size_t index) const {
+        return std::filesystem::path(slots_[index].BodyFolder) / slots_[index].FileName;
+    }
+
+    // The file at `index`, bodies in ascending order and each body's actions in ascending order.
+    const DemoFile& At(std::size_t index) {
+        Slot& slot = slots_[index];
+        if (!slot.Drawn) {
+            slot.File = {slot.BodyFolder, slot.FileName, BuildDemoActionFile(*slot.Creature, *slot.Action)};
+            slot.Drawn = true;
+        }
+        return slot.File;
+    }
+
+    // The file named "<body folder>/<file name>", or nothing when the demo has none of that name.
+    const DemoFile* Find(const std::string& relative) {
+        for (std::size_t i = 0; i < slots_.size(); ++i)
+            if (slots_[i].BodyFolder + "/" + slots_[i].FileName == relative) return &At(i);
+        return nullptr;
+    }
+
+    static std::uint64_t EntryHash(const std::string& bodyFolder, const std::string& fileName) {
+        return UopNameHash("build/animationframe/" + bodyFolder + "/" + fileName);
+    }
+
+    // True when an archive lists exactly the demo's entries, which is read from its tables alone.
+    bool ListsTheDemosEntries(const UopArchive& archive) const {
+        std::size_t used = 0;
+        for (const UopEntry& entry : archive.Entries()) {
+            if (entry.DataOffset == 0) continue;
+            bool known = false;
+            for (const Slot& slot : slots_) known = known || entry.Hash == EntryHash(slot.BodyFolder, slot.FileName);
+            if (!known) return false;
+            ++used;
+        }
+        return used == slots_.size();
+    }
+
+    std::vector<UopInput> ArchiveEntries() {
+        std::vector<UopInput> entries;
+        for (std::size_t i = 0; i < Size(); ++i) {
+            const DemoFile& file = At(i);
+            entries.push_back({EntryHash(file.BodyFolder, file.FileName), file.Bytes, UopCompression::Zlib, 0, false});
+        }
+        return entries;
+    }
+
+private:
+    struct Slot {
+        std::string BodyFolder;
+        std::string FileName;
+        const DemoCreature* Creature;
+        const DemoAction* Action;
+        DemoFile File;
+        bool Drawn = false;
+    };
+    std::array<DemoCreature, 3> creatures_;
+    std::vector<Slot> slots_;
+};
+
+// True when the file holds exactly `bytes`; a file that cannot be read does not.
+bool HoldsBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
+    std::error_code ec;
+    if (std::filesystem::file_size(file, ec) != bytes.size() || ec) return false;
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return held == bytes;
+}
+
+bool IsDemoArchive(const std::filesystem::path& file, DemoFileSet& demo) {
+    try {
+        if (!demo.ListsTheDemosEntries(UopArchive::Open(file))) return false;
+    } catch (const Error&) {
+        return false;  // not an archive that Velmora reads, so not the demo's
+    }
+    return HoldsBytes(file, BuildUopArchive(demo.ArchiveEntries()));
+}
+
+// The demo writes only where nothing is read: not into a library or the game's
+// archives, nor inside one. What a demo wrote before (the same bytes, in either form)
+// is no one else's, so running the demo again into its folder replaces its own files.
+void GuardDemoFolder(const std::filesystem::path& dir, DemoFileSet& demo) {
+    const EarlierOutput earlier = [&](const std::filesystem::path& relative, const std::filesystem::path& path) {
+        if (relative == kDemoArchiveName) return IsDemoArchive(path, demo);
+        const DemoFile* own = demo.Find(relative.generic_string());
+        return own && HoldsBytes(path, own->Bytes);
+    };
+    OutputGuard guard;
+    GuardLibrariesAround(dir, earlier, guard);
+    guard.CheckFolder(dir);
+}
+
+}  // namespace
+
+void ForEachDemoFile(const std::function<void(const DemoFile&)>& sink) {
+    DemoFileSet demo;
+    for (std::size_t i = 0; i < demo.Size(); ++i) sink(demo.At(i));
 }
 
 std::size_t WriteDemoLibrary(const std::filesystem::path& dir) {
+    DemoFileSet demo;
+    for (std::size_t i = 0; i < demo.Size(); ++i) {
+        RefuseLink(dir / demo.RelativePath(i).parent_path());
+        RefuseLink(dir / demo.RelativePath(i));
+    }
+    GuardDemoFolder(dir, demo);
     CreateFolder(dir);
-    std::size_t written = 0;
-    ForEachDemoFile([&](const DemoFile& file) {
+    for (std::size_t i = 0; i < demo.Size(); ++i) {
+        const DemoFile& file = demo.At(i);
         const std::filesystem::path folder = dir / file.BodyFolder;
         RefuseLink(folder);
         CreateFolder(folder);
         const std::filesystem::path path = folder / file.FileName;
         RefuseLink(path);
         WriteFileBytes(path, std::string(file.Bytes.begin(), file.Bytes.end()));
-        ++written;
-    });
-    return written;
+    }
+    return demo.Size();
 }
 
 std::size_t WriteDemoArchive(const std::filesystem::path& dir) {
-    CreateFolder(dir);
-    std::vector<UopInput> entries;
-    ForEachDemoFile([&](const DemoFile& file) {
-        const std::string name = "build/animationframe/" + file.BodyFolder + "/" + file.FileName;
-        entries.push_back({UopNameHash(name), file.Bytes, UopCompression::Zlib, 0, false});
-    });
+    DemoFileSet demo;
     const std::filesystem::path path = dir / kDemoArchiveName;
     RefuseLink(path);
-    WriteUopArchive(path, entries);
-    return entries.size();
+    GuardDemoFolder(dir, demo);
+    CreateFolder(dir);
+    WriteUopArchive(path, demo.ArchiveEntries());
+    return demo.Size();
 }
 
 }  // namespace velmora

@@ -25,7 +25,9 @@ void ForEachDemoFile(const std::function<void(const DemoFile&)>& sink);
 
 // Writes the demo library into `dir`, creating it and its parents when missing.
 // Files of the same names are replaced; nothing outside `dir` is written (a body
-// folder or file that is a link is refused). Returns the number of files written.
+// folder or file that is a link is refused). A `dir` that holds a library or archives
+// other than an earlier demo's, or lies inside one, is refused before anything is
+// written (the output guard's refusal). Returns the number of files written.
 // Throws Error naming the file on any failure.
 std::size_t WriteDemoLibrary(const std::filesystem::path& dir);
 
@@ -33,7 +35,8 @@ std::size_t WriteDemoLibrary(const std::filesystem::path& dir);
 inline constexpr const char* kDemoArchiveName = "AnimationFrame1.uop";
 
 // Writes the same files as entries of one zlib-compressed UOP archive,
-// `dir`/AnimationFrame1.uop, creating `dir` when missing. Returns the number of entries.
+// `dir`/AnimationFrame1.uop, creating `dir` when missing, refused as WriteDemoLibrary
+// refuses a folder. Returns the number of entries.
 std::size_t WriteDemoArchive(const std::filesystem::path& dir);
 
 }  // namespace velmora

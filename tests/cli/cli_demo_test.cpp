@@ -9,6 +9,8 @@
 #include <set>
 
 #include "core/base/integertext.h"
+#include "core/format/uophash.h"
+#include "core/format/uopwriter.h"
 #include "core/render/frameview.h"
 #include "clifixtures.h"
 #include "cliprocess.h"
@@ -141,6 +143,19 @@ TEST(CliDemo, TwoRunsWriteTheSameCompleteLibrary) {
     EXPECT_EQ(scan.ExitCode, 0) << scan.Err;
     EXPECT_EQ(scan.Out.find("Error in directory name"), std::string::npos);
     EXPECT_NE(scan.Out.find("\n000100\n  00.bin\n  01.bin\n"), std::string::npos) << scan.Out;
+
+    // A folder holding an earlier demo, as files and as the archive of the same files,
+    // is the demo's own: running it again there replaces them with the same bytes.
+    std::vector<UopInput> entries;
+    for (const auto& [name, bytes] : files)
+        entries.push_back({UopNameHash("build/animationframe/" + name), bytes, UopCompression::Zlib, 0, false});
+    WriteUopArchive(first / "AnimationFrame1.uop", entries);
+    const std::vector<std::uint8_t> archive = ReadBytes(first / "AnimationFrame1.uop");
+    const CliRun again = RunCli({"demo", first.string()});
+    EXPECT_EQ(again.ExitCode, 0) << again.Err;
+    EXPECT_EQ(ReadBytes(first / "AnimationFrame1.uop"), archive);
+    fs::remove(first / "AnimationFrame1.uop");
+    ExpectSameLibrary(files, ReadLibrary(first));
 }
 
 // The demo is written only into its folder: a link on the way out of it is refused.

@@ -80,6 +80,12 @@ TEST_F(CliGuard, EveryWritingCommandRefusesEveryWayIntoWhatItReads) {
         {"inside library", {"pack", P("L"), "-o", P("L/000100/x.uop")}, "it lies inside the library"},
         {"archive folder", {"patch", P("U"), "--with", P("L"), "-o", P("U/patched")},
          "it lies inside the folder of the archive"},
+        // The demo reads nothing, so whatever a library or the archives hold is theirs.
+        {"the library itself", {"demo", P("L")}, "it is the library"},
+        {"inside library", {"demo", P("L/000100/demo")}, "it lies inside the library"},
+        {"link into it", {"demo", P("E/tolib/demo"), "--uop"}, "a link leads it into the library"},
+        {"archive folder", {"demo", P("U"), "--uop"}, "it is the folder of the archive"},
+        {"archive folder", {"demo", P("U")}, "it is the folder of the archive"},
     };
     const auto library = Tree(work_.Path() / "L");
     const auto archives = Tree(work_.Path() / "U");
