@@ -34,6 +34,7 @@ MainWindow::MainWindow(QWidget* parent)
     scanJob_ = new Job(this);
     exportJob_ = new Job(this);
     actionExportJob_ = new Job(this);
+    buildJob_ = new Job(this);
     BuildControls();
     BuildMenus();
     BuildMenuBar();
@@ -85,8 +86,10 @@ bool MainWindow::ExportRunning() const { return exportJob_->Running(); }
 
 bool MainWindow::ActionExportRunning() const { return actionExportJob_->Running(); }
 
+bool MainWindow::ActionBuildRunning() const { return buildJob_->Running(); }
+
 bool MainWindow::Busy() const {
-    return ScanRunning() || ExportRunning() || ActionExportRunning() || (filmstrip && filmstrip->Busy());
+    return ScanRunning() || ExportRunning() || ActionExportRunning() || ActionBuildRunning() || (filmstrip && filmstrip->Busy());
 }
 
 void MainWindow::RunHandler(const std::function<void()>& body) {

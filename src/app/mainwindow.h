@@ -24,6 +24,7 @@
 #include "core/render/decoder.h"
 #include "core/render/frameview.h"
 #include "core/render/zoom.h"
+#include "actionbuildjob.h"
 #include "actionexportjob.h"
 #include "bodyexportjob.h"
 #include "document.h"
@@ -91,8 +92,17 @@ public:
     void StoreSettings() const;
     // Loads `root` when given, else the remembered folder when it exists.
     void StartWith(const QString& root);
-    // Opens a library folder, or the action of a BIN file inside one, as a drop does.
-    void OpenPath(const QString& path);
+    // Opens a library folder, or the action of a BIN file inside one, as a drop does;
+    // `opened` runs once the library is shown (the action selected, or the line that
+    // says why it is not).
+    void OpenPath(const QString& path, std::function<void()> opened = {});
+
+    // What "Build action from frames..." asks the user (by default its dialog); nothing: cancelled.
+    using ActionBuildChooser =
+        std::function<std::optional<ActionBuildRequest>(const ActionBuildRequest& last, const QString& outputFolder)>;
+    void SetActionBuildChooser(ActionBuildChooser chooser) { chooseActionBuild_ = std::move(chooser); }
+    // True while a build writes in the background.
+    bool ActionBuildRunning() const;
 
     // The area between the bars that holds the panels.
     QWidget* DesignClient() const { return client_; }
@@ -183,6 +193,9 @@ public slots:
     void mniExportActionClick();
     void ExportBodies();
     void ResetPalette();
+    // File > "Build action from frames...": the dialog, the build as a job, then the
+    // built file opened as a dropped one is.
+    void BuildActionFromFrames();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -234,6 +247,7 @@ private:
     void StartExport(velmora::ExportKind kind);
     void FinishExport(BodyExportOutcome outcome, velmora::ExportKind kind);
     void FinishBodiesExport(BodiesExportOutcome outcome, const QString& folder);
+    void FinishActionBuild(const ActionBuildResult& result);
     void StopExport();
 
     // Status bar: a passing message on the left, where-you-are fields on the right.
@@ -294,6 +308,7 @@ private:
     QAction* actSaveFrameAs = nullptr;
     QAction* actExportActionAs = nullptr;
     QAction* actExportBodies = nullptr;
+    QAction* actBuildAction = nullptr;
     QAction* actResetPalette = nullptr;
     QAction* actOnionSkin = nullptr;
     QAction* actAllDirections = nullptr;
@@ -333,6 +348,7 @@ private:
     std::unique_ptr<QSettings> settings_;
     ActionExportChooser chooseActionExport_;
     BodiesExportChooser chooseBodiesExport_;
+    ActionBuildChooser chooseActionBuild_;
     ExecutableFolder exeFolder_;
 
     Document document_;
@@ -340,6 +356,7 @@ private:
     Job* scanJob_ = nullptr;
     Job* exportJob_ = nullptr;
     Job* actionExportJob_ = nullptr;
+    Job* buildJob_ = nullptr;
     // Controls disabled while a job that changes the document runs.
     std::vector<QPointer<QWidget>> disabledWidgets_;
     std::vector<QPointer<QAction>> disabledActions_;
@@ -351,6 +368,8 @@ private:
     bool actionExportChosen_ = false;
     QString lastActionExportFolder_;
     BodiesExportChoice lastBodiesExport_;
+    ActionBuildRequest lastBuild_;
+    QString lastBuildFolder_;  // where the next build's output is suggested
     velmora::RenderSettings exportSettings_;
     QString exportFolder_;
 

@@ -42,6 +42,10 @@ void MainWindow::BuildMenuBar() {
     actExportBodies = AddAction(mnuFile, "actExportBodies", QStringLiteral("Export bodies..."),
                                 {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)});
     actExportBodies->setEnabled(false);
+    mnuFile->addSeparator();
+    actBuildAction = AddAction(mnuFile, "actBuildAction", QStringLiteral("Build action from frames..."),
+                               {QKeySequence(Qt::CTRL | Qt::Key_B)});
+    actBuildAction->setToolTip(QStringLiteral("A BIN action from a sprite sheet or a folder of PNG frames"));
     fileExportsEnd_ = Named(mnuFile->addSeparator(), "fileExportsEnd");
     actQuit = AddAction(mnuFile, "actQuit", QStringLiteral("&Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
@@ -119,6 +123,7 @@ void MainWindow::BuildMenuBar() {
     connect(actAllDirections, &QAction::toggled, this, &MainWindow::SetAllDirectionsShown);
     connect(actResetPalette, &QAction::triggered, this, &MainWindow::ResetPalette);
     connect(actExportBodies, &QAction::triggered, this, &MainWindow::ExportBodies);
+    connect(actBuildAction, &QAction::triggered, this, &MainWindow::BuildActionFromFrames);
     connect(actPlay, &QAction::triggered, this, &MainWindow::PlayPause);
     connect(actShortcuts, &QAction::triggered, this, &MainWindow::ShowShortcuts);
     connect(actAbout, &QAction::triggered, this, &MainWindow::ShowAbout);

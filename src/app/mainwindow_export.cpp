@@ -246,7 +246,7 @@ void MainWindow::FinishBodiesExport(BodiesExportOutcome outcome, const QString& 
 }
 
 void MainWindow::StopExport() {
-    for (Job* job : {exportJob_, actionExportJob_, scanJob_}) {
+    for (Job* job : {exportJob_, actionExportJob_, buildJob_, scanJob_}) {
         if (!job || !job->Running()) continue;
         job->Cancel();
         job->Wait();

@@ -148,11 +148,12 @@ void MainWindow::StartWith(const QString& root) {
     btnDirectoryClick();
 }
 
-void MainWindow::OpenPath(const QString& path) {
+void MainWindow::OpenPath(const QString& path, std::function<void()> opened) {
     const QFileInfo info(path);
     if (info.isDir()) {
         rootEdit->setText(QDir::toNativeSeparators(info.absoluteFilePath()));
         btnDirectoryClick();
+        if (opened) opened();
         return;
     }
     if (!info.isFile()) {
@@ -167,8 +168,8 @@ void MainWindow::OpenPath(const QString& path) {
     const QString bodyName = body.dirName();
     const QString fileName = info.fileName();
     const QString filePath = QDir::toNativeSeparators(info.absoluteFilePath());
-    RunHandler([this, root, bodyName, fileName, filePath] {
-        StartScan(PathFromText(root.absolutePath()), [this, bodyName, fileName, filePath] {
+    RunHandler([this, root, bodyName, fileName, filePath, opened] {
+        StartScan(PathFromText(root.absolutePath()), [this, bodyName, fileName, filePath, opened] {
             for (int i = 0; i < tvTree->topLevelItemCount(); ++i) {
                 QTreeWidgetItem* bodyNode = tvTree->topLevelItem(i);
                 if (bodyNode->text(0) != bodyName) continue;
@@ -177,6 +178,7 @@ void MainWindow::OpenPath(const QString& path) {
                     if (action->text(0) != fileName) continue;
                     tvTree->setCurrentItem(action);
                     if (action->childCount() > 0) tvTree->setCurrentItem(action->child(0));
+                    if (opened) opened();
                     return;
                 }
             }
@@ -184,6 +186,7 @@ void MainWindow::OpenPath(const QString& path) {
                 QStringLiteral("%1 is not an action file of a library (<library>/<body>/<action>.bin).").arg(filePath);
             AppendLog({line});
             ShowStatus(line);
+            if (opened) opened();
         });
     });
 }
@@ -208,6 +211,7 @@ void MainWindow::ShowShortcuts() {
         "Enter\tLoad the folder typed in the path field\n"
         "Ctrl+S\tSave frame as...\n"
         "Ctrl+E\tExport action as... (sheet, GIF, WebP, PNG frames)\n"
+        "Ctrl+B\tBuild action from frames... (a sprite sheet or PNG frames into a BIN file)\n"
         "Ctrl+Q\tQuit\n"
         "Up, Down\tPrevious, next node of the tree (frames while paused)\n"
         "Space\tPlay / pause the opened action\n"

@@ -1,0 +1,133 @@
+#include "actionbuilddialog.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+template <typename T>
+T* Named(T* object, const char* name) {
+    object->setObjectName(QLatin1String(name));
+    return object;
+}
+
+}  // namespace
+
+ActionBuildDialog::ActionBuildDialog(const ActionBuildRequest& last, const QString& outputFolder, QWidget* parent)
+    : QDialog(parent), outputFolder_(outputFolder) {
+    setObjectName(QStringLiteral("dlgBuildAction"));
+    setWindowTitle(QStringLiteral("Build action from frames"));
+
+    edtInput = Named(new QLineEdit(last.Input, this), "edtBuildInput");
+    edtInput->setMinimumWidth(360);
+    edtInput->setPlaceholderText(QStringLiteral("a sprite sheet's JSON, or a folder of PNG frames"));
+    auto* btnInputFile = Named(new QPushButton(QStringLiteral("JSON..."), this), "btnBuildInputFile");
+    auto* btnInputFolder = Named(new QPushButton(QStringLiteral("Folder..."), this), "btnBuildInputFolder");
+    edtAnchor = Named(new QLineEdit(last.Anchor, this), "edtBuildAnchor");
+    edtAnchor->setPlaceholderText(QStringLiteral("X,Y"));
+    edtAnchor->setToolTip(QStringLiteral("Where the animation's origin lies in each frame; wins over what the input says"));
+    edtAnchor->setMaximumWidth(120);
+    lblAnchorNote = Named(new QLabel(this), "lblBuildAnchorNote");
+    lblAnchorNote->setWordWrap(true);
+    chkEdges = Named(new QCheckBox(QStringLiteral("Semi-transparent pixels become edge pixels weighted by their alpha"), this),
+                     "chkBuildEdges");
+    chkEdges->setChecked(last.Edges);
+    chkDither = Named(new QCheckBox(QStringLiteral("Dither when more than 256 colours are reduced to one palette"), this),
+                      "chkBuildDither");
+    chkDither->setChecked(last.Dither);
+    chkPartial = Named(new QCheckBox(QStringLiteral("Allow a frame count that is not five equal directions"), this),
+                       "chkBuildPartial");
+    chkPartial->setChecked(last.AllowPartialDirections);
+    edtOutput = Named(new QLineEdit(last.Output, this), "edtBuildOutput");
+    auto* btnOutput = Named(new QPushButton(QStringLiteral("..."), this), "btnBuildOutput");
+    btnOutput->setFixedWidth(32);
+    auto* note = new QLabel(QStringLiteral("Kept as <body>/<action>.bin, the output is a library of its own that opens at "
+                                           "once, and an overlay for velmora-cli patch."),
+                            this);
+    note->setWordWrap(true);
+
+    auto* inputRow = new QHBoxLayout;
+    inputRow->addWidget(edtInput, 1);
+    inputRow->addWidget(btnInputFile);
+    inputRow->addWidget(btnInputFolder);
+    auto* anchorRow = new QHBoxLayout;
+    anchorRow->addWidget(edtAnchor);
+    anchorRow->addWidget(lblAnchorNote, 1);
+    auto* outputRow = new QHBoxLayout;
+    outputRow->addWidget(edtOutput, 1);
+    outputRow->addWidget(btnOutput);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Pictures:"), inputRow);
+    form->addRow(QStringLiteral("Anchor:"), anchorRow);
+    form->addRow(QStringLiteral("Edges:"), chkEdges);
+    form->addRow(QStringLiteral("Colours:"), chkDither);
+    form->addRow(QStringLiteral("Directions:"), chkPartial);
+    form->addRow(QStringLiteral("Write to:"), outputRow);
+    auto* buttons = Named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this), "bbBuildAction");
+    btnBuild = buttons->button(QDialogButtonBox::Ok);
+    btnBuild->setText(QStringLiteral("Build"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(note);
+    layout->addWidget(buttons);
+
+    connect(edtInput, &QLineEdit::textChanged, this, &ActionBuildDialog::InputChanged);
+    connect(edtOutput, &QLineEdit::textEdited, this, [this] { outputEdited_ = true; });
+    connect(btnInputFile, &QPushButton::clicked, this, &ActionBuildDialog::BrowseInputFile);
+    connect(btnInputFolder, &QPushButton::clicked, this, &ActionBuildDialog::BrowseInputFolder);
+    connect(btnOutput, &QPushButton::clicked, this, &ActionBuildDialog::BrowseOutput);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    InputChanged();
+}
+
+void ActionBuildDialog::SetInput(const QString& input) { edtInput->setText(input); }
+
+// The anchor is asked for where the input gives none; the output follows the input's name.
+void ActionBuildDialog::InputChanged() {
+    const QString input = edtInput->text().trimmed();
+    btnBuild->setEnabled(!input.isEmpty());
+    const bool needed = !input.isEmpty() && AnchorNeeded(input);
+    lblAnchorNote->setText(needed ? QStringLiteral("Needed: the input does not say where the origin lies.")
+                                  : QStringLiteral("Optional: the input's own anchor is used when empty."));
+    if (!outputEdited_ && !input.isEmpty()) edtOutput->setText(QDir::toNativeSeparators(SuggestedBuildOutput(input, outputFolder_)));
+}
+
+void ActionBuildDialog::BrowseInputFile() {
+    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Sprite sheet's JSON"), edtInput->text(),
+                                                        QStringLiteral("Sprite sheet descriptions (*.json)"));
+    if (!chosen.isEmpty()) edtInput->setText(QDir::toNativeSeparators(chosen));
+}
+
+void ActionBuildDialog::BrowseInputFolder() {
+    const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Folder of PNG frames"), edtInput->text());
+    if (!chosen.isEmpty()) edtInput->setText(QDir::toNativeSeparators(chosen));
+}
+
+void ActionBuildDialog::BrowseOutput() {
+    const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("BIN action file"), edtOutput->text(),
+                                                        QStringLiteral("BIN action files (*.bin)"));
+    if (chosen.isEmpty()) return;
+    edtOutput->setText(QDir::toNativeSeparators(chosen));
+    outputEdited_ = true;
+}
+
+ActionBuildRequest ActionBuildDialog::Request() const {
+    ActionBuildRequest request;
+    request.Input = edtInput->text().trimmed();
+    request.Anchor = edtAnchor->text().trimmed();
+    request.Edges = chkEdges->isChecked();
+    request.Dither = chkDither->isChecked();
+    request.AllowPartialDirections = chkPartial->isChecked();
+    request.Output = edtOutput->text().trimmed();
+    return request;
+}

@@ -1,0 +1,41 @@
+// The "Build action from frames..." dialog: the pictures (a sheet's JSON or a folder of
+// frames), the anchor when the input does not give one, edge pixels, dithering, and
+// the BIN file to write.
+#pragma once
+
+#include <QDialog>
+
+#include "actionbuildjob.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class ActionBuildDialog : public QDialog {
+    Q_OBJECT
+public:
+    // Starts from `last` (the previous build's choices); a new output is suggested in
+    // `outputFolder` for each input until the user edits the output.
+    ActionBuildDialog(const ActionBuildRequest& last, const QString& outputFolder, QWidget* parent = nullptr);
+
+    ActionBuildRequest Request() const;
+    void SetInput(const QString& input);
+
+private:
+    void InputChanged();
+    void BrowseInputFile();
+    void BrowseInputFolder();
+    void BrowseOutput();
+
+    QString outputFolder_;
+    bool outputEdited_ = false;
+    QLineEdit* edtInput = nullptr;
+    QLineEdit* edtAnchor = nullptr;
+    QLabel* lblAnchorNote = nullptr;
+    QCheckBox* chkEdges = nullptr;
+    QCheckBox* chkDither = nullptr;
+    QCheckBox* chkPartial = nullptr;
+    QLineEdit* edtOutput = nullptr;
+    QPushButton* btnBuild = nullptr;
+};

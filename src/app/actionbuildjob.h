@@ -1,0 +1,50 @@
+// "Build action from frames...": what the author chose, and the work that turns the
+// pictures into one BIN action file off the user-interface thread.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+struct ActionBuildRequest {
+    QString Input;   // a sheet's JSON (Velmora's or Aseprite's) or a folder of PNG frames
+    QString Anchor;  // "X,Y", or empty to take the input's own
+    bool Edges = false;
+    bool Dither = false;
+    bool AllowPartialDirections = false;
+    QString Output;  // the BIN file to write
+};
+
+struct ActionBuildResult {
+    QString Output;
+    QString Summary;       // "Built <file> from the <kind> <input>: <n> frames, <colours>"
+    QStringList Warnings;  // each names the output
+};
+
+// Called between the stages (read, build, write) with the stage's number and text;
+// false stops the build before the next one.
+using ActionBuildProgress = std::function<bool(int done, int total, const QString& text)>;
+
+// Reads the input, builds the action and writes it. The output is refused (an Error
+// naming it) when it would land on the library that `libraryRoot` names (none when
+// empty) or on a file the build reads. Nothing when the progress stopped it; nothing
+// is written then.
+std::optional<ActionBuildResult> RunActionBuild(const ActionBuildRequest& request, const std::filesystem::path& libraryRoot,
+                                                const ActionBuildProgress& progress = {});
+
+// Where a build of `input` goes by default in `folder`: "<folder>/<body>/<action>.bin"
+// when the input's name starts as the exports name an action ("000400_04_sheet.json"),
+// so that the output is a library of its own (and an overlay for patch); else
+// "<folder>/<input's stem>.bin".
+QString SuggestedBuildOutput(const QString& input, const QString& folder);
+
+// True when the file lies where a library keeps an action: "<root>/<digits>/<digits>.bin".
+bool InLibraryLayout(const QString& file);
+
+// True when the input says nothing of where the origin lies, so that the build needs an
+// anchor from the author: a folder of frames without a JSON beside them, or an Aseprite
+// sheet without a slice named "origin" or "pivot".
+bool AnchorNeeded(const QString& input);

@@ -1,0 +1,250 @@
+// File > "Build action from frames...": an exported sheet or frames folder built back
+// into a BIN action as a job, the built file opened where the author sees it, and the
+// outputs the build must refuse.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <fstream>
+#include <iterator>
+
+#include "actionbuilddialog.h"
+#include "core/export/actionoutput.h"
+#include "core/picture/png.h"
+#include "core/render/frameview.h"
+#include "window_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+fs::path PathOf(const QString& text) { return fs::path(text.toStdString()); }
+
+// An action whose colours are all opaque, so that its pictures hold every pixel as drawn.
+velmora::BinFileContents OpaqueAction() {
+    velmora::BinFileContents layout = SolidAction(10, 6, 5, 80);
+    for (velmora::TBINColor& colour : layout.Palette) colour.Transparency = 0;
+    return layout;
+}
+
+class ActionBuildTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        WriteAction("000400", "04.bin", OpaqueAction());
+        LoadLibrary();
+        authoring = temp.filePath(QStringLiteral("authoring"));
+        ASSERT_TRUE(QDir().mkpath(authoring));
+    }
+
+    velmora::LoadedAnimation Loaded(const fs::path& file) const {
+        velmora::LoadedAnimation anim;
+        EXPECT_EQ(velmora::LoadBinFile(file, anim).Status, velmora::LoadStatus::Loaded) << file;
+        return anim;
+    }
+
+    // The library's action written as the exports write it, colours as they are.
+    QString Exported(velmora::ActionOutputKind kind, const QString& name) {
+        velmora::ActionOutputRequest request;
+        request.Kind = kind;
+        request.Output = PathOf(authoring + "/" + name);
+        if (kind == velmora::ActionOutputKind::SpriteSheet) request.SheetJson = PathOf(authoring + "/000400_04_sheet.json");
+        velmora::RenderSettings settings;
+        settings.NormalColor = 255;
+        velmora::WriteActionOutput(Loaded(LibraryPath("000400/04.bin")), velmora::ActionOriginOfPath(LibraryPath("000400/04.bin")),
+                                   settings, request);
+        return kind == velmora::ActionOutputKind::SpriteSheet ? authoring + "/000400_04_sheet.json" : authoring + "/" + name;
+    }
+
+    // Chooses `request` as the dialog would and waits for the build and what follows it.
+    void Build(const ActionBuildRequest& request) {
+        window->SetActionBuildChooser([this, request](const ActionBuildRequest& last, const QString& folder) {
+            askedLast = last;
+            askedFolder = folder;
+            return std::optional<ActionBuildRequest>(request);
+        });
+        Item("actBuildAction")->trigger();
+        ASSERT_TRUE(WaitIdle());
+    }
+
+    QString authoring;
+    ActionBuildRequest askedLast;
+    QString askedFolder;
+};
+
+// Frames of more than 256 colours are quantized to one palette; the status bar says how
+// close the colours came.
+TEST_F(ActionBuildTest, AQuantizedBuildSaysItsColourQuality) {
+    const QString folder = authoring + "/many";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (int k = 0; k < 5; ++k) {
+        velmora::Bitmap32 picture{16, 16, {}};
+        for (int i = 0; i < 256; ++i)
+            picture.Pixels.push_back(0xFF000000u | std::uint32_t(k * 50) << 16 | std::uint32_t(i) << 8 | std::uint32_t(255 - i));
+        velmora::WritePngFile(picture, true, 0, PathOf(folder + QString("/f%1.png").arg(k)), 6, 0);
+    }
+    Build({folder, "0,0", false, false, false, temp.filePath("mods/000400/00.bin")});
+    ASSERT_TRUE(messages->Errors.empty()) << messages->Errors.front().toStdString();
+    EXPECT_TRUE(StatusText().contains(": 5 frames, quantized 1280 colours to 256: PSNR ")) << StatusText().toStdString();
+}
+
+struct InputCase {
+    std::string Name;
+    velmora::ActionOutputKind Kind;
+    QString Exported;
+    bool DropJson;  // a frames folder without the JSON beside it
+    QString Anchor;
+};
+
+// Each input an author hands back builds an action that opens in its own library at
+// once, showing the first frame as the original shows it, and the status bar says what
+// was written and how the colours came through.
+TEST_F(ActionBuildTest, BuildsEachInputAndOpensTheBuiltAction) {
+    const std::vector<InputCase> cases = {
+        {"sheet", velmora::ActionOutputKind::SpriteSheet, "000400_04_sheet.png", false, {}},
+        {"frames folder", velmora::ActionOutputKind::PngFrames, "000400_04_frames", false, {}},
+        {"frames folder with an anchor", velmora::ActionOutputKind::PngFrames, "000400_04_bare", true, "6,5"},
+    };
+    const velmora::LoadedAnimation original = Loaded(LibraryPath("000400/04.bin"));
+    for (const InputCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString input = Exported(c.Kind, c.Exported);
+        if (c.DropJson) {
+            for (const QString& json : QDir(input).entryList({"*.json"}, QDir::Files)) {
+                ASSERT_TRUE(QDir(input).remove(json));
+            }
+        }
+        const QString output = temp.filePath(QString::fromStdString("overlay-" + std::to_string(&c - cases.data())) + "/000400/04.bin");
+        Build({input, c.Anchor, false, false, false, output});
+        ASSERT_TRUE(messages->Errors.empty()) << messages->Errors.front().toStdString();
+
+        const velmora::LoadedAnimation built = Loaded(PathOf(output));
+        EXPECT_EQ(built.FrameCount, original.FrameCount);
+        EXPECT_EQ(QDir::fromNativeSeparators(Find<QLineEdit>("edit2")->text()), QFileInfo(output).absoluteDir().absolutePath().section('/', 0, -2));
+        QTreeWidgetItem* selected = Tree()->SelectedNode();
+        ASSERT_NE(selected, nullptr);
+        EXPECT_EQ(selected->text(0), "0");
+        EXPECT_EQ(selected->parent()->text(0), "04.bin");
+        velmora::RenderSettings shown;
+        shown.NormalColor = 235;
+        const velmora::FrameView expected = velmora::RenderFrameView(original, 0, shown);
+        EXPECT_EQ(View("img2")->Bitmap().Pixels, expected.Frame.Pixels);
+        // Without the JSON the canvas is the smallest that holds the frames, not the original's.
+        if (!c.DropJson) {
+            EXPECT_EQ(View("img1")->Bitmap().Pixels, expected.Canvas.Pixels);
+        }
+        EXPECT_TRUE(StatusText().startsWith("Built " + QDir::toNativeSeparators(output))) << StatusText().toStdString();
+        EXPECT_TRUE(StatusText().endsWith(": 10 frames, 10 colours, kept exactly")) << StatusText().toStdString();
+    }
+}
+
+// A build written outside a library's layout is shown alone: its frames beside the
+// tree, the library loaded before left as it was.
+TEST_F(ActionBuildTest, AFileOutsideALibraryIsShownAlone) {
+    const QString input = Exported(velmora::ActionOutputKind::SpriteSheet, "000400_04_sheet.png");
+    const QString output = temp.filePath("loose/creature.bin");
+    Build({input, {}, false, false, false, output});
+    ASSERT_TRUE(messages->Errors.empty()) << messages->Errors.front().toStdString();
+    EXPECT_EQ(Find<QLineEdit>("edit2")->text(), rootText);
+    EXPECT_EQ(Find<QTreeWidget>("tvAnim")->topLevelItemCount(), 10);
+    EXPECT_FALSE(View("img2")->Bitmap().Empty());
+    EXPECT_TRUE(StatusText().startsWith("Built ")) << StatusText().toStdString();
+}
+
+// Nothing is written where the build must not write or cannot read; the error names the
+// cause and the status bar says nothing was written.
+TEST_F(ActionBuildTest, RefusesWhatItMustNotWrite) {
+    const QString sheet = Exported(velmora::ActionOutputKind::SpriteSheet, "000400_04_sheet.png");
+    const QString bare = Exported(velmora::ActionOutputKind::PngFrames, "bare_frames");
+    for (const QString& json : QDir(bare).entryList({"*.json"}, QDir::Files)) ASSERT_TRUE(QDir(bare).remove(json));
+    const std::vector<std::uint8_t> libraryFile = ReadAll(LibraryPath("000400/04.bin"));
+    struct Case {
+        std::string Name;
+        ActionBuildRequest Request;
+        QString Cause;
+        QString Output;
+    };
+    const std::vector<Case> cases = {
+        {"into the loaded library", {sheet, {}, false, false, false, rootText + "/000400/04.bin"}, "Cannot write", {}},
+        {"a new action inside the loaded library", {sheet, {}, false, false, false, rootText + "/000401/00.bin"}, "Cannot write",
+         rootText + "/000401/00.bin"},
+        {"over the input", {sheet, {}, false, false, false, sheet}, "Cannot write", {}},
+        {"frames without their anchor", {bare, {}, false, false, false, temp.filePath("out/000400/04.bin")}, "anchor",
+         temp.filePath("out/000400/04.bin")},
+        {"an anchor that is no point", {sheet, "6;5", false, false, false, temp.filePath("out2/000400/04.bin")}, "6;5",
+         temp.filePath("out2/000400/04.bin")},
+        {"an input that is not there", {temp.filePath("none.json"), {}, false, false, false, temp.filePath("out3/a.bin")},
+         "none.json", temp.filePath("out3/a.bin")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        messages->Errors.clear();
+        const std::vector<std::uint8_t> sheetJson = ReadAll(PathOf(sheet));
+        Build(c.Request);
+        ASSERT_EQ(messages->Errors.size(), 1u);
+        EXPECT_TRUE(messages->Errors.front().contains(c.Cause)) << messages->Errors.front().toStdString();
+        EXPECT_EQ(StatusText(), "The build failed: nothing was written.");
+        EXPECT_EQ(ReadAll(LibraryPath("000400/04.bin")), libraryFile);
+        EXPECT_EQ(ReadAll(PathOf(sheet)), sheetJson);
+        if (!c.Output.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(c.Output));
+        }
+    }
+}
+
+// The dialog starts from the last build and suggests an output named for the input's
+// action, a body folder of its own, and asks for the anchor only where the input gives none.
+TEST_F(ActionBuildTest, DialogSuggestsTheOutputAndAsksForTheAnchorWhereNeeded) {
+    const QString sheet = Exported(velmora::ActionOutputKind::SpriteSheet, "000400_04_sheet.png");
+    const QString frames = Exported(velmora::ActionOutputKind::PngFrames, "000400_04_frames");
+    const QString bare = Exported(velmora::ActionOutputKind::PngFrames, "creature");
+    for (const QString& json : QDir(bare).entryList({"*.json"}, QDir::Files)) ASSERT_TRUE(QDir(bare).remove(json));
+    struct Case {
+        QString Input;
+        QString Output;
+        bool AnchorNeeded;
+    };
+    const QString into = temp.filePath("into");
+    const std::vector<Case> cases = {
+        {sheet, into + "/000400/04.bin", false},
+        {frames, into + "/000400/04.bin", false},
+        {bare, into + "/creature.bin", true},
+    };
+    ActionBuildDialog dialog({{}, "3,4", true, false, true, {}}, into);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Input.toStdString());
+        dialog.SetInput(c.Input);
+        EXPECT_EQ(QDir::fromNativeSeparators(dialog.Request().Output), c.Output);
+        EXPECT_EQ(dialog.findChild<QLabel*>("lblBuildAnchorNote")->text().startsWith("Needed"), c.AnchorNeeded);
+        EXPECT_EQ(dialog.Request().Anchor, "3,4");
+        EXPECT_TRUE(dialog.Request().Edges);
+        EXPECT_TRUE(dialog.Request().AllowPartialDirections);
+    }
+    // An output the user typed stays when the input changes.
+    auto* output = dialog.findChild<QLineEdit*>("edtBuildOutput");
+    output->setText("/chosen/a.bin");
+    emit output->textEdited(output->text());
+    dialog.SetInput(sheet);
+    EXPECT_EQ(dialog.Request().Output, "/chosen/a.bin");
+}
+
+// The next build starts from the last one's choices, its output suggested beside the
+// last output's body folder.
+TEST_F(ActionBuildTest, RemembersTheLastBuild) {
+    const QString sheet = Exported(velmora::ActionOutputKind::SpriteSheet, "000400_04_sheet.png");
+    Build({sheet, {}, true, true, false, temp.filePath("mods/000400/04.bin")});
+    EXPECT_EQ(askedFolder, exeFolder + "/build");
+    Build({sheet, {}, false, false, false, temp.filePath("mods/000400/05.bin")});
+    EXPECT_EQ(QDir::fromNativeSeparators(askedFolder), temp.filePath("mods"));
+    EXPECT_TRUE(askedLast.Edges);
+    EXPECT_TRUE(askedLast.Dither);
+    EXPECT_EQ(askedLast.Output, temp.filePath("mods/000400/04.bin"));
+}
+
+}  // namespace
