@@ -7,22 +7,18 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QStandardItemModel>
-#include <fstream>
-#include <iterator>
 
 #include "actionexportdialog.h"
 #include "core/export/actionanimation.h"
 #include "core/export/actionsequence.h"
 #include "core/export/actionsheet.h"
 #include "core/picture/png.h"
+#include "support/filebytes.h"
 #include "window_fixture.h"
 
 namespace {
 
-std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using velmora::testsupport::ReadFileBytes;
 
 std::filesystem::path PathOf(const QString& text) { return std::filesystem::path(text.toStdString()); }
 
@@ -95,7 +91,7 @@ TEST_F(ActionExportTest, FileMenuExportsTheOpenedActionOfTheSelection) {
     EXPECT_EQ(asked.Stem, "000400_04");
     ASSERT_TRUE(messages->Errors.empty()) << messages->Errors.front().toStdString();
     const auto sheet = velmora::BuildSpriteSheet(Loaded("000400/04.bin"), {velmora::kAllDirections, 0}, {});
-    EXPECT_EQ(ReadAll(PathOf(out)), velmora::EncodePng(sheet.Picture, false, true, 0, 6, 0));
+    EXPECT_EQ(ReadFileBytes(PathOf(out)), velmora::EncodePng(sheet.Picture, false, true, 0, 6, 0));
 }
 
 struct OutputCase {
@@ -130,7 +126,7 @@ TEST_F(ActionExportTest, WritesWhatTheCoreMakesAndConfirmsIt) {
         switch (r.Kind) {
             case ActionOutputKind::SpriteSheet: {
                 const auto sheet = velmora::BuildSpriteSheet(anim, {r.Direction, r.Spacing}, settings);
-                EXPECT_EQ(ReadAll(PathOf(r.Output)), velmora::EncodePng(sheet.Picture, false, true, 0, 6, 0));
+                EXPECT_EQ(ReadFileBytes(PathOf(r.Output)), velmora::EncodePng(sheet.Picture, false, true, 0, 6, 0));
                 EXPECT_NE(confirmation.find("sheet.json"), std::string::npos) << confirmation;
                 EXPECT_TRUE(std::filesystem::exists(PathOf(out + "/sheet.json")));
                 break;
@@ -138,7 +134,7 @@ TEST_F(ActionExportTest, WritesWhatTheCoreMakesAndConfirmsIt) {
             case ActionOutputKind::Gif:
             case ActionOutputKind::Webp: {
                 const auto format = r.Kind == ActionOutputKind::Gif ? velmora::AnimationFormat::Gif : velmora::AnimationFormat::Webp;
-                EXPECT_EQ(ReadAll(PathOf(r.Output)),
+                EXPECT_EQ(ReadFileBytes(PathOf(r.Output)),
                           velmora::EncodeActionAnimation(anim, format, {r.Direction, r.FramesPerSecond, r.Zoom}, settings).Bytes);
                 // 30 per second is not a whole number of hundredths: the GIF's own rate is said.
                 EXPECT_EQ(confirmation.find("33.33 frames per second") != std::string::npos, r.Kind == ActionOutputKind::Gif)
@@ -148,7 +144,7 @@ TEST_F(ActionExportTest, WritesWhatTheCoreMakesAndConfirmsIt) {
             case ActionOutputKind::PngFrames: {
                 const velmora::ActionPlan plan = velmora::PlanAction(anim, r.Direction);
                 for (const velmora::FrameSlot& slot : plan.Slots)
-                    EXPECT_EQ(ReadAll(PathOf(r.Output) / velmora::SequenceFileName("000400_04", slot, 2)),
+                    EXPECT_EQ(ReadFileBytes(PathOf(r.Output) / velmora::SequenceFileName("000400_04", slot, 2)),
                               velmora::EncodePng(velmora::RenderOnCanvas(anim, plan, slot, settings), false, true, 0, 6, 0));
                 break;
             }

@@ -6,8 +6,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "../cli/cliprocess.h"
-#include "../core/export/exportlibrary.h"
+#include "support/cliprocess.h"
+#include "support/exportlibrary.h"
+#include "support/filebytes.h"
 #include "core/render/decoder.h"
 #include "platformlook.h"
 #include "radiogroup.h"
@@ -17,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using velmora::exporttest::FileNames;
-using velmora::exporttest::ReadAll;
+using velmora::testsupport::ReadFileBytes;
 
 const QString kRule = QStringLiteral("---------------------------------");
 
@@ -76,7 +77,7 @@ TEST_F(ExportTest, WritesWhatTheCommandLineWritesAndLeavesTheLastFrameShown) {
         const fs::path cliOut = fs::path(temp.filePath("cli").toStdString()) / c.Item;
         std::vector<std::string> args = {"export", LibraryPath().string(), "000450", "-o", cliOut.string()};
         args.insert(args.end(), c.Args.begin(), c.Args.end());
-        const velmora::clitest::CliRun run = velmora::clitest::RunCli(args);
+        const velmora::testsupport::CliRun run = velmora::testsupport::RunCli(args);
         ASSERT_EQ(run.ExitCode, 0) << run.Err;
 
         const fs::path folder = ExportFolder("000450");
@@ -85,7 +86,7 @@ TEST_F(ExportTest, WritesWhatTheCommandLineWritesAndLeavesTheLastFrameShown) {
         if (std::string(c.Item) == "mniExportDirectory") {
             ASSERT_EQ(FileNames(folder), names);
         }
-        for (const std::string& name : names) EXPECT_EQ(ReadAll(folder / name), ReadAll(cliOut / "000450" / name)) << name;
+        for (const std::string& name : names) EXPECT_EQ(ReadFileBytes(folder / name), ReadFileBytes(cliOut / "000450" / name)) << name;
         // The log got exactly the command line's lines.
         const QStringList log = Lines("mMemo").mid(logBefore);
         EXPECT_EQ(log.join(QLatin1Char('\n')) + QLatin1Char('\n'), QString::fromStdString(run.Out));

@@ -1,19 +1,15 @@
 // Pictures and the palette written from the window, and their file errors.
 #include <QDir>
-#include <fstream>
-#include <iterator>
 
 #include "core/format/palettefiles.h"
 #include "core/picture/bmp.h"
 #include "core/picture/png.h"
+#include "support/filebytes.h"
 #include "window_fixture.h"
 
 namespace {
 
-std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using velmora::testsupport::ReadFileBytes;
 
 std::filesystem::path PathOf(const QString& text) { return std::filesystem::path(text.toStdString()); }
 
@@ -42,8 +38,8 @@ TEST_F(FilesTest, SaveBmpWritesTheFrameBesideTheExecutableAndPngInTheWorkingFold
     ShowFrameOf("000400", "04.bin", 1);
     window->mniSaveBMPClick();
     EXPECT_TRUE(messages->Errors.empty());
-    EXPECT_EQ(ReadAll(PathOf(exeFolder + "/picture.bmp")), velmora::EncodeBmp(View("img2")->Bitmap()));
-    const auto png = ReadAll(PathOf(workDir + "/picture.png"));
+    EXPECT_EQ(ReadFileBytes(PathOf(exeFolder + "/picture.bmp")), velmora::EncodeBmp(View("img2")->Bitmap()));
+    const auto png = ReadFileBytes(PathOf(workDir + "/picture.png"));
     const auto expected = velmora::BitmapToPng(View("img2")->Bitmap(), false, true, 0, 5, 0);
     ASSERT_TRUE(expected.has_value());
     EXPECT_EQ(png, *expected);
@@ -53,7 +49,7 @@ TEST_F(FilesTest, SaveBmpWritesTheFrameBesideTheExecutableAndPngInTheWorkingFold
 TEST_F(FilesTest, SaveBmpBeforeAnyFrameWritesTheHeaderAlone) {
     window->mniSaveBMPClick();
     EXPECT_TRUE(messages->Errors.empty());
-    EXPECT_EQ(ReadAll(PathOf(exeFolder + "/picture.bmp")).size(), velmora::kBmpHeaderSize);
+    EXPECT_EQ(ReadFileBytes(PathOf(exeFolder + "/picture.bmp")).size(), velmora::kBmpHeaderSize);
 }
 
 TEST_F(FilesTest, SaveBmpIntoAMissingFolderShowsTheFileErrorAndWritesNoPng) {
@@ -81,14 +77,14 @@ TEST_F(FilesTest, SaveImageWritesTheCanvasPerBodyAndCollapsesTheBody) {
     ASSERT_TRUE(QDir().mkpath(exeFolder + "/export"));
     window->mniSaveimageClick();
     EXPECT_EQ(messages->Errors.size(), 1u);
-    EXPECT_EQ(ReadAll(PathOf(target)), velmora::EncodeBmp(View("img1")->Bitmap()));
+    EXPECT_EQ(ReadFileBytes(PathOf(target)), velmora::EncodeBmp(View("img1")->Bitmap()));
     EXPECT_FALSE(body->isExpanded());
     EXPECT_EQ(Node("000400", "04.bin")->childCount(), 3) << "the nodes stay, hidden";
 
     // Another frame of the same body replaces the file.
     ShowFrameOf("000400", "05.bin", 1);
     window->mniSaveimageClick();
-    EXPECT_EQ(ReadAll(PathOf(target)), velmora::EncodeBmp(Expected("000400/05.bin", 1).Canvas));
+    EXPECT_EQ(ReadFileBytes(PathOf(target)), velmora::EncodeBmp(Expected("000400/05.bin", 1).Canvas));
 }
 
 TEST_F(FilesTest, PaletteExportWritesThePaletteAsFreshlyLoadedWhenTheMenuOpened) {
@@ -98,7 +94,7 @@ TEST_F(FilesTest, PaletteExportWritesThePaletteAsFreshlyLoadedWhenTheMenuOpened)
     ASSERT_EQ(OpenExportMenu(), (QStringList{"Export UOFiddler palette", "Export action as..."}));
     window->mniExportUOFiddlerpaletteClick();
     const auto text = velmora::UOFiddlerPaletteText(SolidAction(3, 6, 5, 60).Palette);
-    EXPECT_EQ(ReadAll(PathOf(exeFolder + "/palette.txt")), std::vector<std::uint8_t>(text.begin(), text.end()));
+    EXPECT_EQ(ReadFileBytes(PathOf(exeFolder + "/palette.txt")), std::vector<std::uint8_t>(text.begin(), text.end()));
     EXPECT_TRUE(messages->Errors.empty());
 }
 

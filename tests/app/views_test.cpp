@@ -13,7 +13,7 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include "../core/export/exportlibrary.h"
+#include "support/exportlibrary.h"
 #include "filmstrip.h"
 #include "palettepanel.h"
 #include "window_fixture.h"

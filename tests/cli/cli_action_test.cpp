@@ -10,7 +10,7 @@
 #include "core/export/actionsheet.h"
 #include "core/picture/png.h"
 #include "clifixtures.h"
-#include "cliprocess.h"
+#include "support/cliprocess.h"
 
 namespace velmora::clitest {
 namespace {
@@ -43,8 +43,8 @@ protected:
     void SetUp() override {
         std::filesystem::create_directories(library_.Path() / "000400");
         bin_ = library_ / "000400/04.bin";
-        WriteBytes(bin_, BuildBinFile(WalkSpec()));
-        anim_ = ParseSample(ReadBytes(bin_));
+        WriteFileBytes(bin_, BuildBinFile(WalkSpec()));
+        anim_ = ParseSample(ReadFileBytes(bin_));
     }
 
     std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) const {
@@ -52,8 +52,8 @@ protected:
         return args;
     }
 
-    TempFolder library_;  // only read: the outputs go to folder_
-    TempFolder folder_;
+    ScratchFolder library_;  // only read: the outputs go to folder_
+    ScratchFolder folder_;
     std::string bin_;
     LoadedAnimation anim_;
 };
@@ -92,9 +92,9 @@ TEST_F(CliAction, SheetAndItsJsonAreTheCores) {
             ASSERT_EQ(run.ExitCode, 0) << run.Err;
             EXPECT_EQ(run.Out, "");
             const SpriteSheet sheet = BuildSpriteSheet(anim_, layout.Sheet, render.Settings);
-            EXPECT_EQ(ReadBytes(png), EncodePng(sheet.Picture, false, true, 0, 6, 0));
+            EXPECT_EQ(ReadFileBytes(png), EncodePng(sheet.Picture, false, true, 0, 6, 0));
             // Without --json the description goes beside the sheet.
-            EXPECT_EQ(ReadText(folder_ / "sheet.json"),
+            EXPECT_EQ(ReadFileText(folder_ / "sheet.json"),
                       SpriteSheetJson(sheet, ActionOriginOfPath(bin_), render.Settings, "sheet.png"));
         }
     }
@@ -104,12 +104,12 @@ TEST_F(CliAction, SheetJsonWhereAsked) {
     std::filesystem::create_directories(folder_.Path() / "meta");
     const CliRun run = RunCli({"sheet", bin_, "-o", folder_ / "s.PNG", "--json", folder_ / "meta/d.json"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_NE(ReadText(folder_ / "meta/d.json").find("\"file\": \"../s.PNG\""), std::string::npos);
+    EXPECT_NE(ReadFileText(folder_ / "meta/d.json").find("\"file\": \"../s.PNG\""), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder_ / "s.json"));
 }
 
 TEST_F(CliAction, AnActionOfALibraryGivesTheSameFilesAsItsBinFile) {
-    TempFolder outputs;
+    ScratchFolder outputs;
     for (const std::string command : {"sheet", "animate", "frames"}) {
         SCOPED_TRACE(command);
         const std::string extension = command == "sheet" ? ".png" : command == "animate" ? ".webp" : "";
@@ -122,13 +122,13 @@ TEST_F(CliAction, AnActionOfALibraryGivesTheSameFilesAsItsBinFile) {
         ASSERT_EQ(run.ExitCode, 0) << run.Err;
         if (command == "frames") {
             const std::filesystem::path name = "000400_04_d4_01.png";
-            EXPECT_EQ(ReadBytes(byLibrary / name), ReadBytes(byFile / name));
+            EXPECT_EQ(ReadFileBytes(byLibrary / name), ReadFileBytes(byFile / name));
         } else {
-            EXPECT_EQ(ReadBytes(byLibrary), ReadBytes(byFile));
+            EXPECT_EQ(ReadFileBytes(byLibrary), ReadFileBytes(byFile));
         }
     }
-    EXPECT_EQ(ReadText(outputs / "by-library.json"), [&] {
-        std::string text = ReadText(outputs / "by-file.json");
+    EXPECT_EQ(ReadFileText(outputs / "by-library.json"), [&] {
+        std::string text = ReadFileText(outputs / "by-file.json");
         return text.replace(text.find("by-file.png"), 11, "by-library.png");
     }());
     const CliRun half = RunCli({"sheet", library_.Path().string(), "--body", "400", "-o", folder_ / "x.png"});
@@ -180,7 +180,7 @@ TEST_F(CliAction, AnimationsAreTheCoresAndSayTheRateAGifPlaysAt) {
             const CliRun run = RunCli(With({"animate", bin_, "-o", out}, options));
             ASSERT_EQ(run.ExitCode, 0) << run.Err;
             EXPECT_EQ(run.Out, c.Out);
-            EXPECT_EQ(ReadBytes(out), EncodeActionAnimation(anim_, c.Format, c.Animation, render.Settings).Bytes);
+            EXPECT_EQ(ReadFileBytes(out), EncodeActionAnimation(anim_, c.Format, c.Animation, render.Settings).Bytes);
         }
     }
 }
@@ -208,7 +208,7 @@ TEST_F(CliAction, FramesAreTheCoresUnderNamesThatSort) {
         EXPECT_TRUE(std::filesystem::exists(out / "000400_04.json"));
         for (std::size_t i = 0; i < names.size(); ++i) {
             EXPECT_EQ(names[i], SequenceFileName("000400_04", plan.Slots[i], 2));
-            EXPECT_EQ(ReadBytes(out / names[i]),
+            EXPECT_EQ(ReadFileBytes(out / names[i]),
                       EncodePng(RenderOnCanvas(anim_, plan, plan.Slots[i], c.Settings), false, true, 0, 6, 0));
         }
     }

@@ -2,7 +2,7 @@
 // what was built, the warning for partial directions, and the archives' folder refused.
 #include <gtest/gtest.h>
 
-#include "cliprocess.h"
+#include "support/cliprocess.h"
 #include "clifixtures.h"
 #include "core/authoring/actioninput.h"
 #include "core/format/uoparchive.h"
@@ -13,7 +13,7 @@ namespace velmora::clitest {
 namespace {
 
 TEST(CliBuild, BuildsTheCoresFileFromAFramesFolderAndPatchesItIn) {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string bin = WriteSample(folder);
     ASSERT_EQ(RunCli({"frames", bin, "-o", folder / "f", "--blend", "normal", "--normal-color", "255"}).ExitCode, 0);
 
@@ -34,12 +34,12 @@ TEST(CliBuild, BuildsTheCoresFileFromAFramesFolderAndPatchesItIn) {
     options.Box = read.Box;
     options.Edges = true;
     options.AllowPartialDirections = true;
-    EXPECT_EQ(ReadBytes(folder.Path() / "b.bin"), BuildActionBin(read.Frames, options).File);
+    EXPECT_EQ(ReadFileBytes(folder.Path() / "b.bin"), BuildActionBin(read.Frames, options).File);
 
     // Into a copy of an archive set, the game's folder left alone.
     std::filesystem::create_directories(folder.Path() / "game");
     WriteUopArchive(folder.Path() / "game" / "AnimationFrame1.uop",
-                    {{UopNameHash(UopAnimationName(100, 0)), ReadBytes(bin), UopCompression::Zlib, 0, false}});
+                    {{UopNameHash(UopAnimationName(100, 0)), ReadFileBytes(bin), UopCompression::Zlib, 0, false}});
     std::filesystem::create_directories(folder.Path() / "overlay" / "000100");
     std::filesystem::copy_file(folder.Path() / "b.bin", folder.Path() / "overlay" / "000100" / "40.bin");
     const CliRun patch = RunCli({"patch", folder / "game", "--with", folder / "overlay", "-o", folder / "out"});
@@ -48,7 +48,7 @@ TEST(CliBuild, BuildsTheCoresFileFromAFramesFolderAndPatchesItIn) {
     const UopArchive patched = UopArchive::Open(folder.Path() / "out" / "AnimationFrame1.uop");
     const UopEntry* entry = patched.Find(UopNameHash(UopAnimationName(100, 40)));
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(patched.Read(*entry), ReadBytes(folder.Path() / "b.bin"));
+    EXPECT_EQ(patched.Read(*entry), ReadFileBytes(folder.Path() / "b.bin"));
 
     const CliRun intoGame = RunCli({"patch", folder / "game", "--with", folder / "overlay", "-o", folder / "game"});
     EXPECT_EQ(intoGame.ExitCode, 1);

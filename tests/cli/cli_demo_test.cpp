@@ -13,7 +13,7 @@
 #include "core/format/uopwriter.h"
 #include "core/render/frameview.h"
 #include "clifixtures.h"
-#include "cliprocess.h"
+#include "support/cliprocess.h"
 
 namespace velmora::clitest {
 namespace {
@@ -25,7 +25,7 @@ using Library = std::map<std::string, std::vector<std::uint8_t>>;  // "000100/00
 Library ReadLibrary(const fs::path& root) {
     Library files;
     for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_regular_file()) files[fs::relative(entry.path(), root).generic_string()] = ReadBytes(entry.path());
+        if (entry.is_regular_file()) files[fs::relative(entry.path(), root).generic_string()] = ReadFileBytes(entry.path());
     return files;
 }
 
@@ -120,18 +120,18 @@ void ExpectEveryFrameLoadsDecodesAndFits(const fs::path& root, const Library& fi
 // existing folder that holds a file of its own, one into a folder whose parents do not
 // exist yet.
 TEST(CliDemo, TwoRunsWriteTheSameCompleteLibrary) {
-    TempFolder folder;
+    ScratchFolder folder;
     const fs::path first = folder.Path() / "existing";
     const fs::path second = folder.Path() / "new" / "nested" / "library";
     fs::create_directory(first);
-    WriteBytes(first / "notes.txt", {'k', 'e', 'e', 'p'});
+    WriteFileBytes(first / "notes.txt", {'k', 'e', 'e', 'p'});
 
     const CliRun firstRun = RunCli({"demo", first.string()});
     const CliRun secondRun = RunCli({"demo", second.string()});
     ASSERT_EQ(firstRun.ExitCode, 0) << firstRun.Err;
     ASSERT_EQ(secondRun.ExitCode, 0) << secondRun.Err;
     EXPECT_EQ(firstRun.Err, "");
-    EXPECT_EQ(ReadText(first / "notes.txt"), "keep");
+    EXPECT_EQ(ReadFileText(first / "notes.txt"), "keep");
     fs::remove(first / "notes.txt");
 
     const Library files = ReadLibrary(first);
@@ -160,35 +160,35 @@ TEST(CliDemo, TwoRunsWriteTheSameCompleteLibrary) {
 
 // The demo is written only into its folder: a link on the way out of it is refused.
 TEST(CliDemoRefusals, LinksOutOfTheFolderAreRefused) {
-    TempFolder outside, target;
+    ScratchFolder outside, target;
     fs::create_directory_symlink(outside.Path(), target.Path() / "000100");
     const CliRun folderLink = RunCli({"demo", target.Path().string()});
     EXPECT_EQ(folderLink.ExitCode, 1);
     EXPECT_NE(folderLink.Err.find("000100"), std::string::npos) << folderLink.Err;
     EXPECT_TRUE(fs::is_empty(outside.Path()));
 
-    TempFolder target2;
+    ScratchFolder target2;
     fs::create_directory(target2.Path() / "000100");
-    WriteBytes(outside / "victim.bin", {'v'});
+    WriteFileBytes(outside / "victim.bin", {'v'});
     fs::create_symlink(outside / "victim.bin", target2.Path() / "000100" / "00.bin");
     const CliRun fileLink = RunCli({"demo", target2.Path().string()});
     EXPECT_EQ(fileLink.ExitCode, 1);
     EXPECT_NE(fileLink.Err.find("00.bin"), std::string::npos) << fileLink.Err;
-    EXPECT_EQ(ReadBytes(outside / "victim.bin"), std::vector<std::uint8_t>{'v'});
+    EXPECT_EQ(ReadFileBytes(outside / "victim.bin"), std::vector<std::uint8_t>{'v'});
 }
 
 TEST(CliDemoRefusals, FolderThatIsAFileFails) {
-    TempFolder folder;
-    WriteBytes(folder / "taken", {'x'});
+    ScratchFolder folder;
+    WriteFileBytes(folder / "taken", {'x'});
     const CliRun run = RunCli({"demo", folder / "taken"});
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_NE(run.Err.find("taken"), std::string::npos) << run.Err;
-    EXPECT_EQ(ReadBytes(folder / "taken"), std::vector<std::uint8_t>{'x'});
+    EXPECT_EQ(ReadFileBytes(folder / "taken"), std::vector<std::uint8_t>{'x'});
 }
 
 TEST(CliDemoRefusals, FolderThatCannotBeWrittenFails) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-    TempFolder folder;
+    ScratchFolder folder;
     fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
     const CliRun run = RunCli({"demo", folder / "library"});
     EXPECT_EQ(run.ExitCode, 1);

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "../core/export/exportlibrary.h"
 #include "core/export/bodyexport.h"
-#include "cliprocess.h"
+#include "clifixtures.h"
+#include "support/exportlibrary.h"
 
 namespace velmora::clitest {
 namespace {
@@ -36,7 +36,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 void ExpectSameFolders(const fs::path& a, const fs::path& b) {
     const std::vector<std::string> names = FileNames(a);
     ASSERT_EQ(names, FileNames(b));
-    for (const std::string& name : names) EXPECT_EQ(ReadAll(a / name), ReadAll(b / name)) << name;
+    for (const std::string& name : names) EXPECT_EQ(ReadFileBytes(a / name), ReadFileBytes(b / name)) << name;
 }
 
 TEST_F(CliExport, WritesWhatTheCoreWritesAndPrintsItsLog) {
@@ -134,7 +134,7 @@ TEST_F(CliExport, FailuresNameTheCauseAndExitOne) {
 TEST_F(CliExport, StoppedScanKeepsItsCellsAndLeftoverFramesAreNoted) {
     WriteAction(Root(), "000100", 0, 12);
     WriteAction(Root(), "000100", 1, 5);
-    WriteRaw(Root() / "000100" / "zz.txt", {});  // stops the scan after 00.bin and 01.bin
+    WriteFileBytes(Root() / "000100" / "zz.txt", {});  // stops the scan after 00.bin and 01.bin
     WriteAction(Root(), "000101", 0, 5);         // never reached by the scan
     const CliRun run = Run({Root().string(), "000100", "--mulpatcher", "-o", Out().string()});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;

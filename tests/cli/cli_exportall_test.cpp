@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "clifixtures.h"
-#include "cliprocess.h"
+#include "support/cliprocess.h"
 #include "demotwins.h"
 
 namespace velmora::clitest {
@@ -30,7 +30,7 @@ TEST_F(CliExportAll, EveryBodyAsExportWritesItInBodyOrder) {
         {{"--mulpatcher", "-j", "3"}},
     };
     for (const Case& c : cases) {
-        TempFolder work;
+        ScratchFolder work;
         std::string expectedOut;
         for (const std::string& body : kDemoBodies) {
             std::vector<std::string> args = {"export", Extracted(), body, "-o", work / "one"};
@@ -52,10 +52,10 @@ TEST_F(CliExportAll, EveryBodyAsExportWritesItInBodyOrder) {
 }
 
 TEST_F(CliExportAll, AFailingBodyStopsOnlyItself) {
-    TempFolder work;
+    ScratchFolder work;
     const fs::path out = work.Path() / "out";
     fs::create_directories(out);
-    WriteBytes(out / "000250", {1});  // a file where the body's folder should go
+    WriteFileBytes(out / "000250", {1});  // a file where the body's folder should go
     const CliRun run = RunCli({"export-all", Archives(), "--mulpatcher", "-o", out.string(), "-j", "2"});
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_NE(run.Err.find("000250"), std::string::npos) << run.Err;
@@ -71,7 +71,7 @@ TEST_F(CliExportAll, AFailingBodyStopsOnlyItself) {
 }
 
 TEST_F(CliExportAll, MistakesInTheCallWriteNothing) {
-    TempFolder work;
+    ScratchFolder work;
     struct Case {
         std::vector<std::string> Args;
         std::string Err;

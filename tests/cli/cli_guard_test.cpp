@@ -15,7 +15,7 @@
 #include "core/format/uophash.h"
 #include "core/format/uopwriter.h"
 #include "clifixtures.h"
-#include "cliprocess.h"
+#include "support/cliprocess.h"
 
 namespace velmora::clitest {
 namespace {
@@ -41,7 +41,7 @@ protected:
         const std::vector<std::uint8_t> bin = BuildBinFile(SampleSpec());
         for (const char* file : {"L/000100/04.bin", "L/000200/00.bin"}) {
             fs::create_directories((work_.Path() / file).parent_path());
-            WriteBytes(work_.Path() / file, bin);
+            WriteFileBytes(work_.Path() / file, bin);
         }
         fs::create_directories(work_.Path() / "U");
         WriteUopArchive(work_.Path() / "U/AnimationFrame1.uop", {{UopNameHash(UopAnimationName(100, 4)), bin}});
@@ -52,7 +52,7 @@ protected:
     }
     std::string P(const std::string& relative) const { return work_ / relative; }
 
-    TempFolder work_;
+    ScratchFolder work_;
 };
 
 TEST_F(CliGuard, EveryWritingCommandRefusesEveryWayIntoWhatItReads) {
@@ -105,16 +105,16 @@ TEST_F(CliGuard, ASecondMountOfTheLibraryIsRefused) {
     fs::create_directories(work_.Path() / "M");
     const std::string log = P("bind.log");
     const std::string script = "unshare -m sh -c 'mount --make-rprivate / && mount --bind \"" + P("L") + "\" \"" +
-                               P("M") + "\" || exit 77; exec \"" VELMORA_CLI_PATH "\" export \"" + P("L") +
+                               P("M") + "\" || exit 77; exec \"" + CliPath() + "\" export \"" + P("L") +
                                "\" 100 --bmp -o \"" + P("M") + "\"' > \"" + log + "\" 2>&1";
     const auto library = Tree(work_.Path() / "L");
     const int status = std::system(script.c_str());
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (code == 77 || code == 127 || (code == 1 && ReadText(log).find("unshare") != std::string::npos))
-        GTEST_SKIP() << "no bind mount can be made here: " << ReadText(log);
-    EXPECT_EQ(code, 1) << ReadText(log);
-    EXPECT_NE(ReadText(log).find("another mount of the same folder leads it into the library"), std::string::npos)
-        << ReadText(log);
+    if (code == 77 || code == 127 || (code == 1 && ReadFileText(log).find("unshare") != std::string::npos))
+        GTEST_SKIP() << "no bind mount can be made here: " << ReadFileText(log);
+    EXPECT_EQ(code, 1) << ReadFileText(log);
+    EXPECT_NE(ReadFileText(log).find("another mount of the same folder leads it into the library"), std::string::npos)
+        << ReadFileText(log);
     EXPECT_EQ(Tree(work_.Path() / "L"), library);
 }
 
@@ -150,7 +150,7 @@ TEST_F(CliGuard, MessagesNameTheFileAndShowNamesEscaped) {
     huge.Frames[0].EndY = 32767;
     const fs::path folder = work_.Path() / "odd\nvelmora-cli: forged";
     fs::create_directories(folder);
-    WriteBytes(folder / "huge.bin", BuildBinFile(huge));
+    WriteFileBytes(folder / "huge.bin", BuildBinFile(huge));
     const CliRun run = RunCli({"render", (folder / "huge.bin").string(), "0", "-o", P("O/huge.png")});
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_NE(run.Err.find(P("odd\\nvelmora-cli: forged/huge.bin: Frame 0 is too large")), std::string::npos) << run.Err;

@@ -8,7 +8,7 @@
 
 #include "core/render/frameview.h"
 #include "clifixtures.h"
-#include "cliprocess.h"
+#include "support/cliprocess.h"
 
 namespace velmora::clitest {
 namespace {
@@ -24,9 +24,9 @@ std::string CoreLines(const LoadedAnimation& anim, std::int32_t index) {
 }
 
 TEST(CliInfo, OneFrameGivesItsFourteenLines) {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string bin = WriteSample(folder);
-    const LoadedAnimation anim = ParseSample(ReadBytes(bin));
+    const LoadedAnimation anim = ParseSample(ReadFileBytes(bin));
     const CliRun run = RunCli({"info", bin, "--frame", "1"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Err, "");
@@ -51,9 +51,9 @@ TEST(CliInfo, OneFrameGivesItsFourteenLines) {
 // Every frame, separated by one empty line; a frame too wide for its canvas is
 // described all the same.
 TEST(CliInfo, AllFramesSeparatedByOneEmptyLine) {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string bin = WriteSample(folder);
-    const LoadedAnimation anim = ParseSample(ReadBytes(bin));
+    const LoadedAnimation anim = ParseSample(ReadFileBytes(bin));
     const CliRun run = RunCli({"info", bin});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Out, CoreLines(anim, 0) + "\n" + CoreLines(anim, 1) + "\n" + CoreLines(anim, 2));
@@ -61,17 +61,17 @@ TEST(CliInfo, AllFramesSeparatedByOneEmptyLine) {
 }
 
 TEST(CliInfo, FileWithoutFramesPrintsNothing) {
-    TempFolder folder;
+    ScratchFolder folder;
     BinFileContents layout = SampleSpec();
     layout.Frames.clear();
-    WriteBytes(folder / "empty.bin", BuildBinFile(layout));
+    WriteFileBytes(folder / "empty.bin", BuildBinFile(layout));
     const CliRun run = RunCli({"info", folder / "empty.bin"});
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Out, "");
 }
 
 TEST(CliInfo, FrameOutsideTheFileFails) {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string bin = WriteSample(folder);
     for (const std::string frame : {"3", "-1", "2147483647"}) {
         const CliRun run = RunCli({"info", bin, "--frame", frame});
@@ -90,7 +90,7 @@ struct BadInput {
 // What the loading commands say about input that is not a usable animation.
 class CliBadInput : public testing::TestWithParam<BadInput> {
 protected:
-    std::string MakeInput(const TempFolder& folder) {
+    std::string MakeInput(const ScratchFolder& folder) {
         const std::string path = folder / "input.bin";
         const std::string& name = GetParam().Name;
         std::vector<std::uint8_t> bytes = BuildBinFile(SampleSpec());
@@ -102,13 +102,13 @@ protected:
         if (name == "WrongMagic") bytes[3] = 'X';
         if (name == "Truncated") bytes.resize(20);
         if (name == "FrameTableCut") bytes.resize(kBinHeaderSize + 4 * 4 + 8);
-        WriteBytes(path, bytes);
+        WriteFileBytes(path, bytes);
         return path;
     }
 };
 
 TEST_P(CliBadInput, EveryLoadingCommandFailsWithTheCause) {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string input = MakeInput(folder);
     const std::vector<std::vector<std::string>> calls = {
         {"info", input},
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, CliBadInput,
 
 TEST(CliInfo, UnreadableFileFailsNamingIt) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string bin = WriteSample(folder);
     std::filesystem::permissions(bin, std::filesystem::perms::none);
     const CliRun run = RunCli({"info", bin});

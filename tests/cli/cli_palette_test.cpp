@@ -3,15 +3,15 @@
 
 #include "core/format/palettefiles.h"
 #include "clifixtures.h"
-#include "cliprocess.h"
+#include "support/cliprocess.h"
 
 namespace velmora::clitest {
 namespace {
 
 TEST(CliPalette, BothFormatsWriteTheirLinesWithCrLf) {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string bin = WriteSample(folder);
-    const LoadedAnimation anim = ParseSample(ReadBytes(bin));
+    const LoadedAnimation anim = ParseSample(ReadFileBytes(bin));
     struct Format {
         std::string Name;
         std::string Expected;
@@ -24,24 +24,24 @@ TEST(CliPalette, BothFormatsWriteTheirLinesWithCrLf) {
         const CliRun run = RunCli({"palette", bin, "--format", f.Name, "-o", out});
         ASSERT_EQ(run.ExitCode, 0) << run.Err;
         EXPECT_EQ(run.Out, "");
-        EXPECT_EQ(ReadText(out), f.Expected) << f.Name;
-        EXPECT_EQ(ReadText(out), f.Name == "uofiddler" ? UOFiddlerPaletteText(anim.BinPalette)
+        EXPECT_EQ(ReadFileText(out), f.Expected) << f.Name;
+        EXPECT_EQ(ReadFileText(out), f.Name == "uofiddler" ? UOFiddlerPaletteText(anim.BinPalette)
                                                        : MulPatcherPaletteText(anim.BinPalette));
     }
 }
 
 TEST(CliPalette, EmptyPaletteGivesAnEmptyFile) {
-    TempFolder folder;
+    ScratchFolder folder;
     BinFileContents layout = SampleSpec();
     layout.Palette.clear();
-    WriteBytes(folder / "plain.bin", BuildBinFile(layout));
+    WriteFileBytes(folder / "plain.bin", BuildBinFile(layout));
     const CliRun run = RunCli({"palette", folder / "plain.bin", "--format", "uofiddler", "-o", folder / "p.txt"});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_EQ(ReadText(folder / "p.txt"), "");
+    EXPECT_EQ(ReadFileText(folder / "p.txt"), "");
 }
 
 TEST(CliPalette, OutputThatCannotBeCreatedFails) {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string bin = WriteSample(folder);
     const std::string out = folder / "missing/palette.txt";
     const CliRun run = RunCli({"palette", bin, "--format", "mulpatcher", "-o", out});

@@ -8,7 +8,7 @@
 #include "core/picture/png.h"
 #include "core/render/frameview.h"
 #include "clifixtures.h"
-#include "cliprocess.h"
+#include "support/cliprocess.h"
 
 namespace velmora::clitest {
 namespace {
@@ -17,7 +17,7 @@ class CliRender : public testing::Test {
 protected:
     void SetUp() override {
         bin_ = WriteSample(folder_);
-        anim_ = ParseSample(ReadBytes(bin_));
+        anim_ = ParseSample(ReadFileBytes(bin_));
     }
 
     CliRun Render(std::vector<std::string> args) {
@@ -29,7 +29,7 @@ protected:
         return RenderFrameView(anim_, frame, settings);
     }
 
-    TempFolder folder_;
+    ScratchFolder folder_;
     std::string bin_;
     LoadedAnimation anim_;
 };
@@ -78,7 +78,7 @@ TEST_F(CliRender, BmpMatchesTheCoresBitmapUnderEverySetting) {
             const CliRun run = Render(args);
             ASSERT_EQ(run.ExitCode, 0) << run.Err;
             EXPECT_EQ(run.Out, "");
-            EXPECT_EQ(ReadBytes(out), EncodeBmp(CoreView(frame, c.Settings).Frame));
+            EXPECT_EQ(ReadFileBytes(out), EncodeBmp(CoreView(frame, c.Settings).Frame));
         }
     }
 }
@@ -92,7 +92,7 @@ TEST_F(CliRender, CanvasMatchesTheCoresCanvas) {
         ASSERT_EQ(Render(args).ExitCode, 0);
         const FrameView view = CoreView(0, c.Settings);
         ASSERT_TRUE(view.CanvasFits);
-        EXPECT_EQ(ReadBytes(out), EncodeBmp(view.Canvas));
+        EXPECT_EQ(ReadFileBytes(out), EncodeBmp(view.Canvas));
     }
 }
 
@@ -106,7 +106,7 @@ TEST_F(CliRender, PngMatchesTheSaveBmpPicture) {
         const FrameView view = CoreView(0, Settings(BlendMode::CombineOld));
         const auto png = BitmapToPng(canvas ? view.Canvas : view.Frame, false, true, 0x000000, 5, 0);
         ASSERT_TRUE(png.has_value());
-        EXPECT_EQ(ReadBytes(out), *png) << "canvas " << canvas;
+        EXPECT_EQ(ReadFileBytes(out), *png) << "canvas " << canvas;
     }
 }
 
@@ -115,7 +115,7 @@ TEST_F(CliRender, PngMatchesTheSaveBmpPicture) {
 TEST_F(CliRender, NegativeNormalColorGreysEveryPixel) {
     const std::string out = folder_ / "grey.bmp";
     ASSERT_EQ(Render({"1", "--normal-color", "-300", "-o", out}).ExitCode, 0);
-    const std::vector<std::uint8_t> bytes = ReadBytes(out);
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(out);
     ASSERT_EQ(bytes.size(), kBmpHeaderSize + 4u * 4u * 3u);
     for (std::size_t at = kBmpHeaderSize; at < bytes.size(); at += 4)
         EXPECT_EQ((std::vector<std::uint8_t>(bytes.begin() + long(at), bytes.begin() + long(at) + 4)),
@@ -134,14 +134,14 @@ TEST_F(CliRender, CanvasSmallerThanTheFrameIsRefusedAndNothingWritten) {
 TEST_F(CliRender, FrameTooWideForItsCanvasStillRendersAlone) {
     const std::string out = folder_ / "wide.bmp";
     ASSERT_EQ(Render({"2", "-o", out}).ExitCode, 0);
-    EXPECT_EQ(ReadBytes(out), EncodeBmp(CoreView(2, Settings(BlendMode::Normal)).Frame));
+    EXPECT_EQ(ReadFileBytes(out), EncodeBmp(CoreView(2, Settings(BlendMode::Normal)).Frame));
 }
 
 TEST_F(CliRender, ExistingPictureIsReplaced) {
     const std::string out = folder_ / "frame.bmp";
-    WriteBytes(out, std::vector<std::uint8_t>(5000, 7));
+    WriteFileBytes(out, std::vector<std::uint8_t>(5000, 7));
     ASSERT_EQ(Render({"0", "-o", out}).ExitCode, 0);
-    EXPECT_EQ(ReadBytes(out), EncodeBmp(CoreView(0, Settings(BlendMode::Normal)).Frame));
+    EXPECT_EQ(ReadFileBytes(out), EncodeBmp(CoreView(0, Settings(BlendMode::Normal)).Frame));
 }
 
 TEST_F(CliRender, FrameOutsideTheFileFailsAndWritesNothing) {
@@ -168,14 +168,14 @@ TEST_F(CliRender, EmptyFrameCannotBeAPng) {
     layout.Frames.resize(1);
     layout.Frames[0].Height = 0;
     layout.Frames[0].Cells.clear();
-    WriteBytes(folder_ / "flat.bin", BuildBinFile(layout));
+    WriteFileBytes(folder_ / "flat.bin", BuildBinFile(layout));
     const CliRun png = RunCli({"render", folder_ / "flat.bin", "0", "-o", folder_ / "flat.png"});
     EXPECT_EQ(png.ExitCode, 1);
     EXPECT_NE(png.Err.find("cannot be stored as PNG"), std::string::npos) << png.Err;
     // The BMP layout holds an empty picture: the header alone, keeping the frame's width.
     const CliRun bmp = RunCli({"render", folder_ / "flat.bin", "0", "-o", folder_ / "flat.bmp"});
     EXPECT_EQ(bmp.ExitCode, 0) << bmp.Err;
-    const std::vector<std::uint8_t> bytes = ReadBytes(folder_ / "flat.bmp");
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(folder_ / "flat.bmp");
     ASSERT_EQ(bytes.size(), kBmpHeaderSize);
     EXPECT_EQ(ReadLe<std::int32_t>(bytes.data() + 18), layout.Frames[0].Width);
     EXPECT_EQ(ReadLe<std::int32_t>(bytes.data() + 22), 0);

@@ -22,50 +22,16 @@
 #include "core/base/lebytes.h"
 #include "core/format/binwriter.h"
 #include "clifixtures.h"
+#include "support/peakmemory.h"
 
 namespace velmora::clitest {
 namespace {
 
 namespace fs = std::filesystem;
 
-pid_t Spawn(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    std::string program = VELMORA_CLI_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
-struct Finished {
-    int ExitCode = -1;
-    bool Killed = false;
-    std::int64_t PeakKiB = 0;
-};
-
-Finished Wait(pid_t pid) {
-    int status = 0;
-    struct rusage usage {};
-    ::wait4(pid, &status, 0, &usage);
-    Finished f;
-    f.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    f.Killed = WIFSIGNALED(status);
-    f.PeakKiB = usage.ru_maxrss;  // kilobytes on Linux
-    return f;
-}
-
 // One frame of side x side pixels on a canvas just as large. Its run data is empty, so
 // the file is small while the bitmap is as large as asked.
-std::string WriteLargeFrame(const TempFolder& folder, std::int16_t side, const std::string& name = "large.bin") {
+std::string WriteLargeFrame(const ScratchFolder& folder, std::int16_t side, const std::string& name = "large.bin") {
     BinFileContents layout;
     layout.MainEndX = side;
     layout.MainEndY = side;
@@ -76,7 +42,7 @@ std::string WriteLargeFrame(const TempFolder& folder, std::int16_t side, const s
     frame.RawStream = std::vector<std::uint8_t>{};
     layout.Frames = {frame};
     const std::string path = folder / name;
-    WriteBytes(path, BuildBinFile(layout));
+    WriteFileBytes(path, BuildBinFile(layout));
     return path;
 }
 
@@ -90,7 +56,7 @@ bool HasTemporary(const fs::path& folder) {
 }
 
 TEST(CliRobustness, ARenderKilledWhileWritingLeavesNoTruncatedPicture) {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string input = WriteLargeFrame(folder, 4096);
     const fs::path out = folder.Path() / "out";
     fs::create_directory(out);
@@ -99,7 +65,7 @@ TEST(CliRobustness, ARenderKilledWhileWritingLeavesNoTruncatedPicture) {
         const fs::path target = out / name;
         const bool hadOld = std::string(name).rfind("keep", 0) == 0;
         if (hadOld) std::ofstream(target) << "old picture";
-        const pid_t pid = Spawn({"render", input, "0", "-o", target.string()});
+        const pid_t pid = SpawnCli({"render", input, "0", "-o", target.string()});
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         bool caught = false;
         while (std::chrono::steady_clock::now() < deadline) {
@@ -112,14 +78,14 @@ TEST(CliRobustness, ARenderKilledWhileWritingLeavesNoTruncatedPicture) {
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         if (caught) {
-            EXPECT_TRUE(Wait(pid).Killed);
+            EXPECT_TRUE(WaitForCli(pid).Killed);
         }
         if (!caught) {
             ADD_FAILURE() << "the render finished before its write could be interrupted";
             continue;
         }
         if (hadOld) {
-            EXPECT_EQ(ReadText(target), "old picture");
+            EXPECT_EQ(ReadFileText(target), "old picture");
         } else {
             EXPECT_FALSE(fs::exists(target));
         }
@@ -133,24 +99,13 @@ TEST(CliRobustness, ARenderKilledWhileWritingLeavesNoTruncatedPicture) {
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
-constexpr std::int64_t kMiB = 1024;  // in KiB, as ru_maxrss counts
-// What the tool needs besides its input and bitmaps: code, libraries, stdio buffers.
-constexpr std::int64_t kSmallConstantKiB = 48 * kMiB;
+using testsupport::kMiB;
+using testsupport::kSanitized;
+// What the tool needs besides its input and bitmaps.
+constexpr std::int64_t kSmallConstantKiB = testsupport::kCliBaseKiB;
 
 // A sparse file whose header promises `fileSize` bytes: one frame of 4 x 2, the rest zeros.
-std::string WriteSparse(const TempFolder& folder, const std::string& name, std::int64_t length,
+std::string WriteSparse(const ScratchFolder& folder, const std::string& name, std::int64_t length,
                         std::int32_t fileSize) {
     BinFileContents layout;
     layout.MainEndX = 10;
@@ -164,14 +119,14 @@ std::string WriteSparse(const TempFolder& folder, const std::string& name, std::
     std::vector<std::uint8_t> bytes = BuildBinFile(layout);
     WriteLe<std::int32_t>(bytes.data() + 8, fileSize);
     const std::string path = folder / name;
-    WriteBytes(path, bytes);
+    WriteFileBytes(path, bytes);
     fs::resize_file(path, std::uintmax_t(length));
     return path;
 }
 
 TEST(CliRobustness, PeakMemoryStaysNearTheInputAndTheBitmaps) {
     if (kSanitized) GTEST_SKIP() << "the sanitizers' own bookkeeping would be measured";
-    TempFolder folder;
+    ScratchFolder folder;
     std::error_code ec;
     const std::int64_t large = std::int64_t(200) << 20;
     const std::string lying = WriteSparse(folder, "lying.bin", std::int64_t(2) << 30, 0x7FFFFFFF);
@@ -197,7 +152,7 @@ TEST(CliRobustness, PeakMemoryStaysNearTheInputAndTheBitmaps) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        const Finished f = Wait(Spawn(c.Args));
+        const CliExit f = WaitForCli(SpawnCli(c.Args));
         EXPECT_EQ(f.ExitCode, c.ExitCode);
         EXPECT_LE(f.PeakKiB, c.BoundKiB) << "peak " << f.PeakKiB / kMiB << " MiB";
         std::printf("[ memory   ] %s: peak %lld MiB\n", c.Name, static_cast<long long>(f.PeakKiB / kMiB));

@@ -4,19 +4,19 @@
 #include <filesystem>
 
 #include "clifixtures.h"
-#include "cliprocess.h"
+#include "support/cliprocess.h"
 
 namespace velmora::clitest {
 namespace {
 
-void Touch(const TempFolder& root, const std::string& relative) {
+void Touch(const ScratchFolder& root, const std::string& relative) {
     const std::filesystem::path path = root.Path() / relative;
     std::filesystem::create_directories(path.parent_path());
-    WriteBytes(path, {});
+    WriteFileBytes(path, {});
 }
 
 TEST(CliScan, LogThenTreeWithRejectedFoldersLogged) {
-    TempFolder root;
+    ScratchFolder root;
     Touch(root, "000400/04.bin");
     Touch(root, "000400/00.bin");
     Touch(root, "400/01.txt");
@@ -42,7 +42,7 @@ TEST(CliScan, LogThenTreeWithRejectedFoldersLogged) {
 }
 
 TEST(CliScan, EmptyRootGivesTheFourLogLines) {
-    TempFolder root;
+    ScratchFolder root;
     const CliRun run = RunCli({"scan", root.Path().string()});
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Out, "Adding values into AnimIndex array ...\nDone.\nLoading animations ...\nDone.\n");
@@ -51,7 +51,7 @@ TEST(CliScan, EmptyRootGivesTheFourLogLines) {
 // A file whose first two characters are not a number stops the scan: what was found
 // so far, its own node included, is printed; no closing "Done."; the error on stderr.
 TEST(CliScan, StoppingFilePrintsWhatWasFoundAndFails) {
-    TempFolder root;
+    ScratchFolder root;
     Touch(root, "000100/00.bin");
     Touch(root, "000100/readme.txt");
     Touch(root, "000100/zz.bin");
@@ -71,7 +71,7 @@ TEST(CliScan, StoppingFilePrintsWhatWasFoundAndFails) {
 }
 
 TEST(CliScan, RootThatIsNoFolderFails) {
-    TempFolder root;
+    ScratchFolder root;
     Touch(root, "file.bin");
     const std::vector<std::pair<std::string, std::string>> cases = {
         {root / "missing", "no such folder"}, {root / "file.bin", "is not a folder"}};
@@ -84,7 +84,7 @@ TEST(CliScan, RootThatIsNoFolderFails) {
 }
 
 TEST(CliScan, LibraryIsOnlyRead) {
-    TempFolder root;
+    ScratchFolder root;
     Touch(root, "000400/04.bin");
     std::filesystem::permissions(root.Path() / "000400", std::filesystem::perms::owner_read |
                                                              std::filesystem::perms::owner_exec);

@@ -23,28 +23,18 @@
 #include "core/format/binwriter.h"
 #include "core/library/uoppacking.h"
 #include "clifixtures.h"
-#include "cliprocess.h"
+#include "support/cliprocess.h"
+#include "support/peakmemory.h"
 
 namespace velmora::clitest {
 namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
-constexpr std::int64_t kMiB = 1024;  // in KiB, as ru_maxrss counts
-// What the tool needs besides its work: code, libraries, stdio buffers.
-constexpr std::int64_t kSmallConstantKiB = 48 * kMiB;
+using testsupport::kMiB;
+using testsupport::kSanitized;
+// What the tool needs besides its work.
+constexpr std::int64_t kSmallConstantKiB = testsupport::kCliBaseKiB;
 
 // An action of `frames` frames with no pixels on a side x side canvas: a file of a few
 // hundred bytes whose every frame is a whole canvas once drawn.
@@ -61,7 +51,7 @@ void WriteEmptyFrames(const fs::path& path, std::int16_t side, int frames) {
         layout.Frames.push_back(frame);
     }
     fs::create_directories(path.parent_path());
-    WriteBytes(path, BuildBinFile(layout));
+    WriteFileBytes(path, BuildBinFile(layout));
 }
 
 // A sparse action file of `length` bytes: five small frames, the rest zeros the header counts.
@@ -80,7 +70,7 @@ void WriteLongAction(const fs::path& path, std::int64_t length) {
     std::vector<std::uint8_t> bytes = BuildBinFile(layout);
     WriteLe<std::int32_t>(bytes.data() + 8, std::int32_t(length));
     fs::create_directories(path.parent_path());
-    WriteBytes(path, bytes);
+    WriteFileBytes(path, bytes);
     fs::resize_file(path, std::uintmax_t(length));
 }
 
@@ -135,7 +125,7 @@ bool SignalAt(pid_t pid, const std::function<bool()>& moment, int signal) {
 }
 
 TEST(CliStop, ASignalAtAnyMomentLeavesOnlyFinishedFilesAndSaysSo) {
-    TempFolder folder;
+    ScratchFolder folder;
     const fs::path library = folder.Path() / "long";
     WriteLongLibrary(library, 4, std::int64_t(40) << 20);
     const fs::path archive = folder.Path() / "archive" / "AnimationFrame1.uop";
@@ -170,25 +160,25 @@ TEST(CliStop, ASignalAtAnyMomentLeavesOnlyFinishedFilesAndSaysSo) {
         SCOPED_TRACE(c.Name);
         fs::remove_all(out);
         fs::create_directories(out);
-        if (!c.Kept.empty()) WriteBytes(c.Kept, {'o', 'l', 'd'});
+        if (!c.Kept.empty()) WriteFileBytes(c.Kept, {'o', 'l', 'd'});
         const std::string errors = (folder.Path() / "errors.txt").string();
         const pid_t pid = SpawnCli(c.Args, errors);
         ASSERT_TRUE(SignalAt(pid, c.Moment, c.Signal)) << "the tool ended before the moment came";
         const CliExit done = WaitForCli(pid);
         EXPECT_EQ(done.ExitCode, 1);
-        const std::string said = ReadText(errors);
+        const std::string said = ReadFileText(errors);
         EXPECT_NE(said.find("velmora-cli: stopped by SIG"), std::string::npos) << said;
         EXPECT_NE(said.find("no unfinished file is left"), std::string::npos) << said;
         EXPECT_EQ(CountUnfinished(out), 0u);
         if (!c.Kept.empty()) {
-            EXPECT_EQ(ReadText(c.Kept), "old");
+            EXPECT_EQ(ReadFileText(c.Kept), "old");
         }
     }
 }
 
 TEST(CliStop, PeakMemoryIsAFewPicturesOrPiecesWhateverTheInputHolds) {
     if (kSanitized) GTEST_SKIP() << "the sanitizers' own bookkeeping would be measured";
-    TempFolder folder;
+    ScratchFolder folder;
     // Ten frames a direction of 2000 x 2000: 16 MB a canvas, 160 MB all frames of one.
     const fs::path frames = folder.Path() / "frames.bin";
     WriteEmptyFrames(frames, 2000, 50);

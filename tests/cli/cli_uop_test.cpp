@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "clifixtures.h"
-#include "cliprocess.h"
+#include "support/cliprocess.h"
 #include "demotwins.h"
 
 namespace velmora::clitest {
@@ -20,7 +20,7 @@ using CliUop = DemoTwins;
 
 TEST_F(CliUop, ArchivesAndTheirExtractedTwinGiveTheSameOutput) {
     EXPECT_EQ(ArchiveDemoOutput(), "Wrote the demo library (36 entries) as " + Archives() + "/AnimationFrame1.uop\n");
-    TempFolder out;
+    ScratchFolder out;
     struct Case {
         std::vector<std::string> Args;  // "@" stands for the library, "%" for a file to write
     };
@@ -49,7 +49,7 @@ TEST_F(CliUop, ArchivesAndTheirExtractedTwinGiveTheSameOutput) {
             }
             runs.push_back(RunCli(args));
             ASSERT_EQ(runs.back().ExitCode, 0) << args[0] << " " << library << ": " << runs.back().Err;
-            if (!file.empty()) written.push_back(ReadBytes(file));
+            if (!file.empty()) written.push_back(ReadFileBytes(file));
         }
         for (std::size_t i = 1; i < runs.size(); ++i) {
             EXPECT_EQ(runs[i].Out, runs[0].Out) << c.Args[0] << " " << i;
@@ -63,7 +63,7 @@ TEST_F(CliUop, ArchivesAndTheirExtractedTwinGiveTheSameOutput) {
 
 TEST_F(CliUop, UnpackOfPackGivesTheFilesBack) {
     for (const std::string compression : {"", "--zlib"}) {
-        TempFolder work;
+        ScratchFolder work;
         std::vector<std::string> pack = {"pack", Extracted(), "-o", work / "packed.uop"};
         if (!compression.empty()) pack.push_back(compression);
         const CliRun packed = RunCli(pack);
@@ -75,7 +75,7 @@ TEST_F(CliUop, UnpackOfPackGivesTheFilesBack) {
         EXPECT_EQ(TreeFiles(work.Path() / "out"), TreeFiles(Extracted())) << compression;
     }
     // The demo's own archive unpacks to the demo's folder as well.
-    TempFolder work;
+    ScratchFolder work;
     ASSERT_EQ(RunCli({"unpack", Archives(), "-o", work / "out"}).ExitCode, 0);
     EXPECT_EQ(TreeFiles(work.Path() / "out"), TreeFiles(Extracted()));
 
@@ -92,13 +92,13 @@ TEST_F(CliUop, UnpackOfPackGivesTheFilesBack) {
 }
 
 TEST(CliPack, LeavesOutWhatTheArchivesCannotNameAndNeverWritesIntoTheLibrary) {
-    TempFolder root;
+    ScratchFolder root;
     const std::vector<std::uint8_t> bytes = {1, 2, 3};
     for (const char* name : {"000400/04.bin", "000400/05.BIN", "000400/04_old.bin", "400/04.bin", "005000/00.bin", "anims/00.bin"}) {
         fs::create_directories((root.Path() / name).parent_path());
-        WriteBytes(root.Path() / name, bytes);
+        WriteFileBytes(root.Path() / name, bytes);
     }
-    TempFolder work;
+    ScratchFolder work;
     const CliRun run = RunCli({"pack", root.Path().string(), "-o", work / "a.uop"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     const std::string r = root.Path().string();
@@ -117,9 +117,9 @@ TEST(CliPack, LeavesOutWhatTheArchivesCannotNameAndNeverWritesIntoTheLibrary) {
 }
 
 TEST_F(CliUop, MistakesAndDamageAreReportedWithTheirCause) {
-    TempFolder work;
+    ScratchFolder work;
     const std::vector<std::uint8_t> truncated = {'M', 'Y', 'P', 0, 5, 0};
-    WriteBytes(work.Path() / "AnimationFrame1.uop", truncated);
+    WriteFileBytes(work.Path() / "AnimationFrame1.uop", truncated);
     struct Case {
         std::vector<std::string> Args;
         int Exit;

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "clifixtures.h"
-#include "cliprocess.h"
+#include "support/cliprocess.h"
 
 namespace velmora::clitest {
 namespace {
@@ -42,7 +42,7 @@ class CliUsageError : public testing::TestWithParam<UsageCase> {};
 // Every mistake in the call is exit 2 with a message on stderr, found before any file
 // is read or written.
 TEST_P(CliUsageError, ExitsTwoWithMessageAndWritesNothing) {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string bin = WriteSample(folder);
     std::vector<std::string> args;
     for (const std::string& a : GetParam().Args)

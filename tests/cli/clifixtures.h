@@ -1,5 +1,5 @@
-// Files for the CLI tests: a scratch folder per test and a small animation built with
-// the BIN writer, whose numbers the tests know.
+// Files for the CLI tests: a small animation built with the BIN writer, whose numbers the
+// tests know, beside the shared test support the CLI tests use throughout.
 #pragma once
 
 #include <cstdint>
@@ -9,27 +9,22 @@
 
 #include "core/format/animdata.h"
 #include "core/format/binwriter.h"
+#include "support/cliprocess.h"
+#include "support/filebytes.h"
+#include "support/scratchfolder.h"
 
 namespace velmora::clitest {
 
-// A fresh, empty folder that is removed with everything in it when the object goes.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
-std::string ReadText(const std::filesystem::path& path);
-void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+using testsupport::CliExit;
+using testsupport::CliPath;
+using testsupport::CliRun;
+using testsupport::ReadFileBytes;
+using testsupport::ReadFileText;
+using testsupport::RunCli;
+using testsupport::ScratchFolder;
+using testsupport::SpawnCli;
+using testsupport::WaitForCli;
+using testsupport::WriteFileBytes;
 
 // Three frames on a 21 x 21 canvas (box -10, -20 .. 10, 0):
 //   0: 4 x 2 at (-5, -10), with edge pixels, a near-white and a see-through entry;
@@ -38,7 +33,7 @@ void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_
 BinFileContents SampleSpec();
 
 // The sample written to `folder`/sample.bin; returns the path.
-std::string WriteSample(const TempFolder& folder);
+std::string WriteSample(const ScratchFolder& folder);
 
 // The animation as the core loads it from bytes.
 LoadedAnimation ParseSample(const std::vector<std::uint8_t>& bytes);

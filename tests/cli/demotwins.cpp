@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "cliprocess.h"
+#include "support/cliprocess.h"
 
 namespace velmora::clitest {
 
-TempFolder* DemoTwins::folder_ = nullptr;
+ScratchFolder* DemoTwins::folder_ = nullptr;
 std::string DemoTwins::archiveDemoOutput_;
 
 void DemoTwins::SetUpTestSuite() {
-    folder_ = new TempFolder;
+    folder_ = new ScratchFolder;
     ASSERT_EQ(RunCli({"demo", Extracted()}).ExitCode, 0);
     const CliRun run = RunCli({"demo", Archives(), "--uop"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
@@ -31,7 +31,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> TreeFiles(const s
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
         if (entry.is_regular_file())
-            files.emplace_back(std::filesystem::relative(entry.path(), root).string(), ReadBytes(entry.path()));
+            files.emplace_back(std::filesystem::relative(entry.path(), root).string(), ReadFileBytes(entry.path()));
     std::sort(files.begin(), files.end());
     return files;
 }

@@ -25,7 +25,7 @@ protected:
     static const std::string& ArchiveDemoOutput();
 
 private:
-    static TempFolder* folder_;
+    static ScratchFolder* folder_;
     static std::string archiveDemoOutput_;
 };
 

@@ -22,7 +22,7 @@
 #include "core/format/palettefiles.h"
 #include "core/picture/bmp.h"
 #include "core/picture/png.h"
-#include "base/folderfixture.h"
+#include "support/folderfixture.h"
 
 namespace velmora {
 namespace {

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +12,7 @@
 #include "core/format/animdata.h"
 #include "core/render/frameview.h"
 #include "core/render/rendersettings.h"
+#include "support/filebytes.h"
 
 namespace velmora {
 namespace {
@@ -25,15 +24,12 @@ std::vector<std::filesystem::path> CrashInputs() {
     return inputs;
 }
 
-std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using velmora::testsupport::ReadFileBytes;
 
 class CrashInput : public ::testing::TestWithParam<std::filesystem::path> {};
 
 TEST_P(CrashInput, LoadsOrIsRefusedAndDrawsEveryFrameInEveryMode) {
-    const std::vector<std::uint8_t> bytes = ReadBytes(GetParam());
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(GetParam());
     LoadedAnimation anim;
     const LoadResult result = ParseBinFile(bytes, anim);
     if (result.Status != LoadStatus::Loaded) {

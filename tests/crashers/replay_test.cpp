@@ -7,13 +7,12 @@
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "fuzztarget.h"
+#include "support/filebytes.h"
 
 namespace velmora {
 namespace {
@@ -59,15 +58,12 @@ std::vector<CrashInput> CrashInputs() {
     return inputs;
 }
 
-std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using velmora::testsupport::ReadFileBytes;
 
 class Replay : public ::testing::TestWithParam<CrashInput> {};
 
 TEST_P(Replay, RunsThroughItsFuzzTarget) {
-    const std::vector<std::uint8_t> bytes = ReadBytes(GetParam().File);
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(GetParam().File);
     ASSERT_FALSE(bytes.empty() && fs::file_size(GetParam().File) != 0) << GetParam().File;
     EXPECT_EQ(GetParam().Target->Run(bytes.data(), bytes.size()), 0);
 }

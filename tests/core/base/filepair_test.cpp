@@ -10,7 +10,7 @@
 #include "core/base/filepair.h"
 #include "core/base/filewrite.h"
 #include "core/base/types.h"
-#include "folderfixture.h"
+#include "support/folderfixture.h"
 
 namespace velmora {
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/base/filewrite.h"
-#include "folderfixture.h"
+#include "support/folderfixture.h"
 #include "core/base/types.h"
 
 namespace velmora {

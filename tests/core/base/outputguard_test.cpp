@@ -12,7 +12,7 @@
 
 #include "core/base/outputguard.h"
 #include "core/base/types.h"
-#include "folderfixture.h"
+#include "support/folderfixture.h"
 
 namespace velmora {
 namespace {

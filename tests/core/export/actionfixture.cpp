@@ -1,10 +1,5 @@
 #include "actionfixture.h"
 
-#include <unistd.h>
-
-#include <atomic>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "core/render/decoder.h"
@@ -88,25 +83,6 @@ Bitmap32 Crop(const Bitmap32& picture, std::int32_t x, std::int32_t y, std::int3
     for (std::int32_t row = 0; row < h; ++row)
         for (std::int32_t col = 0; col < w; ++col) out.Pixels.push_back(picture.At(x + col, y + row));
     return out;
-}
-
-ScratchFolder::ScratchFolder() {
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("velmora-action-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
-std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace velmora::testing

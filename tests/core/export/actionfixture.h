@@ -10,6 +10,8 @@
 #include "core/export/actionframes.h"
 #include "core/format/animdata.h"
 #include "core/format/binwriter.h"
+#include "support/filebytes.h"
+#include "support/scratchfolder.h"
 
 namespace velmora::testing {
 
@@ -39,19 +41,7 @@ Bitmap32 ExpectedOnCanvas(const LoadedAnimation& anim, std::int32_t index, const
 // The w x h block of `picture` at (x, y).
 Bitmap32 Crop(const Bitmap32& picture, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
 
-// A fresh folder for one test, removed with everything in it when the object goes.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
+using testsupport::ReadFileBytes;
+using testsupport::ScratchFolder;
 
 }  // namespace velmora::testing

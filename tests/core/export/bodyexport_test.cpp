@@ -11,13 +11,19 @@
 #include "core/format/palettefiles.h"
 #include "core/picture/bmp.h"
 #include "core/render/decoder.h"
-#include "exportlibrary.h"
+#include "support/exportlibrary.h"
+#include "support/filebytes.h"
+#include "support/scratchfolder.h"
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace exporttest;
+using testsupport::ReadFileBytes;
+using testsupport::ReadFileText;
+using testsupport::ScratchFolder;
+using testsupport::WriteFileBytes;
 
 const std::string kRule = "---------------------------------";
 const std::vector<std::string> kClosing = {kRule, "Done.", kRule};
@@ -140,14 +146,14 @@ TEST_F(BodyExportTest, MonsterBodyOfTwentyTwoFullActions) {
     EXPECT_EQ(result.PalettesWritten, 110);
 
     // Direction d of an action is its frames 10d to 10d + 9.
-    EXPECT_EQ(ReadAll(folder / "0_0.bmp"), FramePicture(files[0], 0));
-    EXPECT_EQ(ReadAll(folder / "1_0.bmp"), FramePicture(files[0], 10));
-    EXPECT_EQ(ReadAll(folder / "17_3.bmp"), FramePicture(files[3], 23));
-    EXPECT_EQ(ReadAll(folder / "109_9.bmp"), FramePicture(files[21], 49));
-    EXPECT_EQ(ReadString(folder / "palette_7.txt"), MulPatcherPaletteText(ActionSpec(1, 50).Palette));
-    EXPECT_EQ(ReadString(folder / "palette_109.txt"), MulPatcherPaletteText(ActionSpec(21, 50).Palette));
+    EXPECT_EQ(ReadFileBytes(folder / "0_0.bmp"), FramePicture(files[0], 0));
+    EXPECT_EQ(ReadFileBytes(folder / "1_0.bmp"), FramePicture(files[0], 10));
+    EXPECT_EQ(ReadFileBytes(folder / "17_3.bmp"), FramePicture(files[3], 23));
+    EXPECT_EQ(ReadFileBytes(folder / "109_9.bmp"), FramePicture(files[21], 49));
+    EXPECT_EQ(ReadFileText(folder / "palette_7.txt"), MulPatcherPaletteText(ActionSpec(1, 50).Palette));
+    EXPECT_EQ(ReadFileText(folder / "palette_109.txt"), MulPatcherPaletteText(ActionSpec(21, 50).Palette));
 
-    const std::vector<std::string> liste = SplitCrLf(ReadString(folder / "liste.txt"));
+    const std::vector<std::string> liste = SplitCrLf(ReadFileText(folder / "liste.txt"));
     ASSERT_EQ(liste.size(), 3300u);
     // Frame i is 2 + i % 4 wide: frame 0 is 2 wide, frame 1 is 3 wide, frame 49 is 3 wide.
     EXPECT_EQ(std::vector<std::string>(liste.begin(), liste.begin() + 6),
@@ -239,10 +245,10 @@ TEST_F(BodyExportTest, UnusableSourcesAreLoggedAndSkipped) {
     WriteAction(Root(), "000100", 0, 5);
     std::vector<std::uint8_t> notBin = BuildBinFile(ActionSpec(1, 5));
     notBin[3] = 'X';
-    WriteRaw(Root() / "000100" / "01.bin", notBin);
+    WriteFileBytes(Root() / "000100" / "01.bin", notBin);
     std::vector<std::uint8_t> damaged = BuildBinFile(ActionSpec(2, 5));
     damaged.resize(damaged.size() - 3);
-    WriteRaw(Root() / "000100" / "02.bin", damaged);
+    WriteFileBytes(Root() / "000100" / "02.bin", damaged);
     WriteAction(Root(), "000100", 3, 4);   // fewer than five frames
     WriteAction(Root(), "000100", 4, 12);  // two per direction, frames 10 and 11 left over
     WriteAction(Root(), "000100", 5, 5);
@@ -259,12 +265,12 @@ TEST_F(BodyExportTest, UnusableSourcesAreLoggedAndSkipped) {
     EXPECT_EQ(result.Log[7], "[5] -> 5 (Attack 2)");
     EXPECT_EQ(PictureSlots(Out() / "000100"), Slots({0, 4, 5}));
     EXPECT_FALSE(fs::exists(Out() / "000100" / "20_2.bmp"));
-    EXPECT_EQ(ReadAll(Out() / "000100" / "24_1.bmp"), FramePicture(Root() / "000100" / "04.bin", 9));
+    EXPECT_EQ(ReadFileBytes(Out() / "000100" / "24_1.bmp"), FramePicture(Root() / "000100" / "04.bin", 9));
     ASSERT_EQ(result.Notes.size(), 2u);
     EXPECT_NE(result.Notes[0].find("03.bin: 4 frames"), std::string::npos) << result.Notes[0];
     EXPECT_NE(result.Notes[1].find("04.bin: 12 frames"), std::string::npos) << result.Notes[1];
     EXPECT_NE(result.Notes[1].find("frames 10 to 11 are left out"), std::string::npos) << result.Notes[1];
-    EXPECT_EQ(SplitCrLf(ReadString(Out() / "000100" / "liste.txt")).size(), 3u * (5 + 10 + 5));
+    EXPECT_EQ(SplitCrLf(ReadFileText(Out() / "000100" / "liste.txt")).size(), 3u * (5 + 10 + 5));
     // The last loaded file stays loaded, with its last exported frame.
     ASSERT_TRUE(result.LastAnimation.has_value());
     EXPECT_EQ(result.LastAnimation->FrameCount, 5);
@@ -293,13 +299,13 @@ TEST_F(BodyExportTest, FrameOfNoWidthOrHeightKeepsItsOtherSide) {
         std::size_t Bytes;
     };
     for (const Side& s : {Side{"1_0.bmp", 0, 2, 54}, Side{"2_0.bmp", 7, 0, 54}, Side{"3_0.bmp", 40, 1, 54 + 160}}) {
-        const std::vector<std::uint8_t> bmp = ReadAll(folder / s.File);
+        const std::vector<std::uint8_t> bmp = ReadFileBytes(folder / s.File);
         ASSERT_EQ(bmp.size(), s.Bytes) << s.File;
         EXPECT_EQ(std::int32_t(bmp[18] | bmp[19] << 8), s.Width) << s.File;
         EXPECT_EQ(std::int32_t(std::uint32_t(bmp[22] | bmp[23] << 8 | bmp[24] << 16 | bmp[25] << 24)), -s.Height)
             << s.File;
     }
-    const std::vector<std::string> liste = SplitCrLf(ReadString(folder / "liste.txt"));
+    const std::vector<std::string> liste = SplitCrLf(ReadFileText(folder / "liste.txt"));
     EXPECT_EQ(liste[4], "CenterX:0");
     EXPECT_EQ(liste[7], "CenterX:4");
     EXPECT_EQ(liste[10], "CenterX:20");
@@ -318,20 +324,20 @@ TEST_F(BodyExportTest, StackedExportsIntoOneFolder) {
     const fs::path folder = Out() / "000100";
     EXPECT_EQ(PictureSlots(folder), Slots({0, 1, 2}));
     EXPECT_TRUE(fs::exists(folder / "palette_14.txt"));
-    EXPECT_EQ(SplitCrLf(ReadString(folder / "liste.txt")).size(), 30u);
-    EXPECT_EQ(ReadAll(folder / "0_1.bmp"), FramePicture(Root() / "000100" / "00.bin", 1));
+    EXPECT_EQ(SplitCrLf(ReadFileText(folder / "liste.txt")).size(), 30u);
+    EXPECT_EQ(ReadFileBytes(folder / "0_1.bmp"), FramePicture(Root() / "000100" / "00.bin", 1));
 
     // The plain export replaces the pictures of equal names and leaves the rest.
-    const std::string liste = ReadString(folder / "liste.txt");
+    const std::string liste = ReadFileText(folder / "liste.txt");
     ASSERT_EQ(Export("000100", ExportKind::PlainBmp).Outcome, ExportOutcome::Done);
-    EXPECT_EQ(ReadString(folder / "liste.txt"), liste);
+    EXPECT_EQ(ReadFileText(folder / "liste.txt"), liste);
     EXPECT_EQ(FileNames(folder).size(), 10u + 5u + 5u + 15u + 1u);
 }
 
 TEST_F(BodyExportTest, ReadErrorPartWayStopsThere) {
     for (std::int32_t a : {0, 1, 2}) WriteAction(Root(), "000100", a, 5);
     const fs::path folder = Out() / "000100";
-    WriteRaw(folder / "liste.txt", {'o', 'l', 'd'});
+    WriteFileBytes(folder / "liste.txt", {'o', 'l', 'd'});
     const FailingSource source(Root(), 1);
     const BodyExportResult result =
         Export("000100", ExportKind::MulPatcher, AnimationType::Monster, {}, &source);
@@ -339,7 +345,7 @@ TEST_F(BodyExportTest, ReadErrorPartWayStopsThere) {
     EXPECT_EQ(result.Log, (std::vector<std::string>{"[0] -> 0 (Walk)", "[1] -> 1 (Idle)"}));
     EXPECT_NE(result.ErrorText.find("01.bin"), std::string::npos) << result.ErrorText;
     EXPECT_EQ(PictureSlots(folder), Slots({0}));
-    EXPECT_EQ(ReadString(folder / "liste.txt"), "old");
+    EXPECT_EQ(ReadFileText(folder / "liste.txt"), "old");
 }
 
 TEST_F(BodyExportTest, WriteErrorPartWayStopsThere) {
@@ -381,7 +387,7 @@ TEST_F(BodyExportTest, DiskFullPartWayLeavesOnlyWholeFiles) {
         EXPECT_FALSE(std::count(left.begin(), left.end(), "liste.txt"));
         for (const std::string& name : left) {
             EXPECT_EQ(name.find("velmora-unfinished"), std::string::npos) << name;
-            EXPECT_EQ(ReadAll(out / "000100" / name), ReadAll(reference / "000100" / name)) << name;
+            EXPECT_EQ(ReadFileBytes(out / "000100" / name), ReadFileBytes(reference / "000100" / name)) << name;
         }
     }
 }
@@ -424,15 +430,15 @@ TEST_F(BodyExportTest, RefusesEveryOutputThatLandsInTheLibrary) {
 
 TEST_F(BodyExportTest, LinksInTheExportFolderAreReplacedNotFollowed) {
     const fs::path source = WriteAction(Root(), "000100", 0, 5);
-    const std::vector<std::uint8_t> before = ReadAll(source);
+    const std::vector<std::uint8_t> before = ReadFileBytes(source);
     const fs::path folder = Out() / "000100";
     fs::create_directories(folder);
     for (const char* name : {"0_0.bmp", "palette_0.txt", "liste.txt"}) fs::create_symlink(source, folder / name);
     ASSERT_EQ(Export("000100", ExportKind::MulPatcher).Outcome, ExportOutcome::Done);
-    EXPECT_EQ(ReadAll(source), before);
+    EXPECT_EQ(ReadFileBytes(source), before);
     for (const char* name : {"0_0.bmp", "palette_0.txt", "liste.txt"})
         EXPECT_FALSE(fs::is_symlink(fs::symlink_status(folder / name))) << name;
-    EXPECT_EQ(ReadAll(folder / "0_0.bmp"), FramePicture(source, 0));
+    EXPECT_EQ(ReadFileBytes(folder / "0_0.bmp"), FramePicture(source, 0));
 }
 
 TEST_F(BodyExportTest, BodyNameThatIsNotANumberWritesNothing) {
@@ -482,7 +488,7 @@ TEST_F(BodyExportTest, PicturesFollowTheRenderSettings) {
         for (std::int32_t frame = 0; frame < 5; ++frame) {
             Bitmap32 bitmap;
             DecodeFrame(anim, frame, request.Settings, bitmap);
-            EXPECT_EQ(ReadAll(request.OutputRoot / "000100" / (std::to_string(frame) + "_0.bmp")), EncodeBmp(bitmap))
+            EXPECT_EQ(ReadFileBytes(request.OutputRoot / "000100" / (std::to_string(frame) + "_0.bmp")), EncodeBmp(bitmap))
                 << mode.CommandName << " frame " << frame;
         }
     }

@@ -8,41 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "../base/folderfixture.h"
 #include "core/base/lebytes.h"
 #include "core/export/libraryexport.h"
 #include "core/format/binwriter.h"
 #include "core/library/animationsource.h"
+#include "support/folderfixture.h"
+#include "support/peakmemory.h"
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // Past glibc's largest mmap threshold (32 MiB), so every load is mapped and given back whole.
 constexpr std::int64_t kBodyBytes = std::int64_t(40) << 20;
-
-// Resident kilobytes now and at the peak since the last ResetPeak, from /proc (Linux).
-std::int64_t StatusKiB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::stoll(line.substr(std::string(field).size()));
-    return -1;
-}
-bool ResetPeak() { return bool(std::ofstream("/proc/self/clear_refs") << "5"); }
 
 class LibraryExportBudgetTest : public FolderTest {
 protected:
@@ -83,20 +62,20 @@ protected:
         request.Index = &index;
         request.Kind = ExportKind::PlainBmp;
         request.OutputRoot = dir_ / "out";
-        EXPECT_TRUE(ResetPeak());
-        const std::int64_t before = StatusKiB("VmRSS:");
+        EXPECT_TRUE(testsupport::ResetPeakMemory());
+        const std::int64_t before = testsupport::ResidentKiB();
         const LibraryExportSummary summary = ExportLibrary(request, bodies_, 4, {}, budget);
         EXPECT_EQ(summary.Failed, 0u);
         EXPECT_EQ(summary.Progress.BodiesDone, 4u);
-        return StatusKiB("VmHWM:") - before;
+        return testsupport::PeakResidentKiB() - before;
     }
 
     std::vector<std::string> bodies_;
 };
 
 TEST_F(LibraryExportBudgetTest, BodiesTogetherHoldNoMoreThanTheBudgetAllows) {
-    if (kSanitized) GTEST_SKIP() << "the sanitizers' own bookkeeping would be measured";
-    if (!ResetPeak()) GTEST_SKIP() << "this system cannot reset a process's peak memory";
+    if (testsupport::kSanitized) GTEST_SKIP() << "the sanitizers' own bookkeeping would be measured";
+    if (!testsupport::ResetPeakMemory()) GTEST_SKIP() << "this system cannot reset a process's peak memory";
     const std::int64_t bodyKiB = kBodyBytes / 1024;
     // Room for one body: they go one after the other.
     const std::int64_t oneAtATime = PeakGrowth(std::uint64_t(kBodyBytes) + (std::uint64_t(8) << 20));

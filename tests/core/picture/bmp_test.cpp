@@ -3,10 +3,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "core/base/lebytes.h"
 #include "core/picture/bmp.h"
+#include "support/filebytes.h"
 
 namespace velmora {
 namespace {
@@ -43,10 +43,7 @@ void ExpectHeader(const std::vector<std::uint8_t>& b, std::int32_t width, std::i
     for (std::size_t at = 38; at < 54; ++at) EXPECT_EQ(b[at], 0) << "offset " << at;
 }
 
-std::vector<std::uint8_t> ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using velmora::testsupport::ReadFileBytes;
 
 TEST(EncodeBmp, ThreeByTwoIsHeaderAndTopRowFirstBgra) {
     const Bitmap32 bitmap = ThreeByTwo();
@@ -113,7 +110,7 @@ TEST_F(BmpFileTest, FileHoldsExactlyTheEncodedBytesAndReplacesALongerOne) {
     const fs::path path = dir_ / "picture.bmp";
     std::ofstream(path, std::ios::binary) << std::string(500, 'x');
     SaveBitmapAsBmp(ThreeByTwo(), path);
-    EXPECT_EQ(ReadFile(path), EncodeBmp(ThreeByTwo()));
+    EXPECT_EQ(ReadFileBytes(path), EncodeBmp(ThreeByTwo()));
 
     SaveBitmapAsBmp(Bitmap32{}, path);
     EXPECT_EQ(fs::file_size(path), kBmpHeaderSize);

@@ -1,6 +1,5 @@
-// Small generated libraries for the export tests, written with the core's BIN writer,
-// and the temporary folders they live in. Shared by the core, command-line and window
-// tests so all three export the very same files.
+// Small generated libraries for the export tests, written with the core's BIN writer.
+// Shared by the core, command-line and window tests so all three export the very same files.
 #pragma once
 
 #include <cstdint>
@@ -13,19 +12,6 @@
 
 namespace velmora::exporttest {
 
-// A fresh, empty folder, removed with everything in it when the object goes.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 // An action of `frames` frames. Frame i is (2 + i % 4) x (1 + i % 3) pixels, drawn from
 // a palette of its own per action (seeded by `action`), on a 16 x 16 canvas.
 BinFileContents ActionSpec(std::int32_t action, std::int32_t frames);
@@ -34,10 +20,6 @@ BinFileContents ActionSpec(std::int32_t action, std::int32_t frames);
 std::filesystem::path WriteAction(const std::filesystem::path& root, const std::string& bodyFolder,
                                   std::int32_t action, std::int32_t frames);
 void WriteSpec(const std::filesystem::path& file, const BinFileContents& layout);
-void WriteRaw(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
-
-std::vector<std::uint8_t> ReadAll(const std::filesystem::path& file);
-std::string ReadString(const std::filesystem::path& file);
 
 // The names of the files in a folder, sorted; empty when it does not exist.
 std::vector<std::string> FileNames(const std::filesystem::path& folder);

@@ -4,33 +4,25 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
+
+#include "support/filebytes.h"
+#include "support/scratchfolder.h"
 
 namespace velmora {
 
 class FolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-write-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        folder_ = std::make_unique<testsupport::ScratchFolder>("velmora-write");
+        dir_ = folder_->Path();
     }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    static std::string Read(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    void TearDown() override { folder_.reset(); }
+    static std::string Read(const std::filesystem::path& path) { return testsupport::ReadFileText(path); }
     // Every name in the folder, dot names (temporaries) included, sorted.
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
@@ -39,6 +31,9 @@ protected:
         return names;
     }
     std::filesystem::path dir_;
+
+private:
+    std::unique_ptr<testsupport::ScratchFolder> folder_;
 };
 
 }  // namespace velmora

@@ -1,4 +1,5 @@
-// Runs the velmora-cli executable as a child process and captures what it says.
+// Runs the velmora-cli executable as a child process and captures what it says; the
+// peak memory of a run that was started and waited for.
 #pragma once
 
 #include <sys/types.h>
@@ -7,13 +8,16 @@
 #include <string>
 #include <vector>
 
-namespace velmora::clitest {
+namespace velmora::testsupport {
 
 struct CliRun {
     int ExitCode = -1;  // -1 when the tool did not exit normally
     std::string Out;
     std::string Err;
 };
+
+// Where the built velmora-cli is, for tests that start it through a shell.
+std::string CliPath();
 
 // Runs velmora-cli with exactly these arguments (no shell in between).
 CliRun RunCli(const std::vector<std::string>& args);
@@ -32,4 +36,4 @@ struct CliExit {
 // Waits for the started tool to end (reaping it: use only once per pid).
 CliExit WaitForCli(pid_t pid);
 
-}  // namespace velmora::clitest
+}  // namespace velmora::testsupport

@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace velmora::clitest {
+namespace velmora::testsupport {
 
 namespace {
 
@@ -57,6 +57,8 @@ void Drain(int outFd, int errFd, std::string& out, std::string& err) {
 }
 
 }  // namespace
+
+std::string CliPath() { return VELMORA_CLI_PATH; }
 
 CliRun RunCli(const std::vector<std::string>& args) {
     std::vector<std::string> words = {VELMORA_CLI_PATH};
@@ -121,4 +123,4 @@ CliExit WaitForCli(pid_t pid) {
     return done;
 }
 
-}  // namespace velmora::clitest
+}  // namespace velmora::testsupport

@@ -1,29 +1,14 @@
 #include "exportlibrary.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 #include <system_error>
 
 #include "core/library/libraryscan.h"
+#include "support/filebytes.h"
 
 namespace velmora::exporttest {
 
 namespace fs = std::filesystem;
-
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "velmora-export-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
-    path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
 
 BinFileContents ActionSpec(std::int32_t action, std::int32_t frames) {
     BinFileContents layout;
@@ -50,29 +35,12 @@ BinFileContents ActionSpec(std::int32_t action, std::int32_t frames) {
     return layout;
 }
 
-void WriteRaw(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + file.string());
-}
-
-void WriteSpec(const fs::path& file, const BinFileContents& layout) { WriteRaw(file, BuildBinFile(layout)); }
+void WriteSpec(const fs::path& file, const BinFileContents& layout) { testsupport::WriteFileBytes(file, BuildBinFile(layout)); }
 
 fs::path WriteAction(const fs::path& root, const std::string& bodyFolder, std::int32_t action, std::int32_t frames) {
     const fs::path file = root / bodyFolder / ActionFileName(action);
     WriteSpec(file, ActionSpec(action, frames));
     return file;
-}
-
-std::vector<std::uint8_t> ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string ReadString(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::string> FileNames(const fs::path& folder) {
