@@ -150,10 +150,10 @@ TEST(CliDemo, TwoRunsWriteTheSameCompleteLibrary) {
     for (const auto& [name, bytes] : files)
         entries.push_back({UopNameHash("build/animationframe/" + name), bytes, UopCompression::Zlib, 0, false});
     WriteUopArchive(first / "AnimationFrame1.uop", entries);
-    const std::vector<std::uint8_t> archive = ReadBytes(first / "AnimationFrame1.uop");
+    const std::vector<std::uint8_t> archive = ReadFileBytes(first / "AnimationFrame1.uop");
     const CliRun again = RunCli({"demo", first.string()});
     EXPECT_EQ(again.ExitCode, 0) << again.Err;
-    EXPECT_EQ(ReadBytes(first / "AnimationFrame1.uop"), archive);
+    EXPECT_EQ(ReadFileBytes(first / "AnimationFrame1.uop"), archive);
     fs::remove(first / "AnimationFrame1.uop");
     ExpectSameLibrary(files, ReadLibrary(first));
 }

@@ -9,7 +9,7 @@
 #include "core/base/outputguard.h"
 #include "core/base/types.h"
 #include "core/library/libraryinputs.h"
-#include "../base/folderfixture.h"
+#include "support/folderfixture.h"
 
 namespace velmora {
 namespace {
