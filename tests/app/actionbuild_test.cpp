@@ -6,23 +6,19 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <fstream>
-#include <iterator>
 
 #include "actionbuilddialog.h"
 #include "core/export/actionoutput.h"
 #include "core/picture/png.h"
 #include "core/render/frameview.h"
+#include "support/filebytes.h"
 #include "window_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::uint8_t> ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using velmora::testsupport::ReadFileBytes;
 
 fs::path PathOf(const QString& text) { return fs::path(text.toStdString()); }
 
@@ -163,7 +159,7 @@ TEST_F(ActionBuildTest, RefusesWhatItMustNotWrite) {
     const QString sheet = Exported(velmora::ActionOutputKind::SpriteSheet, "000400_04_sheet.png");
     const QString bare = Exported(velmora::ActionOutputKind::PngFrames, "bare_frames");
     for (const QString& json : QDir(bare).entryList({"*.json"}, QDir::Files)) ASSERT_TRUE(QDir(bare).remove(json));
-    const std::vector<std::uint8_t> libraryFile = ReadAll(LibraryPath("000400/04.bin"));
+    const std::vector<std::uint8_t> libraryFile = ReadFileBytes(LibraryPath("000400/04.bin"));
     struct Case {
         std::string Name;
         ActionBuildRequest Request;
@@ -185,13 +181,13 @@ TEST_F(ActionBuildTest, RefusesWhatItMustNotWrite) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         messages->Errors.clear();
-        const std::vector<std::uint8_t> sheetJson = ReadAll(PathOf(sheet));
+        const std::vector<std::uint8_t> sheetJson = ReadFileBytes(PathOf(sheet));
         Build(c.Request);
         ASSERT_EQ(messages->Errors.size(), 1u);
         EXPECT_TRUE(messages->Errors.front().contains(c.Cause)) << messages->Errors.front().toStdString();
         EXPECT_EQ(StatusText(), "The build failed: nothing was written.");
-        EXPECT_EQ(ReadAll(LibraryPath("000400/04.bin")), libraryFile);
-        EXPECT_EQ(ReadAll(PathOf(sheet)), sheetJson);
+        EXPECT_EQ(ReadFileBytes(LibraryPath("000400/04.bin")), libraryFile);
+        EXPECT_EQ(ReadFileBytes(PathOf(sheet)), sheetJson);
         if (!c.Output.isEmpty()) {
             EXPECT_FALSE(QFileInfo::exists(c.Output));
         }
