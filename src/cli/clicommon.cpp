@@ -66,10 +66,12 @@ void GuardOutputs(const ParsedArgs& parsed, const std::string& input, const std:
                   const std::vector<std::string>& folders) {
     try {
         OutputGuard guard;
-        if (parsed.Value(kBodyOption) || parsed.Value(kActionOption))
+        if (parsed.Value(kBodyOption) || parsed.Value(kActionOption)) {
             GuardLibraryInputs(input, guard);
-        else
+        } else {
             guard.AddInputFile(input);
+            if (!folders.empty()) guard.AddFolderOfInputFile(input);
+        }
         for (const std::string& file : files) guard.CheckFile(file);
         for (const std::string& folder : folders) guard.CheckFolder(folder);
     } catch (const Error& e) {

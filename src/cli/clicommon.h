@@ -32,7 +32,8 @@ InputAnimation LoadInputAnimation(const ParsedArgs& parsed, const std::string& i
 // Nothing the command reads is written: a Failure, before anything is written, when
 // one of the `files` or `folders` (outputs that are folders) would land on the input
 // INPUT (with --body and --action the library INPUT, else the BIN file and the library
-// above its body folder), through whatever path.
+// above its body folder), through whatever path. A folder output is not the folder
+// that holds the BIN file INPUT either.
 void GuardOutputs(const ParsedArgs& parsed, const std::string& input, const std::vector<std::string>& files,
                   const std::vector<std::string>& folders = {});
 

@@ -5,6 +5,7 @@
 
 #include "core/authoring/actioninput.h"
 #include "core/base/filewrite.h"
+#include "core/base/outputguard.h"
 #include "core/picture/actionbin.h"
 #include "cliargs.h"
 #include "clicommon.h"
@@ -15,18 +16,7 @@ namespace velmora::cli {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 const std::array<std::string, 1> kPositionals = {"INPUT"};
-
-// The output may not be one of the files the build reads.
-void CheckNotAnInput(const std::string& output, const std::string& input, const velmora::BuildInput& read) {
-    std::error_code ec;
-    auto same = [&](const fs::path& a) { return fs::equivalent(a, output, ec); };
-    bool clash = same(input);
-    for (const ActionPicture& frame : read.Frames) clash = clash || same(frame.Name);
-    if (clash) throw Failure("Cannot write \"" + FullPathText(output) + "\": it is one of the build's input files.");
-}
 
 int RunBuild(std::span<const std::string> args) {
     const ParsedArgs parsed = ParseArgs(args, OptionsOf("build"));
@@ -51,7 +41,9 @@ int RunBuild(std::span<const std::string> args) {
     options.AllowPartialDirections = parsed.HasFlag("--allow-partial-directions");
 
     const velmora::BuildInput read = ReadBuildInput(input, inputOptions);
-    CheckNotAnInput(output, input, read);
+    OutputGuard guard;
+    GuardBuildInputs(read, guard);
+    guard.CheckFile(output);
     options.Box = read.Box;
     const BuiltAction built = BuildActionBin(read.Frames, options);
     for (const std::string& warning : built.Warnings) PrintError("warning: " + warning);

@@ -56,6 +56,13 @@ protected:
 };
 
 TEST_F(CliGuard, EveryWritingCommandRefusesEveryWayIntoWhatItReads) {
+    // What build reads, made by the commands that write it: a sheet and a folder of frames.
+    fs::create_directories(work_.Path() / "S");
+    ASSERT_EQ(RunCli({"sheet", P("L/000100/04.bin"), "-o", P("S/s.png")}).ExitCode, 0);
+    ASSERT_EQ(RunCli({"frames", P("L/000100/04.bin"), "-o", P("F")}).ExitCode, 0);
+    fs::create_directory_symlink(work_.Path() / "F", work_.Path() / "E/toframes");
+    fs::create_directories(work_.Path() / "X");
+    fs::copy_file(work_.Path() / "L/000100/04.bin", work_.Path() / "X/walk.bin");
     struct Case {
         const char* Attack;
         std::vector<std::string> Args;
@@ -86,16 +93,21 @@ TEST_F(CliGuard, EveryWritingCommandRefusesEveryWayIntoWhatItReads) {
         {"link into it", {"demo", P("E/tolib/demo"), "--uop"}, "a link leads it into the library"},
         {"archive folder", {"demo", P("U"), "--uop"}, "it is the folder of the archive"},
         {"archive folder", {"demo", P("U")}, "it is the folder of the archive"},
+        {"input itself (the sheet's picture)", {"build", P("S/s.json"), "-o", P("S/s.png")}, "it is the input file"},
+        {"input itself (the sheet's JSON)", {"build", P("S/s.json"), "-o", P("S/s.json")}, "it is the input file"},
+        {"inside the frames read", {"build", P("F"), "-o", P("F/b.bin")}, "it lies inside the input folder"},
+        {"link into it", {"build", P("F/000100_04.json"), "-o", P("E/toframes/b.bin")},
+         "a link leads it into the input folder"},
+        {"the folder holding the input", {"frames", P("X/walk.bin"), "-o", P("X")}, "it is the folder of the input file"},
+        {"inside library", {"frames", P("L/000100/04.bin"), "-o", P("L/frames")}, "it lies inside the library"},
     };
-    const auto library = Tree(work_.Path() / "L");
-    const auto archives = Tree(work_.Path() / "U");
+    const auto everything = Tree(work_.Path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Args[0] + std::string(": ") + c.Attack);
         const CliRun run = RunCli(c.Args);
         EXPECT_EQ(run.ExitCode, 1);
         EXPECT_NE(run.Err.find(c.Why), std::string::npos) << run.Err;
-        EXPECT_EQ(Tree(work_.Path() / "L"), library);
-        EXPECT_EQ(Tree(work_.Path() / "U"), archives);
+        EXPECT_EQ(Tree(work_.Path()), everything);
     }
 }
 

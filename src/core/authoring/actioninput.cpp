@@ -70,9 +70,19 @@ BuildInput ReadBuildInput(const fs::path& input, const BuildInputOptions& option
         if (IsFramesJson(fields.Parse(text))) return ReadFramesFolder(input.parent_path().empty() ? "." : input.parent_path(), options);
     }
     const fs::path folder = input.parent_path();
-    return ParseSheetInput(text, name, [&](const std::string& imageName) {
-        return ReadPngFile(folder / fs::path(imageName), options.Picture);
+    std::vector<fs::path> pictures;
+    BuildInput read = ParseSheetInput(text, name, [&](const std::string& imageName) {
+        pictures.push_back(folder / fs::path(imageName));
+        return ReadPngFile(pictures.back(), options.Picture);
     }, options);
+    read.ReadFiles.push_back(input);
+    read.ReadFiles.insert(read.ReadFiles.end(), pictures.begin(), pictures.end());
+    return read;
+}
+
+void GuardBuildInputs(const BuildInput& input, OutputGuard& guard) {
+    for (const fs::path& file : input.ReadFiles) guard.AddInputFile(file);
+    for (const fs::path& folder : input.ReadFolders) guard.AddInputFolder(folder);
 }
 
 AnchorPoint ParseAnchor(std::string_view text) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/outputguard.h"
 #include "core/picture/actionbin.h"
 #include "core/render/rendersettings.h"
 
@@ -34,6 +35,10 @@ struct BuildInput {
     std::string Kind;  // "Velmora sprite sheet", "frames folder", "Aseprite sprite sheet"
     std::vector<ActionPicture> Frames;  // in file order
     std::optional<AnimationBox> Box;    // when the input states the animation's box
+    // What was read: the JSON, the sheet's PNG, the folder of frames. None of them is
+    // ever an output (GuardBuildInputs).
+    std::vector<std::filesystem::path> ReadFiles;
+    std::vector<std::filesystem::path> ReadFolders;
 };
 
 // A .json file (either sheet, or the JSON of a frames folder) or a folder of frames.
@@ -51,6 +56,9 @@ BuildInput ParseSheetInput(std::string_view jsonText, const std::string& jsonNam
 // A folder of PNG frames: names sort into file order, frames named "_dx_" (past the
 // five directions) last. The one .json in the folder gives the anchor and the box.
 BuildInput ReadFramesFolder(const std::filesystem::path& folder, const BuildInputOptions& options = {});
+
+// Adds every file and folder the build read to `guard`.
+void GuardBuildInputs(const BuildInput& input, OutputGuard& guard);
 
 // "X,Y", both integers; throws Error otherwise.
 AnchorPoint ParseAnchor(std::string_view text);

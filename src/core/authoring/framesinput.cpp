@@ -48,6 +48,9 @@ BuildInput ReadFramesFolder(const fs::path& folder, const BuildInputOptions& opt
 
     BuildInput input;
     input.Kind = "frames folder";
+    input.ReadFolders.push_back(folder);
+    input.ReadFiles = pictures;  // a frame may be a link to a file elsewhere
+    input.ReadFiles.insert(input.ReadFiles.end(), jsons.begin(), jsons.end());
     std::optional<AnchorPoint> anchor = options.Anchor;
     if (jsons.size() > 1) {
         std::sort(jsons.begin(), jsons.end());

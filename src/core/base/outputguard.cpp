@@ -95,7 +95,7 @@ void OutputGuard::Add(const fs::path& path, Kind what, const fs::path& shown, bo
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0) return;  // nothing there to protect
     const bool folder = S_ISDIR(st.st_mode);
-    if ((what == Kind::Library || what == Kind::ArchiveFolder) && !folder) return;
+    if (what != Kind::Archive && what != Kind::InputFile && !folder) return;
     for (Guarded& g : guarded_) {
         if (Same(st, g.Device, g.Inode) && g.What == what) {
             g.Whole = g.Whole || whole;
@@ -126,6 +126,14 @@ void OutputGuard::AddInputFile(const fs::path& file) {
         if (bodyFolder.has_filename() && TryStrToInt(bodyFolder.filename().native()))
             Add(bodyFolder.parent_path(), Kind::Library, bodyFolder.parent_path());
     }
+}
+
+void OutputGuard::AddInputFolder(const fs::path& folder) { Add(folder, Kind::InputFolder, folder); }
+
+void OutputGuard::AddFolderOfInputFile(const fs::path& file) {
+    if (!Exists(file)) return;
+    Add(Lexical(file).parent_path(), Kind::FolderOfInputFile, file, false);
+    Add(Resolved(file).parent_path(), Kind::FolderOfInputFile, file, false);
 }
 
 void OutputGuard::CheckFile(const fs::path& output) const { Check(output, "Cannot write"); }
@@ -191,6 +199,8 @@ void OutputGuard::Check(const fs::path& output, std::string_view refusal) const 
         case Kind::ArchiveFolder: what = "the folder of the archive " + Quoted(hit->Shown) + ", which is only read"; break;
         case Kind::Archive: what = "the archive " + Quoted(hit->Shown) + ", which is only read"; break;
         case Kind::InputFile: what = "the input file " + Quoted(hit->Shown) + ", which is only read"; break;
+        case Kind::InputFolder: what = "the input folder " + Quoted(hit->Shown) + ", which is only read"; break;
+        case Kind::FolderOfInputFile: what = "the folder of the input file " + Quoted(hit->Shown) + ": give the output a folder of its own"; break;
     }
     throw Error(std::string(refusal) + " " + Quoted(output) + ": " + why + what);
 }

@@ -12,8 +12,9 @@
 // where <why> is "it is", "it lies inside", "a link leads it into" or "another mount of
 // the same folder leads it into" (to, for files), and <what> names the input:
 // "the library \"<root>\"", "the folder of the archive \"<archive>\"", "the archive
-// \"<archive>\"" or "the input file \"<file>\"". A library is never written; archives
-// and input files are only read. Export folders say "Cannot export into" instead of
+// \"<archive>\"", "the input file \"<file>\"", "the input folder \"<folder>\"" or "the
+// folder of the input file \"<file>\"" (followed by a hint). A
+// library is never written; archives and input files and folders are only read. Export folders say "Cannot export into" instead of
 // "Cannot write".
 #pragma once
 
@@ -44,6 +45,14 @@ public:
     // guarded as AddLibrary guards one.
     void AddInputFile(const std::filesystem::path& file);
 
+    // A folder whose files are read (a folder of frames): neither it nor anything inside it is written.
+    void AddInputFolder(const std::filesystem::path& folder);
+
+    // The folder an input file lies in, itself only: for outputs that are folders of
+    // many files, which would otherwise be spread among the input's neighbours. A
+    // folder made inside it is let through.
+    void AddFolderOfInputFile(const std::filesystem::path& file);
+
     // Throws Error when writing the file `output` (created or replaced, through a link
     // when it is one) could change an input. Paths that do not exist yet are judged by
     // the deepest folder of theirs that does.
@@ -56,7 +65,7 @@ public:
     bool Empty() const { return guarded_.empty(); }
 
 private:
-    enum class Kind { Library, ArchiveFolder, Archive, InputFile };
+    enum class Kind { Library, ArchiveFolder, Archive, InputFile, InputFolder, FolderOfInputFile };
     struct Guarded {
         dev_t Device;
         ino_t Inode;
