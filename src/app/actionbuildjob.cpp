@@ -25,14 +25,12 @@ QString Shown(const fs::path& path) {
     return QDir::toNativeSeparators(QString::fromStdString(velmora::EscapeControlCharacters(path.string())));
 }
 
-// The library, the input and every picture file it read are only read.
+// The library, the input and every file it read (a sheet's picture too) are only read.
 void CheckOutput(const fs::path& output, const fs::path& input, const velmora::BuildInput& read, const fs::path& libraryRoot) {
     velmora::OutputGuard guard;
     if (!libraryRoot.empty()) velmora::GuardLibraryInputs(libraryRoot, guard);
     guard.AddInputFile(input);
-    std::error_code ec;
-    for (const velmora::ActionPicture& frame : read.Frames)
-        if (fs::is_regular_file(frame.Name, ec)) guard.AddInputFile(frame.Name);
+    velmora::GuardBuildInputs(read, guard);
     guard.CheckFile(output);
 }
 
