@@ -11,13 +11,17 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "shownnames.h"
+
 BodiesExportDialog::BodiesExportDialog(const QStringList& selected, int bodyCount,
                                        const MainWindow::BodiesExportChoice& last, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("dlgExportBodies"));
     setWindowTitle(QStringLiteral("Export bodies"));
-    const QString shown = selected.size() <= 4 ? selected.join(QStringLiteral(", "))
-                                               : selected.mid(0, 4).join(QStringLiteral(", ")) + QStringLiteral(", ...");
+    QStringList names;
+    for (const QString& body : selected) names.append(ShownText(body));
+    const QString shown = names.size() <= 4 ? names.join(QStringLiteral(", "))
+                                               : names.mid(0, 4).join(QStringLiteral(", ")) + QStringLiteral(", ...");
     rbSelected = new QRadioButton(selected.isEmpty() ? QStringLiteral("The selected bodies (none selected)")
                                                      : QStringLiteral("The selected bodies (%1: %2)").arg(selected.size()).arg(shown),
                                   this);

@@ -5,6 +5,8 @@
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 
+#include "shownnames.h"
+
 namespace {
 
 constexpr int kRawNameRole = Qt::UserRole + 1;
@@ -108,7 +110,8 @@ QByteArray RawNodeName(const QTreeWidgetItem* node) {
 
 QTreeWidgetItem* MakeNameNode(const std::string& raw) {
     const QByteArray bytes(raw.data(), qsizetype(raw.size()));
-    const QString text = QFile::decodeName(bytes);
+    // Control characters are written out, so that a name cannot break its row.
+    const QString text = ShownName(bytes);
     auto* item = new QTreeWidgetItem(QStringList{text});
     if (QFile::encodeName(text) != bytes) item->setData(0, kRawNameRole, bytes);
     return item;

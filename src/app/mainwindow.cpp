@@ -21,6 +21,7 @@
 #include "librarytree.h"
 #include "platformlook.h"
 #include "radiogroup.h"
+#include "shownnames.h"
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent),
@@ -109,14 +110,18 @@ void MainWindow::RunHandler(const std::function<void()>& body) {
 
 void MainWindow::ReportError(const QString& text) {
     try {
-        messages_->ShowError(text);
+        messages_->ShowError(ShownMessage(text));
     } catch (...) {
         // A sink that fails has nowhere left to report to; the program goes on.
     }
 }
 
 void MainWindow::AppendLog(const QStringList& lines) {
-    if (!lines.isEmpty()) mMemo->appendPlainText(lines.join(QLatin1Char('\n')));
+    // One line each, whatever names they hold: a line end in a name cannot forge a line.
+    QStringList shown;
+    shown.reserve(lines.size());
+    for (const QString& line : lines) shown.append(ShownText(line));
+    if (!shown.isEmpty()) mMemo->appendPlainText(shown.join(QLatin1Char('\n')));
 }
 
 // Disables what could change the document or start other work while a scan or an

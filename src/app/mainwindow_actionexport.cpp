@@ -10,6 +10,7 @@
 #include "actionexportdialog.h"
 #include "librarytree.h"
 #include "mainwindow.h"
+#include "shownnames.h"
 
 ActionExportRequest MainWindow::ActionExportDefaults() const {
     ActionExportRequest defaults = lastActionExport_;
@@ -73,9 +74,9 @@ void MainWindow::mniExportActionClick() {
             progress->reset();
             progress->deleteLater();
             if (!error.isEmpty())
-                messages_->ShowError(error);
+                ReportError(error);
             else if (!text->isEmpty())  // empty: cancelled, nothing to say
-                messages_->ShowMessage(*text);
+                messages_->ShowMessage(ShownMessage(*text));
         }, Qt::SingleShotConnection);
         actionExportJob_->Start([job, text](JobControl& control) -> std::function<void()> {
             auto report = [&control](std::size_t done, std::size_t total) {

@@ -101,7 +101,7 @@ void MainWindow::StartExport(velmora::ExportKind kind) {
     exportSettings_ = request.Settings;
 
     BodyExportHandlers handlers;
-    handlers.LogLine = [this](const QString& line) { mMemo->appendPlainText(line); };
+    handlers.LogLine = [this](const QString& line) { AppendLog({line}); };
     handlers.FrameShown = [this](const velmora::FrameView& view, std::int32_t) {
         frameView->SetBitmap(view.Frame);
         canvasView->SetBitmap(view.Canvas);
@@ -221,7 +221,7 @@ void MainWindow::ExportBodies() {
         const QString folder = QDir::toNativeSeparators(choice->Folder);
         exportJob_->Start(BodiesExportWork(
             velmora::OpenAnimationSource(root), document_.Index(), std::move(request), std::move(bodies),
-            std::size_t(std::max(1, choice->Threads)), [this](const QString& line) { mMemo->appendPlainText(line); },
+            std::size_t(std::max(1, choice->Threads)), [this](const QString& line) { AppendLog({line}); },
             [this, folder](BodiesExportOutcome outcome) { FinishBodiesExport(std::move(outcome), folder); }));
     });
 }

@@ -17,6 +17,7 @@
 #include "mainwindow.h"
 #include "platformlook.h"
 #include "radiogroup.h"
+#include "shownnames.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void MainWindow::ShowFrame(std::int32_t index) {
     if (!view.CanvasFits) {
         frameView->ExchangeBitmap(view.Frame);
         StopPlayback();  // the box would come back on every tick
-        messages_->ShowMessage(QString::fromUtf8(view.Refusal));
+        messages_->ShowMessage(ShownMessage(QString::fromUtf8(view.Refusal)));
         return;
     }
     // The canvas note is said once, not again on every tick of playback over the same animation.
@@ -128,8 +129,8 @@ void MainWindow::ShowFrameView(const velmora::FrameView& shown, std::int32_t ind
 }
 
 void MainWindow::ClearViews(const QString& placeholder) {
-    frameView->Clear(placeholder);
-    canvasView->Clear(placeholder);
+    frameView->Clear(ShownText(placeholder));
+    canvasView->Clear(ShownText(placeholder));
     if (!placeholder.isEmpty() || document_.LibraryLoaded()) mFrame->clear();
     directionsView->Clear();
     if (!document_.HasAction()) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
@@ -172,10 +173,10 @@ void MainWindow::OpenPath(const QString& path, std::function<void()> opened) {
         StartScan(PathFromText(root.absolutePath()), [this, bodyName, fileName, filePath, opened] {
             for (int i = 0; i < tvTree->topLevelItemCount(); ++i) {
                 QTreeWidgetItem* bodyNode = tvTree->topLevelItem(i);
-                if (bodyNode->text(0) != bodyName) continue;
+                if (RawNodeName(bodyNode) != QFile::encodeName(bodyName)) continue;
                 for (int j = 0; j < bodyNode->childCount(); ++j) {
                     QTreeWidgetItem* action = bodyNode->child(j);
-                    if (action->text(0) != fileName) continue;
+                    if (RawNodeName(action) != QFile::encodeName(fileName)) continue;
                     tvTree->setCurrentItem(action);
                     if (action->childCount() > 0) tvTree->setCurrentItem(action->child(0));
                     if (opened) opened();

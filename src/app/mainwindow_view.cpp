@@ -22,6 +22,7 @@
 #include "librarytree.h"
 #include "mainwindow.h"
 #include "radiogroup.h"
+#include "shownnames.h"
 
 void MainWindow::SetZoom(velmora::Zoom zoom) {
     zoom.Factor = std::clamp(zoom.Factor, velmora::kMinZoomFactor, velmora::kMaxZoomFactor);
@@ -97,14 +98,15 @@ void MainWindow::RedrawShownFrame() {
 
 void MainWindow::ShowStatus(const QString& text) {
     lblStatusMessage->clear();
-    statusBar()->showMessage(text);
+    statusBar()->showMessage(ShownText(text));
 }
 
 // A message that names a folder the user may want to open: the folder is a link.
 void MainWindow::ShowStatusLink(const QString& text, const QString& folder) {
     statusBar()->clearMessage();
     const QString url = QUrl::fromLocalFile(folder).toString();
-    lblStatusMessage->setText(text.toHtmlEscaped() + QStringLiteral(" <a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), folder.toHtmlEscaped()));
+    lblStatusMessage->setText(ShownText(text).toHtmlEscaped() +
+                              QStringLiteral(" <a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), ShownText(folder).toHtmlEscaped()));
     lblStatusMessage->show();
 }
 
@@ -128,9 +130,7 @@ void MainWindow::ConfirmSaved(const QStringList& paths) {
 }
 
 void MainWindow::UpdateStatusFields() {
-    lblStatusFolder->setText(document_.LibraryLoaded()
-                                 ? QDir::toNativeSeparators(QString::fromStdString(document_.LibraryRoot().string()))
-                                 : QString());
+    lblStatusFolder->setText(document_.LibraryLoaded() ? ShownPath(document_.LibraryRoot()) : QString());
     const QTreeWidgetItem* node = tvTree->SelectedNode();
     const int level = node ? NodeLevel(node) : -1;
     const QTreeWidgetItem* frame = level == 2 ? node : nullptr;
@@ -138,7 +138,7 @@ void MainWindow::UpdateStatusFields() {
     const QTreeWidgetItem* body = action ? action->parent() : level == 0 ? node : nullptr;
     lblStatusBody->setText(body ? QStringLiteral("body ") + body->text(0) : QString());
     const auto type = velmora::AnimationType(std::clamp(rgAType->ItemIndex(), 0, 2));
-    lblStatusAction->setText(action ? QString::fromStdString(velmora::ActionCaption(RawNodeName(action).toStdString(), type))
+    lblStatusAction->setText(action ? ShownName(QByteArray::fromStdString(velmora::ActionCaption(RawNodeName(action).toStdString(), type)))
                                     : QString());
     lblStatusFrame->setText(frame ? QString::fromStdString(velmora::FramePositionText(
                                         frame->text(0).toInt(), action->childCount()))
@@ -186,7 +186,7 @@ void MainWindow::ShowClassicNames() {
         for (int j = 0; j < body->childCount(); ++j) {
             QTreeWidgetItem* action = body->child(j);
             // The caption repeats the file's name, which the first column shows already.
-            const QString caption = QString::fromStdString(velmora::ActionCaption(RawNodeName(action).toStdString(), type));
+            const QString caption = ShownName(QByteArray::fromStdString(velmora::ActionCaption(RawNodeName(action).toStdString(), type)));
             const qsizetype dash = caption.indexOf(QStringLiteral(" \u2014 "));
             action->setText(1, dash >= 0 ? caption.mid(dash + 3) : caption);
         }

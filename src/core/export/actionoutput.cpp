@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "core/base/filewrite.h"
+#include "core/base/nametext.h"
 #include "core/base/outputguard.h"
 #include "core/base/types.h"
 #include "core/export/actionanimation.h"
@@ -14,7 +15,7 @@
 namespace velmora {
 namespace {
 
-std::string Quoted(const std::filesystem::path& path) { return "\"" + FullPathText(path) + "\""; }
+std::string Quoted(const std::filesystem::path& path) { return "\"" + EscapeControlCharacters(FullPathText(path)) + "\""; }
 
 std::string FramesText(std::size_t count) { return std::to_string(count) + (count == 1 ? " frame" : " frames"); }
 
