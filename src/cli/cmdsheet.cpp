@@ -49,11 +49,10 @@ int RunSheet(std::span<const std::string> args) {
     const SheetRequest request = ReadRequest(parsed);
     GuardOutputs(parsed, request.File, {request.Output, request.Json});
     const ActionInput input = LoadActionInput(parsed, request.File);
-    SpriteSheet sheet;
-    RunOnInput(input.Name, [&] {
-        sheet = BuildSpriteSheet(input.Anim, request.Sheet, request.Settings, {}, InterruptAsCancel::StopOnSignal());
-    });
-    WriteSpriteSheet(sheet, input.Origin, request.Settings, request.Output, request.Json);
+    // Everything about the input is checked before the first file is written.
+    RunOnInput(input.Name, [&] { PlanSpriteSheet(input.Anim, request.Sheet); });
+    DrawAndWriteSpriteSheet(input.Anim, request.Sheet, request.Settings, input.Origin, request.Output, request.Json,
+                            input.Name, {}, InterruptAsCancel::StopOnSignal());
     return kExitSuccess;
 }
 

@@ -38,15 +38,15 @@ constexpr std::int64_t kSmallConstantKiB = testsupport::kCliBaseKiB;
 
 // An action of `frames` frames with no pixels on a side x side canvas: a file of a few
 // hundred bytes whose every frame is a whole canvas once drawn.
-void WriteEmptyFrames(const fs::path& path, std::int16_t side, int frames) {
+void WriteEmptyFrames(const fs::path& path, std::int16_t width, std::int16_t height, int frames) {
     BinFileContents layout;
-    layout.MainEndX = side;
-    layout.MainEndY = side;
+    layout.MainEndX = width;
+    layout.MainEndY = height;
     layout.Palette.assign(4, TBINColor{200, 100, 50, 0});
     for (int i = 0; i < frames; ++i) {
         BinFrameContents frame;
-        frame.EndX = side;
-        frame.EndY = side;
+        frame.EndX = width;
+        frame.EndY = height;
         frame.RawStream = std::vector<std::uint8_t>{};
         layout.Frames.push_back(frame);
     }
@@ -132,7 +132,7 @@ TEST(CliStop, ASignalAtAnyMomentLeavesOnlyFinishedFilesAndSaysSo) {
     fs::create_directories(archive.parent_path());
     PackLibrary(library, archive, UopCompression::Stored);
     const fs::path sheetInput = folder.Path() / "frames.bin";
-    WriteEmptyFrames(sheetInput, 800, 40);
+    WriteEmptyFrames(sheetInput, 800, 800, 40);
 
     const fs::path out = folder.Path() / "out";
     const struct {
@@ -181,7 +181,12 @@ TEST(CliStop, PeakMemoryIsAFewPicturesOrPiecesWhateverTheInputHolds) {
     ScratchFolder folder;
     // Ten frames a direction of 2000 x 2000: 16 MB a canvas, 160 MB all frames of one.
     const fs::path frames = folder.Path() / "frames.bin";
-    WriteEmptyFrames(frames, 2000, 50);
+    WriteEmptyFrames(frames, 2000, 2000, 50);
+    // The largest sheet the limits allow: ten cells of 818 x 1637 a row, five rows,
+    // 8180 x 8185 pixels (64 Mi pixels at most), 268 MB as one picture.
+    const fs::path cells = folder.Path() / "cells.bin";
+    WriteEmptyFrames(cells, 817, 1636, 50);
+    const std::int64_t cellKiB = std::int64_t(818) * 1637 * 4 / 1024;
     const std::int64_t canvasKiB = std::int64_t(2000) * 2000 * 4 / 1024;
     const fs::path library = folder.Path() / "long";
     WriteLongLibrary(library, 4, std::int64_t(40) << 20);
@@ -194,6 +199,8 @@ TEST(CliStop, PeakMemoryIsAFewPicturesOrPiecesWhateverTheInputHolds) {
          {"animate", frames.string(), "-o", (folder.Path() / "a.gif").string()}, 3 * canvasKiB + kSmallConstantKiB},
         {"animate as WebP: the frame, its copy and libwebp's canvases",
          {"animate", frames.string(), "-o", (folder.Path() / "a.webp").string()}, 7 * canvasKiB + kSmallConstantKiB},
+        {"the largest sheet: a row of cells and one more", {"sheet", cells.string(), "-o", (folder.Path() / "s.png").string()},
+         11 * cellKiB + kSmallConstantKiB},
         {"pack of 160 MiB: pieces of one file", {"pack", library.string(), "-o", (folder.Path() / "p.uop").string()},
          64 * kMiB},
         {"pack with zlib", {"pack", library.string(), "--zlib", "-o", (folder.Path() / "z.uop").string()}, 64 * kMiB},

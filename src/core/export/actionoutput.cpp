@@ -46,10 +46,10 @@ std::string WriteActionOutput(const LoadedAnimation& anim, const ActionOrigin& o
     }
     switch (request.Kind) {
         case ActionOutputKind::SpriteSheet: {
-            const SpriteSheet sheet =
-                BuildSpriteSheet(anim, {request.Direction, request.Spacing}, settings, {}, progress);
+            const SheetOptions options{request.Direction, request.Spacing};
+            const SpriteSheet sheet = PlanSpriteSheet(anim, options);
             MakeParentFolder(output);
-            WriteSpriteSheet(sheet, origin, settings, output, request.SheetJson);
+            DrawAndWriteSpriteSheet(anim, options, settings, origin, output, request.SheetJson, {}, {}, progress);
             return "Wrote the sprite sheet " + Quoted(output) + " (" + FramesText(sheet.Cells.size()) + " in " +
                    std::to_string(sheet.Columns) + " x " + std::to_string(sheet.Rows) + " cells of " +
                    std::to_string(sheet.Cell.Width) + " x " + std::to_string(sheet.Cell.Height) +

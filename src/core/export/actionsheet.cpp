@@ -52,9 +52,7 @@ std::string ImageNameFor(const std::filesystem::path& pngPath, const std::filesy
 
 }  // namespace
 
-SpriteSheet BuildSpriteSheet(const LoadedAnimation& anim, const SheetOptions& options,
-                             const RenderSettings& settings, const ActionLimits& limits,
-                             const ActionProgress& progress) {
+SpriteSheet PlanSpriteSheet(const LoadedAnimation& anim, const SheetOptions& options, const ActionLimits& limits) {
     if (options.Spacing < 0 || options.Spacing > limits.MaxSpacing)
         throw Error("A spacing of " + std::to_string(options.Spacing) + " pixels is not within 0 to " +
                     std::to_string(limits.MaxSpacing) + ".");
@@ -84,16 +82,27 @@ SpriteSheet BuildSpriteSheet(const LoadedAnimation& anim, const SheetOptions& op
     CheckBitmapSize(width, height, limits.Bitmap);
     sheet.Picture.Width = std::int32_t(width);
     sheet.Picture.Height = std::int32_t(height);
-    sheet.Picture.Pixels.assign(std::size_t(width) * std::size_t(height), 0u);
 
     for (const FrameSlot& slot : plan.Slots) {
         SheetCell cell;
         cell.Slot = slot;
         cell.X = slot.IndexInDirection * (plan.Canvas.Width + options.Spacing);
         cell.Y = (RowOf(slot, anyDirections) - firstRow) * (plan.Canvas.Height + options.Spacing);
-        CopyInto(RenderOnCanvas(anim, plan, slot, settings, limits), cell.X, cell.Y, sheet.Picture);
         sheet.Cells.push_back(cell);
-        ReportProgress(progress, sheet.Cells.size(), plan.Slots.size());
+    }
+    return sheet;
+}
+
+SpriteSheet BuildSpriteSheet(const LoadedAnimation& anim, const SheetOptions& options,
+                             const RenderSettings& settings, const ActionLimits& limits,
+                             const ActionProgress& progress) {
+    SpriteSheet sheet = PlanSpriteSheet(anim, options, limits);
+    const ActionPlan plan = PlanAction(anim, options.Direction, limits);
+    sheet.Picture.Pixels.assign(std::size_t(sheet.Picture.Width) * std::size_t(sheet.Picture.Height), 0u);
+    for (std::size_t i = 0; i < sheet.Cells.size(); ++i) {
+        const SheetCell& cell = sheet.Cells[i];
+        CopyInto(RenderOnCanvas(anim, plan, cell.Slot, settings, limits), cell.X, cell.Y, sheet.Picture);
+        ReportProgress(progress, i + 1, sheet.Cells.size());
     }
     return sheet;
 }
@@ -133,6 +142,53 @@ std::string SpriteSheetJson(const SpriteSheet& sheet, const ActionOrigin& origin
     }
     json["frames"] = std::move(frames);
     return json.dump(2) + "\n";
+}
+
+void DrawAndWriteSpriteSheet(const LoadedAnimation& anim, const SheetOptions& options, const RenderSettings& settings,
+                             const ActionOrigin& origin, const std::filesystem::path& pngPath,
+                             const std::filesystem::path& jsonPath, const std::string& inputName,
+                             const ActionLimits& limits, const ActionProgress& progress, int compressionLevel) {
+    const SpriteSheet sheet = PlanSpriteSheet(anim, options, limits);
+    const ActionPlan plan = PlanAction(anim, options.Direction, limits);
+    const std::int32_t width = sheet.Picture.Width;
+    const std::int32_t step = sheet.Cell.Height + sheet.Spacing;  // from one row of cells to the next
+
+    // One row of cells at a time, drawn when the encoder first asks for a line of it.
+    Bitmap32 strip{width, sheet.Cell.Height, std::vector<TColor32>(std::size_t(width) * std::size_t(sheet.Cell.Height), 0u)};
+    const std::vector<TColor32> gap(std::size_t(width), 0u);  // a line of the spacing between rows
+    std::int32_t drawnRow = -1;
+    std::size_t drawnCells = 0;
+    const PngRowSource rows = [&](std::int32_t y) -> const TColor32* {
+        const std::int32_t row = y / step;
+        const std::int32_t line = y % step;
+        if (line >= sheet.Cell.Height) return gap.data();
+        if (row != drawnRow) {
+            std::fill(strip.Pixels.begin(), strip.Pixels.end(), 0u);
+            for (const SheetCell& cell : sheet.Cells) {
+                if (cell.Y != row * step) continue;
+                try {
+                    CopyInto(RenderOnCanvas(anim, plan, cell.Slot, settings, limits), cell.X, 0, strip);
+                } catch (const Error& e) {
+                    if (inputName.empty()) throw;
+                    throw Error(inputName + ": " + e.what());
+                }
+                ReportProgress(progress, ++drawnCells, sheet.Cells.size());
+            }
+            drawnRow = row;
+        }
+        return strip.Pixels.data() + std::size_t(line) * std::size_t(width);
+    };
+
+    AtomicFileWriter pngFile(pngPath);
+    WritePngRows(width, sheet.Picture.Height, rows, pngFile, compressionLevel);
+    if (jsonPath.empty()) {
+        pngFile.Commit();
+        return;
+    }
+    const std::string json = SpriteSheetJson(sheet, origin, settings, ImageNameFor(pngPath, jsonPath));
+    AtomicFileWriter jsonFile(jsonPath);
+    jsonFile.Write(std::as_bytes(std::span(json.data(), json.size())));
+    CommitPair(pngFile, jsonFile);
 }
 
 void WriteSpriteSheet(const SpriteSheet& sheet, const ActionOrigin& origin, const RenderSettings& settings,

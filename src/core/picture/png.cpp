@@ -22,6 +22,7 @@ namespace velmora {
 namespace {
 
 // Hands libpng one row at a time, so a picture is never held a second time in full.
+// A null row stops the encoding.
 struct PngRows {
     const png_byte* (*RowAt)(void* source, png_uint_32 y) noexcept = nullptr;
     void* Source = nullptr;
@@ -120,8 +121,11 @@ bool EncodeWithLibpng(const PngLayout& layout, PngSink* sink) {
     // With Adam7 libpng takes every full row once per pass and picks the pass's pixels itself.
     const int passes = png_set_interlace_handling(png);
     for (int pass = 0; pass < passes; ++pass)
-        for (png_uint_32 y = 0; y < layout.Height; ++y)
-            png_write_row(png, layout.Rows.RowAt(layout.Rows.Source, y));
+        for (png_uint_32 y = 0; y < layout.Height; ++y) {
+            const png_byte* row = layout.Rows.RowAt(layout.Rows.Source, y);
+            if (!row) png_error(png, "no row");  // the row's source failed and kept why
+            png_write_row(png, row);
+        }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -163,6 +167,34 @@ struct TrueColourRows {
             if (self->WithAlpha) *out++ = AlphaOf(c);
         }
         return self->Row.data();
+    }
+};
+
+// Rows asked of a PngRowSource, which may throw: the exception is kept for after
+// libpng, which must not be unwound by one.
+struct SourceRows {
+    const PngRowSource* Source = nullptr;
+    std::int32_t Width = 0;
+    std::vector<png_byte> Row;
+    std::exception_ptr Failed;
+
+    static const png_byte* At(void* source, png_uint_32 y) noexcept {
+        auto* self = static_cast<SourceRows*>(source);
+        try {
+            const TColor32* in = (*self->Source)(std::int32_t(y));
+            png_byte* out = self->Row.data();
+            for (std::int32_t x = 0; x < self->Width; ++x) {
+                const TColor32 c = in[x];
+                *out++ = RedOf(c);
+                *out++ = GreenOf(c);
+                *out++ = BlueOf(c);
+                *out++ = AlphaOf(c);
+            }
+            return self->Row.data();
+        } catch (...) {
+            self->Failed = std::current_exception();
+            return nullptr;
+        }
     }
 };
 
@@ -286,6 +318,31 @@ void WritePngFile(const Bitmap32& bitmap, bool transparent, TColor32 transparent
         throw Error(FullPathText(fileName) + ": " + e.what());
     }
     file.Commit();
+}
+
+void WritePngRows(std::int32_t width, std::int32_t height, const PngRowSource& rows, AtomicFileWriter& file,
+                  int compressionLevel) {
+    if (width <= 0 || height <= 0 || std::uint64_t(width) * std::uint64_t(height) > std::numeric_limits<std::size_t>::max() / 4)
+        throw Error(FullPathText(file.FinalPath()) + ": A picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                    " pixels cannot be stored as PNG.");
+    if (compressionLevel < 0 || compressionLevel > 9)
+        throw Error(FullPathText(file.FinalPath()) + ": PNG compression level " + std::to_string(compressionLevel) +
+                    " is not between 0 and 9.");
+    PngLayout layout;
+    layout.Width = png_uint_32(width);
+    layout.Height = png_uint_32(height);
+    layout.ColourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    layout.CompressionLevel = compressionLevel;
+    SourceRows source;
+    source.Source = &rows;
+    source.Width = width;
+    source.Row.resize(std::size_t(width) * 4);
+    layout.Rows = {SourceRows::At, &source};
+    FileSink sink(file);
+    if (EncodeWithLibpng(layout, &sink)) return;
+    if (source.Failed) std::rethrow_exception(source.Failed);
+    if (sink.Failure) throw Error(*sink.Failure);  // the writer's own text names the file
+    throw Error(FullPathText(file.FinalPath()) + ": libpng could not encode the picture.");
 }
 
 bool SaveBitmapAsPng(const Bitmap32& bitmap, bool transparent, TColor32 transparentColor,

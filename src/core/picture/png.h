@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <optional>
 #include <vector>
@@ -21,6 +22,19 @@ std::vector<std::uint8_t> EncodePng(const Bitmap32& bitmap, bool convertTo8Bit, 
 // for a picture that cannot be encoded.
 void WritePngFile(const Bitmap32& bitmap, bool transparent, TColor32 transparentColor,
                   const std::filesystem::path& fileName, int compressionLevel, int interlaceMethod);
+
+// Where the rows of a picture too large to hold at once come from: asked for each y
+// from 0 to the height - 1 in order, once each, it gives the row's `width` pixels,
+// valid until the next call. It may throw; the encoding then stops with that exception.
+using PngRowSource = std::function<const TColor32*(std::int32_t y)>;
+
+class AtomicFileWriter;
+
+// Encodes a true-colour picture with alpha into `file` as `rows` hands the rows over:
+// the bytes of EncodePng(picture, false, true, 0, compressionLevel, 0), holding one
+// row. `file` is left to its owner to commit. Throws Error naming the file.
+void WritePngRows(std::int32_t width, std::int32_t height, const PngRowSource& rows, AtomicFileWriter& file,
+                  int compressionLevel);
 
 // EncodePng for callers that only need to know whether it worked: nothing on any failure.
 // transparentColor is a system colour value 0x00BBGGRR; it matters only for a
