@@ -20,7 +20,7 @@ void Document::ClearShown() {
     actionKey_.clear();
     const bool had = hasAction_;
     hasAction_ = false;
-    animation_ = velmora::LoadedAnimation{};
+    animation_ = std::make_shared<velmora::LoadedAnimation>();
     ownPalette_.clear();
     darkenings_ = 0;
     frameIndex_ = 0;
@@ -41,11 +41,13 @@ const velmora::AnimationSource& Document::SourceFor(const std::filesystem::path&
 velmora::LoadResult Document::LoadAction(const std::filesystem::path& root, const QByteArray& body,
                                          const QByteArray& action) {
     actionKey_.clear();
-    velmora::LoadResult result = SourceFor(root).Load(body.toStdString(), action.toStdString(), animation_);
+    auto loaded = std::make_shared<velmora::LoadedAnimation>();
+    velmora::LoadResult result = SourceFor(root).Load(body.toStdString(), action.toStdString(), *loaded);
     if (result.Status != velmora::LoadStatus::Loaded) return result;
+    animation_ = std::move(loaded);
     actionKey_ = body + '\\' + action;
     hasAction_ = true;
-    ownPalette_ = animation_.BinPalette;
+    ownPalette_ = animation_->BinPalette;
     darkenings_ = 0;
     emit ActionChanged();
     emit PaletteChanged();
@@ -54,14 +56,19 @@ velmora::LoadResult Document::LoadAction(const std::filesystem::path& root, cons
 
 void Document::TakeAnimation(velmora::LoadedAnimation animation, std::int32_t frameIndex) {
     actionKey_.clear();
-    animation_ = std::move(animation);
-    ownPalette_ = animation_.BinPalette;
+    animation_ = std::make_shared<velmora::LoadedAnimation>(std::move(animation));
+    ownPalette_ = animation_->BinPalette;
     hasAction_ = true;
     darkenings_ = 0;
     frameIndex_ = frameIndex;
     emit ActionChanged();
     emit PaletteChanged();
     emit FrameChanged(frameIndex_);
+}
+
+velmora::LoadedAnimation& Document::Writable() {
+    if (animation_.use_count() > 1) animation_ = std::make_shared<velmora::LoadedAnimation>(*animation_);
+    return *animation_;
 }
 
 void Document::SetFrameIndex(std::int32_t index) {
@@ -75,14 +82,14 @@ void Document::SetSettings(const velmora::RenderSettings& settings) {
 }
 
 void Document::DarkenPalette() {
-    velmora::DarkenPalette(animation_);
+    velmora::DarkenPalette(Writable());
     ++darkenings_;
     emit PaletteChanged();
 }
 
 void Document::ResetPalette() {
     if (!hasAction_) return;
-    animation_.BinPalette = ownPalette_;
+    Writable().BinPalette = ownPalette_;
     darkenings_ = 0;
     emit PaletteChanged();
 }

@@ -41,7 +41,11 @@ public:
     // An animation loaded elsewhere (an export's last file): no key, so the next frame
     // selection loads its own action again.
     void TakeAnimation(velmora::LoadedAnimation animation, std::int32_t frameIndex);
-    const velmora::LoadedAnimation& Animation() const { return animation_; }
+    const velmora::LoadedAnimation& Animation() const { return *animation_; }
+    // The same animation for work off the user-interface thread (the filmstrip's
+    // thumbnails): shared, never copied; a change of the palette gives the document a
+    // copy of its own first, so that the work goes on reading what it was handed.
+    std::shared_ptr<const velmora::LoadedAnimation> SharedAnimation() const { return animation_; }
     const QByteArray& ActionKey() const { return actionKey_; }
     void ForgetActionKey() { actionKey_.clear(); }
     bool HasAction() const { return hasAction_; }
@@ -50,7 +54,7 @@ public:
     std::int32_t FrameIndex() const { return frameIndex_; }
     void SetFrameIndex(std::int32_t index);
     bool FrameValid() const {
-        return frameIndex_ >= 0 && std::size_t(frameIndex_) < animation_.DrawFrames.size();
+        return frameIndex_ >= 0 && std::size_t(frameIndex_) < animation_->DrawFrames.size();
     }
 
     // Render settings that frames are drawn with.
@@ -77,7 +81,9 @@ private:
     velmora::AnimIndex index_;
     bool libraryLoaded_ = false;
 
-    velmora::LoadedAnimation animation_;
+    // Never null.
+    std::shared_ptr<velmora::LoadedAnimation> animation_ = std::make_shared<velmora::LoadedAnimation>();
+    velmora::LoadedAnimation& Writable();
     std::vector<velmora::TBINColor> ownPalette_;
     bool hasAction_ = false;
     QByteArray actionKey_;

@@ -65,9 +65,10 @@ void Filmstrip::Clear() {
     thumbnails_ = 0;
 }
 
-void Filmstrip::ShowAction(const velmora::LoadedAnimation& animation, const velmora::RenderSettings& settings) {
+void Filmstrip::ShowAction(std::shared_ptr<const velmora::LoadedAnimation> animation, const velmora::RenderSettings& settings) {
     Clear();
-    frameCount_ = animation.FrameCount;
+    if (!animation) return;
+    frameCount_ = animation->FrameCount;
     frameItems_.assign(std::size_t(std::max(0, frameCount_)), nullptr);
     const std::int32_t perDirection = velmora::FramesPerDirection(frameCount_);
     QPixmap blank(kThumbnailSide, kThumbnailSide);
@@ -92,8 +93,7 @@ void Filmstrip::ShowAction(const velmora::LoadedAnimation& animation, const velm
     setUpdatesEnabled(true);
     if (frameCount_ <= 0) return;
 
-    auto copy = std::make_shared<const velmora::LoadedAnimation>(animation);
-    job_->Start([this, copy, settings](JobControl& control) -> std::function<void()> {
+    job_->Start([this, copy = std::move(animation), settings](JobControl& control) -> std::function<void()> {
         velmora::FrameView view;
         QList<QImage> batch;
         std::int32_t first = 0;

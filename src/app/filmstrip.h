@@ -5,6 +5,7 @@
 
 #include <QListWidget>
 #include <cstdint>
+#include <memory>
 
 #include "core/format/animdata.h"
 #include "core/render/rendersettings.h"
@@ -20,7 +21,8 @@ public:
 
     // Lists the frames of `animation` and starts making their thumbnails; a strip being
     // made for another action is cancelled.
-    void ShowAction(const velmora::LoadedAnimation& animation, const velmora::RenderSettings& settings);
+    // The animation is shared with the worker, not copied: it must not change meanwhile.
+    void ShowAction(std::shared_ptr<const velmora::LoadedAnimation> animation, const velmora::RenderSettings& settings);
     void Clear();
     // Marks frame `index` (none for -1) and scrolls to it; emits nothing.
     void SetCurrentFrame(std::int32_t index);

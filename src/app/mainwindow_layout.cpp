@@ -298,13 +298,13 @@ void MainWindow::ConnectHandlers() {
             palettePanel->Clear();
             return;
         }
-        filmstrip->ShowAction(document_.Animation(), ReadRenderSettings());
+        filmstrip->ShowAction(document_.SharedAnimation(), ReadRenderSettings());
         palettePanel->SetPalette(document_.Animation().BinPalette);
     });
     connect(&document_, &Document::PaletteChanged, this, [this] {
         palettePanel->SetPalette(document_.Animation().BinPalette);
         if (document_.HasAction() && filmstrip->FrameCount() > 0) {
-            filmstrip->ShowAction(document_.Animation(), ReadRenderSettings());
+            filmstrip->ShowAction(document_.SharedAnimation(), ReadRenderSettings());
             filmstrip->SetCurrentFrame(frameView->Bitmap().Empty() ? -1 : document_.FrameIndex());
         }
         UpdateStatusFields();
