@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "core/base/types.h"
 
@@ -10,38 +11,62 @@ namespace velmora {
 
 namespace fs = std::filesystem;
 
-void CommitPair(AtomicFileWriter& first, AtomicFileWriter& last) {
-    first.Flush();
-    last.Flush();
-    // A device or pipe is written in place: there is no name to give back.
-    const bool renamed = first.TemporaryPath() != first.FinalPath();
-    // The file `first` replaces keeps a second name until `last` is in place, so that it
-    // can come back. The name is an unfinished file's of this process, which a later
-    // write into the folder removes should the process die meanwhile.
-    const fs::path target = first.FinalPath();
-    const fs::path kept = target.parent_path() / ("." + target.filename().string() + kUnfinishedMarker +
-                                                  std::to_string(::getpid()) + "-former");
-    bool hadFormer = false;
-    if (renamed) {
-        ::unlink(kept.c_str());
-        hadFormer = ::link(target.c_str(), kept.c_str()) == 0;
+namespace {
+
+// A file that one of the group replaces, kept under a second name until the whole group
+// is in place, so that it can come back. The name is an unfinished file's of this
+// process, which a later write into the folder removes should the process die meanwhile.
+struct Former {
+    fs::path Target;
+    fs::path Kept;
+    bool Renamed = false;  // a device or pipe is written in place: there is no name to give back
+    bool Had = false;
+};
+
+Former KeepFormer(const AtomicFileWriter& file) {
+    Former former;
+    former.Target = file.FinalPath();
+    former.Renamed = file.TemporaryPath() != file.FinalPath();
+    former.Kept = former.Target.parent_path() / ("." + former.Target.filename().string() + kUnfinishedMarker +
+                                                 std::to_string(::getpid()) + "-former");
+    if (former.Renamed) {
+        ::unlink(former.Kept.c_str());
+        former.Had = ::link(former.Target.c_str(), former.Kept.c_str()) == 0;
     }
-    bool firstPlaced = false;
+    return former;
+}
+
+}  // namespace
+
+void CommitTogether(std::span<AtomicFileWriter* const> files) {
+    for (AtomicFileWriter* file : files) file->Flush();
+    std::vector<Former> formers;
+    formers.reserve(files.size());
+    std::size_t placed = 0;
     try {
-        first.Commit();
-        firstPlaced = true;
-        last.Commit();
+        // The last file needs no former: nothing is placed after it that could fail.
+        for (std::size_t i = 0; i + 1 < files.size(); ++i) formers.push_back(KeepFormer(*files[i]));
+        for (; placed < files.size(); ++placed) files[placed]->Commit();
     } catch (const Error&) {
-        if (renamed && firstPlaced) {
-            if (hadFormer)
-                ::rename(kept.c_str(), target.c_str());
+        for (std::size_t i = 0; i < placed && i < formers.size(); ++i) {
+            const Former& former = formers[i];
+            if (!former.Renamed) continue;
+            if (former.Had)
+                ::rename(former.Kept.c_str(), former.Target.c_str());
             else
-                ::unlink(target.c_str());
+                ::unlink(former.Target.c_str());
         }
-        if (hadFormer) ::unlink(kept.c_str());
+        for (const Former& former : formers)
+            if (former.Had) ::unlink(former.Kept.c_str());
         throw;
     }
-    if (hadFormer) ::unlink(kept.c_str());
+    for (const Former& former : formers)
+        if (former.Had) ::unlink(former.Kept.c_str());
+}
+
+void CommitPair(AtomicFileWriter& first, AtomicFileWriter& last) {
+    AtomicFileWriter* const files[] = {&first, &last};
+    CommitTogether(files);
 }
 
 }  // namespace velmora

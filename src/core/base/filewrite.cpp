@@ -226,6 +226,7 @@ void AtomicFileWriter::WriteAt(std::uint64_t offset, std::span<const std::byte> 
 }
 
 void AtomicFileWriter::Flush() {
+    if (flushed_) return;  // a group commit flushes what its members may have flushed before
     if (fd_ < 0) throw Error("Cannot write file \"" + FullPathText(final_) + "\". It is already closed.");
     CancelIfAsked();
     if (direct_) return;

@@ -62,7 +62,7 @@ public:
     // Commit in two steps, for files put in place together (core/base/filepair.h):
     // Flush puts the bytes on the disk and closes the file, so that whatever fails for
     // want of space fails before any file of the group takes its name; Commit then only
-    // renames. Errors as Commit's.
+    // renames. Flushing again does nothing. Errors as Commit's.
     void Flush();
 
     // Where Commit puts the file: the final path, or the target of the link it names.

@@ -3,8 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <memory>
+#include <span>
 #include <system_error>
 
+#include "core/base/filepair.h"
 #include "core/base/filewrite.h"
 #include "core/picture/png.h"
 
@@ -57,14 +60,27 @@ std::vector<std::filesystem::path> WriteFrameSequence(const LoadedAnimation& ani
 
     const std::string stem = OutputNameStem(origin);
     const std::int32_t digits = SequenceIndexDigits(plan.Slots);
+    // Every picture and the JSON go to temporaries and take their names together, the
+    // JSON last: a failure or a stop part way leaves the folder's previous frames whole.
+    std::vector<std::unique_ptr<AtomicFileWriter>> files;
     std::vector<std::filesystem::path> written;
     for (const FrameSlot& slot : plan.Slots) {
         const std::filesystem::path path = folder / SequenceFileName(stem, slot, digits);
-        WritePngFile(RenderOnCanvas(anim, plan, slot, settings, limits), true, 0, path, compressionLevel, 0);
+        const Bitmap32 frame = RenderOnCanvas(anim, plan, slot, settings, limits);
+        files.push_back(std::make_unique<AtomicFileWriter>(path));
+        WritePngRows(frame.Width, frame.Height,
+                     [&frame](std::int32_t y) { return frame.Pixels.data() + std::size_t(y) * std::size_t(frame.Width); },
+                     *files.back(), compressionLevel);
+        files.back()->Flush();  // closed: a folder of many frames holds no open file
         written.push_back(path);
         ReportProgress(progress, written.size(), plan.Slots.size());
     }
-    WriteFileBytes(folder / FrameSequenceJsonName(origin), FrameSequenceJson(anim, origin, direction, plan.Canvas));
+    const std::string json = FrameSequenceJson(anim, origin, direction, plan.Canvas);
+    files.push_back(std::make_unique<AtomicFileWriter>(folder / FrameSequenceJsonName(origin)));
+    files.back()->Write(std::as_bytes(std::span(json.data(), json.size())));
+    std::vector<AtomicFileWriter*> group;
+    for (const auto& file : files) group.push_back(file.get());
+    CommitTogether(group);
     return written;
 }
 

@@ -31,8 +31,8 @@ std::string FrameSequenceJson(const LoadedAnimation& anim, const ActionOrigin& o
 std::string FrameSequenceJsonName(const ActionOrigin& origin);
 
 // Draws every chosen frame and writes it as a PNG into `folder` (created when missing),
-// one file at a time; a file is complete before the next frame is drawn; then the JSON
-// beside them (FrameSequenceJsonName). Returns the pictures written. Throws Error as PlanAction does (before anything is written) and
+// one file at a time, and the JSON beside them (FrameSequenceJsonName): all of them to
+// temporaries first, put in place together (CommitTogether), the JSON last. Returns the pictures written. Throws Error as PlanAction does (before anything is written) and
 // naming the file that cannot be written.
 std::vector<std::filesystem::path> WriteFrameSequence(const LoadedAnimation& anim, const ActionOrigin& origin,
                                                       std::int32_t direction, const RenderSettings& settings,

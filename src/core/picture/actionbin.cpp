@@ -259,7 +259,8 @@ BuiltAction BuildActionBin(const std::vector<ActionPicture>& frames, const Actio
     BuiltAction built;
     const std::size_t perDirection = frames.size() / 5;
     if (frames.size() % 5 != 0) {
-        const std::string what = Count(frames.size(), "frame", "frames") + " are not five directions of equal length";
+        const std::string what =
+            Count(frames.size(), "frame", "frames") + (frames.size() == 1 ? " is" : " are") + " not five directions of equal length";
         if (!options.AllowPartialDirections)
             throw Error(what + " (" + frames.back().Name + " is the last); allow partial directions to build them anyway.");
         built.Warnings.push_back(what + ": the exports will drop the " + Count(frames.size() - perDirection * 5, "frame", "frames") +

@@ -4,11 +4,15 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "../picture/pngreadback.h"
 #include "actionfixture.h"
+#include "core/base/filewrite.h"
 #include "core/export/actionsequence.h"
 
 namespace velmora {
@@ -105,6 +109,38 @@ TEST(FrameSequence, NamesTheFolderOrFileThatCannotBeWritten) {
     const auto never = scratch.Path() / "never";
     EXPECT_THROW(WriteFrameSequence(ActionAnimation({4}), {}, 1, {}, never), Error);
     EXPECT_FALSE(std::filesystem::exists(never));
+}
+
+// The frames and their JSON are one set: a full disk at any file of a new set leaves
+// every file of the previous one as it was, and no unfinished file.
+TEST(FrameSequence, AFullDiskLeavesThePreviousFramesWhole) {
+    ScratchFolder scratch;
+    const auto folder = scratch.Path() / "frames";
+    const LoadedAnimation anim = ActionAnimation({10});
+    WriteFrameSequence(anim, ActionOriginOfPath("lib/000400/04.bin"), 1, {}, folder);
+    auto contents = [&] {
+        std::map<std::string, std::vector<std::uint8_t>> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            files[entry.path().filename().string()] = ReadFileBytes(entry.path());
+        return files;
+    };
+    const auto before = contents();
+    // The same frames drawn otherwise: every picture and the JSON's "source" change.
+    RenderSettings other;
+    other.Mode = BlendMode::Alpha;
+    ScratchFolder probe;
+    WriteFrameSequence(anim, ActionOriginOfPath("other/000400/04.bin"), 1, other, probe.Path());
+    std::vector<std::uint64_t> sizes;
+    for (const auto& entry : std::filesystem::directory_iterator(probe.Path())) sizes.push_back(entry.file_size());
+    std::sort(sizes.begin(), sizes.end());
+    // Room for none, for the smallest file only, for all files but the largest.
+    for (const std::uint64_t room : {std::uint64_t(0), sizes.front(), sizes.back() - 1}) {
+        SCOPED_TRACE(room);
+        SetWriteFaultForTesting(WriteFault{room, ENOSPC});
+        EXPECT_THROW(WriteFrameSequence(anim, ActionOriginOfPath("lib/000400/04.bin"), 1, other, folder), Error);
+        SetWriteFaultForTesting(std::nullopt);
+        EXPECT_EQ(contents(), before);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // frame's pixels lie at the rectangle the JSON gives for it.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -57,6 +59,12 @@ TEST(SpriteSheet, EveryFrameLiesAtItsJsonRectangle) {
         const auto jsonPath = folder.Path() / "meta" / "sheet.json";
         std::filesystem::create_directories(jsonPath.parent_path());
         WriteSpriteSheet(sheet, ActionOriginOfPath("lib/000400/04.bin"), {}, png, jsonPath);
+        // Drawn a row of cells at a time and encoded as it goes: the same two files.
+        const auto rowPng = folder.Path() / "rows.png";
+        const auto rowJson = folder.Path() / "meta" / "rows.json";
+        DrawAndWriteSpriteSheet(anim, {c.Direction, c.Spacing}, {}, ActionOriginOfPath("lib/000400/04.bin"), rowPng, rowJson);
+        EXPECT_EQ(ReadFileBytes(rowPng), ReadFileBytes(png));
+        EXPECT_EQ(nlohmann::json::parse(ReadFileBytes(rowJson))["frames"], nlohmann::json::parse(ReadFileBytes(jsonPath))["frames"]);
         const auto picture = testing::ReadPngBack(ReadFileBytes(png));
         ASSERT_TRUE(picture.has_value());
         const nlohmann::json json = nlohmann::json::parse(ReadFileBytes(jsonPath));
@@ -190,11 +198,17 @@ TEST(SpriteSheet, AFullDiskLeavesThePreviousPairWhole) {
     WriteSpriteSheet(next, {}, {}, probe.Path() / "sheet.png", probe.Path() / "sheet.json");
     const std::uint64_t pngSize = std::filesystem::file_size(probe.Path() / "sheet.png");
     const std::uint64_t jsonSize = std::filesystem::file_size(probe.Path() / "sheet.json");
-    // Room for nothing, for the smaller file only, for all but the last byte of the larger.
+    // Room for nothing, for the smaller file only, for all but the last byte of the larger;
+    // written from the drawn sheet, and drawn as it is written.
+    const std::function<void()> writes[] = {
+        [&] { WriteSpriteSheet(next, {}, {}, png, json); },
+        [&] { DrawAndWriteSpriteSheet(ActionAnimation({10}), {1, 0}, {}, {}, png, json); },
+    };
+    for (const auto& write : writes)
     for (const std::uint64_t room : {std::uint64_t(0), std::min(pngSize, jsonSize), std::max(pngSize, jsonSize) - 1}) {
         SCOPED_TRACE(room);
         SetWriteFaultForTesting(WriteFault{room, ENOSPC});
-        EXPECT_THROW(WriteSpriteSheet(next, {}, {}, png, json), Error);
+        EXPECT_THROW(write(), Error);
         SetWriteFaultForTesting(std::nullopt);
         EXPECT_EQ(ReadFileBytes(png), oldPng);
         EXPECT_EQ(ReadFileBytes(json), oldJson);

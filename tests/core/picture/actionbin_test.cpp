@@ -244,6 +244,8 @@ TEST(ActionBin, RefusalsNameThePictureAndTheReason) {
         {"no frames", {}, "There are no frames to build an action from."},
         {"four frames", [&] { auto f = FiveOf({"", one, 0, 0}); f.pop_back(); return f; }(),
          "4 frames are not five directions of equal length (f3.png is the last)"},
+        {"one frame", [&] { auto f = FiveOf({"", one, 0, 0}); f.resize(1); return f; }(),
+         "1 frame is not five directions of equal length (f0.png is the last)"},
         {"past int16 on the right", [&] { auto f = FiveOf({"", one, 0, 0}); f[2] = {"wide.png", wide, 0, 0}; return f; }(),
          "wide.png: the frame's left edge lies at 39999 from the anchor, past the BIN format's coordinates"},
         {"past int16 by the anchor", [&] { auto f = FiveOf({"", one, 0, 0}); f[1] = {"far.png", one, 0, -32768}; return f; }(),
