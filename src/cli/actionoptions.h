@@ -17,13 +17,6 @@
 namespace velmora::cli {
 
 // A macro so that it joins the commands' help literals.
-#define VELMORA_RENDER_OPTIONS_HELP                                                      \
-    "  --blend MODE            normal (default), normal-black, combine, combine-old, alpha\n" \
-    "  --normal-color N        the grey level of the normal modes (default 235)\n"           \
-    "  --scrollbar-color RRGGBB  the colour the combine mode mixes edge pixels with\n"       \
-    "                          (default C8C8C8)\n"
-
-// A macro so that it joins the commands' help literals.
 #define VELMORA_LIBRARY_INPUT_HELP                                                  \
     "  --body B --action A     read action A of body B from the library INPUT, a folder\n" \
     "                          of extracted files, a folder of AnimationFrame*.uop\n"      \

@@ -66,9 +66,8 @@ int RunAnimate(std::span<const std::string> args) {
 
 }  // namespace
 
-const Command kAnimateCommand = {
-    "animate",
-    "write one direction of an action as an animated GIF or WebP",
+// The help text; the render options' lines come from the render settings themselves.
+const std::string kAnimateHelp = std::string(
     "Usage: velmora-cli animate INPUT -o OUT.gif|OUT.webp [--direction 0..4] [--fps N]\n"
     "                           [--zoom N] [--body B --action A] [--blend MODE]\n"
     "                           [--normal-color N] [--scrollbar-color RRGGBB]\n"
@@ -86,9 +85,14 @@ const Command kAnimateCommand = {
     "  --direction D           the direction 0 (default) to 4: the five equal parts of the frames\n"
     "  --fps N                 frames per second, 1 to 100 (default 10)\n"
     "  --zoom N                enlarge every pixel to N x N, 1 (default) to 16\n"
-    VELMORA_LIBRARY_INPUT_HELP
-    VELMORA_RENDER_OPTIONS_HELP
-    "  --help                  show this help\n",
+    VELMORA_LIBRARY_INPUT_HELP)
+    + RenderOptionsHelp()
+    + "  --help                  show this help\n";
+
+const Command kAnimateCommand = {
+    "animate",
+    "write one direction of an action as an animated GIF or WebP",
+    kAnimateHelp,
     RunAnimate,
 };
 

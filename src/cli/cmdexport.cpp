@@ -2,6 +2,7 @@
 // same files the window's two folder exports write.
 #include <array>
 #include <cstdio>
+#include <string>
 #include <filesystem>
 
 #include "core/base/nametext.h"
@@ -12,6 +13,7 @@
 #include "commands.h"
 #include "optiontables.h"
 #include "exportoptions.h"
+#include "renderoptions.h"
 
 namespace velmora::cli {
 
@@ -101,9 +103,8 @@ int RunExport(std::span<const std::string> args) {
 
 }  // namespace
 
-const Command kExportCommand = {
-    "export",
-    "export one body as a MulPatcher folder or as plain BMP frames",
+// The help text; the render options' lines come from the render settings themselves.
+const std::string kExportHelp = std::string(
     "Usage: velmora-cli export ROOT BODY (--mulpatcher [--type monster|animal|sea] | --bmp)\n"
     "                          [--blend MODE] [--normal-color N] [--scrollbar-color RRGGBB]\n"
     "                          -o OUTDIR\n"
@@ -128,16 +129,18 @@ const Command kExportCommand = {
     "  -o OUTDIR               the folder the body's export folder is made in\n"
     "  --mulpatcher            write the MulPatcher folder\n"
     "  --type TYPE             monster (default), animal or sea; for --mulpatcher\n"
-    "  --bmp                   write the plain BMP frames\n"
-    "  --blend MODE            normal (default), normal-black, combine, combine-old, alpha\n"
-    "  --normal-color N        the grey level of the normal modes (default 235)\n"
-    "  --scrollbar-color RRGGBB  the colour the combine mode mixes edge pixels with\n"
-    "                          (default C8C8C8)\n"
-    "  --help                  show this help\n"
-    "\n"
-    "Exit status: 0 when the export completed, 1 when it stopped on an error (or BODY\n"
-    "is not a body of the library, or it was interrupted), 2 when the tool was called\n"
-    "wrongly.\n",
+    "  --bmp                   write the plain BMP frames\n")
+    + RenderOptionsHelp()
+    + "  --help                  show this help\n"
+      "\n"
+      "Exit status: 0 when the export completed, 1 when it stopped on an error (or BODY\n"
+      "is not a body of the library, or it was interrupted), 2 when the tool was called\n"
+      "wrongly.\n";
+
+const Command kExportCommand = {
+    "export",
+    "export one body as a MulPatcher folder or as plain BMP frames",
+    kExportHelp,
     RunExport,
 };
 

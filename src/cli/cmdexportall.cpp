@@ -1,6 +1,7 @@
 // export-all: every body of a library, as 'export' writes one, on several threads.
 #include <array>
 #include <cstdio>
+#include <string>
 #include <filesystem>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "commands.h"
 #include "optiontables.h"
 #include "exportoptions.h"
+#include "renderoptions.h"
 
 namespace velmora::cli {
 
@@ -126,9 +128,8 @@ int RunExportAll(std::span<const std::string> args) {
 
 }  // namespace
 
-const Command kExportAllCommand = {
-    "export-all",
-    "export every body of a library, several bodies at a time",
+// The help text; the render options' lines come from the render settings themselves.
+const std::string kExportAllHelp = std::string(
     "Usage: velmora-cli export-all ROOT (--mulpatcher [--type monster|animal|sea] | --bmp)\n"
     "                              [--blend MODE] [--normal-color N]\n"
     "                              [--scrollbar-color RRGGBB] -o OUTDIR [-j N] [--body B]\n"
@@ -150,15 +151,17 @@ const Command kExportAllCommand = {
     "                          one body); an error when the library holds no such body\n"
     "  --mulpatcher            write the MulPatcher folders\n"
     "  --type TYPE             monster (default), animal or sea; for --mulpatcher\n"
-    "  --bmp                   write the plain BMP frames\n"
-    "  --blend MODE            normal (default), normal-black, combine, combine-old, alpha\n"
-    "  --normal-color N        the grey level of the normal modes (default 235)\n"
-    "  --scrollbar-color RRGGBB  the colour the combine mode mixes edge pixels with\n"
-    "                          (default C8C8C8)\n"
-    "  --help                  show this help\n"
-    "\n"
-    "Exit status: 0 when every body was exported, 1 when any body failed or the export\n"
-    "was interrupted, 2 when the tool was called wrongly.\n",
+    "  --bmp                   write the plain BMP frames\n")
+    + RenderOptionsHelp()
+    + "  --help                  show this help\n"
+      "\n"
+      "Exit status: 0 when every body was exported, 1 when any body failed or the export\n"
+      "was interrupted, 2 when the tool was called wrongly.\n";
+
+const Command kExportAllCommand = {
+    "export-all",
+    "export every body of a library, several bodies at a time",
+    kExportAllHelp,
     RunExportAll,
 };
 

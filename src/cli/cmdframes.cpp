@@ -36,9 +36,8 @@ int RunFrames(std::span<const std::string> args) {
 
 }  // namespace
 
-const Command kFramesCommand = {
-    "frames",
-    "write an action's frames as PNG pictures into a folder",
+// The help text; the render options' lines come from the render settings themselves.
+const std::string kFramesHelp = std::string(
     "Usage: velmora-cli frames INPUT -o OUTDIR [--direction all|0..4] [--body B --action A]\n"
     "                          [--blend MODE] [--normal-color N] [--scrollbar-color RRGGBB]\n"
     "\n"
@@ -52,9 +51,14 @@ const Command kFramesCommand = {
     "Options:\n"
     "  -o OUTDIR               the folder to write into\n"
     "  --direction D           all (default) or one direction 0..4\n"
-    VELMORA_LIBRARY_INPUT_HELP
-    VELMORA_RENDER_OPTIONS_HELP
-    "  --help                  show this help\n",
+    VELMORA_LIBRARY_INPUT_HELP)
+    + RenderOptionsHelp()
+    + "  --help                  show this help\n";
+
+const Command kFramesCommand = {
+    "frames",
+    "write an action's frames as PNG pictures into a folder",
+    kFramesHelp,
     RunFrames,
 };
 

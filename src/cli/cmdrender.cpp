@@ -2,6 +2,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <string>
 #include <cstring>
 
 #include "core/picture/bmp.h"
@@ -96,9 +97,8 @@ int RunRender(std::span<const std::string> args) {
 
 }  // namespace
 
-const Command kRenderCommand = {
-    "render",
-    "write one frame (or its canvas) as a BMP or PNG picture",
+// The help text; the render options' lines come from the render settings themselves.
+const std::string kRenderHelp = std::string(
     "Usage: velmora-cli render INPUT FRAME -o OUT.bmp|OUT.png [--body B --action A]\n"
     "                          [--canvas] [--blend MODE] [--normal-color N]\n"
     "                          [--scrollbar-color RRGGBB]\n"
@@ -110,16 +110,17 @@ const Command kRenderCommand = {
     "Options:\n"
     "  -o OUT                  the picture to write; its extension chooses the format\n"
     "  --canvas                write the frame placed on the animation's canvas; refused\n"
-    "                          (exit 1, nothing written) when the canvas is smaller than the frame\n"
-    "  --blend MODE            normal (default), normal-black, combine, combine-old, alpha\n"
-    "  --normal-color N        the grey level of the normal modes, any signed 32-bit\n"
-    "                          integer (default 235)\n"
-    "  --scrollbar-color RRGGBB  the colour the combine mode mixes edge pixels with\n"
-    "                          (default C8C8C8)\n"
-    "  --body B --action A     read action A of body B from the library INPUT, a folder\n"
-    "                          of extracted files, a folder of AnimationFrame*.uop\n"
-    "                          archives, or one .uop archive\n"
-    "  --help                  show this help\n",
+    "                          (exit 1, nothing written) when the canvas is smaller than the frame\n")
+    + RenderOptionsHelp(NormalColorValues::AnySigned32)
+    + "  --body B --action A     read action A of body B from the library INPUT, a folder\n"
+      "                          of extracted files, a folder of AnimationFrame*.uop\n"
+      "                          archives, or one .uop archive\n"
+      "  --help                  show this help\n";
+
+const Command kRenderCommand = {
+    "render",
+    "write one frame (or its canvas) as a BMP or PNG picture",
+    kRenderHelp,
     RunRender,
 };
 

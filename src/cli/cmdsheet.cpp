@@ -58,9 +58,8 @@ int RunSheet(std::span<const std::string> args) {
 
 }  // namespace
 
-const Command kSheetCommand = {
-    "sheet",
-    "write an action's frames as one PNG sprite sheet with a JSON description",
+// The help text; the render options' lines come from the render settings themselves.
+const std::string kSheetHelp = std::string(
     "Usage: velmora-cli sheet INPUT -o OUT.png [--json OUT.json] [--direction all|0..4]\n"
     "                         [--spacing N] [--body B --action A] [--blend MODE]\n"
     "                         [--normal-color N] [--scrollbar-color RRGGBB]\n"
@@ -80,9 +79,14 @@ const Command kSheetCommand = {
     "  --json OUT.json         the description to write (default: OUT.json beside OUT.png)\n"
     "  --direction D           all (default) or one direction 0..4\n"
     "  --spacing N             transparent pixels between cells, 0 (default) to 1024\n"
-    VELMORA_LIBRARY_INPUT_HELP
-    VELMORA_RENDER_OPTIONS_HELP
-    "  --help                  show this help\n",
+    VELMORA_LIBRARY_INPUT_HELP)
+    + RenderOptionsHelp()
+    + "  --help                  show this help\n";
+
+const Command kSheetCommand = {
+    "sheet",
+    "write an action's frames as one PNG sprite sheet with a JSON description",
+    kSheetHelp,
     RunSheet,
 };
 

@@ -1,5 +1,6 @@
 #include "renderoptions.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <string_view>
 
@@ -25,10 +26,37 @@ std::string LowerAscii(std::string text) {
 
 }  // namespace
 
+// "normal, normal-black, ... alpha", the last name after `last` instead of ", "; the
+// default mode marked when asked.
+std::string BlendModeList(std::string_view last, bool markDefault) {
+    std::string list;
+    for (std::size_t i = 0; i < kBlendModeNames.size(); ++i) {
+        if (i > 0) list += i + 1 == kBlendModeNames.size() ? last : std::string_view(", ");
+        list += kBlendModeNames[i].CommandName;
+        if (markDefault && kBlendModeNames[i].Mode == RenderSettings{}.Mode) list += " (default)";
+    }
+    return list;
+}
+
 BlendMode ParseBlendMode(const std::string& text) {
     if (auto mode = BlendModeFromCommandName(text)) return *mode;
-    throw UsageError("unknown blend mode '" + text +
-                     "' (expected normal, normal-black, combine, combine-old or alpha)");
+    throw UsageError("unknown blend mode '" + text + "' (expected " + BlendModeList(" or ", false) + ")");
+}
+
+std::string RenderOptionsHelp(NormalColorValues values) {
+    const RenderSettings defaults;
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "%06X", unsigned(defaults.ScrollBarColor & 0xFFFFFFu));
+    const std::string normal = std::to_string(defaults.NormalColor);
+    std::string text = "  --blend MODE            " + BlendModeList(", ", true) + "\n";
+    if (values == NormalColorValues::AnySigned32)
+        text += "  --normal-color N        the grey level of the normal modes, any signed 32-bit\n"
+                "                          integer (default " + normal + ")\n";
+    else
+        text += "  --normal-color N        the grey level of the normal modes (default " + normal + ")\n";
+    text += "  --scrollbar-color RRGGBB  the colour the combine mode mixes edge pixels with\n"
+            "                          (default " + std::string(colour) + ")\n";
+    return text;
 }
 
 TColor32 ParseScrollBarColor(const std::string& text) {
