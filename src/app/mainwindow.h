@@ -3,6 +3,14 @@
 // controls and call the document or a job. Splitters hold library | information and
 // settings | pictures; a menu bar, a tool bar for viewing and playing, and a status bar
 // frame them.
+//
+// Its members live in files named for what they do: windowpanels.cpp (controls and
+// panels), windowbars.cpp (menu, tool and status bars), libraryloading.cpp (the scan
+// and opening actions from the tree), frameshowing.cpp (a frame in the views, the
+// palette), viewsettings.cpp (zoom, background, outline, status fields, filter),
+// playback.cpp, bodyexports.cpp, actionexport.cpp, actionbuild.cpp, picturesaving.cpp
+// (pictures and the palette beside the executable) and startandsettings.cpp (settings,
+// the start, drops and Help).
 #pragma once
 
 #include <QByteArray>
@@ -204,7 +212,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Builds every control and the panels that hold them (mainwindow_layout.cpp).
+    // Builds every control and the panels that hold them (windowpanels.cpp).
     void BuildControls();
     void BuildPanels();
     void BuildMenus();
@@ -242,7 +250,7 @@ private:
     // The library as the root field names it now.
     const velmora::AnimationSource& LibrarySource();
 
-    // The folder exports (mainwindow_export.cpp).
+    // The folder exports (bodyexports.cpp).
     void BuildExportControls();
     void StartExport(velmora::ExportKind kind);
     void FinishExport(BodyExportOutcome outcome, velmora::ExportKind kind);
