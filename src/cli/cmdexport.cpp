@@ -103,9 +103,9 @@ int RunExport(std::span<const std::string> args) {
 
 }  // namespace
 
-// The help text; the render options' lines come from the render settings themselves.
+// The help text; the lists of types and render options come from the core's tables.
 const std::string kExportHelp = std::string(
-    "Usage: velmora-cli export ROOT BODY (--mulpatcher [--type monster|animal|sea] | --bmp)\n"
+    "Usage: velmora-cli export ROOT BODY (--mulpatcher [--type ") + AnimationTypeList("|", "|") + "] | --bmp)\n" + std::string(
     "                          [--blend MODE] [--normal-color N] [--scrollbar-color RRGGBB]\n"
     "                          -o OUTDIR\n"
     "\n"
@@ -128,7 +128,7 @@ const std::string kExportHelp = std::string(
     "Options:\n"
     "  -o OUTDIR               the folder the body's export folder is made in\n"
     "  --mulpatcher            write the MulPatcher folder\n"
-    "  --type TYPE             monster (default), animal or sea; for --mulpatcher\n"
+    "  --type TYPE             ") + AnimationTypeList(", ", " or ", true) + "; for --mulpatcher\n" + std::string(
     "  --bmp                   write the plain BMP frames\n")
     + RenderOptionsHelp()
     + "  --help                  show this help\n"

@@ -128,9 +128,9 @@ int RunExportAll(std::span<const std::string> args) {
 
 }  // namespace
 
-// The help text; the render options' lines come from the render settings themselves.
+// The help text; the lists of types and render options come from the core's tables.
 const std::string kExportAllHelp = std::string(
-    "Usage: velmora-cli export-all ROOT (--mulpatcher [--type monster|animal|sea] | --bmp)\n"
+    "Usage: velmora-cli export-all ROOT (--mulpatcher [--type ") + AnimationTypeList("|", "|") + "] | --bmp)\n" + std::string(
     "                              [--blend MODE] [--normal-color N]\n"
     "                              [--scrollbar-color RRGGBB] -o OUTDIR [-j N] [--body B]\n"
     "\n"
@@ -150,7 +150,7 @@ const std::string kExportAllHelp = std::string(
     "  --body B                export only body B of the tree (100, 0100 and 000100 are\n"
     "                          one body); an error when the library holds no such body\n"
     "  --mulpatcher            write the MulPatcher folders\n"
-    "  --type TYPE             monster (default), animal or sea; for --mulpatcher\n"
+    "  --type TYPE             ") + AnimationTypeList(", ", " or ", true) + "; for --mulpatcher\n" + std::string(
     "  --bmp                   write the plain BMP frames\n")
     + RenderOptionsHelp()
     + "  --help                  show this help\n"

@@ -14,12 +14,22 @@ namespace velmora::cli {
 namespace {
 
 AnimationType ParseType(const std::string& word) {
-    for (AnimationType type : {AnimationType::Monster, AnimationType::Animal, AnimationType::Sea})
+    for (AnimationType type : kAnimationTypes)
         if (TypeWord(type) == word) return type;
-    throw UsageError("unknown animation type '" + word + "' (monster, animal or sea)");
+    throw UsageError("unknown animation type '" + word + "' (" + AnimationTypeList(", ", " or ") + ")");
 }
 
 }  // namespace
+
+std::string AnimationTypeList(std::string_view separator, std::string_view last, bool markDefault) {
+    std::string list;
+    for (std::size_t i = 0; i < kAnimationTypes.size(); ++i) {
+        if (i > 0) list += i + 1 == kAnimationTypes.size() ? last : separator;
+        list += TypeWord(kAnimationTypes[i]);
+        if (markDefault && kAnimationTypes[i] == ExportChoice{}.Type) list += " (default)";
+    }
+    return list;
+}
 
 ExportChoice ReadExportChoice(const ParsedArgs& parsed) {
     ExportChoice choice;

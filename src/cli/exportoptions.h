@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <string_view>
 
 #include "core/export/bodyexport.h"
 #include "core/library/actiontables.h"
@@ -21,6 +22,10 @@ struct ExportChoice {
     RenderSettings Settings;
     std::string Output;
 };
+
+// The animation types' words joined by `separator`, the last one after `last`
+// ("monster|animal|sea", "monster, animal or sea"), the default marked when asked.
+std::string AnimationTypeList(std::string_view separator, std::string_view last, bool markDefault = false);
 
 // --mulpatcher [--type T] or --bmp, the render options and -o; every mistake is a UsageError.
 ExportChoice ReadExportChoice(const ParsedArgs& parsed);

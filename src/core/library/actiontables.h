@@ -23,6 +23,10 @@ extern const std::array<ClassicActionRow, 22> MonsterActions;
 extern const std::array<ClassicActionRow, 13> AnimalActions;
 extern const std::array<ClassicActionRow, 9> SeaActions;
 
+// Every type, in item-index order: the one list the command line takes its words from.
+inline constexpr std::array<AnimationType, 3> kAnimationTypes = {AnimationType::Monster, AnimationType::Animal,
+                                                                 AnimationType::Sea};
+
 // "monster", "animal" or "sea".
 std::string_view TypeWord(AnimationType type);
 
