@@ -1,6 +1,9 @@
 // Starting and remembering: settings kept across runs in a temporary store, the
 // library given at start, and folders or BIN files dropped onto the window.
+#include <QApplication>
 #include <QCoreApplication>
+#include <QSplitter>
+#include <map>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
@@ -57,6 +60,33 @@ TEST_F(StartTest, SettingsComeBackInTheNextRun) {
     next->StartWith(QString());
     EXPECT_TRUE(WaitForWork(*next));
     EXPECT_TRUE(next->LibraryLoaded()) << "the remembered library is loaded";
+}
+
+// The panels' splitters come back where the user left them.
+TEST_F(StartTest, SplitterPositionsComeBackInTheNextRun) {
+    window->SetSettingsStore(std::make_unique<QSettings>(settingsFile, QSettings::IniFormat));
+    ResizeClient({1000, 700});
+    QApplication::processEvents();
+    std::map<std::string, QList<int>> left;
+    for (const char* name : {"splMain", "splInfo", "splViews"}) {
+        auto* splitter = Find<QSplitter>(name);
+        QList<int> sizes = splitter->sizes();
+        // Moved by the user: the first panel 40 pixels larger, the next one smaller.
+        sizes[0] += 40;
+        sizes[1] -= 40;
+        splitter->setSizes(sizes);
+        left[name] = splitter->sizes();
+    }
+    const QSize size = window->size();
+    window->close();
+
+    std::unique_ptr<MainWindow> next = NewWindow();
+    next->RestoreSettings();
+    next->resize(size);
+    next->show();
+    QApplication::processEvents();
+    for (const char* name : {"splMain", "splInfo", "splViews"})
+        EXPECT_EQ(next->findChild<QSplitter*>(name)->sizes(), left[name]) << name;
 }
 
 TEST_F(StartTest, FirstRunOffersTheHomeFolderAndLoadsNothing) {

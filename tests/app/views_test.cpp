@@ -14,6 +14,8 @@
 #include <QTest>
 
 #include "support/exportlibrary.h"
+#include "core/render/backdrop.h"
+#include "directionsview.h"
 #include "filmstrip.h"
 #include "palettepanel.h"
 #include "window_fixture.h"
@@ -286,6 +288,43 @@ TEST_F(ViewsTest, TheOnionSkinShowsThePreviousFrameUnderTheCanvasWithoutChanging
     EXPECT_EQ(View("img1")->Bitmap().Pixels, saved);
     window->SetOnionSkin(false);
     EXPECT_FALSE(View("img1")->HasUnderlay());
+}
+
+}  // namespace
+
+namespace {
+
+// "All directions" shows the frame at the same step of each of the five directions on
+// its canvas, and follows the frame shown.
+TEST_F(ViewsTest, AllDirectionsShowsTheSameStepOfEachDirection) {
+    auto* view = Find<DirectionsView>("directionsView");
+    EXPECT_FALSE(view->isVisible());
+    velmora::BinFileContents opaque = SolidAction(10, 4, 3, 9);
+    for (velmora::TBINColor& colour : opaque.Palette) colour.Transparency = 0;
+    WriteAction("000400", "04.bin", opaque);
+    LoadLibrary();
+    ShowFrameOf("000400", "04.bin", 1);
+    Item("actAllDirections")->trigger();
+    ASSERT_TRUE(view->isVisible());
+    for (int frame : {1, 4}) {
+        SCOPED_TRACE(frame);
+        Select(Node("000400", "04.bin", QString::number(frame)));
+        const int step = frame % 2;
+        for (int d = 0; d < 5; ++d) {
+            const velmora::FrameView expected = Expected("000400/04.bin", d * 2 + step);
+            const QImage& shown = view->Picture(d);
+            ASSERT_EQ(shown.size(), QSize(expected.Canvas.Width, expected.Canvas.Height)) << d;
+            // Over the view's checkerboard of 8-pixel cells.
+            std::vector<velmora::TColor32> composed(expected.Canvas.Pixels.size());
+            velmora::Backdrop backdrop;
+            backdrop.CheckerCell = 8;
+            velmora::ComposeOverBackdrop(expected.Canvas, backdrop, composed.data());
+            const auto* bits = reinterpret_cast<const velmora::TColor32*>(shown.constBits());
+            EXPECT_TRUE(std::equal(composed.begin(), composed.end(), bits)) << d;
+        }
+    }
+    Item("actAllDirections")->trigger();
+    EXPECT_FALSE(view->isVisible());
 }
 
 }  // namespace
