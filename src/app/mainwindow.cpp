@@ -29,7 +29,7 @@ MainWindow::MainWindow(QWidget* parent)
       choosers_(std::make_unique<DialogChoosers>(this)),
       clock_(std::make_unique<TimerClock>()) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Velmora 1.1.1"));
+    setWindowTitle(QStringLiteral("Velmora " VELMORA_VERSION));  // the project's version, set in CMake
     setFont(WindowFont());
     setAcceptDrops(true);
     scanJob_ = new Job(this);

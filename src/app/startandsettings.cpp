@@ -18,9 +18,7 @@
 #include "mainwindow.h"
 #include "radiogroup.h"
 
-#ifndef VELMORA_VERSION
-#define VELMORA_VERSION "1.1.1"
-#endif
+// VELMORA_VERSION comes from the project's version in CMake, the one place it is set.
 
 namespace {
 
