@@ -65,6 +65,9 @@ void MainWindow::BuildControls() {
     tvAnim->setIndentation(19);
     tvAnim->setContextMenuPolicy(Qt::NoContextMenu);
     tvAnim->setToolTip(QStringLiteral("The frames a body export works on"));
+    // Shown only while it holds frames (a body export, a file shown alone): empty, it
+    // was a narrow blank strip between the tree and the information lines.
+    tvAnim->hide();
 
     mFrame = MakeMemo(area, "mFrame");
     // The lines are as readable as the rest of the window: its own font, where the
@@ -290,6 +293,11 @@ void MainWindow::ConnectHandlers() {
     for (ImageView* view : {frameView, canvasView}) connect(view, &ImageView::ZoomStepRequested, this, &MainWindow::ZoomStep);
     connect(rgAType, &RadioGroup::ItemChanged, this, &MainWindow::ShowClassicNames);
     connect(edtFilter, &QLineEdit::textChanged, this, &MainWindow::ApplyBodyFilter);
+
+    const auto showFrameList = [this] { tvAnim->setVisible(tvAnim->topLevelItemCount() > 0); };
+    connect(tvAnim->model(), &QAbstractItemModel::rowsInserted, this, showFrameList);
+    connect(tvAnim->model(), &QAbstractItemModel::rowsRemoved, this, showFrameList);
+    connect(tvAnim->model(), &QAbstractItemModel::modelReset, this, showFrameList);
 
     // The panels follow the document.
     connect(&document_, &Document::ActionChanged, this, [this] {

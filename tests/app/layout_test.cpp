@@ -87,6 +87,12 @@ TEST_F(LayoutTest, NothingOverlapsOrIsCutOffFromSmallToLargeWindows) {
         QSize outer;
     };
     const Size sizes[] = {{"800x600", {800, 600}}, {"start", window->size()}, {"1920x1080", {1920, 1080}}};
+    // The frame list shows only while it holds frames; it is placed with the others then.
+    auto* frameList = Find<QTreeWidget>("tvAnim");
+    EXPECT_FALSE(frameList->isVisible()) << "an empty frame list is no blank strip";
+    WriteAction("000400", "04.bin", SolidAction(5, 4, 3, 1));
+    window->LoadBinFile(LibraryPath("000400/04.bin"), false, true);
+    EXPECT_TRUE(frameList->isVisible());
     for (const Size& size : sizes) {
         window->resize(size.outer);
         QCoreApplication::processEvents();

@@ -43,7 +43,10 @@ TEST(WindowPicture, SavesTheWindowWithTheDemoLibraryAndAFrameShown) {
     MainWindow window;
     // VELMORA_SCREENSHOT_SIZE=800x600 takes the window at that outer size.
     const QStringList size = qEnvironmentVariable("VELMORA_SCREENSHOT_SIZE").split(QLatin1Char('x'));
-    if (size.size() == 2) window.resize(size[0].toInt(), size[1].toInt());
+    if (size.size() == 2) {
+        window.resize(size[0].toInt(), size[1].toInt());
+        window.move(window.screen()->availableGeometry().topLeft());  // the whole window on the screen
+    }
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.findChild<QLineEdit*>("edit2")->setText(library);
