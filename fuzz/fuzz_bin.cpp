@@ -97,7 +97,7 @@ int velmora::fuzz::FuzzBin(const std::uint8_t* data, std::size_t size) {
     const velmora::LoadResult r = velmora::ParseBinFile(bytes, anim);
     if (c.Status == velmora::LoadStatus::Loaded) Check(r.Status == velmora::LoadStatus::Loaded);
     if (r.Status != velmora::LoadStatus::Loaded) {
-        Check(!r.LogLine.empty());
+        Check(r.Failure.has_value() && !r.Text().empty());
         return 0;
     }
     // What the loader promises: sizes match the header and no byte behind the file.

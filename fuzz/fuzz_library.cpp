@@ -132,7 +132,7 @@ int velmora::fuzz::FuzzLibrary(const std::uint8_t* data, std::size_t size) {
     velmora::AnimIndex index;
     const velmora::ScanResult scan = source->Scan(index);
     Check(scan.Log.size() >= 3);
-    Check(scan.Completed == scan.Error.empty());
+    Check(scan.Completed == scan.Text().empty());
 
     velmora::BitmapLimits limits;
     limits.MaxSide = 256;

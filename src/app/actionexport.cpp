@@ -88,7 +88,8 @@ void MainWindow::mniExportActionClick() {
             };
             try {
                 *text = RunActionExport(*job, report);
-            } catch (const velmora::ActionCancelled&) {
+            } catch (const velmora::Error& e) {
+                if (e.Code() != velmora::ErrorCode::Cancelled) throw;
                 text->clear();
             }
             return {};

@@ -14,7 +14,7 @@ QString SheetJsonPath(const QString& sheetPath) {
 
 QString RunActionExport(const ActionExportJob& job, const velmora::ActionProgress& progress) {
     const ActionExportRequest& r = job.Request;
-    if (r.Output.trimmed().isEmpty()) throw velmora::Error("No output was chosen.");
+    if (r.Output.trimmed().isEmpty()) throw velmora::Error(velmora::ErrorCode::BadValue, "No output was chosen.");
     velmora::ActionOutputRequest request;
     request.Kind = r.Kind;
     request.Direction = r.Direction;

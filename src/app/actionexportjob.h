@@ -35,7 +35,7 @@ struct ActionExportJob {
 };
 
 // Does the work and returns the confirmation naming what was written. Throws
-// velmora::Error (ActionCancelled when `progress` answers false).
+// velmora::Error (code Cancelled when `progress` answers false).
 QString RunActionExport(const ActionExportJob& job, const velmora::ActionProgress& progress = {});
 
 // The sprite sheet's description: the sheet's path with .json.

@@ -48,10 +48,10 @@ velmora::LoadStatus MainWindow::TakeLoadResult(const velmora::LoadResult& result
             return result.Status;
         case velmora::LoadStatus::NotAnimation:
         case velmora::LoadStatus::Damaged:
-            AppendLog({QString::fromUtf8(result.LogLine)});
+            AppendLog({QString::fromUtf8(result.Text())});
             return result.Status;
         case velmora::LoadStatus::ReadError:
-            throw velmora::Error(result.Message);
+            throw velmora::LoadFailure(result, std::string(), std::string());
         case velmora::LoadStatus::Loaded:
             break;
     }
@@ -162,7 +162,7 @@ void MainWindow::FinishScan(std::shared_ptr<std::unique_ptr<velmora::AnimationSo
     const QString root = QDir::toNativeSeparators(QString::fromStdString((*source)->Root().string()));
     if (!scan.Completed) {
         const QString file = scan.ErrorFile.empty() ? root : QDir::toNativeSeparators(QString::fromStdString(scan.ErrorFile.string()));
-        const QString error = file + QStringLiteral(": ") + QString::fromUtf8(scan.Error);
+        const QString error = file + QStringLiteral(": ") + QString::fromUtf8(scan.Text());
         AppendLog({error});
         document_.ClearShown();
         ClearViews(QStringLiteral("The library could not be loaded: see the log."));
@@ -192,7 +192,7 @@ velmora::LoadStatus MainWindow::LoadActionFile(QTreeWidgetItem* actionNode, bool
         // The views show nothing of another action while this one is selected.
         const QString file = QString::fromStdString(LibrarySource().Describe(
             body ? RawNodeName(body).toStdString() : std::string(), RawNodeName(actionNode).toStdString()));
-        const QString reason = QString::fromUtf8(result.LogLine);
+        const QString reason = QString::fromUtf8(result.Text());
         document_.ClearShown();
         ClearViews(QStringLiteral("%1 could not be shown: %2").arg(QDir::toNativeSeparators(file), reason));
         ShowStatus(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), reason));

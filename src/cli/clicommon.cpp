@@ -15,21 +15,9 @@ namespace velmora::cli {
 LoadedAnimation LoadAnimation(const std::string& file) {
     LoadedAnimation anim;
     const LoadResult result = LoadBinFile(file, anim);
-    switch (result.Status) {
-        case LoadStatus::Loaded:
-            return anim;
-        case LoadStatus::NoFile: {
-            std::error_code ec;
-            if (std::filesystem::is_directory(file, ec)) throw Failure(file + ": is a folder, not a BIN file");
-            throw Failure(file + ": no such file");
-        }
-        case LoadStatus::NotAnimation:
-        case LoadStatus::Damaged:
-            throw Failure(file + ": " + result.LogLine);
-        case LoadStatus::ReadError:
-            throw Failure(result.Message);
-    }
-    throw Failure(file + ": cannot be loaded");
+    if (result.Status == LoadStatus::Loaded) return anim;
+    std::error_code ec;
+    throw LoadFailure(result, file, std::filesystem::is_directory(file, ec) ? "is a folder, not a BIN file" : "no such file");
 }
 
 InputAnimation LoadInputAnimation(const ParsedArgs& parsed, const std::string& input) {
@@ -47,19 +35,11 @@ InputAnimation LoadInputAnimation(const ParsedArgs& parsed, const std::string& i
     const std::string name = source->Describe(BodyFolderName(bodyId), ActionFileName(actionNumber));
     InputAnimation result{{}, name};
     const LoadResult loaded = source->Load(bodyId, actionNumber, result.Anim);
-    switch (loaded.Status) {
-        case LoadStatus::Loaded:
-            return result;
-        case LoadStatus::NoFile:
-            throw Failure(input + ": the library holds no action " + std::to_string(actionNumber) + " of body " +
-                          std::to_string(bodyId));
-        case LoadStatus::NotAnimation:
-        case LoadStatus::Damaged:
-            throw Failure(name + ": " + loaded.LogLine);
-        case LoadStatus::ReadError:
-            throw Failure(loaded.Message);
-    }
-    throw Failure(name + ": cannot be loaded");
+    if (loaded.Status == LoadStatus::Loaded) return result;
+    if (loaded.Status == LoadStatus::NoFile)
+        throw Error(ErrorCode::Missing, input + ": the library holds no action " + std::to_string(actionNumber) +
+                                            " of body " + std::to_string(bodyId), input);
+    throw LoadFailure(loaded, name, {});
 }
 
 void GuardOutputs(const ParsedArgs& parsed, const std::string& input, const std::vector<std::string>& files,

@@ -88,8 +88,8 @@ int RunExportAll(std::span<const std::string> args) {
     // A scan that stopped leaves the bodies met so far, as "Load directory" does; they
     // are exported and the stop is reported, so the exit status shows the library is incomplete.
     if (!scan.Completed) {
-        if (scan.Roots.empty()) throw Failure(scan.Error);
-        PrintError(call.Root + ": the scan stopped (" + scan.Error + "); exporting the " +
+        if (scan.Roots.empty()) throw Failure(scan.Text());
+        PrintError(call.Root + ": the scan stopped (" + scan.Text() + "); exporting the " +
                    std::to_string(scan.Roots.size()) + " bodies found before");
     }
     std::vector<std::string> bodies;

@@ -70,9 +70,9 @@ int RunScan(std::span<const std::string> args) {
     std::fflush(stdout);
     // An archive's error names the archive; a folder's names only the text that is no number.
     if (dynamic_cast<const UopAnimationSource*>(source.get()))
-        PrintError(result.Error);
+        PrintError(result.Text());
     else
-        PrintError(StoppingPath(root, result) + ": " + result.Error);
+        PrintError(StoppingPath(root, result) + ": " + result.Text());
     return kExitFailure;
 }
 

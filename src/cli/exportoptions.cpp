@@ -60,7 +60,7 @@ std::string BodyOfLibrary(const ScanResult& scan, const std::string& root, const
     if (!TryStrToInt(asked)) throw Failure(NotAnIntegerMessage(asked));
     if (std::optional<std::string> body = FindBodyNode(scan.Roots, asked)) return *body;
     const std::string body = std::to_string(*TryStrToInt(asked));
-    if (!scan.Completed) throw Failure(root + ": the scan stopped before body " + body + " (" + scan.Error + ")");
+    if (!scan.Completed) throw Failure(root + ": the scan stopped before body " + body + " (" + scan.Text() + ")");
     throw Failure(root + ": the library holds no body " + body);
 }
 

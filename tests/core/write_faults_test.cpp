@@ -65,11 +65,13 @@ protected:
         if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
         FolderTest::TearDown();
     }
-    // Runs the writer expecting it to fail, and returns the error text.
+    // Runs the writer expecting it to fail for want of space, and returns the error text.
     static std::string FailureOf(const Writer& writer, const fs::path& path) {
         try {
             writer.Write(path);
         } catch (const Error& e) {
+            EXPECT_EQ(e.Code(), ErrorCode::NoSpace);
+            EXPECT_EQ(e.File(), path);
             return e.what();
         }
         ADD_FAILURE() << writer.Name << " did not fail";

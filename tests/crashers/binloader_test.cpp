@@ -33,7 +33,7 @@ TEST_P(CrashInput, LoadsOrIsRefusedAndDrawsEveryFrameInEveryMode) {
     LoadedAnimation anim;
     const LoadResult result = ParseBinFile(bytes, anim);
     if (result.Status != LoadStatus::Loaded) {
-        EXPECT_FALSE(result.LogLine.empty() && result.Message.empty());
+        EXPECT_TRUE(result.Failure.has_value());
         return;
     }
     for (std::int32_t i = 0; i < anim.FrameCount; ++i) {

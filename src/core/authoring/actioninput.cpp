@@ -36,12 +36,12 @@ namespace {
 std::string ReadJsonText(const fs::path& path, const BuildInputOptions& options) {
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
-    if (ec) throw Error("Cannot read \"" + FullPathText(path) + "\": " + ec.message() + ".");
-    if (size > options.MaxJsonBytes) throw Error("Cannot read \"" + FullPathText(path) + "\": the file is too large for a sheet's JSON.");
+    if (ec) throw Error(ErrorCode::Read, "Cannot read \"" + FullPathText(path) + "\": " + ec.message() + ".");
+    if (size > options.MaxJsonBytes) throw Error(ErrorCode::TooLarge, "Cannot read \"" + FullPathText(path) + "\": the file is too large for a sheet's JSON.");
     std::ifstream in(path, std::ios::binary);
     std::string text(std::size_t(size), '\0');
     in.read(text.data(), std::streamsize(text.size()));
-    if (!in || std::size_t(in.gcount()) != text.size()) throw Error("Cannot read \"" + FullPathText(path) + "\": reading failed.");
+    if (!in || std::size_t(in.gcount()) != text.size()) throw Error(ErrorCode::Read, "Cannot read \"" + FullPathText(path) + "\": reading failed.");
     return text;
 }
 
@@ -62,7 +62,7 @@ BuildInput ParseSheetInput(std::string_view jsonText, const std::string& jsonNam
 BuildInput ReadBuildInput(const fs::path& input, const BuildInputOptions& options) {
     std::error_code ec;
     if (fs::is_directory(input, ec)) return ReadFramesFolder(input, options);
-    if (!fs::exists(input, ec)) throw Error("Cannot read \"" + FullPathText(input) + "\": there is no such file or folder.");
+    if (!fs::exists(input, ec)) throw Error(ErrorCode::Missing, "Cannot read \"" + FullPathText(input) + "\": there is no such file or folder.");
     const std::string text = ReadJsonText(input, options);
     const std::string name = FullPathText(input);
     {
@@ -93,7 +93,7 @@ AnchorPoint ParseAnchor(std::string_view text) {
         return ec == std::errc() && end == part.data() + part.size() && !part.empty();
     };
     if (comma == std::string_view::npos || !number(text.substr(0, comma), point.X) || !number(text.substr(comma + 1), point.Y))
-        throw Error("The anchor \"" + std::string(text) + "\" is not X,Y (two integers, such as 60,110).");
+        throw Error(ErrorCode::BadValue, "The anchor \"" + std::string(text) + "\" is not X,Y (two integers, such as 60,110).");
     return point;
 }
 

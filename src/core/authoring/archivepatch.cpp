@@ -41,10 +41,10 @@ std::optional<std::int32_t> Number(const std::string& digits, std::int32_t most)
 std::map<std::uint64_t, OverlayAction> ReadOverlay(const fs::path& overlay, std::vector<std::string>& notes) {
     std::map<std::uint64_t, OverlayAction> actions;
     std::error_code ec;
-    if (!fs::is_directory(overlay, ec)) throw Error("Cannot read \"" + FullPathText(overlay) + "\": there is no such folder.");
+    if (!fs::is_directory(overlay, ec)) throw Error(ErrorCode::Missing, "Cannot read \"" + FullPathText(overlay) + "\": there is no such folder.");
     std::vector<fs::path> bodies;
     for (fs::directory_iterator it(overlay, ec), end; !ec && it != end; it.increment(ec)) bodies.push_back(it->path());
-    if (ec) throw Error("Cannot read the folder \"" + FullPathText(overlay) + "\": " + ec.message() + ".");
+    if (ec) throw Error(ErrorCode::Read, "Cannot read the folder \"" + FullPathText(overlay) + "\": " + ec.message() + ".");
     std::sort(bodies.begin(), bodies.end());
     for (const fs::path& bodyPath : bodies) {
         std::error_code typeError;
@@ -52,7 +52,7 @@ std::map<std::uint64_t, OverlayAction> ReadOverlay(const fs::path& overlay, std:
         const auto body = Number(bodyPath.filename().string(), kUopMaxBodyId);
         std::vector<fs::path> files;
         for (fs::directory_iterator it(bodyPath, ec), end; !ec && it != end; it.increment(ec)) files.push_back(it->path());
-        if (ec) throw Error("Cannot read the folder \"" + FullPathText(bodyPath) + "\": " + ec.message() + ".");
+        if (ec) throw Error(ErrorCode::Read, "Cannot read the folder \"" + FullPathText(bodyPath) + "\": " + ec.message() + ".");
         std::sort(files.begin(), files.end());
         for (const fs::path& file : files) {
             std::string name = file.filename().string();
@@ -74,12 +74,12 @@ std::map<std::uint64_t, OverlayAction> ReadOverlay(const fs::path& overlay, std:
 std::vector<std::uint8_t> ReadWhole(const fs::path& path, std::uint64_t limit) {
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
-    if (ec) throw Error("Cannot read \"" + FullPathText(path) + "\": " + ec.message() + ".");
-    if (size > limit) throw Error("Cannot read \"" + FullPathText(path) + "\": larger than an archive entry may be.");
+    if (ec) throw Error(ErrorCode::Read, "Cannot read \"" + FullPathText(path) + "\": " + ec.message() + ".");
+    if (size > limit) throw Error(ErrorCode::TooLarge, "Cannot read \"" + FullPathText(path) + "\": larger than an archive entry may be.");
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     std::ifstream in(path, std::ios::binary);
     in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!in || std::size_t(in.gcount()) != bytes.size()) throw Error("Cannot read \"" + FullPathText(path) + "\": reading failed.");
+    if (!in || std::size_t(in.gcount()) != bytes.size()) throw Error(ErrorCode::Read, "Cannot read \"" + FullPathText(path) + "\": reading failed.");
     return bytes;
 }
 
@@ -97,7 +97,7 @@ ArchiveMap MapArchive(const fs::path& path, const UopLimits& limits) {
     auto read = [&](std::uint64_t at, std::uint8_t* out, std::size_t n) {
         in.seekg(std::streamoff(at));
         in.read(reinterpret_cast<char*>(out), std::streamsize(n));
-        if (!in) throw Error("Cannot read \"" + FullPathText(path) + "\": it ends inside its table of entries.");
+        if (!in) throw Error(ErrorCode::Damaged, "Cannot read \"" + FullPathText(path) + "\": it ends inside its table of entries.");
     };
     std::uint8_t header[kUopHeaderSize];
     read(0, header, sizeof header);
@@ -107,12 +107,12 @@ ArchiveMap MapArchive(const fs::path& path, const UopLimits& limits) {
     std::vector<std::uint8_t> records;
     std::uint64_t blocks = 0;
     while (block != 0) {
-        if (++blocks > limits.MaxEntries) throw Error("\"" + FullPathText(path) + "\": its chain of blocks does not end.");
+        if (++blocks > limits.MaxEntries) throw Error(ErrorCode::Damaged, "\"" + FullPathText(path) + "\": its chain of blocks does not end.");
         map.LastBlock = block;
         std::uint8_t blockHeader[kUopBlockHeaderSize];
         read(block, blockHeader, sizeof blockHeader);
         const std::uint32_t count = ReadLe<std::uint32_t>(blockHeader);
-        if (count > limits.MaxBlockCapacity) throw Error("\"" + FullPathText(path) + "\": a block lists too many entries.");
+        if (count > limits.MaxBlockCapacity) throw Error(ErrorCode::Damaged, "\"" + FullPathText(path) + "\": a block lists too many entries.");
         records.resize(std::size_t(count) * kUopEntrySize);
         read(block + kUopBlockHeaderSize, records.data(), records.size());
         for (std::uint32_t i = 0; i < count; ++i) {
@@ -151,14 +151,14 @@ void WritePatched(const fs::path& source, const fs::path& target, std::uint64_t 
                   const std::vector<std::uint8_t>& tail) {
     std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.At < b.At; });
     std::ifstream in(source, std::ios::binary);
-    if (!in) throw Error("Cannot read \"" + FullPathText(source) + "\": the file cannot be opened.");
+    if (!in) throw Error(ErrorCode::Read, "Cannot read \"" + FullPathText(source) + "\": the file cannot be opened.");
     AtomicFileWriter out(target);
     std::vector<std::uint8_t> chunk(kCopyChunk);
     std::size_t nextEdit = 0;
     for (std::uint64_t at = 0; at < length;) {
         const std::size_t n = std::size_t(std::min<std::uint64_t>(kCopyChunk, length - at));
         in.read(reinterpret_cast<char*>(chunk.data()), std::streamsize(n));
-        if (std::size_t(in.gcount()) != n) throw Error("Cannot read \"" + FullPathText(source) + "\": it changed while being copied.");
+        if (std::size_t(in.gcount()) != n) throw Error(ErrorCode::Read, "Cannot read \"" + FullPathText(source) + "\": it changed while being copied.");
         // Edits never cross each other; one may cross a chunk's end.
         for (std::size_t e = nextEdit; e < edits.size() && edits[e].At < at + n; ++e) {
             const Edit& edit = edits[e];
@@ -187,11 +187,11 @@ PatchSummary PatchArchives(const fs::path& archiveFolder, const fs::path& overla
     if (!archives.empty()) guard.AddArchiveFolder(archiveFolder, archives.front());
     guard.AddLibrary(overlay);
     guard.CheckFolder(outDir);
-    if (archives.empty()) throw Error("\"" + FullPathText(archiveFolder) + "\" holds no AnimationFrame*.uop archive.");
+    if (archives.empty()) throw Error(ErrorCode::Missing, "\"" + FullPathText(archiveFolder) + "\" holds no AnimationFrame*.uop archive.");
 
     PatchSummary summary;
     std::map<std::uint64_t, OverlayAction> actions = ReadOverlay(overlay, summary.Lines);
-    if (actions.empty()) throw Error("\"" + FullPathText(overlay) + "\" holds no <body>/<NN>.bin action to patch in.");
+    if (actions.empty()) throw Error(ErrorCode::Missing, "\"" + FullPathText(overlay) + "\" holds no <body>/<NN>.bin action to patch in.");
 
     // Each action goes to the last archive that holds it (the one the game reads), else to the last archive.
     std::vector<UopArchive> opened;
@@ -210,7 +210,7 @@ PatchSummary PatchArchives(const fs::path& archiveFolder, const fs::path& overla
     std::error_code ec;
     fs::create_directories(outDir, ec);
     if (ec || !fs::is_directory(outDir))
-        throw Error("Cannot create folder \"" + FullPathText(outDir) + "\". " + (ec ? ec.message() : std::string("A file of that name is in the way")));
+        throw Error(ErrorCode::Write, "Cannot create folder \"" + FullPathText(outDir) + "\". " + (ec ? ec.message() : std::string("A file of that name is in the way")));
 
     for (std::size_t a = 0; a < archives.size(); ++a) {
         const ArchiveMap map = MapArchive(archives[a], limits);

@@ -36,10 +36,10 @@ BuildInput ReadFramesFolder(const fs::path& folder, const BuildInputOptions& opt
         if (extension == ".png") pictures.push_back(it->path());
         if (extension == ".json") jsons.push_back(it->path());
     }
-    if (ec) throw Error("Cannot read the folder \"" + FullPathText(folder) + "\": " + ec.message() + ".");
-    if (pictures.empty()) throw Error("\"" + FullPathText(folder) + "\" holds no PNG frames.");
+    if (ec) throw Error(ErrorCode::Read, "Cannot read the folder \"" + FullPathText(folder) + "\": " + ec.message() + ".");
+    if (pictures.empty()) throw Error(ErrorCode::Missing, "\"" + FullPathText(folder) + "\" holds no PNG frames.");
     if (pictures.size() > kMaxActionFrames)
-        throw Error("\"" + FullPathText(folder) + "\" holds more PNG frames than a BIN file holds (" + std::to_string(kMaxActionFrames) + ").");
+        throw Error(ErrorCode::TooLarge, "\"" + FullPathText(folder) + "\" holds more PNG frames than a BIN file holds (" + std::to_string(kMaxActionFrames) + ").");
     auto extra = [](const fs::path& p) { return p.filename().string().find("_dx_") != std::string::npos; };
     std::sort(pictures.begin(), pictures.end(), [&](const fs::path& a, const fs::path& b) {
         if (extra(a) != extra(b)) return extra(b);
@@ -54,7 +54,7 @@ BuildInput ReadFramesFolder(const fs::path& folder, const BuildInputOptions& opt
     std::optional<AnchorPoint> anchor = options.Anchor;
     if (jsons.size() > 1) {
         std::sort(jsons.begin(), jsons.end());
-        throw Error("\"" + FullPathText(folder) + "\" holds more than one JSON (" + jsons[0].filename().string() + ", " +
+        throw Error(ErrorCode::BadValue, "\"" + FullPathText(folder) + "\" holds more than one JSON (" + jsons[0].filename().string() + ", " +
                     jsons[1].filename().string() + "): keep only the one written with the frames.");
     }
     if (jsons.size() == 1) {
@@ -72,14 +72,14 @@ BuildInput ReadFramesFolder(const fs::path& folder, const BuildInputOptions& opt
         input.Box = fields.Box(json);
     }
     if (!anchor)
-        throw Error("\"" + FullPathText(folder) + "\" has no JSON beside the frames to say where the animation's origin lies: give --anchor X,Y.");
+        throw Error(ErrorCode::Missing, "\"" + FullPathText(folder) + "\" has no JSON beside the frames to say where the animation's origin lies: give --anchor X,Y.");
 
     std::int64_t pixels = 0;
     for (const fs::path& path : pictures) {
         Bitmap32 picture = ReadPngFile(path, options.Picture);
         pixels += std::int64_t(picture.Width) * picture.Height;
         if (pixels > options.MaxTotalPixels)
-            throw Error("\"" + FullPathText(folder) + "\": the frames hold more than " + std::to_string(options.MaxTotalPixels) + " pixels together.");
+            throw Error(ErrorCode::TooLarge, "\"" + FullPathText(folder) + "\": the frames hold more than " + std::to_string(options.MaxTotalPixels) + " pixels together.");
         input.Frames.push_back({FullPathText(path), std::move(picture), anchor->X, anchor->Y});
     }
     return input;

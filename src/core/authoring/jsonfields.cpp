@@ -6,7 +6,7 @@ namespace velmora {
 
 std::string Field(const std::string& where, const char* key) { return where.empty() ? key : where + "." + key; }
 
-void JsonFields::Fail(const std::string& what) const { throw Error(file_ + ": " + what); }
+void JsonFields::Fail(const std::string& what) const { throw Error(ErrorCode::Damaged, file_ + ": " + what); }
 
 InputJson JsonFields::Parse(std::string_view text) const {
     try {

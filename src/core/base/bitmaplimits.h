@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
+#include <string_view>
 
 namespace velmora {
 
@@ -14,13 +14,12 @@ struct BitmapLimits {
     std::int64_t MaxPixels = std::int64_t(64) * 1024 * 1024;
 };
 
-// Why a size is refused, or nothing when it fits.
-std::optional<std::string> SizeProblem(std::int64_t width, std::int64_t height, const BitmapLimits& limits);
-
 // "W x H pixels", as the refusals name a size.
 std::string SizeText(std::int64_t width, std::int64_t height);
 
-// Throws Error when the size exceeds the limits.
-void CheckBitmapSize(std::int64_t width, std::int64_t height, const BitmapLimits& limits = {});
+// Throws Error (TooLarge) when the size exceeds the limits: "<subject> is too large:
+// W x H pixels (<which limit>)".
+void CheckBitmapSize(std::int64_t width, std::int64_t height, const BitmapLimits& limits = {},
+                     std::string_view subject = "Picture");
 
 }  // namespace velmora

@@ -43,7 +43,7 @@ std::atomic<std::uint64_t> unfinishedFiles{0};
 
 void ThrowIfCancelled() {
     const std::atomic<bool>* flag = cancelFlag.load();
-    if (flag && flag->load()) throw WriteCancelled();
+    if (flag && flag->load()) throw CancelledError(kWriteStoppedText);
 }
 
 // Folders already cleared of dead processes' leftovers by this process.
@@ -136,12 +136,15 @@ AtomicFileWriter::AtomicFileWriter(const fs::path& path) : final_(path) {
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode))
-        throw Error("Cannot create file \"" + FullPathText(path) + "\". " + CauseText(EISDIR));
+        throw Error(ErrorCode::Write, "Cannot create file \"" + FullPathText(path) + "\". " + CauseText(EISDIR), path);
     if (exists && !S_ISREG(existing.st_mode)) {
         direct_ = true;
         temporary_ = target;
         fd_ = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd_ < 0) throw Error("Cannot create file \"" + FullPathText(path) + "\". " + CauseText(errno));
+        if (fd_ < 0) {
+            const int cause = errno;
+            throw Error(WriteErrorCode(cause), "Cannot create file \"" + FullPathText(path) + "\". " + CauseText(cause), path);
+        }
         return;
     }
 
@@ -157,7 +160,8 @@ AtomicFileWriter::AtomicFileWriter(const fs::path& path) : final_(path) {
         if (fd_ < 0) lastError = errno;
         if (fd_ < 0 && lastError != EEXIST) break;
     }
-    if (fd_ < 0) throw Error("Cannot create file \"" + FullPathText(path) + "\". " + CauseText(lastError));
+    if (fd_ < 0)
+        throw Error(WriteErrorCode(lastError), "Cannot create file \"" + FullPathText(path) + "\". " + CauseText(lastError), path);
     ++unfinishedFiles;
     // A replaced file keeps its permissions; a new one gets the usual 0666 less umask.
     if (exists) (void)::fchmod(fd_, existing.st_mode & 07777);
@@ -178,13 +182,14 @@ void AtomicFileWriter::Discard() noexcept {
 }
 
 void AtomicFileWriter::FailWriting(int errorNumber) {
-    const std::string text = "Cannot write file \"" + FullPathText(final_) + "\". " + CauseText(errorNumber ? errorNumber : EIO);
+    const int cause = errorNumber ? errorNumber : EIO;
+    const std::string text = "Cannot write file \"" + FullPathText(final_) + "\". " + CauseText(cause);
     Discard();
-    throw Error(text);
+    throw Error(WriteErrorCode(cause), text, final_);
 }
 
 void AtomicFileWriter::Write(std::span<const std::byte> bytes) {
-    if (fd_ < 0) throw Error("Cannot write file \"" + FullPathText(final_) + "\". It is already closed.");
+    if (fd_ < 0) throw Error(ErrorCode::Internal, "Cannot write file \"" + FullPathText(final_) + "\". It is already closed.", final_);
     CancelIfAsked();
     const std::optional<WriteFault> fault = CurrentFault();
     while (!bytes.empty()) {
@@ -204,16 +209,16 @@ void AtomicFileWriter::Write(std::span<const std::byte> bytes) {
 void AtomicFileWriter::CancelIfAsked() {
     try {
         ThrowIfCancelled();
-    } catch (const WriteCancelled&) {
+    } catch (const Error&) {
         Discard();
         throw;
     }
 }
 
 void AtomicFileWriter::WriteAt(std::uint64_t offset, std::span<const std::byte> bytes) {
-    if (fd_ < 0) throw Error("Cannot write file \"" + FullPathText(final_) + "\". It is already closed.");
+    if (fd_ < 0) throw Error(ErrorCode::Internal, "Cannot write file \"" + FullPathText(final_) + "\". It is already closed.", final_);
     if (offset > written_ || bytes.size() > written_ - offset)
-        throw Error("Cannot write file \"" + FullPathText(final_) + "\". A part past its end was to be replaced.");
+        throw Error(ErrorCode::Internal, "Cannot write file \"" + FullPathText(final_) + "\". A part past its end was to be replaced.", final_);
     CancelIfAsked();
     while (!bytes.empty()) {
         const std::size_t chunk = std::min<std::size_t>(bytes.size(), std::size_t(1) << 30);
@@ -227,7 +232,7 @@ void AtomicFileWriter::WriteAt(std::uint64_t offset, std::span<const std::byte> 
 
 void AtomicFileWriter::Flush() {
     if (flushed_) return;  // a group commit flushes what its members may have flushed before
-    if (fd_ < 0) throw Error("Cannot write file \"" + FullPathText(final_) + "\". It is already closed.");
+    if (fd_ < 0) throw Error(ErrorCode::Internal, "Cannot write file \"" + FullPathText(final_) + "\". It is already closed.", final_);
     CancelIfAsked();
     if (direct_) return;
     if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) FailWriting(errno);
@@ -238,7 +243,7 @@ void AtomicFileWriter::Flush() {
 }
 
 void AtomicFileWriter::Commit() {
-    if (fd_ < 0 && !flushed_) throw Error("Cannot write file \"" + FullPathText(final_) + "\". It is already closed.");
+    if (fd_ < 0 && !flushed_) throw Error(ErrorCode::Internal, "Cannot write file \"" + FullPathText(final_) + "\". It is already closed.", final_);
     CancelIfAsked();
     if (flushed_) {
         if (::rename(temporary_.c_str(), renameTo_.c_str()) != 0) FailWriting(errno);

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "core/base/cancel.h"
 #include "core/base/types.h"
 
 namespace velmora {
@@ -41,9 +42,9 @@ std::size_t RemoveDeadUnfinishedFiles(const std::filesystem::path& folder);
 // was. An existing device or pipe (/dev/null, a FIFO) is written directly: there is
 // nothing to rename over.
 //
-// Errors: "Cannot create file \"<full path>\". <cause>" when the file cannot be
-// created, "Cannot write file \"<full path>\". <cause>" when writing, flushing or
-// renaming fails; both name the final file.
+// Errors (code Write, or NoSpace for a full disk; File() the final file): "Cannot create
+// file \"<full path>\". <cause>" when the file cannot be created, "Cannot write file
+// \"<full path>\". <cause>" when writing, flushing or renaming fails.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(const std::filesystem::path& path);
@@ -93,12 +94,10 @@ void WriteWholeFile(const std::filesystem::path& path,
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 
 // Stopping every write of the process, for a signal: while the flag given here reads
-// true, AtomicFileWriter refuses to begin, go on or commit a file, throwing
-// WriteCancelled; the temporary goes as on any failure. nullptr (the default) stops nothing.
-class WriteCancelled : public Error {
-public:
-    WriteCancelled() : Error("Writing was stopped before the file was finished.") {}
-};
+// true, AtomicFileWriter refuses to begin, go on or commit a file, throwing an Error of
+// code Cancelled with this text; the temporary goes as on any failure. nullptr (the
+// default) stops nothing.
+inline constexpr const char* kWriteStoppedText = "Writing was stopped before the file was finished.";
 void SetWriteCancelFlag(const std::atomic<bool>* flag);
 
 // What the process has written: files put in place, and unfinished files that exist

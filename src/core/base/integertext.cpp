@@ -43,7 +43,7 @@ std::string NotAnIntegerMessage(std::string_view text) {
 
 std::int32_t StrToInt(std::string_view text) {
     if (auto value = TryStrToInt(text)) return *value;
-    throw Error(NotAnIntegerMessage(text));
+    throw Error(ErrorCode::BadValue, NotAnIntegerMessage(text));
 }
 
 }  // namespace velmora

@@ -14,7 +14,7 @@ bool IsNumeric(std::string_view text);
 // An optional sign, then decimal digits, fitting a signed 32-bit integer.
 std::optional<std::int32_t> TryStrToInt(std::string_view text);
 
-// As TryStrToInt; throws Error("'<text>' is not a valid integer value") otherwise.
+// As TryStrToInt; throws Error (BadValue) "'<text>' is not a valid integer value" otherwise.
 std::int32_t StrToInt(std::string_view text);
 
 // "'<text>' is not a valid integer value"

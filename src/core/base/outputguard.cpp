@@ -202,7 +202,7 @@ void OutputGuard::Check(const fs::path& output, std::string_view refusal) const 
         case Kind::InputFolder: what = "the input folder " + Quoted(hit->Shown) + ", which is only read"; break;
         case Kind::FolderOfInputFile: what = "the folder of the input file " + Quoted(hit->Shown) + ": give the output a folder of its own"; break;
     }
-    throw Error(std::string(refusal) + " " + Quoted(output) + ": " + why + what);
+    throw Error(ErrorCode::GuardRefused, std::string(refusal) + " " + Quoted(output) + ": " + why + what, output);
 }
 
 }  // namespace velmora

@@ -7,7 +7,7 @@
 // the output goes, walked upwards on the disk ("..") from the deepest folder of its
 // path that exists, so that no name of a protected folder is missed.
 //
-// Refusals are Error texts of one shape:
+// Refusals are Errors of code GuardRefused (File() the output) with texts of one shape:
 //   Cannot write "<output>": <why> <what>, which is <never written | only read>
 // where <why> is "it is", "it lies inside", "a link leads it into" or "another mount of
 // the same folder leads it into" (to, for files), and <what> names the input:

@@ -1,11 +1,12 @@
 // Shared value types of Velmora's core: pixels, bitmaps, palette entries and
-// frame records, plus the one error type the core raises.
+// frame records, plus the one error type the core raises (core/base/error.h).
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "core/base/error.h"
 
 namespace velmora {
 
@@ -51,12 +52,6 @@ struct TDrawFrame {
     std::int32_t DataOffset = 0;  // absolute file offset of the frame's run data
     std::int32_t Height = 0;
     std::int32_t Width = 0;
-};
-
-// Every failure the core reports to its caller; what() is the text shown to the user.
-class Error : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
 };
 
 }  // namespace velmora

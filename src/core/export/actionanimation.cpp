@@ -28,7 +28,7 @@ std::string RateText(double rate) {
 
 FrameTiming TimingForRate(std::int32_t framesPerSecond, const ActionLimits& limits) {
     if (framesPerSecond < 1 || framesPerSecond > limits.MaxFramesPerSecond)
-        throw Error("A frame rate of " + std::to_string(framesPerSecond) + " per second is not within 1 to " +
+        throw Error(ErrorCode::BadValue, "A frame rate of " + std::to_string(framesPerSecond) + " per second is not within 1 to " +
                     std::to_string(limits.MaxFramesPerSecond) + ".");
     FrameTiming timing;
     timing.GifDelay = std::max(kGifShortestDelay, (100 + framesPerSecond / 2) / framesPerSecond);
@@ -49,9 +49,9 @@ AnimationResult EncodeActionAnimation(const LoadedAnimation& anim, AnimationForm
                                       const AnimationOptions& options, const RenderSettings& settings,
                                       const ActionLimits& limits, const ActionProgress& progress) {
     if (options.Direction == kAllDirections)
-        throw Error("An animation shows one direction; choose one of 0 to 4.");
+        throw Error(ErrorCode::BadValue, "An animation shows one direction; choose one of 0 to 4.");
     if (options.Zoom < 1 || options.Zoom > limits.MaxZoom)
-        throw Error("A zoom of " + std::to_string(options.Zoom) + " is not within 1 to " +
+        throw Error(ErrorCode::BadValue, "A zoom of " + std::to_string(options.Zoom) + " is not within 1 to " +
                     std::to_string(limits.MaxZoom) + ".");
     AnimationResult result;
     result.Timing = TimingForRate(options.FramesPerSecond, limits);
@@ -59,7 +59,7 @@ AnimationResult EncodeActionAnimation(const LoadedAnimation& anim, AnimationForm
     const std::int64_t zoomedTotal = std::int64_t(plan.Canvas.Width) * plan.Canvas.Height * options.Zoom *
                                      options.Zoom * std::int64_t(plan.Slots.size());
     if (zoomedTotal > limits.MaxTotalPixels)
-        throw Error("The animation would hold " + std::to_string(zoomedTotal) + " pixels, more than " +
+        throw Error(ErrorCode::TooLarge, "The animation would hold " + std::to_string(zoomedTotal) + " pixels, more than " +
                     std::to_string(limits.MaxTotalPixels) + ".");
 
     // Frames are drawn as the encoder asks for them, one held at a time; the canvas

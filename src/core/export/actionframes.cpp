@@ -46,7 +46,7 @@ bool FitsAnimationCanvas(const FrameBox& box, const LoadedAnimation& anim, Canva
 
 std::vector<FrameSlot> SelectFrames(std::int32_t frameCount, std::int32_t direction) {
     if (direction != kAllDirections && (direction < 0 || direction >= kActionDirections))
-        throw Error("Direction " + std::to_string(direction) + " is not one of 0 to 4.");
+        throw Error(ErrorCode::BadValue, "Direction " + std::to_string(direction) + " is not one of 0 to 4.");
     const std::int32_t count = std::max(frameCount, 0);
     const std::int32_t perDirection = count / kActionDirections;
     std::vector<FrameSlot> slots;
@@ -62,7 +62,7 @@ std::vector<FrameSlot> SelectFrames(std::int32_t frameCount, std::int32_t direct
         return slots;
     }
     if (perDirection == 0)
-        throw Error("Direction " + std::to_string(direction) + " has no frames: the action has " + FramesText(count) +
+        throw Error(ErrorCode::BadValue, "Direction " + std::to_string(direction) + " has no frames: the action has " + FramesText(count) +
                     ", fewer than one for each of the five directions.");
     for (std::int32_t i = 0; i < perDirection; ++i) slots.push_back({direction * perDirection + i, direction, i});
     return slots;
@@ -119,7 +119,7 @@ Bitmap32 RenderOnCanvas(const LoadedAnimation& anim, const ActionPlan& plan, con
     const std::int32_t ox = std::int32_t(f.InitCoordsX) + c.AnchorX;
     const std::int32_t oy = std::int32_t(f.InitCoordsY) + c.AnchorY;
     if (ox < 0 || oy < 0 || ox + frame.Width > c.Width || oy + frame.Height > c.Height)
-        throw Error("Frame " + std::to_string(slot.FileIndex) + " does not lie on the planned canvas.");
+        throw Error(ErrorCode::Internal, "Frame " + std::to_string(slot.FileIndex) + " does not lie on the planned canvas.");
     for (std::int32_t y = 0; y < frame.Height; ++y) {
         const auto source = frame.Pixels.begin() + std::ptrdiff_t(y) * frame.Width;
         std::copy(source, source + frame.Width,
@@ -129,7 +129,7 @@ Bitmap32 RenderOnCanvas(const LoadedAnimation& anim, const ActionPlan& plan, con
 }
 
 void ReportProgress(const ActionProgress& progress, std::size_t done, std::size_t total) {
-    if (progress && !progress(done, total)) throw ActionCancelled();
+    if (progress && !progress(done, total)) throw CancelledError(kActionCancelledText);
 }
 
 std::vector<Bitmap32> RenderAllOnCanvas(const LoadedAnimation& anim, const ActionPlan& plan,
@@ -137,7 +137,7 @@ std::vector<Bitmap32> RenderAllOnCanvas(const LoadedAnimation& anim, const Actio
                                         const ActionProgress& progress) {
     const std::int64_t total = std::int64_t(plan.Canvas.Width) * plan.Canvas.Height * std::int64_t(plan.Slots.size());
     if (total > limits.MaxTotalPixels)
-        throw Error("The " + FramesText(std::int32_t(plan.Slots.size())) + " of " + std::to_string(plan.Canvas.Width) +
+        throw Error(ErrorCode::TooLarge, "The " + FramesText(std::int32_t(plan.Slots.size())) + " of " + std::to_string(plan.Canvas.Width) +
                     " x " + std::to_string(plan.Canvas.Height) + " pixels are more than " +
                     std::to_string(limits.MaxTotalPixels) + " pixels together.");
     std::vector<Bitmap32> pictures;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/cancel.h"
 #include "core/base/types.h"
 #include "core/format/animdata.h"
 #include "core/library/directions.h"
@@ -75,15 +76,12 @@ Bitmap32 RenderOnCanvas(const LoadedAnimation& anim, const ActionPlan& plan, con
                         const RenderSettings& settings, const ActionLimits& limits = {});
 
 // Called after each step of a long output with the steps done and the whole count;
-// returning false stops the work with ActionCancelled.
+// returning false stops the work with an Error of code Cancelled (kActionCancelledText).
 using ActionProgress = std::function<bool(std::size_t done, std::size_t total)>;
 
-class ActionCancelled : public Error {
-public:
-    ActionCancelled() : Error("The export was cancelled.") {}
-};
+inline constexpr const char* kActionCancelledText = "The export was cancelled.";
 
-// Calls `progress` (when set) and throws ActionCancelled when it answers false.
+// Calls `progress` (when set) and throws the Cancelled Error when it answers false.
 void ReportProgress(const ActionProgress& progress, std::size_t done, std::size_t total);
 
 // Every planned frame on the canvas, in plan order. Throws Error when all of them

@@ -25,7 +25,7 @@ void MakeParentFolder(const std::filesystem::path& file) {
     if (parent.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(parent, ec);
-    if (ec) throw Error("Cannot create folder \"" + FullPathText(parent) + "\". " + ec.message());
+    if (ec) throw Error(ErrorCode::Write, "Cannot create folder \"" + FullPathText(parent) + "\". " + ec.message());
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ std::string WriteActionOutput(const LoadedAnimation& anim, const ActionOrigin& o
                    (written.size() == 1 ? "picture" : "pictures") + " into " + Quoted(output) + ".";
         }
     }
-    throw Error("Unknown kind of output.");
+    throw Error(ErrorCode::Internal, "Unknown kind of output.");
 }
 
 }  // namespace velmora

@@ -27,7 +27,7 @@ struct ActionOutputRequest {
 };
 
 // Writes the output (making the folder of a chosen file when missing) and returns the
-// confirmation naming what was written. Throws Error (ActionCancelled when `progress`
+// confirmation naming what was written. Throws Error (code Cancelled when `progress`
 // answers false), before anything is written when the output lies in the library.
 std::string WriteActionOutput(const LoadedAnimation& anim, const ActionOrigin& origin, const RenderSettings& settings,
                               const ActionOutputRequest& request, const ActionProgress& progress = {});

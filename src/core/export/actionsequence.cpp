@@ -55,7 +55,7 @@ std::vector<std::filesystem::path> WriteFrameSequence(const LoadedAnimation& ani
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec || !std::filesystem::is_directory(folder))
-        throw Error("Cannot create folder \"" + FullPathText(folder) + "\". " +
+        throw Error(ErrorCode::Write, "Cannot create folder \"" + FullPathText(folder) + "\". " +
                     (ec ? ec.message() : std::string("A file of that name is in the way")));
 
     const std::string stem = OutputNameStem(origin);

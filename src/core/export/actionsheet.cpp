@@ -54,7 +54,7 @@ std::string ImageNameFor(const std::filesystem::path& pngPath, const std::filesy
 
 SpriteSheet PlanSpriteSheet(const LoadedAnimation& anim, const SheetOptions& options, const ActionLimits& limits) {
     if (options.Spacing < 0 || options.Spacing > limits.MaxSpacing)
-        throw Error("A spacing of " + std::to_string(options.Spacing) + " pixels is not within 0 to " +
+        throw Error(ErrorCode::BadValue, "A spacing of " + std::to_string(options.Spacing) + " pixels is not within 0 to " +
                     std::to_string(limits.MaxSpacing) + ".");
     const ActionPlan plan = PlanAction(anim, options.Direction, limits);
     SpriteSheet sheet;
@@ -198,7 +198,7 @@ void WriteSpriteSheet(const SpriteSheet& sheet, const ActionOrigin& origin, cons
     try {
         png = EncodePng(sheet.Picture, false, true, 0, compressionLevel, 0);
     } catch (const Error& e) {
-        throw Error(FullPathText(pngPath) + ": " + e.what());
+        throw e.Within(FullPathText(pngPath) + ": ", pngPath);
     }
     std::string json;
     if (!jsonPath.empty()) json = SpriteSheetJson(sheet, origin, settings, ImageNameFor(pngPath, jsonPath));

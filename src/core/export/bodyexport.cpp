@@ -64,7 +64,7 @@ public:
 
 private:
     void Export() {
-        if (!request_.Source || !request_.Index) throw Error("The export has no library to read");
+        if (!request_.Source || !request_.Index) throw Error(ErrorCode::Internal, "The export has no library to read");
         const std::int32_t bodyId = BodyIdOf(request_.BodyName);
         result_.Folder = request_.OutputRoot / fs::path(request_.BodyName);
         // Nothing the source reads is written, whatever way the export folder leads there.
@@ -92,9 +92,9 @@ private:
                     if (!ExportAction(planned)) return Cancel();
                     break;
                 case LoadStatus::ReadError:
-                    throw Error(planned.Load.Message);
+                    throw LoadFailure(planned.Load, planned.SourceName, {});
                 default:
-                    Log(planned.Load.LogLine);
+                    Log(planned.Load.Text());
                     break;
             }
             ++result_.Progress.ActionsDone;
@@ -138,7 +138,7 @@ private:
         try {
             DecodeFrame(planned.Animation, index, request_.Settings, frame_, request_.Limits);
         } catch (const Error& e) {
-            throw Error(planned.SourceName + ": " + e.what());
+            throw e.Within(planned.SourceName + ": ");
         }
         const fs::path file = result_.Folder / PictureName(slot, k);
         if (request_.Kind == ExportKind::MulPatcher) AppendIndexLines(slot, k, frame_.Width, index_);
@@ -159,10 +159,10 @@ private:
         std::error_code ec;
         fs::directory_iterator listing(path, ec);
         if (ec && ec != std::errc::no_such_file_or_directory)
-            throw Error("Cannot read folder \"" + EscapeControlCharacters(FullPathText(path)) + "\". " + ec.message());
+            throw Error(ErrorCode::Read, "Cannot read folder \"" + EscapeControlCharacters(FullPathText(path)) + "\". " + ec.message());
     }
 
-    bool CancelAsked() const { return observer_.Cancel && observer_.Cancel->load(std::memory_order_relaxed); }
+    bool CancelAsked() const { return observer_.Cancel.Requested(); }
 
     void Cancel() {
         Log(kExportCancelledLine);

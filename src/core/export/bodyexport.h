@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/cancel.h"
 #include "core/base/types.h"
 #include "core/format/animdata.h"
 #include "core/library/actiontables.h"
@@ -64,7 +65,7 @@ struct BodyExportObserver {
     std::function<void(const std::string& line)> LogLine;        // as each line is made
     std::function<void(const ExportProgress&)> Progress;          // first with the totals, before any file
     std::function<void(const ExportedFrame&, const ExportProgress&)> FrameWritten;
-    const std::atomic<bool>* Cancel = nullptr;                    // checked between two frames
+    CancelToken Cancel;                                           // checked between two frames
 };
 
 enum class ExportOutcome {

@@ -44,13 +44,13 @@ std::uint64_t PlannedLoadLength(const BodyExportRequest& request, std::int32_t b
     return total;
 }
 
-ExportPlan PlanBodyExport(const BodyExportRequest& request, std::int32_t bodyId, const std::atomic<bool>* cancel) {
+ExportPlan PlanBodyExport(const BodyExportRequest& request, std::int32_t bodyId, const CancelToken& cancel) {
     ExportPlan plan;
     plan.BodyId = bodyId;
     const std::int32_t slots =
         request.Kind == ExportKind::MulPatcher ? ActionSlotCount(bodyId) : kPlainExportSlots;
     for (std::int32_t action = 0; action * kDirections < slots; ++action) {
-        if (cancel && cancel->load(std::memory_order_relaxed)) {
+        if (cancel.Requested()) {
             plan.Cancelled = true;
             return plan;
         }

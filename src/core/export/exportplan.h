@@ -37,6 +37,6 @@ std::uint64_t PlannedLoadLength(const BodyExportRequest& request, std::int32_t b
 
 // Loads every source the export will take. A source that cannot be read ends the plan
 // there: it is the last action, and the export stops on it.
-ExportPlan PlanBodyExport(const BodyExportRequest& request, std::int32_t bodyId, const std::atomic<bool>* cancel);
+ExportPlan PlanBodyExport(const BodyExportRequest& request, std::int32_t bodyId, const CancelToken& cancel);
 
 }  // namespace velmora

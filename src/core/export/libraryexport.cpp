@@ -23,10 +23,10 @@ public:
     // Waits for body `turn`'s place and for room for `bytes` (or for no body to hold
     // any); gives up waiting when the export is cancelled, as the body will load nothing.
     // Returns what was taken, for Release.
-    std::uint64_t Take(std::size_t turn, std::uint64_t bytes, const std::atomic<bool>* cancel) {
+    std::uint64_t Take(std::size_t turn, std::uint64_t bytes, const CancelToken& cancel) {
         std::unique_lock lock(mutex_);
         for (;;) {
-            if (cancel && cancel->load()) return 0;
+            if (cancel.Requested()) return 0;
             if (turn == nextTurn_ && (held_ == 0 || bytes <= limit_ - std::min(held_, limit_))) break;
             changed_.wait_for(lock, std::chrono::milliseconds(100));
         }
@@ -64,7 +64,7 @@ struct SharedState {
     std::atomic<std::int64_t> FramesKnown{0};
 };
 
-void Work(const BodyExportRequest& base, const std::vector<std::string>& bodies, const std::atomic<bool>* cancel,
+void Work(const BodyExportRequest& base, const std::vector<std::string>& bodies, const CancelToken& cancel,
           SharedState& shared) {
     for (;;) {
         std::size_t body;

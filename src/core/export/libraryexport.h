@@ -25,7 +25,7 @@ struct LibraryExportObserver {
     std::function<void(std::size_t body, const BodyExportResult&)> BodyDone;
     // Runs on the calling thread about ten times a second while bodies are exporting.
     std::function<void(const LibraryExportProgress&)> Progress;
-    const std::atomic<bool>* Cancel = nullptr;  // checked between two frames of every body
+    CancelToken Cancel;  // checked between two frames of every body
 };
 
 struct LibraryExportSummary {

@@ -53,29 +53,31 @@ BinHeader ReadHeader(const std::uint8_t* p) {
     return h;
 }
 
-LoadResult Damaged(const std::string& what) { return {LoadStatus::Damaged, kDamagedPrefix + what, {}}; }
+LoadResult Damaged(const std::string& what) {
+    return {LoadStatus::Damaged, Error(ErrorCode::Damaged, kDamagedPrefix + what)};
+}
 
 // A header is trusted only once every region it names lies inside the buffer; the
-// counts then bound every allocation by the file's own size.
-std::optional<std::string> FindLayoutDamage(const BinHeader& h, std::int64_t fileLength, const BinLimits& limits) {
-    if (h.ColorCount < 0) return "negative palette size (ColorCount " + std::to_string(h.ColorCount) + ")";
-    if (h.FrameCount < 0) return "negative frame count (FrameCount " + std::to_string(h.FrameCount) + ")";
-    if (h.PaletteOffset < 0) return "negative palette offset (" + std::to_string(h.PaletteOffset) + ")";
-    if (h.FrameTableOffset < 0) return "negative frame table offset (" + std::to_string(h.FrameTableOffset) + ")";
-    if (h.PaletteEnd() > fileLength) return "palette reaches past the end of the file";
-    if (h.PixelBase() > fileLength) return "frame table reaches past the end of the file";
+// counts then bound every allocation by the file's own size. Nothing when it is.
+std::optional<LoadResult> FindLayoutDamage(const BinHeader& h, std::int64_t fileLength, const BinLimits& limits) {
+    if (h.ColorCount < 0) return Damaged("negative palette size (ColorCount " + std::to_string(h.ColorCount) + ")");
+    if (h.FrameCount < 0) return Damaged("negative frame count (FrameCount " + std::to_string(h.FrameCount) + ")");
+    if (h.PaletteOffset < 0) return Damaged("negative palette offset (" + std::to_string(h.PaletteOffset) + ")");
+    if (h.FrameTableOffset < 0) return Damaged("negative frame table offset (" + std::to_string(h.FrameTableOffset) + ")");
+    if (h.PaletteEnd() > fileLength) return Damaged("palette reaches past the end of the file");
+    if (h.PixelBase() > fileLength) return Damaged("frame table reaches past the end of the file");
     if (h.FileSize > fileLength)
-        return "header states " + std::to_string(h.FileSize) + " bytes but the file holds only " +
-               std::to_string(fileLength);
+        return Damaged("header states " + std::to_string(h.FileSize) + " bytes but the file holds only " +
+               std::to_string(fileLength));
     if (h.FileSize < h.PixelBase())
-        return "pixel stream ends (FileSize " + std::to_string(h.FileSize) + ") before it begins (" +
-               std::to_string(h.PixelBase()) + ")";
+        return Damaged("pixel stream ends (FileSize " + std::to_string(h.FileSize) + ") before it begins (" +
+               std::to_string(h.PixelBase()) + ")");
     if (h.FileSize > limits.MaxFileSize)
-        return "header states " + std::to_string(h.FileSize) + " bytes, more than the " +
-               std::to_string(limits.MaxFileSize) + " bytes a BIN animation may hold";
+        return Damaged("header states " + std::to_string(h.FileSize) + " bytes, more than the " +
+               std::to_string(limits.MaxFileSize) + " bytes a BIN animation may hold");
     if (h.PaletteEnd() > limits.MaxFileSize)
-        return "palette ends at byte " + std::to_string(h.PaletteEnd()) + ", past the " +
-               std::to_string(limits.MaxFileSize) + " bytes a BIN animation may hold";
+        return Damaged("palette ends at byte " + std::to_string(h.PaletteEnd()) + ", past the " +
+               std::to_string(limits.MaxFileSize) + " bytes a BIN animation may hold");
     return std::nullopt;
 }
 
@@ -178,13 +180,13 @@ LoadResult Parse(ByteSource& source, LoadedAnimation& anim, const BinLimits& lim
     if (!source.ReadAt(0, std::span(head, headLength))) throw ShortRead{};
     // Fewer than four bytes cannot show a magic at all: that is a truncated file.
     if (headLength >= sizeof(kMagic) && std::memcmp(head, kMagic, sizeof(kMagic)) != 0)
-        return {LoadStatus::NotAnimation, kNotBinFileLine, {}};
+        return {LoadStatus::NotAnimation, Error(ErrorCode::NotABin, kNotBinFileLine)};
     if (headLength < kBinHeaderSize)
         return Damaged("file is shorter than its " + std::to_string(kBinHeaderSize) + "-byte header (" +
                        std::to_string(length) + " bytes)");
 
     const BinHeader h = ReadHeader(head);
-    if (auto damage = FindLayoutDamage(h, length, limits)) return Damaged(*damage);
+    if (auto damage = FindLayoutDamage(h, length, limits)) return *damage;
 
     LoadedAnimation next;
     next.MainInitX = h.MainInitX;
@@ -206,15 +208,16 @@ LoadResult Parse(ByteSource& source, LoadedAnimation& anim, const BinLimits& lim
     if (!source.ReadAt(next.PixelBase, std::span(next.PixelData))) throw ShortRead{};
 
     anim = std::move(next);
-    return {LoadStatus::Loaded, {}, {}};
+    return {LoadStatus::Loaded, std::nullopt};
 }
 
 std::string CannotReadMessage(const std::filesystem::path& path, const std::string& cause) {
     return "Cannot read file \"" + path.string() + "\". " + cause;
 }
 
-LoadResult ReadError(const std::filesystem::path& path, const std::string& cause) {
-    return {LoadStatus::ReadError, {}, CannotReadMessage(path, cause)};
+LoadResult ReadError(const std::filesystem::path& path, const std::string& cause,
+                     ErrorCode code = ErrorCode::Read) {
+    return {LoadStatus::ReadError, Error(code, CannotReadMessage(path, cause), path)};
 }
 
 struct FileCloser {
@@ -247,7 +250,8 @@ LoadResult LoadBinFile(const std::filesystem::path& path, LoadedAnimation& anim,
     const std::uintmax_t length = std::filesystem::file_size(path, ec);
     if (ec) return ReadError(path, ec.message());
     if (length > kMaxBinFileLength)
-        return ReadError(path, "The file is too large to be a BIN animation (" + std::to_string(length) + " bytes).");
+        return ReadError(path, "The file is too large to be a BIN animation (" + std::to_string(length) + " bytes).",
+                         ErrorCode::TooLarge);
 
     int fd;
     do {
@@ -258,13 +262,32 @@ LoadResult LoadBinFile(const std::filesystem::path& path, LoadedAnimation& anim,
 
     FileSource source(fd, std::int64_t(length));
     try {
-        return Parse(source, anim, limits);
+        LoadResult result = Parse(source, anim, limits);
+        if (result.Failure) result.Failure = result.Failure->Within("", path);
+        return result;
     } catch (const ShortRead&) {
         return ReadError(path, source.LastError() ? std::strerror(source.LastError())
                                                   : "The file became shorter while it was read.");
     } catch (const std::bad_alloc&) {
-        return ReadError(path, "Not enough memory.");
+        return ReadError(path, "Not enough memory.", ErrorCode::OutOfMemory);
     }
+}
+
+Error LoadFailure(const LoadResult& result, const std::string& name, const std::string& missing) {
+    switch (result.Status) {
+        case LoadStatus::NoFile:
+            return Error(ErrorCode::Missing, name + ": " + missing, name);
+        case LoadStatus::NotAnimation:
+        case LoadStatus::Damaged:
+            if (result.Failure) return result.Failure->Within(name + ": ", name);
+            break;
+        case LoadStatus::ReadError:
+            if (result.Failure) return *result.Failure;
+            break;
+        case LoadStatus::Loaded:
+            break;
+    }
+    return Error(ErrorCode::Internal, name + ": cannot be loaded", name);
 }
 
 }  // namespace velmora

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -44,16 +45,26 @@ struct LoadedAnimation {
 enum class LoadStatus {
     Loaded,        // the animation was replaced
     NoFile,        // nothing exists at the path (or it is a folder): silent
-    NotAnimation,  // wrong magic: LogLine is "This is not UOSA BIN file!"
-    Damaged,       // layout broken: LogLine starts "Damaged UOSA BIN file: "
-    ReadError,     // the file exists but could not be read: Message names the file
+    NotAnimation,  // wrong magic: the text is "This is not UOSA BIN file!" (NotABin)
+    Damaged,       // layout broken: the text starts "Damaged UOSA BIN file: " (Damaged)
+    ReadError,     // the file exists but could not be read: the text names the file (Read, or
+                   // the archive's own code for an action inside one)
 };
 
+// A load's outcome: callers that go on past a rejected file (the window's log, the folder
+// exports) branch on Status; the Error says why whenever the file was there but not loaded.
 struct LoadResult {
     LoadStatus Status = LoadStatus::NoFile;
-    std::string LogLine;  // the line for the log memo, for NotAnimation and Damaged
-    std::string Message;  // error text for ReadError
+    std::optional<Error> Failure;  // for NotAnimation, Damaged and ReadError
+
+    // For NotAnimation and Damaged, the line for the log memo; else the error's text.
+    std::string Text() const { return Failure ? std::string(Failure->what()) : std::string(); }
 };
+
+// The Error that ends a caller's work when the load did not succeed: a read error as the
+// loader told it, a rejected or damaged file as "<name>: <log line>", and nothing at the
+// path as "<name>: <missing>" (Missing).
+Error LoadFailure(const LoadResult& result, const std::string& name, const std::string& missing);
 
 inline constexpr const char* kNotBinFileLine = "This is not UOSA BIN file!";
 inline constexpr const char* kDamagedPrefix = "Damaged UOSA BIN file: ";

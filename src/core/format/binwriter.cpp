@@ -22,14 +22,14 @@ bool IsEdge(const BinCell& cell) { return !IsEmpty(cell) && cell.Weight > 0; }
 bool IsFull(const BinCell& cell) { return !IsEmpty(cell) && cell.Weight == 0; }
 
 void CheckGrid(const BinFrameContents& frame) {
-    if (frame.Width < 0 || frame.Height < 0) throw Error("BIN frame grid with a negative size");
+    if (frame.Width < 0 || frame.Height < 0) throw Error(ErrorCode::BadValue, "BIN frame grid with a negative size");
     if (frame.Cells.size() != std::size_t(frame.Width) * std::size_t(frame.Height))
-        throw Error("BIN frame grid holds " + std::to_string(frame.Cells.size()) +
+        throw Error(ErrorCode::BadValue, "BIN frame grid holds " + std::to_string(frame.Cells.size()) +
                                     " cells, expected " + std::to_string(frame.Width) + " x " +
                                     std::to_string(frame.Height));
     for (const BinCell& cell : frame.Cells)
         if (cell.Index > 255 || cell.Weight > kMaxWeight)
-            throw Error("BIN frame cell with index " + std::to_string(cell.Index) + " and weight " +
+            throw Error(ErrorCode::BadValue, "BIN frame cell with index " + std::to_string(cell.Index) + " and weight " +
                                         std::to_string(cell.Weight));
 }
 
@@ -89,7 +89,7 @@ std::vector<std::uint8_t> EncodeGrid(const BinFrameContents& frame) {
 
 std::int32_t CheckedInt32(std::size_t value, const char* what) {
     if (value > std::size_t(std::numeric_limits<std::int32_t>::max()))
-        throw Error(std::string("BIN file too large: ") + what);
+        throw Error(ErrorCode::TooLarge, std::string("BIN file too large: ") + what);
     return std::int32_t(value);
 }
 

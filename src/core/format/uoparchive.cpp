@@ -26,8 +26,9 @@ std::string Hex(std::uint64_t value) {
     return text;
 }
 
-[[noreturn]] void Fail(const std::filesystem::path& path, const std::string& cause) {
-    throw Error("UOP archive \"" + path.string() + "\": " + cause);
+[[noreturn]] void Fail(const std::filesystem::path& path, const std::string& cause,
+                       ErrorCode code = ErrorCode::Damaged) {
+    throw Error(code, "UOP archive \"" + path.string() + "\": " + cause, path);
 }
 
 }  // namespace
@@ -50,11 +51,11 @@ void ReadAt(int fd, const std::filesystem::path& path, std::uint64_t offset, std
         if (got < 0) {
             if (errno == EINTR) continue;
             Fail(path, "cannot read " + std::to_string(bytes.size()) + " bytes at " + Hex(offset) + ": " +
-                           std::strerror(errno));
+                           std::strerror(errno), ErrorCode::Read);
         }
         if (got == 0)
             Fail(path, "the file ended while reading " + std::to_string(bytes.size()) + " bytes at " + Hex(offset) +
-                           " (it was changed while open?)");
+                           " (it was changed while open?)", ErrorCode::Read);
         done += std::size_t(got);
     }
 }
@@ -80,7 +81,7 @@ void CheckEntry(const std::filesystem::path& path, const UopLimits& limits, std:
     if (e.CompressedLength > limits.MaxEntryLength || e.DecompressedLength > limits.MaxEntryLength)
         Fail(path, name + " is larger than the limit of " + std::to_string(limits.MaxEntryLength) + " bytes (" +
                        std::to_string(e.CompressedLength) + " compressed, " +
-                       std::to_string(e.DecompressedLength) + " decompressed)");
+                       std::to_string(e.DecompressedLength) + " decompressed)", ErrorCode::TooLarge);
     if (e.Compression == UopCompression::Stored && e.CompressedLength != e.DecompressedLength)
         Fail(path, name + " is stored but its lengths differ (" + std::to_string(e.CompressedLength) +
                        " stored, " + std::to_string(e.DecompressedLength) + " announced)");
@@ -94,11 +95,11 @@ UopArchive UopArchive::Open(const std::filesystem::path& path, const UopLimits& 
     archive.file_ = std::make_shared<FileHandle>();
     errno = 0;
     archive.file_->Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (archive.file_->Fd < 0) Fail(path, std::string("cannot open: ") + std::strerror(errno));
+    if (archive.file_->Fd < 0) Fail(path, std::string("cannot open: ") + std::strerror(errno), ErrorCode::Read);
     struct stat st {};
-    if (::fstat(archive.file_->Fd, &st) != 0) Fail(path, std::string("cannot read: ") + std::strerror(errno));
+    if (::fstat(archive.file_->Fd, &st) != 0) Fail(path, std::string("cannot read: ") + std::strerror(errno), ErrorCode::Read);
     // A pipe or a device could block or never end.
-    if (!S_ISREG(st.st_mode)) Fail(path, "it is not a regular file");
+    if (!S_ISREG(st.st_mode)) Fail(path, "it is not a regular file", ErrorCode::Read);
     const std::uint64_t fileLength = std::uint64_t(st.st_size);
     archive.fileLength_ = fileLength;
     const int fd = archive.file_->Fd;
@@ -114,7 +115,7 @@ UopArchive UopArchive::Open(const std::filesystem::path& path, const UopLimits& 
     const std::uint32_t announced = ReadLe<std::uint32_t>(header + 24);
     if (announced > limits.MaxEntries)
         Fail(path, "the header announces " + std::to_string(announced) + " entries, more than the limit of " +
-                       std::to_string(limits.MaxEntries));
+                       std::to_string(limits.MaxEntries), ErrorCode::TooLarge);
     if (firstBlock != 0 && (capacity == 0 || capacity > limits.MaxBlockCapacity))
         Fail(path, "the block capacity " + std::to_string(capacity) + " lies outside 1 to " +
                        std::to_string(limits.MaxBlockCapacity));
@@ -190,7 +191,7 @@ std::vector<std::uint8_t> UopArchive::Read(const UopEntry& entry) const {
     // or a lying length) from one that fits exactly, without ever holding more.
     std::vector<std::uint8_t> out(std::size_t(entry.DecompressedLength) + 1);
     z_stream z{};
-    if (inflateInit(&z) != Z_OK) Fail(path_, "cannot start zlib for " + name);
+    if (inflateInit(&z) != Z_OK) Fail(path_, "cannot start zlib for " + name, ErrorCode::Library);
     z.next_in = stored.data();
     z.avail_in = uInt(stored.size());
     z.next_out = out.data();

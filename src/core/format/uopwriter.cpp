@@ -82,8 +82,8 @@ std::uint64_t UopFileSink::Size() const { return file_.Written(); }
 
 UopStreamWriter::UopStreamWriter(UopSink& sink, std::size_t entryCount, const UopWriteOptions& options)
     : sink_(sink), entryCount_(entryCount), blockCapacity_(options.BlockCapacity) {
-    if (options.BlockCapacity == 0) throw Error("UOP block capacity must be at least 1");
-    if (entryCount > kMaxLength) throw Error("Too many entries for one UOP archive");
+    if (options.BlockCapacity == 0) throw Error(ErrorCode::BadValue, "UOP block capacity must be at least 1");
+    if (entryCount > kMaxLength) throw Error(ErrorCode::TooLarge, "Too many entries for one UOP archive");
     const std::uint64_t firstBlock = std::max<std::uint64_t>(options.FirstBlock, kUopHeaderSize);
     std::vector<std::uint8_t> header(kUopHeaderSize, 0);
     header[0] = 'M';
@@ -100,7 +100,7 @@ UopStreamWriter::UopStreamWriter(UopSink& sink, std::size_t entryCount, const Uo
 
 // Opens a block when the last one is full, and moves to the next table record.
 void UopStreamWriter::NextSlot() {
-    if (added_ >= entryCount_) throw Error("More UOP entries than the archive announced");
+    if (added_ >= entryCount_) throw Error(ErrorCode::Internal, "More UOP entries than the archive announced");
     const std::size_t inBlock = added_ % blockCapacity_;
     if (inBlock == 0) {
         const std::size_t count = std::min<std::size_t>(blockCapacity_, entryCount_ - added_);
@@ -141,7 +141,7 @@ std::uint64_t UopStreamWriter::StoreDeflated(const UopChunkReader& read, std::ui
                                              const std::string& name) {
     DeflateStream z;
     if (deflateInit(&z.Stream, Z_DEFAULT_COMPRESSION) != Z_OK)
-        throw Error("Cannot compress " + EntryText(name) + ": zlib could not start");
+        throw Error(ErrorCode::Library, "Cannot compress " + EntryText(name) + ": zlib could not start");
     z.Open = true;
     in_.resize(kChunk);
     out_.resize(kChunk);
@@ -159,7 +159,7 @@ std::uint64_t UopStreamWriter::StoreDeflated(const UopChunkReader& read, std::ui
             z.Stream.avail_out = uInt(out_.size());
             status = deflate(&z.Stream, end ? Z_FINISH : Z_NO_FLUSH);
             if (status == Z_STREAM_ERROR)
-                throw Error("Cannot compress " + EntryText(name) + " of " + std::to_string(length) + " bytes");
+                throw Error(ErrorCode::Library, "Cannot compress " + EntryText(name) + " of " + std::to_string(length) + " bytes");
             const std::size_t produced = out_.size() - z.Stream.avail_out;
             sink_.Write(std::span(out_.data(), produced));
             stored += produced;
@@ -178,7 +178,7 @@ void UopStreamWriter::Add(std::uint64_t hash, UopCompression compression, std::u
     std::uint64_t length = 0;
     const std::uint64_t stored = zlib ? StoreDeflated(read, length, name) : StorePlain(read, length);
     if (length > kMaxLength || stored > kMaxLength)
-        throw Error("UOP entry " + (name.empty() ? std::string() : EntryText(name) + " ") + "of " +
+        throw Error(ErrorCode::TooLarge, "UOP entry " + (name.empty() ? std::string() : EntryText(name) + " ") + "of " +
                     std::to_string(length) + " bytes is too large");
     std::uint8_t record[kUopEntrySize];
     WriteEntry(record, dataOffset, headerLength, std::uint32_t(stored), std::uint32_t(length), hash, zlib ? 1 : 0);
@@ -187,7 +187,7 @@ void UopStreamWriter::Add(std::uint64_t hash, UopCompression compression, std::u
 
 void UopStreamWriter::Finish() {
     if (added_ != entryCount_)
-        throw Error("The UOP archive announced " + std::to_string(entryCount_) + " entries but holds " +
+        throw Error(ErrorCode::Internal, "The UOP archive announced " + std::to_string(entryCount_) + " entries but holds " +
                     std::to_string(added_));
 }
 
@@ -201,7 +201,7 @@ void WriteEntries(UopSink& sink, const std::vector<UopInput>& entries, const Uop
             continue;
         }
         if (input.Bytes.size() > kMaxLength)
-            throw Error("UOP entry of " + std::to_string(input.Bytes.size()) + " bytes is too large");
+            throw Error(ErrorCode::TooLarge, "UOP entry of " + std::to_string(input.Bytes.size()) + " bytes is too large");
         writer.Add(input.Hash, input.Compression, input.HeaderLength, ReaderOf(input.Bytes));
     }
     writer.Finish();

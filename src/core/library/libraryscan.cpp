@@ -136,8 +136,9 @@ bool ScanBodyFolder(const fs::path& folder, std::int32_t bodyId, TreeNode& bodyN
         const std::string_view actionText = LeadingCharacters(bodyNode.Children.back().Text, 2);
         const std::optional<std::int32_t> action = TryStrToInt(actionText);
         if (!action) {
-            result.Error = NotAnIntegerMessage(EscapeControlCharacters(actionText));
             result.ErrorFile = folder / bodyNode.Children.back().Text;
+            result.Failure = Error(ErrorCode::BadValue, NotAnIntegerMessage(EscapeControlCharacters(actionText)),
+                                   result.ErrorFile);
             return false;
         }
         index.Mark(bodyId, *action);  // pairs outside the table have no cell

@@ -10,6 +10,8 @@
 
 #include "core/library/animindex.h"
 
+#include "core/base/error.h"
+
 namespace velmora {
 
 // A node of the library tree: level 0 body folders, level 1 action files.
@@ -22,8 +24,13 @@ struct ScanResult {
     std::vector<TreeNode> Roots;
     std::vector<std::string> Log;
     bool Completed = false;  // false when a file name stopped the scan
-    std::string Error;       // the stopping error's text, e.g. "'re' is not a valid integer value"
+    // Why the scan stopped: for a file name, BadValue "'re' is not a valid integer value";
+    // for an archive, the archive's own error.
+    std::optional<velmora::Error> Failure;
     std::filesystem::path ErrorFile;  // the file whose name stopped the scan
+
+    // The stopping error's text, empty when the scan completed.
+    std::string Text() const { return Failure ? std::string(Failure->what()) : std::string(); }
 };
 
 // The names a library gives a body's folder and an action's file: the body id with at

@@ -26,16 +26,16 @@ namespace {
 void RefuseLink(const fs::path& path) {
     std::error_code ec;
     if (fs::is_symlink(fs::symlink_status(path, ec)))
-        throw Error("Cannot write \"" + path.string() + "\": it is a link, and files are written only into the "
+        throw Error(ErrorCode::GuardRefused, "Cannot write \"" + path.string() + "\": it is a link, and files are written only into the "
                     "output folder");
 }
 
 void CreateFolder(const fs::path& path) {
     std::error_code ec;
     fs::create_directories(path, ec);
-    if (ec) throw Error("Cannot create folder \"" + path.string() + "\". " + ec.message());
+    if (ec) throw Error(ErrorCode::Write, "Cannot create folder \"" + path.string() + "\". " + ec.message());
     if (!fs::is_directory(path, ec))
-        throw Error("Cannot create folder \"" + path.string() + "\". A file of that name is in the way.");
+        throw Error(ErrorCode::Write, "Cannot create folder \"" + path.string() + "\". A file of that name is in the way.");
 }
 
 struct FileCloser {
@@ -50,19 +50,19 @@ public:
     EntryFile(const fs::path& path, std::uint64_t limit) : path_(path), limit_(limit) {
         std::error_code ec;
         if (!fs::is_regular_file(path, ec))
-            throw Error("Cannot read file \"" + path.string() + "\". It is not a regular file.");
+            throw Error(ErrorCode::Read, "Cannot read file \"" + path.string() + "\". It is not a regular file.");
         const std::uintmax_t length = fs::file_size(path, ec);
-        if (ec) throw Error("Cannot read file \"" + path.string() + "\". " + ec.message());
+        if (ec) throw Error(ErrorCode::Read, "Cannot read file \"" + path.string() + "\". " + ec.message());
         if (length > limit) TooLong(length);
         errno = 0;
         file_.reset(std::fopen(path.c_str(), "rb"));
-        if (!file_) throw Error("Cannot read file \"" + path.string() + "\". " + std::strerror(errno));
+        if (!file_) throw Error(ErrorCode::Read, "Cannot read file \"" + path.string() + "\". " + std::strerror(errno));
     }
 
     std::size_t Read(std::span<std::uint8_t> into) {
         const std::size_t got = std::fread(into.data(), 1, into.size(), file_.get());
         if (std::ferror(file_.get()))
-            throw Error("Cannot read file \"" + path_.string() + "\". The file could not be read whole.");
+            throw Error(ErrorCode::Read, "Cannot read file \"" + path_.string() + "\". The file could not be read whole.");
         read_ += got;
         if (read_ > limit_) TooLong(read_);
         return got;
@@ -70,7 +70,7 @@ public:
 
 private:
     [[noreturn]] void TooLong(std::uint64_t length) const {
-        throw Error("Cannot pack file \"" + path_.string() + "\": " + std::to_string(length) +
+        throw Error(ErrorCode::TooLarge, "Cannot pack file \"" + path_.string() + "\": " + std::to_string(length) +
                     " bytes, more than the limit of " + std::to_string(limit_));
     }
 
@@ -103,7 +103,7 @@ PackingSummary UnpackArchives(const std::vector<fs::path>& archives, const fs::p
     const UopAnimationSource source(outDir, archives, limits);
     AnimIndex index;
     const ScanResult scan = source.Scan(index);
-    if (!scan.Completed) throw Error(scan.Error);
+    if (!scan.Completed) throw scan.Failure.value_or(Error(ErrorCode::Internal, "The archives could not be read."));
     PackingSummary summary;
     // The scan's notes on the archives, without its AnimIndex and progress lines.
     for (const std::string& line : scan.Log)
@@ -142,7 +142,8 @@ PackingSummary PackLibrary(const fs::path& root, const fs::path& archive, UopCom
             stopped /= scan.Roots.back().Text;
             if (!scan.Roots.back().Children.empty()) stopped /= scan.Roots.back().Children.back().Text;
         }
-        throw Error(stopped.string() + ": " + scan.Error);
+        throw Error(scan.Failure ? scan.Failure->Code() : ErrorCode::Internal, stopped.string() + ": " + scan.Text(),
+                    stopped);
     }
 
     PackingSummary summary;

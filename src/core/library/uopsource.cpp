@@ -159,7 +159,7 @@ ScanResult UopAnimationSource::Scan(AnimIndex& index) const {
     try {
         contents = OpenContents(&result.Log);
     } catch (const Error& e) {
-        result.Error = e.what();
+        result.Failure = e;
         return result;
     }
     {
@@ -206,7 +206,7 @@ LoadResult UopAnimationSource::Load(std::string_view bodyName, std::string_view 
     try {
         bytes = ReadAction(bodyName, actionName);
     } catch (const Error& e) {
-        return {LoadStatus::ReadError, {}, e.what()};
+        return {LoadStatus::ReadError, e};
     }
     if (!bytes) return {};
     return ParseBinFile(*bytes, anim);

@@ -43,7 +43,7 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 
 std::int16_t Coordinate(std::int64_t value, const ActionPicture& frame, const char* what) {
     if (value < std::numeric_limits<std::int16_t>::min() || value > std::numeric_limits<std::int16_t>::max())
-        throw Error(frame.Name + ": the frame's " + what + " lies at " + std::to_string(value) +
+        throw Error(ErrorCode::TooLarge, frame.Name + ": the frame's " + what + " lies at " + std::to_string(value) +
                     " from the anchor, past the BIN format's coordinates -32768 to 32767.");
     return std::int16_t(value);
 }
@@ -51,7 +51,7 @@ std::int16_t Coordinate(std::int64_t value, const ActionPicture& frame, const ch
 FrameBox CropOf(const ActionPicture& frame, bool edges) {
     const Bitmap32& p = frame.Picture;
     if (p.Width < 0 || p.Height < 0 || p.Pixels.size() != std::size_t(p.Width) * std::size_t(p.Height))
-        throw Error(frame.Name + ": the picture holds " + std::to_string(p.Pixels.size()) + " pixels for a size of " +
+        throw Error(ErrorCode::BadValue, frame.Name + ": the picture holds " + std::to_string(p.Pixels.size()) + " pixels for a size of " +
                     std::to_string(p.Width) + " x " + std::to_string(p.Height) + ".");
     std::int32_t left = p.Width, right = -1, top = p.Height, bottom = -1;
     for (std::int32_t y = 0; y < p.Height; ++y) {
@@ -252,9 +252,9 @@ AnimationBox SmallestBox(const std::vector<FrameBox>& frames) {
 }  // namespace
 
 BuiltAction BuildActionBin(const std::vector<ActionPicture>& frames, const ActionBuildOptions& options) {
-    if (frames.empty()) throw Error("There are no frames to build an action from.");
+    if (frames.empty()) throw Error(ErrorCode::BadValue, "There are no frames to build an action from.");
     if (frames.size() > kMaxActionFrames)
-        throw Error(Count(frames.size(), "frame", "frames") + " are more than a BIN file holds (" +
+        throw Error(ErrorCode::TooLarge, Count(frames.size(), "frame", "frames") + " are more than a BIN file holds (" +
                     std::to_string(kMaxActionFrames) + ").");
     BuiltAction built;
     const std::size_t perDirection = frames.size() / 5;
@@ -262,7 +262,7 @@ BuiltAction BuildActionBin(const std::vector<ActionPicture>& frames, const Actio
         const std::string what =
             Count(frames.size(), "frame", "frames") + (frames.size() == 1 ? " is" : " are") + " not five directions of equal length";
         if (!options.AllowPartialDirections)
-            throw Error(what + " (" + frames.back().Name + " is the last); allow partial directions to build them anyway.");
+            throw Error(ErrorCode::BadValue, what + " (" + frames.back().Name + " is the last); allow partial directions to build them anyway.");
         built.Warnings.push_back(what + ": the exports will drop the " + Count(frames.size() - perDirection * 5, "frame", "frames") +
                                  " past the five directions.");
     }
@@ -298,7 +298,7 @@ BuiltAction BuildActionBin(const std::vector<ActionPicture>& frames, const Actio
         histogram.reserve(order.size());
         for (std::uint32_t rgb : order) histogram.push_back({rgb, counts[rgb]});
         palette = QuantizeColours(histogram, kMaxExactColours);
-        if (palette.empty()) throw Error("libimagequant gave an empty palette.");
+        if (palette.empty()) throw Error(ErrorCode::Library, "libimagequant gave an empty palette.");
         built.InputColours = order.size();
         built.Quantized = true;
         std::unordered_map<std::uint32_t, std::uint8_t> nearest;
@@ -334,7 +334,7 @@ BuiltAction BuildActionBin(const std::vector<ActionPicture>& frames, const Actio
     }
     built.File = BuildBinFile(contents);
     if (std::int64_t(built.File.size()) > options.MaxFileSize)
-        throw Error("The built file would be " + std::to_string(built.File.size()) + " bytes, more than the " +
+        throw Error(ErrorCode::TooLarge, "The built file would be " + std::to_string(built.File.size()) + " bytes, more than the " +
                     std::to_string(options.MaxFileSize) + " a BIN file may have.");
     return built;
 }

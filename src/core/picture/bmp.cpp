@@ -31,9 +31,9 @@ BmpSize CheckedBmpSize(const Bitmap32& bitmap) {
     if (bitmap.Empty()) return {std::max(bitmap.Width, 0), std::max(bitmap.Height, 0), 0};
     const std::uint64_t count = std::uint64_t(bitmap.Width) * std::uint64_t(bitmap.Height);
     if (kBmpHeaderSize + 4 * count > kMaxBmpFileSize)
-        throw Error("Bitmap of " + std::to_string(bitmap.Width) + " x " + std::to_string(bitmap.Height) +
+        throw Error(ErrorCode::TooLarge, "Bitmap of " + std::to_string(bitmap.Width) + " x " + std::to_string(bitmap.Height) +
                     " pixels is too large for a BMP file");
-    if (bitmap.Pixels.size() < count) throw Error("Bitmap holds fewer pixels than its size needs");
+    if (bitmap.Pixels.size() < count) throw Error(ErrorCode::BadValue, "Bitmap holds fewer pixels than its size needs");
     return {bitmap.Width, bitmap.Height, count};
 }
 

@@ -24,7 +24,7 @@ struct ResultFree {
 };
 
 void Check(liq_error error, const char* step) {
-    if (error != LIQ_OK) throw Error(std::string("libimagequant could not ") + step + " (error " + std::to_string(int(error)) + ")");
+    if (error != LIQ_OK) throw Error(ErrorCode::Library, std::string("libimagequant could not ") + step + " (error " + std::to_string(int(error)) + ")");
 }
 
 }  // namespace
@@ -32,10 +32,10 @@ void Check(liq_error error, const char* step) {
 std::vector<std::uint32_t> QuantizeColours(std::span<const ColourCount> histogram, std::size_t maxColours) {
     if (histogram.empty()) return {};
     std::unique_ptr<liq_attr, AttrFree> attr(liq_attr_create());
-    if (!attr) throw Error("libimagequant could not start");
+    if (!attr) throw Error(ErrorCode::Library, "libimagequant could not start");
     Check(liq_set_max_colors(attr.get(), int(std::min<std::size_t>(maxColours, 256))), "take the palette size");
     std::unique_ptr<liq_histogram, HistogramFree> hist(liq_histogram_create(attr.get()));
-    if (!hist) throw Error("libimagequant could not start a histogram");
+    if (!hist) throw Error(ErrorCode::Library, "libimagequant could not start a histogram");
 
     // Added in slices: the library takes an int count.
     constexpr std::size_t kSlice = 1 << 20;

@@ -215,19 +215,19 @@ private:
     }
     [[noreturn]] static void Fail(int error) {
         const char* text = GifErrorString(error);
-        throw Error(std::string("giflib could not write the animation: ") + (text ? text : "unknown error"));
+        throw Error(ErrorCode::Library, std::string("giflib could not write the animation: ") + (text ? text : "unknown error"));
     }
 
     GifFileType* gif_ = nullptr;
 };
 
 void CheckStream(const FrameStream& frames, std::int32_t delay) {
-    if (frames.Count == 0) throw Error("An animated GIF needs at least one frame.");
+    if (frames.Count == 0) throw Error(ErrorCode::BadValue, "An animated GIF needs at least one frame.");
     if (frames.Width <= 0 || frames.Height <= 0 || frames.Width > kGifMaxSide || frames.Height > kGifMaxSide)
-        throw Error("A GIF cannot hold a picture of " + std::to_string(frames.Width) + " x " +
+        throw Error(ErrorCode::TooLarge, "A GIF cannot hold a picture of " + std::to_string(frames.Width) + " x " +
                     std::to_string(frames.Height) + " pixels.");
     if (delay < 1 || delay > kGifMaxDelay)
-        throw Error("A GIF frame delay of " + std::to_string(delay) + " hundredths of a second is not within 1 to " +
+        throw Error(ErrorCode::BadValue, "A GIF frame delay of " + std::to_string(delay) + " hundredths of a second is not within 1 to " +
                     std::to_string(kGifMaxDelay) + ".");
 }
 
@@ -236,7 +236,7 @@ const Bitmap32& CheckedFrame(const FrameStream& frames, std::size_t index) {
     const Bitmap32& frame = frames.Frame(index);
     if (frame.Width != frames.Width || frame.Height != frames.Height ||
         frame.Pixels.size() != std::size_t(frames.Width) * std::size_t(frames.Height))
-        throw Error("The frames of an animated GIF must all be " + std::to_string(frames.Width) + " x " +
+        throw Error(ErrorCode::BadValue, "The frames of an animated GIF must all be " + std::to_string(frames.Width) + " x " +
                     std::to_string(frames.Height) + " pixels.");
     return frame;
 }
@@ -273,7 +273,7 @@ std::vector<std::uint8_t> EncodeAnimatedGif(const FrameStream& frames, std::int3
         }
         writer.Close();
     } catch (const std::bad_alloc&) {
-        throw Error("Not enough memory to encode the animated GIF.");
+        throw Error(ErrorCode::OutOfMemory, "Not enough memory to encode the animated GIF.");
     }
     return bytes;
 }

@@ -48,7 +48,7 @@ class PngSink {
 public:
     virtual ~PngSink() = default;
     virtual bool Append(const png_byte* data, std::size_t length) noexcept = 0;
-    std::optional<std::string> Failure;  // the text to report, when Append failed
+    std::optional<Error> Failure;  // what to report, when Append failed
 };
 
 class MemorySink final : public PngSink {
@@ -59,7 +59,7 @@ public:
             bytes_.insert(bytes_.end(), data, data + length);
             return true;
         } catch (...) {
-            Failure = "Not enough memory to encode the picture as PNG.";
+            Failure = Error(ErrorCode::OutOfMemory, "Not enough memory to encode the picture as PNG.");
             return false;
         }
     }
@@ -75,11 +75,14 @@ public:
         try {
             file_.Write(std::as_bytes(std::span(data, length)));
             return true;
+        } catch (const Error& e) {
+            Failure = e;
+            return false;
         } catch (const std::exception& e) {
-            Failure = e.what();
+            Failure = Error(ErrorCode::Write, e.what());
             return false;
         } catch (...) {
-            Failure = "Cannot write the PNG file.";
+            Failure = Error(ErrorCode::Write, "Cannot write the PNG file.");
             return false;
         }
     }
@@ -236,13 +239,15 @@ bool UsableBitmap(const Bitmap32& bitmap) {
 
 void CheckEncodable(const Bitmap32& bitmap, int compressionLevel, int interlaceMethod) {
     if (bitmap.Empty())
-        throw Error("A picture of " + std::to_string(bitmap.Width) + " x " + std::to_string(bitmap.Height) +
-                    " pixels cannot be stored as PNG.");
-    if (!UsableBitmap(bitmap)) throw Error("The picture is too large to be stored as PNG.");
+        throw Error(ErrorCode::BadValue, "A picture of " + std::to_string(bitmap.Width) + " x " +
+                                             std::to_string(bitmap.Height) + " pixels cannot be stored as PNG.");
+    if (!UsableBitmap(bitmap)) throw Error(ErrorCode::TooLarge, "The picture is too large to be stored as PNG.");
     if (compressionLevel < 0 || compressionLevel > 9)
-        throw Error("PNG compression level " + std::to_string(compressionLevel) + " is not between 0 and 9.");
+        throw Error(ErrorCode::BadValue,
+                    "PNG compression level " + std::to_string(compressionLevel) + " is not between 0 and 9.");
     if (interlaceMethod != 0 && interlaceMethod != 1)
-        throw Error("PNG interlace method " + std::to_string(interlaceMethod) + " is neither 0 nor 1.");
+        throw Error(ErrorCode::BadValue,
+                    "PNG interlace method " + std::to_string(interlaceMethod) + " is neither 0 nor 1.");
 }
 
 // Encodes into the sink; throws Error with the sink's failure or libpng's refusal.
@@ -274,9 +279,9 @@ void Encode(const Bitmap32& bitmap, bool convertTo8Bit, bool transparent, std::u
             layout.Rows = {TrueColourRows::At, &trueColour};
         }
         if (!EncodeWithLibpng(layout, &sink))
-            throw Error(sink.Failure.value_or("libpng could not encode the picture."));
+            throw sink.Failure.value_or(Error(ErrorCode::Library, "libpng could not encode the picture."));
     } catch (const std::bad_alloc&) {
-        throw Error("Not enough memory to encode the picture as PNG.");
+        throw Error(ErrorCode::OutOfMemory, "Not enough memory to encode the picture as PNG.");
     }
 }
 
@@ -306,7 +311,7 @@ void WritePngFile(const Bitmap32& bitmap, bool transparent, TColor32 transparent
         // Nothing is created for a picture that cannot be encoded.
         CheckEncodable(bitmap, compressionLevel, interlaceMethod);
     } catch (const Error& e) {
-        throw Error(FullPathText(fileName) + ": " + e.what());
+        throw e.Within(FullPathText(fileName) + ": ", fileName);
     }
     // The encoder writes straight into the file as the rows are compressed.
     AtomicFileWriter file(fileName);
@@ -315,7 +320,7 @@ void WritePngFile(const Bitmap32& bitmap, bool transparent, TColor32 transparent
         Encode(bitmap, false, transparent, SystemColourOf(transparentColor), compressionLevel, interlaceMethod, sink);
     } catch (const Error& e) {
         if (sink.Failure) throw;  // the writer's own text names the file
-        throw Error(FullPathText(fileName) + ": " + e.what());
+        throw e.Within(FullPathText(fileName) + ": ", fileName);
     }
     file.Commit();
 }

@@ -92,20 +92,20 @@ struct ReadStructs {
 
 Bitmap32 DecodePng(std::span<const std::uint8_t> bytes, const BitmapLimits& limits) {
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
-        throw Error("it is not a PNG picture (the PNG signature is missing)");
+        throw Error(ErrorCode::Damaged, "it is not a PNG picture (the PNG signature is missing)");
     ReadState state;
     state.Data = bytes.data();
     state.Size = bytes.size();
     ReadStructs structs;
     structs.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, FailReading, IgnoreWarning);
-    if (!structs.Png) throw Error("libpng could not start reading");
+    if (!structs.Png) throw Error(ErrorCode::Library, "libpng could not start reading");
     structs.Info = png_create_info_struct(structs.Png);
-    if (!structs.Info) throw Error("libpng could not start reading");
+    if (!structs.Info) throw Error(ErrorCode::Library, "libpng could not start reading");
     png_set_read_fn(structs.Png, &state, ReadFromMemory);
 
     const png_uint_32 maxSide = limits.MaxSide > 0 && limits.MaxSide < 0x7FFFFFFF ? png_uint_32(limits.MaxSide) : 0x7FFFFFFF;
     const Header header = ReadHeader(structs.Png, structs.Info, maxSide);
-    if (!header.Good) throw Error(std::string("it is not a PNG picture that can be read: ") + state.Message);
+    if (!header.Good) throw Error(ErrorCode::Damaged, std::string("it is not a PNG picture that can be read: ") + state.Message);
     CheckBitmapSize(header.Width, header.Height, limits);
 
     Bitmap32 bitmap;
@@ -116,25 +116,25 @@ Bitmap32 DecodePng(std::span<const std::uint8_t> bytes, const BitmapLimits& limi
     for (png_uint_32 y = 0; y < header.Height; ++y)
         rows[y] = reinterpret_cast<png_bytep>(bitmap.Pixels.data() + std::size_t(y) * header.Width);
     if (!ReadRows(structs.Png, rows.data()))
-        throw Error(std::string("it is not a PNG picture that can be read: ") + state.Message);
+        throw Error(ErrorCode::Damaged, std::string("it is not a PNG picture that can be read: ") + state.Message);
     return bitmap;
 }
 
 Bitmap32 ReadPngFile(const std::filesystem::path& path, const BitmapLimits& limits) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw Error("Cannot read \"" + FullPathText(path) + "\": the file cannot be opened.");
+    if (!in) throw Error(ErrorCode::Read, "Cannot read \"" + FullPathText(path) + "\": the file cannot be opened.", path);
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     // A picture within the limits compresses to far less than four bytes a pixel plus chunks.
     const std::uint64_t most = std::uint64_t(limits.MaxPixels) * 8 + (std::uint64_t(1) << 20);
-    if (!ec && size > most) throw Error("Cannot read \"" + FullPathText(path) + "\": the file is too large for a picture.");
+    if (!ec && size > most) throw Error(ErrorCode::TooLarge, "Cannot read \"" + FullPathText(path) + "\": the file is too large for a picture.", path);
     std::vector<std::uint8_t> bytes(ec ? 0 : std::size_t(size));
     in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (ec || std::size_t(in.gcount()) != bytes.size()) throw Error("Cannot read \"" + FullPathText(path) + "\": reading failed.");
+    if (ec || std::size_t(in.gcount()) != bytes.size()) throw Error(ErrorCode::Read, "Cannot read \"" + FullPathText(path) + "\": reading failed.", path);
     try {
         return DecodePng(bytes, limits);
     } catch (const Error& e) {
-        throw Error("Cannot read \"" + FullPathText(path) + "\": " + e.what() + ".");
+        throw Error(e.Code(), "Cannot read \"" + FullPathText(path) + "\": " + e.what() + ".", path);
     }
 }
 

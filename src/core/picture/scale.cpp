@@ -8,7 +8,7 @@
 namespace velmora {
 
 Bitmap32 ScaleNearest(const Bitmap32& bitmap, std::int32_t zoom, const BitmapLimits& limits) {
-    if (zoom < 1) throw Error("A zoom of " + std::to_string(zoom) + " is not a whole number from 1 up.");
+    if (zoom < 1) throw Error(ErrorCode::BadValue, "A zoom of " + std::to_string(zoom) + " is not a whole number from 1 up.");
     if (zoom == 1 || bitmap.Empty()) return bitmap;
     CheckBitmapSize(std::int64_t(bitmap.Width) * zoom, std::int64_t(bitmap.Height) * zoom, limits);
     Bitmap32 out;

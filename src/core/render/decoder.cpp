@@ -19,7 +19,7 @@ const TDrawFrame& FrameAt(const LoadedAnimation& anim, std::int32_t index) {
         const std::string frames = count == 0   ? "no frames"
                                    : count == 1 ? "1 frame"
                                                 : std::to_string(count) + " frames";
-        throw Error("Frame " + std::to_string(index) + " does not exist: the animation has " + frames);
+        throw Error(ErrorCode::BadValue, "Frame " + std::to_string(index) + " does not exist: the animation has " + frames);
     }
     return anim.DrawFrames[std::size_t(index)];
 }
@@ -170,11 +170,9 @@ void DecodeFrame(const LoadedAnimation& anim, std::int32_t index, const RenderSe
     const TDrawFrame& frame = FrameAt(anim, index);
     const std::int32_t width = std::abs(std::int32_t(frame.EndCoordsX) - std::int32_t(frame.InitCoordsX));
     const std::int32_t height = std::abs(std::int32_t(frame.EndCoordsY) - std::int32_t(frame.InitCoordsY));
-    if (const auto problem = SizeProblem(width, height, limits))
-        throw Error("Frame " + std::to_string(index) + " is too large: " + SizeText(width, height) + " (" + *problem +
-                    ")");
+    CheckBitmapSize(width, height, limits, "Frame " + std::to_string(index));
     if (!IsKnownBlendMode(settings.Mode))
-        throw Error("Unknown blend mode " + std::to_string(std::int32_t(settings.Mode)));
+        throw Error(ErrorCode::BadValue, "Unknown blend mode " + std::to_string(std::int32_t(settings.Mode)));
 
     // Every pixel is stored by the walk or cleared behind it, so a bitmap of the right
     // size is reused as it stands.

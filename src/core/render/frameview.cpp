@@ -9,7 +9,7 @@ namespace {
 
 const TDrawFrame& FrameAt(const LoadedAnimation& anim, std::int32_t index) {
     if (index < 0 || std::size_t(index) >= anim.DrawFrames.size())
-        throw Error("Frame " + std::to_string(index) + " is not in the loaded animation");
+        throw Error(ErrorCode::BadValue, "Frame " + std::to_string(index) + " is not in the loaded animation");
     return anim.DrawFrames[std::size_t(index)];
 }
 

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/errorcode.h"
 #include "../export/actionfixture.h"
 #include "../picture/builtreadback.h"
 #include "core/authoring/actioninput.h"
@@ -59,7 +60,7 @@ TEST(BuildInput, AFolderWithoutItsJsonTakesTheAnchorGiven) {
     ScratchFolder scratch;
     WriteFrameSequence(original, ActionOriginOfPath("lib/000400/04.bin"), kAllDirections, kAsTheyAre, scratch.Path());
     std::filesystem::remove(scratch.Path() / "000400_04.json");
-    EXPECT_THROW(ReadBuildInput(scratch.Path()), Error);
+    EXPECT_EQ(ThrownCode([&] { ReadBuildInput(scratch.Path()); }), ErrorCode::Missing);
     BuildInputOptions options;
     options.Anchor = AnchorPoint{-original.MainInitX, -original.MainInitY};
     const BuildInput read = ReadBuildInput(scratch.Path(), options);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 
+#include "support/errorcode.h"
 #include "../export/actionfixture.h"
 #include "core/authoring/archivepatch.h"
 #include "core/base/filewrite.h"
@@ -127,8 +128,8 @@ TEST(ArchivePatchRefusal, TheArchiveFolderAndTheOverlayAreNeverTheOutput) {
     }
     EXPECT_EQ(testing::ReadFileBytes(game / "AnimationFrame1.uop"), archiveBefore);
     EXPECT_FALSE(fs::exists(game / "inside"));
-    EXPECT_THROW(PatchArchives(scratch.Path() / "nothing", overlay, scratch.Path() / "o1"), Error);
-    EXPECT_THROW(PatchArchives(game, scratch.Path() / "nothing", scratch.Path() / "o2"), Error);
+    EXPECT_EQ(ThrownCode([&] { PatchArchives(scratch.Path() / "nothing", overlay, scratch.Path() / "o1"); }), ErrorCode::Missing);
+    EXPECT_EQ(ThrownCode([&] { PatchArchives(game, scratch.Path() / "nothing", scratch.Path() / "o2"); }), ErrorCode::Missing);
 }
 
 }  // namespace

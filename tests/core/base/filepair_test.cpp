@@ -10,6 +10,7 @@
 #include "core/base/filepair.h"
 #include "core/base/filewrite.h"
 #include "core/base/types.h"
+#include "support/errorcode.h"
 #include "support/folderfixture.h"
 
 namespace velmora {
@@ -54,7 +55,7 @@ TEST_F(FilePairTest, AFullDiskLeavesTheOldPairWhole) {
         SCOPED_TRACE(room);
         OldPair();
         SetWriteFaultForTesting(WriteFault{room, ENOSPC});
-        EXPECT_THROW(WritePair("new picture", "new description, longer"), Error);
+        EXPECT_EQ(ThrownCode([&] { WritePair("new picture", "new description, longer"); }), ErrorCode::NoSpace);
         SetWriteFaultForTesting(std::nullopt);
         ExpectOldPairAlone();
     }
@@ -73,7 +74,7 @@ TEST_F(FilePairTest, ASecondRenameThatFailsPutsTheFirstFileBack) {
         json.Write(Bytes("new description"));
         fs::remove(dir_ / "s.json");
         fs::create_directories(dir_ / "s.json" / "in the way");
-        EXPECT_THROW(CommitPair(png, json), Error);
+        EXPECT_EQ(ThrownCode([&] { CommitPair(png, json); }), ErrorCode::Write);
         if (oldPair) {
             EXPECT_EQ(Read(dir_ / "s.png"), "old picture");
         } else {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/base/filewrite.h"
+#include "support/errorcode.h"
 #include "support/folderfixture.h"
 #include "core/base/types.h"
 
@@ -91,6 +92,8 @@ TEST_F(AtomicFileWriterTest, AFolderUnderTheNameIsRefusedNamingIt) {
         WriteFileBytes(dir_ / "out.bmp", "x");
         FAIL() << "no error";
     } catch (const Error& e) {
+        EXPECT_EQ(e.Code(), ErrorCode::Write);
+        EXPECT_EQ(e.File(), dir_ / "out.bmp");
         EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + (dir_ / "out.bmp").string() + "\". Is a directory");
     }
     EXPECT_EQ(Names(), std::vector<std::string>{"out.bmp"});
@@ -147,16 +150,16 @@ TEST_F(AtomicFileWriterTest, AStopRequestEndsTheWriteAndRemovesItsTemporary) {
         file.Write(Bytes("new"));
         EXPECT_EQ(UnfinishedFileCount(), 1u);
         stop = true;
-        EXPECT_THROW(file.Write(Bytes(" and more")), WriteCancelled);
+        EXPECT_EQ(ThrownCode([&] { file.Write(Bytes(" and more")); }), ErrorCode::Cancelled);
         EXPECT_EQ(UnfinishedFileCount(), 0u);
     }
-    EXPECT_THROW(WriteFileBytes(dir_ / "b.png", "x"), WriteCancelled);
+    EXPECT_EQ(ThrownCode([&] { WriteFileBytes(dir_ / "b.png", "x"); }), ErrorCode::Cancelled);
     {
         stop = false;
         AtomicFileWriter file(dir_ / "c.png");
         file.Write(Bytes("x"));
         stop = true;
-        EXPECT_THROW(file.Commit(), WriteCancelled);
+        EXPECT_EQ(ThrownCode([&] { file.Commit(); }), ErrorCode::Cancelled);
     }
     SetWriteCancelFlag(nullptr);
     EXPECT_EQ(Names(), std::vector<std::string>{"keep.png"});
@@ -170,7 +173,7 @@ TEST_F(AtomicFileWriterTest, WriteAtReplacesOnlyWhatWasWritten) {
     AtomicFileWriter file(dir_ / "table.bin");
     file.Write(Bytes("....tail"));
     file.WriteAt(0, Bytes("head"));
-    EXPECT_THROW(file.WriteAt(6, Bytes("xyz")), Error);
+    EXPECT_EQ(ThrownCode([&] { file.WriteAt(6, Bytes("xyz")); }), ErrorCode::Internal);
     file.Commit();
     EXPECT_EQ(Read(dir_ / "table.bin"), "headtail");
 }

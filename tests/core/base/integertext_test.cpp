@@ -23,6 +23,7 @@ TEST(StrToInt, ErrorQuotesTheText) {
         StrToInt("re");
         FAIL();
     } catch (const Error& e) {
+        EXPECT_EQ(e.Code(), ErrorCode::BadValue);
         EXPECT_STREQ(e.what(), "'re' is not a valid integer value");
     }
 }

@@ -110,6 +110,8 @@ TEST_F(OutputGuardTest, RefusalNamesTheOutputTheInputAndWhatBecomesOfIt) {
         guard.CheckFolder(dir_ / "elsewhere/tolib/000100", "Cannot export into");
         ADD_FAILURE() << "let through";
     } catch (const Error& e) {
+        EXPECT_EQ(e.Code(), ErrorCode::GuardRefused);
+        EXPECT_EQ(e.File(), dir_ / "elsewhere/tolib/000100");
         EXPECT_EQ(std::string(e.what()), "Cannot export into \"" + Full("elsewhere/tolib/000100") +
                                              "\": a link leads it into the library \"" + Full("lib") +
                                              "\", which is never written");

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "support/errorcode.h"
 #include "../picture/animreadback.h"
 #include "actionfixture.h"
 #include "core/export/actionanimation.h"
@@ -41,8 +42,8 @@ TEST(FrameTiming, GifDelaysAreWholeHundredthsOfAtLeastTwo) {
         EXPECT_EQ(note.substr(0, c.NoteStart.size()), c.NoteStart);
         EXPECT_EQ(note.empty(), c.NoteStart.empty()) << note;
     }
-    EXPECT_THROW(TimingForRate(0), Error);
-    EXPECT_THROW(TimingForRate(101), Error);
+    EXPECT_EQ(ThrownCode([&] { TimingForRate(0); }), ErrorCode::BadValue);
+    EXPECT_EQ(ThrownCode([&] { TimingForRate(101); }), ErrorCode::BadValue);
 }
 
 struct AnimationCase {
@@ -157,7 +158,7 @@ TEST(ActionAnimation, RefusesOptionsOutsideTheirLimits) {
     }
     ActionLimits small;
     small.MaxTotalPixels = 2 * 40 * 40 * 4 - 1;  // two frames at zoom 2 need one pixel more
-    EXPECT_THROW(EncodeActionAnimation(ActionAnimation(), AnimationFormat::Gif, {0, 10, 2}, {}, small), Error);
+    EXPECT_EQ(ThrownCode([&] { EncodeActionAnimation(ActionAnimation(), AnimationFormat::Gif, {0, 10, 2}, {}, small); }), ErrorCode::TooLarge);
 }
 
 }  // namespace

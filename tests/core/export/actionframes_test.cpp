@@ -4,6 +4,7 @@
 #include <string>
 
 #include "actionfixture.h"
+#include "support/errorcode.h"
 #include "core/export/actionframes.h"
 #include "core/render/frameview.h"
 
@@ -100,7 +101,7 @@ TEST(PlanAction, RefusesACanvasOverTheLimits) {
     ActionLimits limits;
     limits.Bitmap.MaxSide = 45;
     EXPECT_NO_THROW(PlanAction(anim, 0, limits));
-    EXPECT_THROW(PlanAction(anim, kAllDirections, limits), Error);
+    EXPECT_EQ(ThrownCode([&] { PlanAction(anim, kAllDirections, limits); }), ErrorCode::TooLarge);
 }
 
 TEST(RenderOnCanvas, PlacesEveryFrameByItsCoordinatesAsTheFrameViewDoes) {
@@ -136,11 +137,13 @@ TEST(RenderAllOnCanvas, ReportsProgressAndStopsWhenAskedTo) {
     });
     EXPECT_EQ(all.size(), 10u);
     EXPECT_EQ(seen, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-    EXPECT_THROW(RenderAllOnCanvas(anim, plan, {}, {}, [](std::size_t done, std::size_t) { return done < 3; }),
-                 ActionCancelled);
+    EXPECT_EQ(ThrownCode([&] {
+                  RenderAllOnCanvas(anim, plan, {}, {}, [](std::size_t done, std::size_t) { return done < 3; });
+              }),
+              ErrorCode::Cancelled);
     ActionLimits small;
     small.MaxTotalPixels = 40 * 40 * 10 - 1;
-    EXPECT_THROW(RenderAllOnCanvas(anim, plan, {}, small), Error);
+    EXPECT_EQ(ThrownCode([&] { RenderAllOnCanvas(anim, plan, {}, small); }), ErrorCode::TooLarge);
 }
 
 TEST(ActionOrigin, ReadsBodyAndActionFromALibraryPath) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/errorcode.h"
 #include "../picture/pngreadback.h"
 #include "actionfixture.h"
 #include "core/base/filewrite.h"
@@ -107,7 +108,7 @@ TEST(FrameSequence, NamesTheFolderOrFileThatCannotBeWritten) {
     }
     // A direction beyond the frames is refused before the folder is made.
     const auto never = scratch.Path() / "never";
-    EXPECT_THROW(WriteFrameSequence(ActionAnimation({4}), {}, 1, {}, never), Error);
+    EXPECT_EQ(ThrownCode([&] { WriteFrameSequence(ActionAnimation({4}), {}, 1, {}, never); }), ErrorCode::BadValue);
     EXPECT_FALSE(std::filesystem::exists(never));
 }
 

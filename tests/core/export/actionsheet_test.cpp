@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/errorcode.h"
 #include "../picture/pngreadback.h"
 #include "actionfixture.h"
 #include "core/base/filewrite.h"
@@ -208,7 +209,7 @@ TEST(SpriteSheet, AFullDiskLeavesThePreviousPairWhole) {
     for (const std::uint64_t room : {std::uint64_t(0), std::min(pngSize, jsonSize), std::max(pngSize, jsonSize) - 1}) {
         SCOPED_TRACE(room);
         SetWriteFaultForTesting(WriteFault{room, ENOSPC});
-        EXPECT_THROW(write(), Error);
+        EXPECT_EQ(ThrownCode(write), ErrorCode::NoSpace);
         SetWriteFaultForTesting(std::nullopt);
         EXPECT_EQ(ReadFileBytes(png), oldPng);
         EXPECT_EQ(ReadFileBytes(json), oldJson);

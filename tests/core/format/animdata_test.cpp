@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/errorcode.h"
 #include "core/format/animdata.h"
 #include "core/format/binwriter.h"
 
@@ -98,7 +99,7 @@ TEST(ParseBinFile, ReadsEveryFieldOfAWrittenFile) {
     LoadedAnimation anim;
     const LoadResult r = ParseBinFile(BuildBinFile(layout), anim);
     ASSERT_EQ(r.Status, LoadStatus::Loaded);
-    EXPECT_TRUE(r.LogLine.empty());
+    EXPECT_FALSE(r.Failure.has_value());
     EXPECT_EQ(anim.MainInitX, -20);
     EXPECT_EQ(anim.MainInitY, -40);
     EXPECT_EQ(anim.MainEndX, 21);
@@ -224,7 +225,9 @@ TEST(ParseBinFile, RejectsAnyOtherMagic) {
         LoadedAnimation anim = before;
         const LoadResult r = ParseBinFile(file, anim);
         EXPECT_EQ(r.Status, LoadStatus::NotAnimation) << magic;
-        EXPECT_EQ(r.LogLine, "This is not UOSA BIN file!");
+        ASSERT_TRUE(r.Failure.has_value());
+        EXPECT_EQ(r.Failure->Code(), ErrorCode::NotABin);
+        EXPECT_EQ(r.Text(), "This is not UOSA BIN file!");
         ExpectSame(anim, before);
     }
     // Four bytes are enough to tell a stranger, however short the file.
@@ -302,8 +305,10 @@ TEST(ParseBinFile, RejectsEveryKindOfDamageWithoutTouchingTheAnimation) {
         LoadedAnimation anim = before;
         const LoadResult r = ParseBinFile(file, anim);
         EXPECT_EQ(r.Status, LoadStatus::Damaged);
-        EXPECT_EQ(r.LogLine.rfind("Damaged UOSA BIN file: ", 0), 0u) << r.LogLine;
-        EXPECT_NE(r.LogLine.find(c.Says), std::string::npos) << r.LogLine;
+        ASSERT_TRUE(r.Failure.has_value());
+        EXPECT_EQ(r.Failure->Code(), ErrorCode::Damaged);
+        EXPECT_EQ(r.Text().rfind("Damaged UOSA BIN file: ", 0), 0u) << r.Text();
+        EXPECT_NE(r.Text().find(c.Says), std::string::npos) << r.Text();
         ExpectSame(anim, before);
     }
 }
@@ -363,8 +368,7 @@ TEST_F(LoadBinFileTest, NothingAtThePathOrAFolderIsSilent) {
         LoadedAnimation anim = before;
         const LoadResult r = LoadBinFile(p, anim);
         EXPECT_EQ(r.Status, LoadStatus::NoFile) << p;
-        EXPECT_TRUE(r.LogLine.empty());
-        EXPECT_TRUE(r.Message.empty());
+        EXPECT_FALSE(r.Failure.has_value());
         ExpectSame(anim, before);
     }
 }
@@ -386,7 +390,10 @@ TEST_F(LoadBinFileTest, UnreadableFileIsAnErrorNamingIt) {
     LoadedAnimation anim = before;
     const LoadResult r = LoadBinFile(p, anim);
     EXPECT_EQ(r.Status, LoadStatus::ReadError);
-    EXPECT_EQ(r.Message, "Cannot read file \"" + p.string() + "\". Permission denied");
+    ASSERT_TRUE(r.Failure.has_value());
+    EXPECT_EQ(r.Failure->Code(), ErrorCode::Read);
+    EXPECT_EQ(r.Failure->File(), p);
+    EXPECT_EQ(r.Text(), "Cannot read file \"" + p.string() + "\". Permission denied");
     ExpectSame(anim, before);
 }
 
@@ -398,8 +405,9 @@ TEST_F(LoadBinFileTest, RefusesAFileTooLargeForAnyAnimationBeforeReadingIt) {
     LoadedAnimation anim;
     const LoadResult r = LoadBinFile(p, anim);
     EXPECT_EQ(r.Status, LoadStatus::ReadError);
-    EXPECT_NE(r.Message.find(p.string()), std::string::npos) << r.Message;
-    EXPECT_NE(r.Message.find("too large"), std::string::npos) << r.Message;
+    ASSERT_TRUE(r.Failure.has_value());
+    EXPECT_EQ(r.Failure->Code(), ErrorCode::TooLarge);
+    EXPECT_EQ(r.Failure->File(), p);
 }
 
 TEST_F(LoadBinFileTest, RefusesDevicesRatherThanReadingForever) {
@@ -407,7 +415,9 @@ TEST_F(LoadBinFileTest, RefusesDevicesRatherThanReadingForever) {
     LoadedAnimation anim;
     const LoadResult r = LoadBinFile("/dev/zero", anim);
     EXPECT_EQ(r.Status, LoadStatus::ReadError);
-    EXPECT_EQ(r.Message, "Cannot read file \"/dev/zero\". It is not a regular file.");
+    ASSERT_TRUE(r.Failure.has_value());
+    EXPECT_EQ(r.Failure->Code(), ErrorCode::Read);
+    EXPECT_EQ(r.Text(), "Cannot read file \"/dev/zero\". It is not a regular file.");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/errorcode.h"
 #include "core/format/animdata.h"
 #include "core/format/binwriter.h"
 #include "core/render/decoder.h"
@@ -174,10 +175,10 @@ TEST(EncodeFrameRuns, RawStreamStandsAsGiven) {
 }
 
 TEST(EncodeFrameRuns, RefusesGridsItCannotWrite) {
-    EXPECT_THROW(EncodeFrameRuns(Grid(2, 2, Line(3, Px(1)))), Error);
-    EXPECT_THROW(EncodeFrameRuns(Grid(-1, 2, {})), Error);
-    EXPECT_THROW(EncodeFrameRuns(Grid(1, 1, {Px(256)})), Error);
-    EXPECT_THROW(EncodeFrameRuns(Grid(1, 1, {Px(1, 16)})), Error);
+    EXPECT_EQ(ThrownCode([&] { EncodeFrameRuns(Grid(2, 2, Line(3, Px(1)))); }), ErrorCode::BadValue);
+    EXPECT_EQ(ThrownCode([&] { EncodeFrameRuns(Grid(-1, 2, {})); }), ErrorCode::BadValue);
+    EXPECT_EQ(ThrownCode([&] { EncodeFrameRuns(Grid(1, 1, {Px(256)})); }), ErrorCode::BadValue);
+    EXPECT_EQ(ThrownCode([&] { EncodeFrameRuns(Grid(1, 1, {Px(1, 16)})); }), ErrorCode::BadValue);
 }
 
 TEST(BuildBinFile, HonoursExplicitCornersAndStatesItsOwnLength) {

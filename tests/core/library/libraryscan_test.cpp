@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/errorcode.h"
 #include "core/library/libraryscan.h"
 
 namespace velmora {
@@ -71,7 +72,7 @@ TEST_F(LibraryScanTest, EmptyRootLogsFourLinesAndLeavesEverythingEmpty) {
     index_.Mark(5, 5);  // left over from an earlier load
     const ScanResult result = Scan();
     EXPECT_TRUE(result.Completed);
-    EXPECT_EQ(result.Error, "");
+    EXPECT_EQ(result.Text(), "");
     EXPECT_TRUE(result.Roots.empty());
     EXPECT_EQ(result.Log, (Lines{"Adding values into AnimIndex array ...", "Done.", "Loading animations ...", "Done."}));
     EXPECT_EQ(MarkedCells(index_), Cells{});
@@ -133,7 +134,9 @@ TEST_F(LibraryScanTest, FileWithoutLeadingNumberStopsTheScanKeepingItsOwnNode) {
     File("200/02.bin");
     const ScanResult result = Scan();
     EXPECT_FALSE(result.Completed);
-    EXPECT_EQ(result.Error, "'re' is not a valid integer value");
+    ASSERT_TRUE(result.Failure.has_value());
+    EXPECT_EQ(result.Failure->Code(), ErrorCode::BadValue);
+    EXPECT_EQ(result.Text(), "'re' is not a valid integer value");
     EXPECT_EQ(result.ErrorFile, root_ / "100" / "readme.txt");
     EXPECT_EQ(result.Log, (Lines{"Adding values into AnimIndex array ...", "Done.", "Loading animations ..."}));
     EXPECT_EQ(TreeLines(result), (Lines{"100", "  01.bin", "  readme.txt"}));
@@ -155,7 +158,7 @@ TEST_F(LibraryScanTest, StoppingErrorQuotesTheFirstTwoCharacters) {
         File(fs::path("100") / c.name);
         const ScanResult result = Scan();
         EXPECT_FALSE(result.Completed) << c.name;
-        EXPECT_EQ(result.Error, c.error) << c.name;
+        EXPECT_EQ(result.Text(), c.error) << c.name;
     }
 }
 
@@ -244,7 +247,7 @@ TEST_F(LibraryScanTest, LinksThatLeadNowhereOrBackAreLeftOutWithALogLine) {
     for (const BadLinkCase& c : cases) fs::create_symlink(c.Target, root_ / c.Link);
 
     const ScanResult result = Scan();
-    EXPECT_TRUE(result.Completed) << result.Error;
+    EXPECT_TRUE(result.Completed) << result.Text();
     EXPECT_EQ(TreeLines(result), (Lines{"400", "  02.bin"}));
     EXPECT_EQ(MarkedCells(index_), (Cells{{400, 2}}));
     for (const BadLinkCase& c : cases) {
@@ -289,7 +292,7 @@ TEST_F(LibraryScanTest, ControlCharactersInNamesAreEscapedInLogLines) {
     EXPECT_NE(std::find(result.Log.begin(), result.Log.end(), "Error in directory name: -anims\\nError in directory name: forged"),
               result.Log.end());
     EXPECT_NE(std::find(result.Log.begin(), result.Log.end(), "Error in directory name: -bad\\e[31m"), result.Log.end());
-    EXPECT_EQ(result.Error, "'\\n1' is not a valid integer value");
+    EXPECT_EQ(result.Text(), "'\\n1' is not a valid integer value");
 }
 
 TEST_F(LibraryScanTest, BodiesAreFoundByNumberAsTheTreeNamesThem) {

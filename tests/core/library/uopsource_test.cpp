@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/errorcode.h"
 #include "core/format/binwriter.h"
 #include "core/format/uophash.h"
 #include "core/format/uopwriter.h"
@@ -87,7 +88,7 @@ TEST_F(UopSourceTest, ArchivesGiveTheTreeIndexAndAnimationsOfTheExtractedTwin) {
     AnimIndex fromArchives, fromFolder;
     const ScanResult a = archives->Scan(fromArchives);
     const ScanResult f = folder->Scan(fromFolder);
-    ASSERT_TRUE(a.Completed) << a.Error;
+    ASSERT_TRUE(a.Completed) << a.Text();
     ASSERT_EQ(a.Roots.size(), f.Roots.size());
     for (std::size_t i = 0; i < a.Roots.size(); ++i) {
         EXPECT_EQ(a.Roots[i].Text, f.Roots[i].Text);
@@ -125,7 +126,7 @@ TEST_F(UopSourceTest, ALaterArchiveReplacesTheSameNameAndTheLogSaysSoOncePerArch
     const auto source = OpenAnimationSource(dir_ / "uop");
     AnimIndex index;
     const ScanResult scan = source->Scan(index);
-    ASSERT_TRUE(scan.Completed) << scan.Error;
+    ASSERT_TRUE(scan.Completed) << scan.Text();
     const std::vector<std::string> expected = {
         "Adding values into AnimIndex array ...", "Done.", "Loading animations ...",
         "AnimationFrame6.uop: 1 entry replaces that of an earlier archive",
@@ -146,7 +147,7 @@ TEST_F(UopSourceTest, NamesRepeatedInsideOneArchiveAreLoggedOncePerArchive) {
     const auto source = OpenAnimationSource(dir_ / "uop");
     AnimIndex index;
     const ScanResult scan = source->Scan(index);
-    ASSERT_TRUE(scan.Completed) << scan.Error;
+    ASSERT_TRUE(scan.Completed) << scan.Text();
     const std::vector<std::string> expected = {
         "Adding values into AnimIndex array ...", "Done.", "Loading animations ...",
         "AnimationFrame1.uop: 3 entries repeat the name of an earlier entry of the same archive; the last listed is used",
@@ -191,14 +192,16 @@ TEST_F(UopSourceTest, ADamagedArchiveStopsTheScanAndLoadsReportTheArchive) {
     AnimIndex index;
     const ScanResult scan = source->Scan(index);
     EXPECT_FALSE(scan.Completed);
-    EXPECT_NE(scan.Error.find(damaged.string()), std::string::npos) << scan.Error;
-    EXPECT_NE(scan.Error.find("the header is truncated"), std::string::npos) << scan.Error;
+    EXPECT_NE(scan.Text().find(damaged.string()), std::string::npos) << scan.Text();
+    EXPECT_NE(scan.Text().find("the header is truncated"), std::string::npos) << scan.Text();
     EXPECT_EQ(scan.Log.back(), "Loading animations ...");
 
     LoadedAnimation anim;
     const LoadResult load = source->Load(400, 4, anim);
     EXPECT_EQ(load.Status, LoadStatus::ReadError);
-    EXPECT_NE(load.Message.find(damaged.string()), std::string::npos) << load.Message;
+    ASSERT_TRUE(load.Failure.has_value());
+    EXPECT_EQ(load.Failure->Code(), ErrorCode::Damaged);
+    EXPECT_EQ(load.Failure->File(), damaged);
 }
 
 TEST_F(UopSourceTest, AnEntryThatIsNoAnimationIsReportedAsTheLoaderReportsAFile) {
@@ -208,7 +211,9 @@ TEST_F(UopSourceTest, AnEntryThatIsNoAnimationIsReportedAsTheLoaderReportsAFile)
     LoadedAnimation anim;
     const LoadResult load = source->Load(400, 4, anim);
     EXPECT_EQ(load.Status, LoadStatus::NotAnimation);
-    EXPECT_EQ(load.LogLine, "This is not UOSA BIN file!");
+    ASSERT_TRUE(load.Failure.has_value());
+    EXPECT_EQ(load.Failure->Code(), ErrorCode::NotABin);
+    EXPECT_EQ(load.Text(), "This is not UOSA BIN file!");
 }
 
 }  // namespace

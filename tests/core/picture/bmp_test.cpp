@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/errorcode.h"
 #include "core/base/lebytes.h"
 #include "core/picture/bmp.h"
 #include "support/filebytes.h"
@@ -89,8 +90,8 @@ TEST(EncodeBmp, EmptyBitmapIsTheHeaderAloneAndKeepsItsOtherSide) {
 
 TEST(EncodeBmp, RefusesSizesItCannotDescribeOrHold) {
     // 40000 x 40000 x 4 bytes does not fit the 32-bit size fields
-    EXPECT_THROW(EncodeBmp(Bitmap32{40000, 40000, {}}), Error);
-    EXPECT_THROW(EncodeBmp(Bitmap32{3, 2, std::vector<TColor32>(5)}), Error);
+    EXPECT_EQ(ThrownCode([&] { EncodeBmp(Bitmap32{40000, 40000, {}}); }), ErrorCode::TooLarge);
+    EXPECT_EQ(ThrownCode([&] { EncodeBmp(Bitmap32{3, 2, std::vector<TColor32>(5)}); }), ErrorCode::BadValue);
 }
 
 class BmpFileTest : public ::testing::Test {
@@ -144,7 +145,7 @@ TEST_F(BmpFileTest, RelativePathIsShownInFull) {
 
 TEST_F(BmpFileTest, OversizedBitmapCreatesNoFile) {
     const fs::path path = dir_ / "huge.bmp";
-    EXPECT_THROW(SaveBitmapAsBmp(Bitmap32{40000, 40000, {}}, path), Error);
+    EXPECT_EQ(ThrownCode([&] { SaveBitmapAsBmp(Bitmap32{40000, 40000, {}}, path); }), ErrorCode::TooLarge);
     EXPECT_FALSE(fs::exists(path));
 }
 

@@ -11,7 +11,7 @@ namespace velmora::testing {
 LoadedAnimation ParseBuilt(const std::vector<std::uint8_t>& bytes) {
     LoadedAnimation anim;
     const LoadResult result = ParseBinFile(bytes, anim);
-    EXPECT_EQ(result.Status, LoadStatus::Loaded) << result.LogLine;
+    EXPECT_EQ(result.Status, LoadStatus::Loaded) << result.Text();
     return anim;
 }
 

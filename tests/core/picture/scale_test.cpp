@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/errorcode.h"
 #include "core/picture/scale.h"
 
 namespace velmora {
@@ -20,9 +21,9 @@ TEST(ScaleNearest, EveryPixelBecomesASquareBlock) {
 
 TEST(ScaleNearest, RefusesAZoomBelowOneAndAResultOverTheLimits) {
     const Bitmap32 source{4, 4, std::vector<TColor32>(16, 7u)};
-    EXPECT_THROW(ScaleNearest(source, 0), Error);
-    EXPECT_THROW(ScaleNearest(source, -3), Error);
-    EXPECT_THROW(ScaleNearest(source, 5, BitmapLimits{16, 1000}), Error);
+    EXPECT_EQ(ThrownCode([&] { ScaleNearest(source, 0); }), ErrorCode::BadValue);
+    EXPECT_EQ(ThrownCode([&] { ScaleNearest(source, -3); }), ErrorCode::BadValue);
+    EXPECT_EQ(ThrownCode([&] { ScaleNearest(source, 5, BitmapLimits{16, 1000}); }), ErrorCode::TooLarge);
     EXPECT_NO_THROW(ScaleNearest(source, 4, BitmapLimits{16, 1000}));
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/errorcode.h"
 #include "core/base/types.h"
 #include "core/format/animdata.h"
 #include "core/render/blendmath.h"
@@ -325,7 +326,7 @@ TEST(DecodeBounds, FrameIndexOutsideTheAnimationIsAnError) {
         }
     }
     EXPECT_EQ(out.Pixels, std::vector<TColor32>{0x12345678u});
-    EXPECT_THROW(DecodeFrame(LoadedAnimation{}, 0, Settings(BlendMode::Normal), out), Error);
+    EXPECT_EQ(ThrownCode([&] { DecodeFrame(LoadedAnimation{}, 0, Settings(BlendMode::Normal), out); }), ErrorCode::BadValue);
 }
 
 TEST(DecodeBounds, OversizedFrameIsRefusedBeforeTheBitmapChanges) {
@@ -338,8 +339,8 @@ TEST(DecodeBounds, OversizedFrameIsRefusedBeforeTheBitmapChanges) {
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()).rfind("Frame 0 is too large: 65535 x 65535 pixels", 0), 0u) << e.what();
     }
-    EXPECT_THROW(DecodeFrame(anim, 1, Settings(BlendMode::Normal), out, BitmapLimits{4, 100}), Error);
-    EXPECT_THROW(DecodeFrame(anim, 1, Settings(BlendMode::Normal), out, BitmapLimits{100, 9}), Error);
+    EXPECT_EQ(ThrownCode([&] { DecodeFrame(anim, 1, Settings(BlendMode::Normal), out, BitmapLimits{4, 100}); }), ErrorCode::TooLarge);
+    EXPECT_EQ(ThrownCode([&] { DecodeFrame(anim, 1, Settings(BlendMode::Normal), out, BitmapLimits{100, 9}); }), ErrorCode::TooLarge);
     EXPECT_EQ(out.Pixels, std::vector<TColor32>{0x12345678u});
     DecodeFrame(anim, 1, Settings(BlendMode::Normal), out, BitmapLimits{5, 10});
     EXPECT_EQ(out.Pixels.size(), 10u);
@@ -348,17 +349,17 @@ TEST(DecodeBounds, OversizedFrameIsRefusedBeforeTheBitmapChanges) {
 TEST(DecodeBounds, UnknownBlendModeIsAnError) {
     const auto anim = MakeAnimation(kPlainPalette, {SizedFrame(1, 1, {0x01})});
     Bitmap32 out;
-    EXPECT_THROW(DecodeFrame(anim, 0, Settings(BlendMode(5)), out), Error);
+    EXPECT_EQ(ThrownCode([&] { DecodeFrame(anim, 0, Settings(BlendMode(5)), out); }), ErrorCode::BadValue);
     EXPECT_TRUE(out.Pixels.empty());
 }
 
 TEST(CheckBitmapSize, RefusesMoreThanEitherLimit) {
     EXPECT_NO_THROW(CheckBitmapSize(0, 0));
     EXPECT_NO_THROW(CheckBitmapSize(16384, 4096));  // exactly 64 Mpixel
-    EXPECT_THROW(CheckBitmapSize(16384, 4097), Error);
-    EXPECT_THROW(CheckBitmapSize(16385, 1), Error);
-    EXPECT_THROW(CheckBitmapSize(1, 16385), Error);
-    EXPECT_THROW(CheckBitmapSize(-1, 1), Error);
+    EXPECT_EQ(ThrownCode([&] { CheckBitmapSize(16384, 4097); }), ErrorCode::TooLarge);
+    EXPECT_EQ(ThrownCode([&] { CheckBitmapSize(16385, 1); }), ErrorCode::TooLarge);
+    EXPECT_EQ(ThrownCode([&] { CheckBitmapSize(1, 16385); }), ErrorCode::TooLarge);
+    EXPECT_EQ(ThrownCode([&] { CheckBitmapSize(-1, 1); }), ErrorCode::TooLarge);
     try {
         CheckBitmapSize(20000, 3);
         FAIL();

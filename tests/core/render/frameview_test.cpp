@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/errorcode.h"
 #include "core/format/binwriter.h"
 #include "core/render/frameview.h"
 
@@ -159,9 +160,9 @@ TEST(InformationLines, SizeWrapsAsA32BitProduct) {
 TEST(InformationLines, RefusesAnIndexOutsideTheFrames) {
     LoadedAnimation anim;
     anim.DrawFrames.resize(2);
-    EXPECT_THROW(InformationLines(anim, 2, 0, 0, {}), Error);
-    EXPECT_THROW(InformationLines(anim, -1, 0, 0, {}), Error);
-    EXPECT_THROW(PlaceOnCanvas(anim, 2, NumberedBitmap(1, 1), {1, 1}), Error);
+    EXPECT_EQ(ThrownCode([&] { InformationLines(anim, 2, 0, 0, {}); }), ErrorCode::BadValue);
+    EXPECT_EQ(ThrownCode([&] { InformationLines(anim, -1, 0, 0, {}); }), ErrorCode::BadValue);
+    EXPECT_EQ(ThrownCode([&] { PlaceOnCanvas(anim, 2, NumberedBitmap(1, 1), {1, 1}); }), ErrorCode::BadValue);
 }
 
 TEST(RenderFrameView, PlacesTheDecodedFrameAndListsItsLines) {
