@@ -40,8 +40,8 @@ std::optional<ActionBuildResult> RunActionBuild(const ActionBuildRequest& reques
                                                 const ActionBuildProgress& progress) {
     constexpr int kStages = 3;
     auto stage = [&progress](int done, const QString& text) { return !progress || progress(done, kStages, text); };
-    if (request.Input.trimmed().isEmpty()) throw velmora::Error("No input was chosen: a sheet's JSON or a folder of frames.");
-    if (request.Output.trimmed().isEmpty()) throw velmora::Error("No output was chosen.");
+    if (request.Input.trimmed().isEmpty()) throw velmora::Error(velmora::ErrorCode::BadValue, "No input was chosen: a sheet's JSON or a folder of frames.");
+    if (request.Output.trimmed().isEmpty()) throw velmora::Error(velmora::ErrorCode::BadValue, "No output was chosen.");
     const fs::path input = PathFromText(request.Input);
     const fs::path output = PathFromText(request.Output);
     velmora::BuildInputOptions inputOptions;
@@ -64,7 +64,7 @@ std::optional<ActionBuildResult> RunActionBuild(const ActionBuildRequest& reques
     if (output.has_parent_path()) {
         std::error_code ec;
         fs::create_directories(output.parent_path(), ec);
-        if (ec) throw velmora::Error("Cannot create folder \"" + output.parent_path().string() + "\". " + ec.message());
+        if (ec) throw velmora::Error(velmora::ErrorCode::Write, "Cannot create folder \"" + output.parent_path().string() + "\". " + ec.message());
     }
     velmora::WriteWholeFile(output, {std::as_bytes(std::span(built.File.data(), built.File.size()))});
     stage(3, QString());

@@ -102,16 +102,16 @@ std::vector<std::uint8_t> BuildActionFile(const DemoCreature& creature, const De
 void RefuseLink(const std::filesystem::path& path) {
     std::error_code ec;
     if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec)))
-        throw Error("Cannot write \"" + path.string() + "\": it is a link, and the demo library is written only "
+        throw Error(ErrorCode::GuardRefused, "Cannot write \"" + path.string() + "\": it is a link, and the demo library is written only "
                     "into its own folder");
 }
 
 void CreateFolder(const std::filesystem::path& path) {
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
-    if (ec) throw Error("Cannot create folder \"" + path.string() + "\". " + ec.message());
+    if (ec) throw Error(ErrorCode::Write, "Cannot create folder \"" + path.string() + "\". " + ec.message());
     if (!std::filesystem::is_directory(path, ec))
-        throw Error("Cannot create folder \"" + path.string() + "\". A file of that name is in the way.");
+        throw Error(ErrorCode::Write, "Cannot create folder \"" + path.string() + "\". A file of that name is in the way.");
 }
 
 }  // namespace

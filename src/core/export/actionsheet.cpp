@@ -170,7 +170,7 @@ void DrawAndWriteSpriteSheet(const LoadedAnimation& anim, const SheetOptions& op
                     CopyInto(RenderOnCanvas(anim, plan, cell.Slot, settings, limits), cell.X, 0, strip);
                 } catch (const Error& e) {
                     if (inputName.empty()) throw;
-                    throw Error(inputName + ": " + e.what());
+                    throw e.Within(inputName + ": ");
                 }
                 ReportProgress(progress, ++drawnCells, sheet.Cells.size());
             }

@@ -328,10 +328,10 @@ void WritePngFile(const Bitmap32& bitmap, bool transparent, TColor32 transparent
 void WritePngRows(std::int32_t width, std::int32_t height, const PngRowSource& rows, AtomicFileWriter& file,
                   int compressionLevel) {
     if (width <= 0 || height <= 0 || std::uint64_t(width) * std::uint64_t(height) > std::numeric_limits<std::size_t>::max() / 4)
-        throw Error(FullPathText(file.FinalPath()) + ": A picture of " + std::to_string(width) + " x " + std::to_string(height) +
+        throw Error(ErrorCode::BadValue, FullPathText(file.FinalPath()) + ": A picture of " + std::to_string(width) + " x " + std::to_string(height) +
                     " pixels cannot be stored as PNG.");
     if (compressionLevel < 0 || compressionLevel > 9)
-        throw Error(FullPathText(file.FinalPath()) + ": PNG compression level " + std::to_string(compressionLevel) +
+        throw Error(ErrorCode::BadValue, FullPathText(file.FinalPath()) + ": PNG compression level " + std::to_string(compressionLevel) +
                     " is not between 0 and 9.");
     PngLayout layout;
     layout.Width = png_uint_32(width);
@@ -346,8 +346,9 @@ void WritePngRows(std::int32_t width, std::int32_t height, const PngRowSource& r
     FileSink sink(file);
     if (EncodeWithLibpng(layout, &sink)) return;
     if (source.Failed) std::rethrow_exception(source.Failed);
-    if (sink.Failure) throw Error(*sink.Failure);  // the writer's own text names the file
-    throw Error(FullPathText(file.FinalPath()) + ": libpng could not encode the picture.");
+    if (sink.Failure) throw *sink.Failure;  // the writer's own text names the file
+    throw Error(ErrorCode::Library, FullPathText(file.FinalPath()) + ": libpng could not encode the picture.",
+                file.FinalPath());
 }
 
 bool SaveBitmapAsPng(const Bitmap32& bitmap, bool transparent, TColor32 transparentColor,

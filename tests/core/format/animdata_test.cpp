@@ -410,6 +410,42 @@ TEST_F(LoadBinFileTest, RefusesAFileTooLargeForAnyAnimationBeforeReadingIt) {
     EXPECT_EQ(r.Failure->File(), p);
 }
 
+// A caller that cannot go on past a file turns every outcome into one Error: the
+// loader's own for a read error, the log line after the file's name for a rejected or
+// damaged file, the caller's words for nothing at the path.
+TEST_F(LoadBinFileTest, AFailedLoadBecomesTheErrorThatNamesTheFile) {
+    Bytes damaged = BuildBinFile(SmallSpec());
+    damaged.resize(20);
+    struct Case {
+        const char* Name;
+        fs::path File;
+        ErrorCode Code;
+        std::string Text;
+    };
+    const fs::path folder = dir_ / "folder.bin";
+    fs::create_directories(folder);
+    const fs::path text = Write("text.bin", Bytes{'h', 'e', 'l', 'l', 'o'});
+    const fs::path shortFile = Write("short.bin", damaged);
+    const Case cases[] = {
+        {"nothing there", dir_ / "missing.bin", ErrorCode::Missing, (dir_ / "missing.bin").string() + ": gone"},
+        {"a folder", folder, ErrorCode::Missing, folder.string() + ": gone"},
+        {"not a BIN file", text, ErrorCode::NotABin, text.string() + ": This is not UOSA BIN file!"},
+        {"damaged", shortFile, ErrorCode::Damaged,
+         shortFile.string() + ": Damaged UOSA BIN file: file is shorter than its 40-byte header (20 bytes)"},
+        {"a device", "/dev/zero", ErrorCode::Read, "Cannot read file \"/dev/zero\". It is not a regular file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LoadedAnimation anim;
+        const LoadResult r = LoadBinFile(c.File, anim);
+        ASSERT_NE(r.Status, LoadStatus::Loaded);
+        const Error e = LoadFailure(r, c.File.string(), "gone");
+        EXPECT_EQ(e.Code(), c.Code);
+        EXPECT_EQ(e.File(), c.File);
+        EXPECT_EQ(std::string(e.what()), c.Text);
+    }
+}
+
 TEST_F(LoadBinFileTest, RefusesDevicesRatherThanReadingForever) {
     if (!fs::exists("/dev/zero")) GTEST_SKIP();
     LoadedAnimation anim;
