@@ -41,7 +41,8 @@ public:
     ScanResult Scan(AnimIndex& index) const override { return inner_.Scan(index); }
     LoadResult Load(std::string_view body, std::string_view action, LoadedAnimation& anim) const override {
         if (action == ActionFileName(failing_))
-            return {LoadStatus::ReadError, {}, "Cannot read file \"" + Describe(body, action) + "\". Input/output error"};
+            return {LoadStatus::ReadError,
+                    Error(ErrorCode::Read, "Cannot read file \"" + Describe(body, action) + "\". Input/output error")};
         return inner_.Load(body, action, anim);
     }
     std::string Describe(std::string_view body, std::string_view action) const override {
