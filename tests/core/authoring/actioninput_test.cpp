@@ -226,7 +226,7 @@ TEST(BuildInput, BadInputsAreRefusedNamingTheFileAndTheReason) {
     ExpectRefused([&] { BuildActionBin(ReadBuildInput(sheetJson, far).Frames); },
                   "walk.png, frame \"walk 9-0.aseprite\": the frame's top edge lies at -39999");
     ExpectRefused([&] { BuildActionBin(ReadBuildInput(root / "nojson", origin).Frames); },
-                  "1 frame are not five directions");
+                  "1 frame is not five directions");
 }
 
 }  // namespace
