@@ -60,6 +60,9 @@ MainWindow::MainWindow(QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    // The frame list's model empties as the widgets go, after this object is no window
+    // any more: what follows it must not hear that.
+    if (tvAnim) tvAnim->model()->disconnect(this);
     if (clock_) clock_->Stop();
     StopExport();
 }
