@@ -18,43 +18,13 @@
 #include "core/format/uopwriter.h"
 #include "core/picture/actionbin.h"
 #include "core/picture/pngread.h"
-#include "scratchfolder.h"
+#include "benchactions.h"
+#include "support/scratchfolder.h"
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A creature-like blob that sways from frame to frame on a 150 x 150 canvas, shaded
-// from `colours` palette entries (more than 256 are folded into the picture as a
-// gradient, so the sheet holds that many colours).
-std::vector<std::uint8_t> SwayingAction() {
-    BinFileContents layout;
-    layout.MainInitX = -75;
-    layout.MainInitY = -150;
-    layout.MainEndX = 74;
-    layout.MainEndY = -1;
-    for (int i = 0; i < 256; ++i)
-        layout.Palette.push_back({std::uint8_t(60 + i * 3 / 4), std::uint8_t(20 + i / 3), std::uint8_t(i / 5), 0});
-    for (int f = 0; f < 50; ++f) {
-        BinFrameContents frame;
-        frame.InitX = std::int16_t(-70 + f % 5);
-        frame.InitY = std::int16_t(-145 + f % 3);
-        frame.Width = 140;
-        frame.Height = 140;
-        const int cx = 70 + (f % 10) - 5;
-        for (int y = 0; y < frame.Height; ++y)
-            for (int x = 0; x < frame.Width; ++x) {
-                const int dx = x - cx, dy = y - 70;
-                const int d = dx * dx * 4 + dy * dy * 3;
-                BinCell cell;
-                if (d < 16000) cell.Index = (255 - d / 70 + ((x * 7 + y * 3 + f) % 9)) & 0xFF;
-                frame.Cells.push_back(cell);
-            }
-        layout.Frames.push_back(frame);
-    }
-    return BuildBinFile(layout);
-}
 
 struct SheetFiles {
     fs::path Png;
@@ -64,8 +34,7 @@ struct SheetFiles {
 // The sheet as `sheet` writes it with colours kept; `manyColours` tints every pixel by its
 // place, giving thousands of colours.
 SheetFiles WriteSheet(const fs::path& folder, bool manyColours) {
-    LoadedAnimation anim;
-    ParseBinFile(SwayingAction(), anim);
+    const LoadedAnimation anim = bench::Loaded(bench::SwayingAction(false));
     const RenderSettings asTheyAre{BlendMode::Normal, 255, kDefaultScrollBarColor};
     SpriteSheet sheet = BuildSpriteSheet(anim, {}, asTheyAre);
     if (manyColours)
@@ -77,8 +46,8 @@ SheetFiles WriteSheet(const fs::path& folder, bool manyColours) {
     return files;
 }
 
-const bench::ScratchFolder& Scratch() {
-    static const bench::ScratchFolder folder("velmora-bench-build");
+const testsupport::ScratchFolder& Scratch() {
+    static const testsupport::ScratchFolder folder("velmora-bench-build");
     return folder;
 }
 
@@ -140,7 +109,7 @@ ArchiveSet WriteArchiveSet() {
         }
         WriteUopArchive(set.Game / ("AnimationFrame" + std::to_string(a + 1) + ".uop"), entries);
     }
-    const std::vector<std::uint8_t> action = SwayingAction();
+    const std::vector<std::uint8_t> action = BuildBinFile(bench::SwayingAction(false));
     for (const char* file : {"000100/05.bin", "000110/07.bin", "000999/03.bin"}) {
         fs::create_directories((set.Overlay / file).parent_path());
         WriteWholeFile(set.Overlay / file, {std::as_bytes(std::span(action.data(), action.size()))});

@@ -12,7 +12,7 @@
 #include "core/picture/bmp.h"
 #include "core/render/decoder.h"
 #include "exportbody.h"
-#include "scratchfolder.h"
+#include "support/scratchfolder.h"
 
 namespace velmora {
 namespace {
@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 // Replaced by every run, so each iteration writes over the files of the one before. The
 // folder lives in a function-local static so that it is removed after its last use, at exit.
 const fs::path& OutputRoot() {
-    static const bench::ScratchFolder root("velmora-bench-export-out");
+    static const testsupport::ScratchFolder root("velmora-bench-export-out");
     return root.Path();
 }
 

@@ -11,47 +11,15 @@
 #include "core/format/animdata.h"
 #include "core/format/binwriter.h"
 #include "core/picture/png.h"
+#include "benchactions.h"
 
 namespace velmora {
 namespace {
 
 constexpr int kSheetLevel = 6;
 
-// A creature-like blob that sways from frame to frame: shaded, with edge pixels
-// along its outline and empty corners, on a canvas of 150 x 150.
-LoadedAnimation SwayingAction() {
-    BinFileContents layout;
-    layout.MainInitX = -75;
-    layout.MainInitY = -150;
-    layout.MainEndX = 74;
-    layout.MainEndY = -1;
-    for (int i = 0; i < 256; ++i)
-        layout.Palette.push_back({std::uint8_t(60 + i * 3 / 4), std::uint8_t(20 + i / 3), std::uint8_t(i / 5), 0});
-    for (int f = 0; f < 50; ++f) {
-        BinFrameContents frame;
-        frame.InitX = std::int16_t(-70 + f % 5);
-        frame.InitY = std::int16_t(-145 + f % 3);
-        frame.Width = 140;
-        frame.Height = 140;
-        const int cx = 70 + (f % 10) - 5;
-        for (int y = 0; y < frame.Height; ++y)
-            for (int x = 0; x < frame.Width; ++x) {
-                const int dx = x - cx, dy = y - 70;
-                const int d = dx * dx * 4 + dy * dy * 3;
-                BinCell cell;
-                if (d < 16000) cell.Index = (255 - d / 70 + ((x * 7 + y * 3 + f) % 9)) & 0xFF;
-                if (d >= 15000 && d < 16000) cell.Weight = std::uint8_t(1 + (x + y) % 15);
-                frame.Cells.push_back(cell);
-            }
-        layout.Frames.push_back(frame);
-    }
-    LoadedAnimation anim;
-    ParseBinFile(BuildBinFile(layout), anim);
-    return anim;
-}
-
 const LoadedAnimation& Action() {
-    static const LoadedAnimation anim = SwayingAction();
+    static const LoadedAnimation anim = bench::Loaded(bench::SwayingAction(true));
     return anim;
 }
 

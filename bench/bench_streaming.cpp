@@ -24,7 +24,8 @@
 #include "core/picture/gif.h"
 #include "core/picture/scale.h"
 #include "core/picture/webp.h"
-#include "scratchfolder.h"
+#include "benchactions.h"
+#include "support/scratchfolder.h"
 
 namespace velmora {
 namespace {
@@ -33,28 +34,16 @@ namespace fs = std::filesystem;
 
 // 50 frames of a shaded disc that wanders over a 200 x 200 canvas, 200 colours.
 std::vector<std::uint8_t> WanderingDisc() {
-    BinFileContents layout;
-    layout.MainInitX = -100;
-    layout.MainInitY = -200;
-    layout.MainEndX = 99;
-    layout.MainEndY = -1;
+    BinFileContents layout = bench::EmptyAction(200);
     for (int i = 0; i < 200; ++i)
         layout.Palette.push_back({std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7), 0});
-    for (int f = 0; f < 50; ++f) {
-        BinFrameContents frame;
-        frame.InitX = std::int16_t(-95 + f);
-        frame.InitY = -190;
-        frame.Width = 120;
-        frame.Height = 120;
-        for (int y = 0; y < frame.Height; ++y)
-            for (int x = 0; x < frame.Width; ++x) {
-                const int dx = x - 60, dy = y - 60;
-                BinCell cell;
-                if (dx * dx + dy * dy < 3400) cell.Index = (x + y + f) % 200;
-                frame.Cells.push_back(cell);
-            }
-        layout.Frames.push_back(frame);
-    }
+    for (int f = 0; f < 50; ++f)
+        layout.Frames.push_back(bench::DrawnFrame(std::int16_t(-95 + f), -190, 120, 120, [&](std::int32_t x, std::int32_t y) {
+            const int dx = x - 60, dy = y - 60;
+            BinCell cell;
+            if (dx * dx + dy * dy < 3400) cell.Index = (x + y + f) % 200;
+            return cell;
+        }));
     return BuildBinFile(layout);
 }
 
@@ -94,7 +83,7 @@ constexpr int kPackBodies = 20;
 constexpr int kPackActions = 10;
 
 const fs::path& PackLibraryFolder() {
-    static const bench::ScratchFolder folder("velmora-bench-pack");
+    static const testsupport::ScratchFolder folder("velmora-bench-pack");
     static const bool built = [] {
         const std::vector<std::uint8_t> bytes = WanderingDisc();
         for (int body = 0; body < kPackBodies; ++body)

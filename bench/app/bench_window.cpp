@@ -18,6 +18,7 @@
 #include "core/render/decoder.h"
 #include "librarytree.h"
 #include "mainwindow.h"
+#include "support/handclock.h"
 
 namespace {
 
@@ -186,18 +187,7 @@ BENCHMARK(BM_SelectFrame_Window4x)->Unit(benchmark::kMicrosecond);
 void BM_SelectFrame_WindowUnpainted4x(benchmark::State& state) { SelectFramesInTurn(state, false, {false, 4}); }
 BENCHMARK(BM_SelectFrame_WindowUnpainted4x)->Unit(benchmark::kMicrosecond);
 
-// A clock the benchmark ticks itself, so that each iteration is exactly one frame.
-struct HandClock : FrameClock {
-    std::function<void()> tick;
-    bool running = false;
-    void Start(int, std::function<void()> t) override {
-        tick = std::move(t);
-        running = true;
-    }
-    void SetInterval(int) override {}
-    void Stop() override { running = false; }
-    bool Running() const override { return running; }
-};
+using velmora::testsupport::HandClock;
 
 // Playback at 4x over a checkerboard: one tick (the next frame selected, decoded, both
 // views and the lines filled) and a synchronous repaint of both views. At 60 frames

@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "../exportbody.h"
-#include "../scratchfolder.h"
+#include "support/scratchfolder.h"
 #include "core/export/bodyexport.h"
 #include "librarytree.h"
 #include "mainwindow.h"
@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 // Removed at exit, after its last use.
 const fs::path& OutputFolder() {
-    static const velmora::bench::ScratchFolder folder("velmora-bench-window-export");
+    static const velmora::testsupport::ScratchFolder folder("velmora-bench-window-export");
     return folder.Path();
 }
 

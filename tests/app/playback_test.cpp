@@ -4,25 +4,11 @@
 #include <QTest>
 
 #include "window_fixture.h"
+#include "support/handclock.h"
 
 namespace {
 
-struct FakeClock : FrameClock {
-    int interval = 0;
-    bool running = false;
-    std::function<void()> tick;
-    void Start(int intervalMs, std::function<void()> t) override {
-        interval = intervalMs;
-        tick = std::move(t);
-        running = true;
-    }
-    void SetInterval(int intervalMs) override { interval = intervalMs; }
-    void Stop() override { running = false; }
-    bool Running() const override { return running; }
-    void Fire(int times = 1) {
-        for (int i = 0; i < times && running; ++i) tick();
-    }
-};
+using velmora::testsupport::HandClock;
 
 class PlaybackTest : public WindowTest {
 protected:
@@ -31,7 +17,7 @@ protected:
         WriteAction("000400", "04.bin", SolidAction(10, 4, 3, 1));  // 2 frames per direction
         WriteAction("000400", "05.bin", SolidAction(3, 4, 3, 2));
         LoadLibrary();
-        auto fake = std::make_unique<FakeClock>();
+        auto fake = std::make_unique<HandClock>();
         clock = fake.get();
         window->SetFrameClock(std::move(fake));
     }
@@ -48,7 +34,7 @@ protected:
         }
         return seen;
     }
-    FakeClock* clock = nullptr;
+    HandClock* clock = nullptr;
 };
 
 TEST_F(PlaybackTest, PlaysTheOpenedActionInOrderAndLoops) {

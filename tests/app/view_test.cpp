@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                      QCoreApplication::sendEvent(view->viewport(), &wheel);
                  },
                  {false, 4}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ViewTest, ZoomRepeatsPixelsWithoutSmoothingAndScrollsWhenLarger) {
     window->SetBackground({ViewBackground::Kind::Black, Qt::black});

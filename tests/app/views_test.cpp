@@ -19,22 +19,13 @@
 #include "filmstrip.h"
 #include "palettepanel.h"
 #include "window_fixture.h"
+#include "support/handclock.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct HandClock : FrameClock {
-    std::function<void()> tick;
-    bool running = false;
-    void Start(int, std::function<void()> t) override {
-        tick = std::move(t);
-        running = true;
-    }
-    void SetInterval(int) override {}
-    void Stop() override { running = false; }
-    bool Running() const override { return running; }
-};
+using velmora::testsupport::HandClock;
 
 class ViewsTest : public WindowTest {
 protected:

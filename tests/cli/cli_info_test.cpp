@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, CliBadInput,
                                          BadInput{"WrongMagic", "This is not UOSA BIN file!"},
                                          BadInput{"Truncated", "Damaged UOSA BIN file: "},
                                          BadInput{"FrameTableCut", "Damaged UOSA BIN file: "}),
-                         [](const testing::TestParamInfo<BadInput>& info) { return info.param.Name; });
+                         [](const testing::TestParamInfo<BadInput>& test) { return test.param.Name; });
 
 TEST(CliInfo, UnreadableFileFailsNamingIt) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads any file";

@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"BuildWithoutOutput", {"build", "@bin"}, "missing option -o"},
         UsageCase{"BuildAnchorNotAPoint", {"build", "@bin", "-o", "@out", "--anchor", "12"}, "The anchor \"12\" is not X,Y"},
         UsageCase{"PatchWithoutOverlay", {"patch", "@bin", "-o", "@out"}, "missing option --with"}),
-    [](const testing::TestParamInfo<UsageCase>& info) { return info.param.Name; });
+    [](const testing::TestParamInfo<UsageCase>& test) { return test.param.Name; });
 
 }  // namespace
 }  // namespace velmora::clitest

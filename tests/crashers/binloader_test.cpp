@@ -52,8 +52,8 @@ TEST_P(CrashInput, LoadsOrIsRefusedAndDrawsEveryFrameInEveryMode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KeptBin, CrashInput, ::testing::ValuesIn(CrashInputs()),
-                         [](const ::testing::TestParamInfo<std::filesystem::path>& info) {
-                             std::string name = info.param.stem().string();
+                         [](const ::testing::TestParamInfo<std::filesystem::path>& test) {
+                             std::string name = test.param.stem().string();
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;

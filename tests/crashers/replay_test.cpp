@@ -69,8 +69,8 @@ TEST_P(Replay, RunsThroughItsFuzzTarget) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kept, Replay, ::testing::ValuesIn(CrashInputs()),
-                         [](const ::testing::TestParamInfo<CrashInput>& info) {
-                             std::string name = std::string(info.param.Target->Name) + "_" + info.param.File.stem().string();
+                         [](const ::testing::TestParamInfo<CrashInput>& test) {
+                             std::string name = std::string(test.param.Target->Name) + "_" + test.param.File.stem().string();
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;

@@ -103,7 +103,7 @@ TEST_P(ArchivePatch, ReplacesAndAddsActionsAndCopiesEveryOtherEntryAsStored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LastArchive, ArchivePatch, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "WithAnUnusedSlot" : "Full"; });
+                         [](const auto& test) { return test.param ? "WithAnUnusedSlot" : "Full"; });
 
 TEST(ArchivePatchRefusal, TheArchiveFolderAndTheOverlayAreNeverTheOutput) {
     ScratchFolder scratch;

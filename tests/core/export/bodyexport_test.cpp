@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {0, 60}, {}, {}},
         ChoiceCase{"FolderNamedOtherwiseHasNoFiles", ExportKind::PlainBmp, AnimationType::Monster, "400", {0, 1},
                    {}, {}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(BodyExportTest, NoActionLeavesAnEmptyListe) {
     fs::create_directories(Root() / "000100");

@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"IndexWithoutPaletteEntryInNormalEdge", BlendMode::Normal, 3, 1, {0x81, 0x11, 0x09, 0x01, 0xFE}, {0, C1, 0}},
         StreamCase{"IndexWithoutPaletteEntryInCombineEdge", BlendMode::Combine, 3, 1, {0x81, 0x11, 0x09, 0x01, 0x07}, {0, 0xFF000000u, 0}},
         StreamCase{"IndexWithoutPaletteEntryInCombineOldEdge", BlendMode::CombineOld, 2, 1, {0x80, 0x11, 0x09, 0x07}, {0, 0}}),
-    [](const auto& info) { return info.param.Name; });
+    [](const auto& test) { return test.param.Name; });
 
 TEST(DecodeFrame, HeightZeroGivesAnEmptyBitmapAndReadsNothing) {
     const auto anim = MakeAnimation(kPlainPalette, {SizedFrame(5, 0, {0x81, 0x00, 0x01})});
