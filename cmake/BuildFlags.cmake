@@ -12,9 +12,24 @@ if(VELMORA_SANITIZE)
   target_link_options(velmora_build_flags INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
+# The fuzz build (clang only) instruments every target for coverage and runs it under
+# ASan and UBSan, so that the fuzz targets link the very libraries the front ends use; the
+# fuzz targets themselves add libFuzzer (fuzz/CMakeLists.txt). While a known fault awaits
+# its fix, its check can be left out to look for others, e.g.
+# -DVELMORA_FUZZ_SKIP_CHECKS=pointer-overflow.
+if(VELMORA_BUILD_FUZZ)
+  set(VELMORA_FUZZ_SKIP_CHECKS "" CACHE STRING "Sanitizer checks left out of the fuzz build")
+  set(VELMORA_FUZZ_SANITIZERS address,undefined)
+  target_compile_options(velmora_build_flags INTERFACE -fsanitize=fuzzer-no-link,${VELMORA_FUZZ_SANITIZERS}
+                         -fno-sanitize-recover=all -fno-omit-frame-pointer
+                         -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage_ignorelist.txt
+                         $<$<BOOL:${VELMORA_FUZZ_SKIP_CHECKS}>:-fno-sanitize=${VELMORA_FUZZ_SKIP_CHECKS}>)
+  target_link_options(velmora_build_flags INTERFACE -fsanitize=${VELMORA_FUZZ_SANITIZERS})
+endif()
+
 # velmora_build_flags(<target> [SHADOW]): SHADOW adds -Wshadow, on the targets whose code
-# has been cleared of names that hide others (the core, the demo, the command line and the
-# fuzz targets so far).
+# has been cleared of names that hide others (every target of Velmora's own but the
+# fuzz corpus makers).
 function(velmora_build_flags target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "SHADOW" "" "")
   target_link_libraries(${target} PRIVATE velmora_build_flags)
