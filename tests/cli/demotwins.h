@@ -1,5 +1,7 @@
-// The demo library written by the tool itself, once per test suite, in both of its
-// forms: extracted files and one archive. Suites that compare the two derive from it.
+// The demo library written by the tool itself in both of its forms: extracted files and
+// one archive. Suites that compare the two derive from it. Under ctest the two are made
+// once for the whole run (demotwins.cmake, named by VELMORA_DEMO_TWINS) and only read;
+// a test binary run by itself makes its own once per suite.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,7 +27,8 @@ protected:
     static const std::string& ArchiveDemoOutput();
 
 private:
-    static ScratchFolder* folder_;
+    static ScratchFolder* folder_;  // the suite's own twins, when no shared ones are named
+    static std::filesystem::path root_;
     static std::string archiveDemoOutput_;
 };
 
