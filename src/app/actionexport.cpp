@@ -55,9 +55,9 @@ void MainWindow::mniExportActionClick() {
         lastActionExport_ = *request;
         actionExportChosen_ = true;
         const QFileInfo output(request->Output);
-        // The folder chosen: a file's folder, or the frames' folder itself, which is where
-        // the folder picker opens next.
-        lastActionExportFolder_ = request->Kind == ActionOutputKind::PngFrames ? output.absoluteFilePath() : output.absolutePath();
+        // The folder that holds what was written (for PNG frames the one above their own
+        // folder), so that the next export is offered beside it, not nested inside it.
+        lastActionExportFolder_ = output.absolutePath();
 
         auto* progress = new QProgressDialog(QStringLiteral("Exporting the action..."), QStringLiteral("Cancel"), 0, 0, this);
         progress->setObjectName(QStringLiteral("dlgActionExportProgress"));

@@ -1,7 +1,7 @@
 // What the export dialogs start from and remember: "Export bodies..." (its defaults,
 // its folder and kind kept within a run and across runs, the library refused as its
 // output, a progress total of the bodies exported only) and "Export action as..."
-// (the folder chosen, the frames' own folder for PNG frames).
+// (the folder holding what was written, beside the frames' own folder for PNG frames).
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -134,8 +134,8 @@ TEST_F(ExportChoicesTest, TheProgressTotalCountsTheBodiesExportedOnly) {
     EXPECT_TRUE(StatusText().startsWith("Exported 10 pictures to")) << StatusText().toStdString();
 }
 
-// "Export action as..." offers the folder chosen last: a file's folder, or for PNG
-// frames the frames' folder itself.
+// "Export action as..." offers the folder that holds what it wrote last: a file's folder,
+// or for PNG frames the folder above them, so the next frames do not nest inside the last.
 TEST_F(ExportChoicesTest, TheActionExportRemembersTheFolderChosen) {
     ShowFrameOf("000400", "00.bin", 0);
     struct Case {
@@ -145,26 +145,26 @@ TEST_F(ExportChoicesTest, TheActionExportRemembersTheFolderChosen) {
     };
     const QString out = temp.filePath("action");
     const Case cases[] = {
-        {"frames", {ActionOutputKind::PngFrames, velmora::kAllDirections, 10, 1, 0, out + "/walk_frames"}, out + "/walk_frames"},
+        {"frames", {ActionOutputKind::PngFrames, velmora::kAllDirections, 10, 1, 0, out + "/walk_frames"}, out},
         {"sheet", {ActionOutputKind::SpriteSheet, velmora::kAllDirections, 10, 1, 0, out + "/sheets/walk.png"}, out + "/sheets"},
         {"gif", {ActionOutputKind::Gif, 0, 10, 1, 0, out + "/walk.gif"}, out},
     };
-    QString offered;
+    QString offeredFolder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        window->SetActionExportChooser([&offered, &c](const QString&, const QString& folder, std::int32_t) {
-            offered = folder;
+        window->SetActionExportChooser([&offeredFolder, &c](const QString&, const QString& folder, std::int32_t) {
+            offeredFolder = folder;
             return std::optional<ActionExportRequest>(c.Request);
         });
         window->mniExportActionClick();
         ASSERT_TRUE(WaitIdle());
         ASSERT_TRUE(messages->Errors.empty()) << messages->Errors.front().toStdString();
-        window->SetActionExportChooser([&offered](const QString&, const QString& folder, std::int32_t) {
-            offered = folder;
+        window->SetActionExportChooser([&offeredFolder](const QString&, const QString& folder, std::int32_t) {
+            offeredFolder = folder;
             return std::optional<ActionExportRequest>();
         });
         window->mniExportActionClick();
-        EXPECT_EQ(QDir::fromNativeSeparators(offered), c.Offered);
+        EXPECT_EQ(QDir::fromNativeSeparators(offeredFolder), c.Offered);
     }
 }
 

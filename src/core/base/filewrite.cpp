@@ -14,6 +14,7 @@
 #include <set>
 #include <system_error>
 
+#include "core/base/nametext.h"
 #include "core/base/types.h"
 
 namespace velmora {
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 std::string FullPathText(const fs::path& path) {
     std::error_code ec;
     const fs::path full = fs::absolute(path, ec);
-    return (ec ? path : full.lexically_normal()).string();
+    return EscapeControlCharacters((ec ? path : full.lexically_normal()).string());
 }
 
 namespace {

@@ -16,7 +16,8 @@
 
 namespace velmora {
 
-// The absolute, normalised path as shown in error texts (the path as given if that fails).
+// The absolute, normalised path as shown in error texts (the path as given if that fails),
+// with control characters written out so that no name can split or forge a line.
 std::string FullPathText(const std::filesystem::path& path);
 
 // The word every unfinished output file carries in its name, so that one left behind

@@ -99,6 +99,21 @@ TEST_F(AtomicFileWriterTest, AFolderUnderTheNameIsRefusedNamingIt) {
     EXPECT_EQ(Names(), std::vector<std::string>{"out.bmp"});
 }
 
+// A name holding a line end or an escape sequence cannot split or forge the line that
+// reports it: the error shows it written out.
+TEST_F(AtomicFileWriterTest, AControlCharacterInTheNameIsWrittenOutInTheError) {
+    const std::string name = "out\nCannot\x1b[2J.bmp";
+    fs::create_directory(dir_ / name);
+    try {
+        WriteFileBytes(dir_ / name, "x");
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.File(), dir_ / name);
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create file \"" + dir_.string() + "/out\\nCannot\\e[2J.bmp\". Is a directory");
+    }
+}
+
 // The id of a process that has ended and been reaped.
 pid_t DeadProcessId() {
     const pid_t child = ::fork();
