@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QScrollBar>
 #include <memory>
 
 #include "core/library/directions.h"
@@ -132,6 +133,10 @@ void Filmstrip::SetCurrentFrame(std::int32_t index) {
     if (item) {
         setCurrentItem(item);
         scrollToItem(item, QAbstractItemView::EnsureVisible);
+        // The strip is one row: when it is shorter than a thumbnail and its number,
+        // scrolling to an item must not move the row up, which left the numbers painted
+        // twice on small screens.
+        verticalScrollBar()->setValue(0);
     } else {
         clearSelection();
         setCurrentItem(nullptr);
