@@ -49,7 +49,7 @@ bool Whole(const velmora::Bitmap32& b) {
 void EncodeBoth(const velmora::Bitmap32& bitmap, bool png, int pngLevel, int interlace) {
     const std::vector<std::uint8_t> bmp = velmora::EncodeBmp(bitmap);
     Check(bmp.size() == velmora::kBmpHeaderSize + 4 * bitmap.Pixels.size());
-    if (png && !bitmap.Empty()) Check(velmora::BitmapToPng(bitmap, false, true, 0, pngLevel, interlace).has_value());
+    if (png && !bitmap.Empty()) Check(!velmora::EncodePng(bitmap, false, true, 0, pngLevel, interlace).empty());
 }
 
 void ShowEveryFrame(velmora::LoadedAnimation& anim, velmora::RenderSettings settings, std::uint8_t choice) {

@@ -32,12 +32,14 @@ void MainWindow::mniSaveBMPClick() {
         velmora::SaveBitmapAsBmp(frameView->Bitmap(), PathFromText(bmp));
         // A bare name: the PNG goes to the current working directory. Its failure ends nothing.
         const QString png = QDir::current().absoluteFilePath(QStringLiteral("picture.png"));
-        if (velmora::SaveBitmapAsPng(frameView->Bitmap(), true, 0xFF000000u, "picture.png", 5, 0)) {
-            ConfirmSaved({bmp, png});
-        } else {
+        try {
+            velmora::WritePngFile(frameView->Bitmap(), true, 0xFF000000u, "picture.png", 5, 0);
+        } catch (const velmora::Error&) {
             ConfirmSaved({bmp});
             ShowStatus(statusBar()->currentMessage() + QStringLiteral("; %1 could not be written").arg(QDir::toNativeSeparators(png)));
+            return;
         }
+        ConfirmSaved({bmp, png});
     });
 }
 

@@ -40,9 +40,7 @@ TEST_F(FilesTest, SaveBmpWritesTheFrameBesideTheExecutableAndPngInTheWorkingFold
     EXPECT_TRUE(messages->Errors.empty());
     EXPECT_EQ(ReadFileBytes(PathOf(exeFolder + "/picture.bmp")), velmora::EncodeBmp(View("img2")->Bitmap()));
     const auto png = ReadFileBytes(PathOf(workDir + "/picture.png"));
-    const auto expected = velmora::BitmapToPng(View("img2")->Bitmap(), false, true, 0, 5, 0);
-    ASSERT_TRUE(expected.has_value());
-    EXPECT_EQ(png, *expected);
+    EXPECT_EQ(png, velmora::EncodePng(View("img2")->Bitmap(), false, true, 0, 5, 0));
     EXPECT_FALSE(std::filesystem::exists(PathOf(exeFolder + "/picture.png")));
 }
 
@@ -61,6 +59,17 @@ TEST_F(FilesTest, SaveBmpIntoAMissingFolderShowsTheFileErrorAndWritesNoPng) {
     const QString path = QDir::toNativeSeparators(missing + "/picture.bmp");
     EXPECT_TRUE(messages->Errors[0].startsWith("Cannot create file \"" + path + "\". ")) << messages->Errors[0].toStdString();
     EXPECT_FALSE(std::filesystem::exists(PathOf(workDir + "/picture.png")));
+}
+
+// The PNG beside the BMP is a courtesy: its failure is told in the status bar, not as an error.
+TEST_F(FilesTest, SaveBmpWhereThePngCannotGoKeepsTheBmpAndSaysSoInTheStatus) {
+    ShowFrameOf("000400", "04.bin", 1);
+    ASSERT_TRUE(QDir().mkpath(workDir + "/picture.png"));  // a folder in the way
+    window->mniSaveBMPClick();
+    EXPECT_TRUE(messages->Errors.empty());
+    EXPECT_EQ(ReadFileBytes(PathOf(exeFolder + "/picture.bmp")), velmora::EncodeBmp(View("img2")->Bitmap()));
+    EXPECT_TRUE(StatusText().endsWith("; " + QDir::toNativeSeparators(workDir + "/picture.png") + " could not be written"))
+        << StatusText().toStdString();
 }
 
 TEST_F(FilesTest, SaveImageWritesTheCanvasPerBodyAndCollapsesTheBody) {

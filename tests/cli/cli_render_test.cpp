@@ -104,9 +104,8 @@ TEST_F(CliRender, PngMatchesTheSaveBmpPicture) {
         if (canvas) args.push_back("--canvas");
         ASSERT_EQ(Render(args).ExitCode, 0);
         const FrameView view = CoreView(0, Settings(BlendMode::CombineOld));
-        const auto png = BitmapToPng(canvas ? view.Canvas : view.Frame, false, true, 0x000000, 5, 0);
-        ASSERT_TRUE(png.has_value());
-        EXPECT_EQ(ReadFileBytes(out), *png) << "canvas " << canvas;
+        EXPECT_EQ(ReadFileBytes(out), EncodePng(canvas ? view.Canvas : view.Frame, false, true, 0x000000, 5, 0))
+            << "canvas " << canvas;
     }
 }
 

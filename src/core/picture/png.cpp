@@ -229,19 +229,16 @@ PalettePicture PalettePixels(const Bitmap32& bitmap, bool transparent, std::uint
     return pixels;
 }
 
-bool UsableBitmap(const Bitmap32& bitmap) {
-    if (bitmap.Empty()) return false;
-    const std::uint64_t count = std::uint64_t(bitmap.Width) * std::uint64_t(bitmap.Height);
-    // Four bytes a pixel must be addressable; libpng itself refuses sides past its limits.
-    if (count > std::numeric_limits<std::size_t>::max() / 4) return false;
-    return bitmap.Pixels.size() >= count;
-}
-
 void CheckEncodable(const Bitmap32& bitmap, int compressionLevel, int interlaceMethod) {
     if (bitmap.Empty())
         throw Error(ErrorCode::BadValue, "A picture of " + std::to_string(bitmap.Width) + " x " +
                                              std::to_string(bitmap.Height) + " pixels cannot be stored as PNG.");
-    if (!UsableBitmap(bitmap)) throw Error(ErrorCode::TooLarge, "The picture is too large to be stored as PNG.");
+    const std::uint64_t count = std::uint64_t(bitmap.Width) * std::uint64_t(bitmap.Height);
+    // Four bytes a pixel must be addressable; libpng itself refuses sides past its limits.
+    if (count > std::numeric_limits<std::size_t>::max() / 4)
+        throw Error(ErrorCode::TooLarge, "The picture is too large to be stored as PNG.");
+    if (bitmap.Pixels.size() < count)
+        throw Error(ErrorCode::Internal, "The picture holds fewer pixels than its size.");
     if (compressionLevel < 0 || compressionLevel > 9)
         throw Error(ErrorCode::BadValue,
                     "PNG compression level " + std::to_string(compressionLevel) + " is not between 0 and 9.");
@@ -295,16 +292,6 @@ std::vector<std::uint8_t> EncodePng(const Bitmap32& bitmap, bool convertTo8Bit, 
     return bytes;
 }
 
-std::optional<std::vector<std::uint8_t>> BitmapToPng(const Bitmap32& bitmap, bool convertTo8Bit,
-                                                     bool transparent, std::uint32_t transparentColor,
-                                                     int compressionLevel, int interlaceMethod) {
-    try {
-        return EncodePng(bitmap, convertTo8Bit, transparent, transparentColor, compressionLevel, interlaceMethod);
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
 void WritePngFile(const Bitmap32& bitmap, bool transparent, TColor32 transparentColor,
                   const std::filesystem::path& fileName, int compressionLevel, int interlaceMethod) {
     try {
@@ -349,17 +336,6 @@ void WritePngRows(std::int32_t width, std::int32_t height, const PngRowSource& r
     if (sink.Failure) throw *sink.Failure;  // the writer's own text names the file
     throw Error(ErrorCode::Library, FullPathText(file.FinalPath()) + ": libpng could not encode the picture.",
                 file.FinalPath());
-}
-
-bool SaveBitmapAsPng(const Bitmap32& bitmap, bool transparent, TColor32 transparentColor,
-                     const std::filesystem::path& fileName, int compressionLevel,
-                     int interlaceMethod) noexcept {
-    try {
-        WritePngFile(bitmap, transparent, transparentColor, fileName, compressionLevel, interlaceMethod);
-        return true;
-    } catch (...) {
-        return false;
-    }
 }
 
 }  // namespace velmora

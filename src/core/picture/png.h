@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <optional>
 #include <vector>
 
 #include "core/base/types.h"
@@ -14,6 +13,8 @@ namespace velmora {
 
 // The PNG file in memory. Throws Error saying why a picture cannot be encoded (an empty
 // bitmap, a level outside 0..9, an interlace method other than 0 or 1, no memory).
+// transparentColor is a system colour value 0x00BBGGRR; it matters only for a palette
+// picture (convertTo8Bit). interlaceMethod: 0 none, 1 Adam7.
 std::vector<std::uint8_t> EncodePng(const Bitmap32& bitmap, bool convertTo8Bit, bool transparent,
                                     std::uint32_t transparentColor, int compressionLevel, int interlaceMethod);
 
@@ -35,17 +36,5 @@ class AtomicFileWriter;
 // row. `file` is left to its owner to commit. Throws Error naming the file.
 void WritePngRows(std::int32_t width, std::int32_t height, const PngRowSource& rows, AtomicFileWriter& file,
                   int compressionLevel);
-
-// EncodePng for callers that only need to know whether it worked: nothing on any failure.
-// transparentColor is a system colour value 0x00BBGGRR; it matters only for a
-// palette picture (convertTo8Bit). interlaceMethod: 0 none, 1 Adam7.
-std::optional<std::vector<std::uint8_t>> BitmapToPng(const Bitmap32& bitmap, bool convertTo8Bit,
-                                                     bool transparent, std::uint32_t transparentColor,
-                                                     int compressionLevel, int interlaceMethod);
-
-// WritePngFile as a yes/no answer: false on any failure, never throws.
-bool SaveBitmapAsPng(const Bitmap32& bitmap, bool transparent, TColor32 transparentColor,
-                     const std::filesystem::path& fileName, int compressionLevel,
-                     int interlaceMethod) noexcept;
 
 }  // namespace velmora

@@ -9,6 +9,7 @@
 #include "core/picture/bmp.h"
 #include "core/picture/png.h"
 #include "pngreadback.h"
+#include "support/errorcode.h"
 
 namespace velmora {
 namespace {
@@ -34,10 +35,8 @@ Bitmap32 Varied(std::int32_t width = 13, std::int32_t height = 11) {
     return b;
 }
 
-ReadBackPng Decode(const std::optional<std::vector<std::uint8_t>>& png) {
-    EXPECT_TRUE(png.has_value());
-    if (!png) return {};
-    std::optional<ReadBackPng> read = ReadPngBack(*png);
+ReadBackPng Decode(const std::vector<std::uint8_t>& png) {
+    std::optional<ReadBackPng> read = ReadPngBack(png);
     EXPECT_TRUE(read.has_value()) << "libpng could not read it back";
     return read.value_or(ReadBackPng{});
 }
@@ -65,7 +64,7 @@ class TrueColourPng : public ::testing::TestWithParam<TrueColourCase> {};
 TEST_P(TrueColourPng, DecodesToTheBitmapsStraightPixels) {
     const auto [transparent, interlace] = GetParam();
     const Bitmap32 bitmap = Varied();
-    const ReadBackPng png = Decode(BitmapToPng(bitmap, false, transparent, 0, 6, interlace));
+    const ReadBackPng png = Decode(EncodePng(bitmap, false, transparent, 0, 6, interlace));
     EXPECT_EQ(png.Width, 13u);
     EXPECT_EQ(png.Height, 11u);
     EXPECT_EQ(png.BitDepth, 8);
@@ -86,41 +85,47 @@ INSTANTIATE_TEST_SUITE_P(AlphaAndInterlace, TrueColourPng,
                          ::testing::Values(TrueColourCase{true, 0}, TrueColourCase{true, 1},
                                            TrueColourCase{false, 0}, TrueColourCase{false, 1}));
 
-TEST(BitmapToPng, CompressionLevelIsHonoured) {
+TEST(EncodePng, CompressionLevelIsHonoured) {
     Bitmap32 stripes{64, 64, {}};
     for (int i = 0; i < 64 * 64; ++i) stripes.Pixels.push_back((i / 8) % 2 ? 0xFF102030u : 0x80FFEEDDu);
     std::vector<std::size_t> sizes;
     for (int level = 0; level <= 9; ++level) {
-        const auto png = BitmapToPng(stripes, false, true, 0, level, 0);
+        const std::vector<std::uint8_t> png = EncodePng(stripes, false, true, 0, level, 0);
         EXPECT_EQ(Decode(png).Pixels, stripes.Pixels) << "level " << level;
-        sizes.push_back(png ? png->size() : 0);
+        sizes.push_back(png.size());
     }
     // level 0 stores the 16 KiB of pixel data uncompressed
     EXPECT_GT(sizes[0], 64u * 64u * 4u);
     EXPECT_LT(sizes[9] * 20, sizes[0]);
 }
 
-TEST(BitmapToPng, RefusesWhatItCannotEncode) {
-    struct Case {
-        const char* What;
-        Bitmap32 Bitmap;
-        int Level;
-        int Interlace;
+// What cannot be encoded, in memory and as a file alike; the file is then never created.
+struct RefusedPicture {
+    const char* What;
+    Bitmap32 Bitmap;
+    int Level;
+    int Interlace;
+    ErrorCode Code;
+};
+
+std::vector<RefusedPicture> RefusedPictures() {
+    return {
+        {"empty", Bitmap32{}, 5, 0, ErrorCode::BadValue},
+        {"zero height", Bitmap32{4, 0, {}}, 5, 0, ErrorCode::BadValue},
+        {"negative width", Bitmap32{-4, 2, std::vector<TColor32>(8)}, 5, 0, ErrorCode::BadValue},
+        {"fewer pixels than its size", Bitmap32{4, 4, std::vector<TColor32>(15)}, 5, 0, ErrorCode::Internal},
+        {"wider than a PNG may be", Bitmap32{2000000, 1, std::vector<TColor32>(2000000)}, 5, 0, ErrorCode::Library},
+        {"level below 0", Varied(), -1, 0, ErrorCode::BadValue},
+        {"level above 9", Varied(), 10, 0, ErrorCode::BadValue},
+        {"unknown interlace", Varied(), 5, 2, ErrorCode::BadValue},
+        {"negative interlace", Varied(), 5, -1, ErrorCode::BadValue},
     };
-    const Case cases[] = {
-        {"empty", Bitmap32{}, 5, 0},
-        {"zero height", Bitmap32{4, 0, {}}, 5, 0},
-        {"negative width", Bitmap32{-4, 2, std::vector<TColor32>(8)}, 5, 0},
-        {"fewer pixels than its size", Bitmap32{4, 4, std::vector<TColor32>(15)}, 5, 0},
-        {"wider than a PNG may be", Bitmap32{2000000, 1, std::vector<TColor32>(2000000)}, 5, 0},
-        {"level below 0", Varied(), -1, 0},
-        {"level above 9", Varied(), 10, 0},
-        {"unknown interlace", Varied(), 5, 2},
-        {"negative interlace", Varied(), 5, -1},
-    };
-    for (const Case& c : cases) {
+}
+
+TEST(EncodePng, RefusesWhatItCannotEncode) {
+    for (const RefusedPicture& c : RefusedPictures()) {
         for (bool palette : {false, true})
-            EXPECT_FALSE(BitmapToPng(c.Bitmap, palette, true, 0, c.Level, c.Interlace).has_value())
+            EXPECT_EQ(ThrownCode([&] { EncodePng(c.Bitmap, palette, true, 0, c.Level, c.Interlace); }), c.Code)
                 << c.What << (palette ? ", palette" : "");
     }
 }
@@ -137,7 +142,7 @@ Bitmap32 TwoHundredFiftySixColours() {
 TEST(PalettePng, AtMost256ColoursAreExact) {
     for (int interlace : {0, 1}) {
         const Bitmap32 bitmap = TwoHundredFiftySixColours();
-        const ReadBackPng png = Decode(BitmapToPng(bitmap, true, false, 0, 9, interlace));
+        const ReadBackPng png = Decode(EncodePng(bitmap, true, false, 0, 9, interlace));
         EXPECT_EQ(png.ColourType, kPaletteColour);
         EXPECT_EQ(png.BitDepth, 8);
         EXPECT_EQ(png.Interlace, interlace);
@@ -159,7 +164,7 @@ TEST(PalettePng, TransparencyIsKeyedOnOneColour) {
     const TColor32 key = MakeColor32(10, 20, 30, 255);
     const Bitmap32 bitmap{4, 1, {MakeColor32(1, 1, 1, 0), key, MakeColor32(30, 20, 10, 255), key & 0x00FFFFFFu}};
 
-    const ReadBackPng keyed = Decode(BitmapToPng(bitmap, true, true, SystemColour(10, 20, 30), 5, 0));
+    const ReadBackPng keyed = Decode(EncodePng(bitmap, true, true, SystemColour(10, 20, 30), 5, 0));
     EXPECT_EQ(keyed.ColourType, kPaletteColour);
     EXPECT_EQ(keyed.PaletteSize, 3u);
     ASSERT_EQ(keyed.Pixels.size(), 4u);
@@ -168,7 +173,7 @@ TEST(PalettePng, TransparencyIsKeyedOnOneColour) {
                                                    MakeColor32(30, 20, 10, 255), key & 0x00FFFFFFu}));
 
     // a key colour that is not in the picture leaves every entry opaque
-    const ReadBackPng unkeyed = Decode(BitmapToPng(bitmap, true, true, SystemColour(30, 20, 11), 5, 0));
+    const ReadBackPng unkeyed = Decode(EncodePng(bitmap, true, true, SystemColour(30, 20, 11), 5, 0));
     for (TColor32 c : unkeyed.Pixels) EXPECT_EQ(AlphaOf(c), 255);
 }
 
@@ -188,7 +193,7 @@ int LargestChannelError(TColor32 a, TColor32 b) {
 
 TEST(PalettePng, ManyColoursReduceToNearbyOnes) {
     const Bitmap32 bitmap = Gradient();
-    const ReadBackPng png = Decode(BitmapToPng(bitmap, true, false, 0, 5, 0));
+    const ReadBackPng png = Decode(EncodePng(bitmap, true, false, 0, 5, 0));
     EXPECT_EQ(png.ColourType, kPaletteColour);
     EXPECT_EQ(png.Width, 64u);
     EXPECT_EQ(png.Height, 64u);
@@ -207,7 +212,7 @@ TEST(PalettePng, KeyedColourStaysExactAmongManyColours) {
     Bitmap32 bitmap = Gradient();
     const TColor32 key = MakeColor32(6, 6, 6, 255);  // close to the gradient's dark corner
     for (std::size_t i = 0; i < bitmap.Pixels.size(); i += 37) bitmap.Pixels[i] = key;
-    const ReadBackPng png = Decode(BitmapToPng(bitmap, true, true, SystemColour(6, 6, 6), 5, 0));
+    const ReadBackPng png = Decode(EncodePng(bitmap, true, true, SystemColour(6, 6, 6), 5, 0));
     ASSERT_EQ(png.Pixels.size(), bitmap.Pixels.size());
     for (std::size_t i = 0; i < bitmap.Pixels.size(); ++i) {
         if (bitmap.Pixels[i] == key) {
@@ -231,29 +236,48 @@ protected:
     fs::path dir_;
 };
 
-static_assert(noexcept(SaveBitmapAsPng(Bitmap32{}, true, 0, fs::path{}, 5, 0)));
-
-TEST_F(PngFileTest, SavesTheTrueColourPicture) {
+TEST_F(PngFileTest, ReplacesTheFileWithTheTrueColourPicture) {
     const fs::path path = dir_ / "picture.png";
     std::ofstream(path, std::ios::binary) << std::string(100000, 'x');
     const Bitmap32 bitmap = Varied();
-    ASSERT_TRUE(SaveBitmapAsPng(bitmap, true, 0xFF000000u, path, 5, 0));
+    WritePngFile(bitmap, true, 0xFF000000u, path, 5, 0);
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    EXPECT_EQ(bytes, BitmapToPng(bitmap, false, true, 0, 5, 0).value_or(std::vector<std::uint8_t>{}));
+    EXPECT_EQ(bytes, EncodePng(bitmap, false, true, 0, 5, 0));
     const ReadBackPng png = Decode(bytes);
     EXPECT_EQ(png.ColourType, kTrueColourAlpha);
     EXPECT_EQ(png.Pixels, bitmap.Pixels);
 }
 
-TEST_F(PngFileTest, FailuresReturnFalseAndCreateNothing) {
+// The Error names the file it concerns, so a front end can say which picture failed.
+std::optional<Error> WriteFailure(const Bitmap32& bitmap, const fs::path& path, int level, int interlace) {
+    try {
+        WritePngFile(bitmap, true, 0xFF000000u, path, level, interlace);
+    } catch (const Error& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+TEST_F(PngFileTest, APictureThatCannotBeEncodedCreatesNothing) {
     const fs::path path = dir_ / "picture.png";
-    EXPECT_FALSE(SaveBitmapAsPng(Bitmap32{}, true, 0xFF000000u, path, 5, 0));
-    EXPECT_FALSE(fs::exists(path));
-    EXPECT_FALSE(SaveBitmapAsPng(Varied(), true, 0xFF000000u, path, 12, 0));
-    EXPECT_FALSE(fs::exists(path));
-    EXPECT_FALSE(SaveBitmapAsPng(Varied(), true, 0xFF000000u, dir_ / "missing" / "picture.png", 5, 0));
-    EXPECT_FALSE(SaveBitmapAsPng(Varied(), true, 0xFF000000u, dir_, 5, 0));  // a folder, not a file
+    for (const RefusedPicture& c : RefusedPictures()) {
+        const std::optional<Error> failure = WriteFailure(c.Bitmap, path, c.Level, c.Interlace);
+        ASSERT_TRUE(failure) << c.What;
+        EXPECT_EQ(failure->Code(), c.Code) << c.What;
+        EXPECT_EQ(failure->File(), path) << c.What;
+        EXPECT_FALSE(fs::exists(path)) << c.What;
+    }
+}
+
+TEST_F(PngFileTest, AnUnwritablePlaceIsAWriteError) {
+    for (const fs::path& path : {dir_ / "missing" / "picture.png", dir_}) {  // no such folder; a folder, not a file
+        const std::optional<Error> failure = WriteFailure(Varied(), path, 5, 0);
+        ASSERT_TRUE(failure) << path;
+        EXPECT_EQ(failure->Code(), ErrorCode::Write) << path;
+        EXPECT_NE(std::string(failure->what()).find(path.string()), std::string::npos) << failure->what();
+    }
+    EXPECT_TRUE(fs::is_directory(dir_));
 }
 
 }  // namespace
