@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
-#include <QProgressDialog>
 
 #include "actionbuilddialog.h"
+#include "jobprogress.h"
 #include "librarytree.h"
 #include "mainwindow.h"
 
@@ -32,26 +32,12 @@ void MainWindow::BuildActionFromFrames() {
         lastBuildFolder_ = QDir::toNativeSeparators(InLibraryLayout(request->Output) ? QFileInfo(outputFolder).absolutePath()
                                                                                      : outputFolder);
 
-        auto* progress = new QProgressDialog(QStringLiteral("Building the action..."), QStringLiteral("Cancel"), 0, 0, this);
-        progress->setObjectName(QStringLiteral("dlgBuildProgress"));
-        progress->setWindowTitle(QStringLiteral("Build action"));
-        progress->setWindowModality(Qt::WindowModal);
-        progress->setMinimumDuration(300);
-        progress->setAutoClose(false);
-        progress->setAutoReset(false);
-        connect(progress, &QProgressDialog::canceled, buildJob_, &Job::Cancel);
-        connect(buildJob_, &Job::ProgressChanged, progress, [progress](qint64 done, qint64 total, const QString& text) {
-            progress->setMaximum(int(total));
-            progress->setValue(int(done));
-            if (!text.isEmpty()) progress->setLabelText(text);
-        });
-        connect(buildJob_, &Job::Finished, progress, [this, progress](const QString& error) {
-            progress->reset();
-            progress->deleteLater();
-            if (!error.isEmpty()) {
-                ShowStatus(QStringLiteral("The build failed: nothing was written."));
-                ReportError(error);
-            }
+        auto* progress = new JobProgressDialog(buildJob_, QStringLiteral("dlgBuildProgress"), QStringLiteral("Build action"),
+                                               QStringLiteral("Building the action..."), this);
+        connect(buildJob_, &Job::Finished, progress, [this](const std::optional<velmora::Error>& error) {
+            if (!error) return;
+            ShowStatus(QStringLiteral("The build failed: nothing was written."));
+            ReportError(*error);
         }, Qt::SingleShotConnection);
         const std::filesystem::path library = document_.LibraryLoaded() ? document_.LibraryRoot() : std::filesystem::path();
         buildJob_->Start([this, request = *request, library](JobControl& control) -> std::function<void()> {

@@ -4,10 +4,10 @@
 // and folder chosen last.
 #include <QDir>
 #include <QFileInfo>
-#include <QProgressDialog>
 
 #include "core/export/actionframes.h"
 #include "actionexportdialog.h"
+#include "jobprogress.h"
 #include "librarytree.h"
 #include "mainwindow.h"
 #include "shownnames.h"
@@ -59,24 +59,12 @@ void MainWindow::mniExportActionClick() {
         // folder), so that the next export is offered beside it, not nested inside it.
         lastActionExportFolder_ = output.absolutePath();
 
-        auto* progress = new QProgressDialog(QStringLiteral("Exporting the action..."), QStringLiteral("Cancel"), 0, 0, this);
-        progress->setObjectName(QStringLiteral("dlgActionExportProgress"));
-        progress->setWindowTitle(QStringLiteral("Export action"));
-        progress->setWindowModality(Qt::WindowModal);
-        progress->setMinimumDuration(300);
-        progress->setAutoClose(false);
-        progress->setAutoReset(false);
-        connect(progress, &QProgressDialog::canceled, actionExportJob_, &Job::Cancel);
-        connect(actionExportJob_, &Job::ProgressChanged, progress, [progress](qint64 done, qint64 total) {
-            progress->setMaximum(int(total));
-            progress->setValue(int(done));
-        });
+        auto* progress = new JobProgressDialog(actionExportJob_, QStringLiteral("dlgActionExportProgress"),
+                                               QStringLiteral("Export action"), QStringLiteral("Exporting the action..."), this);
         auto text = std::make_shared<QString>();
-        connect(actionExportJob_, &Job::Finished, progress, [this, progress, text](const QString& error) {
-            progress->reset();
-            progress->deleteLater();
-            if (!error.isEmpty())
-                ReportError(error);
+        connect(actionExportJob_, &Job::Finished, progress, [this, text](const std::optional<velmora::Error>& error) {
+            if (error)
+                ReportError(*error);
             else if (!text->isEmpty())  // empty: cancelled, nothing to say
                 messages_->ShowMessage(ShownMessage(*text));
         }, Qt::SingleShotConnection);

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "bodiesexportdialog.h"
+#include "jobprogress.h"
 #include "core/base/integertext.h"
 #include "core/base/outputguard.h"
 #include "core/library/animationsource.h"
@@ -45,18 +46,13 @@ QString WrittenText(std::int64_t pictures, std::int64_t palettes, std::size_t li
 }  // namespace
 
 void MainWindow::BuildExportControls() {
-    connect(btnCancelExport, &QPushButton::clicked, this, &MainWindow::btnCancelExportClick);
+    exportProgress_ = new JobProgressRow(exportJob_, pbExport, btnCancelExport, {rootEdit, btnBrowse, btnDirectory}, this);
     // Last in the tab order, behind every control of the layout.
     QWidget::setTabOrder(rgAType->Item(rgAType->ItemCount() - 1), btnCancelExport);
-    connect(exportJob_, &Job::ProgressChanged, this, [this](qint64 done, qint64 total, const QString& text) {
-        if (total > 0) {
-            pbExport->setRange(0, int(std::min<qint64>(total, INT32_MAX)));
-            pbExport->setValue(int(std::min<qint64>(done, INT32_MAX)));
-        }
-        pbExport->setFormat(text.isEmpty() ? QStringLiteral("%v / %m frames") : text + QStringLiteral(", %v / %m frames"));
-    });
-    connect(exportJob_, &Job::Finished, this, [this](const QString& error) {
-        if (!error.isEmpty()) ReportError(error);
+    connect(exportJob_, &Job::Finished, this, [this](const std::optional<velmora::Error>& error) {
+        if (!error) return;
+        SetWorkRunning(false);
+        ReportError(*error);
     });
 }
 
@@ -67,23 +63,6 @@ void MainWindow::mniExportDirectoryClick() {
 void MainWindow::mniExportBMPClick() {
     RunHandler([this] { StartExport(velmora::ExportKind::PlainBmp); });
 }
-
-namespace {
-
-void ShowProgressRow(QProgressBar* bar, QPushButton* cancel, const QList<QWidget*>& rootRow, bool running) {
-    for (QWidget* widget : rootRow) widget->setVisible(!running);
-    bar->setVisible(running);
-    cancel->setVisible(running);
-    cancel->setEnabled(running);
-    if (running) {
-        bar->setRange(0, 0);
-        bar->setValue(0);
-        // The disabled controls lose the focus; Cancel takes it, so Space or Enter stops.
-        cancel->setFocus();
-    }
-}
-
-}  // namespace
 
 void MainWindow::StartExport(velmora::ExportKind kind) {
     QTreeWidgetItem* node = tvTree->SelectedNode();
@@ -118,22 +97,18 @@ void MainWindow::StartExport(velmora::ExportKind kind) {
 
     tvAnim->clear();
     SetWorkRunning(true);
-    ShowProgressRow(pbExport, btnCancelExport, {rootEdit, btnBrowse, btnDirectory}, true);
+    exportProgress_->Show(true);
     exportJob_->Start(BodyExportWork(velmora::OpenAnimationSource(PathFromText(rootEdit->text())), document_.Index(),
                                      std::move(request), std::move(handlers),
                                      [this, kind](BodyExportOutcome outcome) { FinishExport(std::move(outcome), kind); }));
 }
 
-void MainWindow::btnCancelExportClick() {
-    if (!ExportRunning()) return;
-    btnCancelExport->setEnabled(false);
-    exportJob_->Cancel();
-}
+void MainWindow::btnCancelExportClick() { btnCancelExport->click(); }
 
 void MainWindow::FinishExport(BodyExportOutcome outcome, velmora::ExportKind kind) {
     velmora::BodyExportResult& result = outcome.Result;
     tvAnim->clear();
-    ShowProgressRow(pbExport, btnCancelExport, {rootEdit, btnBrowse, btnDirectory}, false);
+    exportProgress_->Show(false);
     SetWorkRunning(false);
     // The export leaves its last source loaded and its last frame shown, coherently:
     // frame, canvas, outline and lines of that one frame. A frame node selected next
@@ -161,7 +136,7 @@ void MainWindow::FinishExport(BodyExportOutcome outcome, velmora::ExportKind kin
             break;
         case velmora::ExportOutcome::Failed:
             ShowStatusLink(QStringLiteral("Export failed after %1 in").arg(written), folder);
-            ReportError(QString::fromUtf8(result.ErrorText));
+            ReportError(velmora::Error(velmora::ErrorCode::Write, result.ErrorText));
             break;
     }
     UpdateStatusFields();
@@ -217,7 +192,7 @@ void MainWindow::ExportBodies() {
         request.OutputRoot = output;
         StopPlayback();
         SetWorkRunning(true);
-        ShowProgressRow(pbExport, btnCancelExport, {rootEdit, btnBrowse, btnDirectory}, true);
+        exportProgress_->Show(true);
         const QString folder = QDir::toNativeSeparators(choice->Folder);
         exportJob_->Start(BodiesExportWork(
             velmora::OpenAnimationSource(root), document_.Index(), std::move(request), std::move(bodies),
@@ -227,7 +202,7 @@ void MainWindow::ExportBodies() {
 }
 
 void MainWindow::FinishBodiesExport(BodiesExportOutcome outcome, const QString& folder) {
-    ShowProgressRow(pbExport, btnCancelExport, {rootEdit, btnBrowse, btnDirectory}, false);
+    exportProgress_->Show(false);
     SetWorkRunning(false);
     const bool patcher = lastBodiesExport_.Kind == velmora::ExportKind::MulPatcher;
     const QString written = WrittenText(outcome.Pictures, outcome.Palettes, outcome.ListsWritten, patcher);

@@ -1,5 +1,7 @@
 #include "job.h"
 
+#include "errorreport.h"
+
 #include <QMetaObject>
 #include <QPointer>
 #include <QThreadPool>
@@ -52,15 +54,12 @@ void Job::Start(Work work) {
     running_ = true;
     Pool()->start([state, work = std::move(work)] {
         std::function<void()> completion;
-        QString error;
+        std::optional<velmora::Error> error;
         try {
             JobControl control(state);
             completion = work(control);
-        } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
-            if (error.isEmpty()) error = QStringLiteral("Unexpected error");
         } catch (...) {
-            error = QStringLiteral("Unexpected error");
+            error = CaughtError();
         }
         if (Job* owner = state->Owner.data())
             QMetaObject::invokeMethod(
@@ -81,16 +80,16 @@ void Job::Wait() {
     state_->Done.wait(lock, [this] { return state_->WorkerDone; });
 }
 
-void Job::Complete(const std::function<void()>& completion, const QString& error) {
+void Job::Complete(const std::function<void()>& completion, const std::optional<velmora::Error>& error) {
     if (!running_) return;
     running_ = false;
     DeliverProgress();  // the last value, which the completion may rely on being shown
-    QString failure = error;
+    std::optional<velmora::Error> failure = error;
     if (completion) {
         try {
             completion();
-        } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
+        } catch (...) {
+            failure = CaughtError();
         }
     }
     emit Finished(failure);

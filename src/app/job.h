@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include "core/base/error.h"
 
 class JobControl;
 
@@ -18,7 +21,8 @@ class Job : public QObject {
     Q_OBJECT
 public:
     // Runs on a worker thread; returns the call that completes the work on the
-    // user-interface thread (may be empty). Exceptions it lets out become Failed.
+    // user-interface thread (may be empty). An exception it lets out is the error
+    // Finished carries: a velmora::Error as it is, anything else an Internal one.
     using Work = std::function<std::function<void()>(JobControl& control)>;
 
     explicit Job(QObject* parent = nullptr);
@@ -37,13 +41,13 @@ public:
 
 signals:
     void ProgressChanged(qint64 done, qint64 total, const QString& text);
-    // After the work's completion call ran; `error` is empty unless the work threw.
-    void Finished(const QString& error);
+    // After the work's completion call ran; `error` is set when the work or the completion threw.
+    void Finished(const std::optional<velmora::Error>& error);
 
 private:
     struct State;
     friend class JobControl;
-    void Complete(const std::function<void()>& completion, const QString& error);
+    void Complete(const std::function<void()>& completion, const std::optional<velmora::Error>& error);
     void DeliverProgress();
 
     std::shared_ptr<State> state_;

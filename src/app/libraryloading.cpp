@@ -162,13 +162,12 @@ void MainWindow::FinishScan(std::shared_ptr<std::unique_ptr<velmora::AnimationSo
     const QString root = QDir::toNativeSeparators(QString::fromStdString((*source)->Root().string()));
     if (!scan.Completed) {
         const QString file = scan.ErrorFile.empty() ? root : QDir::toNativeSeparators(QString::fromStdString(scan.ErrorFile.string()));
-        const QString error = file + QStringLiteral(": ") + QString::fromUtf8(scan.Text());
-        AppendLog({error});
+        const velmora::Error failure = scan.Failure.value_or(velmora::Error(velmora::ErrorCode::Internal, std::string()));
         document_.ClearShown();
         ClearViews(QStringLiteral("The library could not be loaded: see the log."));
-        ShowStatus(error);
         UpdateStatusFields();
-        ReportError(error);
+        ReportError(failure.Within(file.toStdString() + ": ", scan.ErrorFile.empty() ? (*source)->Root() : scan.ErrorFile),
+                    {.Status = true, .Log = true});
         return;
     }
     document_.SetLibrary(std::move(*source), std::move(index));

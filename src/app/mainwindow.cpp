@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <exception>
 
+
 #include "filmstrip.h"
 #include "imageview.h"
 #include "librarytree.h"
@@ -102,16 +103,16 @@ void MainWindow::RunHandler(const std::function<void()>& body) {
     if (ScanRunning() || ExportRunning()) return;
     try {
         body();
-    } catch (const std::exception& error) {
-        StopPlayback();  // a failure must not come back on every tick
-        ReportError(QString::fromUtf8(error.what()));
     } catch (...) {
-        StopPlayback();
-        ReportError(QStringLiteral("Unexpected error"));
+        StopPlayback();  // a failure must not come back on every tick
+        ReportError(CaughtError());
     }
 }
 
-void MainWindow::ReportError(const QString& text) {
+void MainWindow::ReportError(const velmora::Error& error, ErrorAlsoShown also) {
+    const QString text = QString::fromUtf8(error.what());
+    if (also.Log) AppendLog({text});
+    if (also.Status) ShowStatus(text);
     try {
         messages_->ShowError(ShownMessage(text));
     } catch (...) {

@@ -36,6 +36,7 @@
 #include "actionexportjob.h"
 #include "bodyexportjob.h"
 #include "document.h"
+#include "errorreport.h"
 #include "job.h"
 #include "choosers.h"
 #include "executablefolder.h"
@@ -64,6 +65,7 @@ class QProgressBar;
 class Filmstrip;
 class PalettePanel;
 class DirectionsView;
+class JobProgressRow;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -238,7 +240,9 @@ private:
     // Runs a handler as a boundary: an exception ends it and is shown in the error
     // box; a handler started while another one runs is ignored.
     void RunHandler(const std::function<void()>& body);
-    void ReportError(const QString& text);
+    // The one place where an Error becomes what the user reads: the error box, and
+    // where asked the status bar and a log line, all with the Error's own text.
+    void ReportError(const velmora::Error& error, ErrorAlsoShown also = {});
 
     void AppendLog(const QStringList& lines);
     velmora::RenderSettings ReadRenderSettings() const;
@@ -365,6 +369,7 @@ private:
     Job* exportJob_ = nullptr;
     Job* actionExportJob_ = nullptr;
     Job* buildJob_ = nullptr;
+    JobProgressRow* exportProgress_ = nullptr;
     // Controls disabled while a job that changes the document runs.
     std::vector<QPointer<QWidget>> disabledWidgets_;
     std::vector<QPointer<QAction>> disabledActions_;
