@@ -1,8 +1,9 @@
-// Feeds arbitrary argument lists to velmora-cli's argument parser and the readers of
-// its values (frame numbers, blend modes, colours, output names). The first byte picks
-// the option table of one of the commands, as the commands themselves parse with it;
-// the rest is split at zero bytes into arguments.
-// Every outcome must be a parsed call or a UsageError: nothing else may escape.
+// Feeds arbitrary argument lists to velmora-cli's prologue, the one RunCli runs before
+// every command: the words are sorted, the positional arguments counted and read, every
+// option's value read and checked, the rules between options applied. The first byte
+// picks one of the commands; the rest is split at zero bytes into arguments.
+// Every outcome must be a call, a request for help or a UsageError: nothing else may
+// escape, and every reader of a value must answer any word with a value or a UsageError.
 //
 // The first word and the -o value are also taken as paths in a small library of the
 // fuzzer's own (a body folder, an archive, links into both), and the outputs are put to
@@ -23,26 +24,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "call.h"
 #include "cliargs.h"
 #include "clicommon.h"
-#include "optiontables.h"
-#include "renderoptions.h"
+#include "runcli.h"
 #include "fuzztarget.h"
 
 namespace {
 
-using velmora::cli::OptionSpec;
-
-const std::array<std::string, 2> kPositionals = {"FILE.bin", "FRAME"};
+using velmora::cli::Call;
+using velmora::cli::Command;
+using velmora::cli::Option;
 
 void Check(bool promise) {
     if (!promise) std::abort();
-}
-
-bool Known(std::span<const OptionSpec> table, const std::string& name, bool takesValue) {
-    for (const OptionSpec& o : table)
-        if (o.Name == name && o.TakesValue == takesValue) return true;
-    return false;
 }
 
 template <typename F>
@@ -107,13 +102,12 @@ bool Inside(const fs::path& path, const fs::path& folder) {
 }
 
 // Whether the guard let the output through, as a file or as a folder; a refusal must say why.
-bool LetThrough(const velmora::cli::ParsedArgs& parsed, const std::string& input, const std::string& output,
-                bool folder) {
+bool LetThrough(const Call& call, const std::string& input, const std::string& output, bool folder) {
     try {
         if (folder)
-            velmora::cli::GuardOutputs(parsed, input, {}, {output});
+            velmora::cli::GuardOutputs(call, input, {}, {output});
         else
-            velmora::cli::GuardOutputs(parsed, input, {output});
+            velmora::cli::GuardOutputs(call, input, {output});
     } catch (const velmora::cli::Failure& e) {
         Check(e.what()[0] != '\0');
         return false;
@@ -121,16 +115,26 @@ bool LetThrough(const velmora::cli::ParsedArgs& parsed, const std::string& input
     return true;
 }
 
-void CheckGuard(const velmora::cli::ParsedArgs& parsed) {
+// The -o value as given: a path, or a path whose extension chose a format.
+std::optional<std::string> OutputOf(const Command& command, const Call& call) {
+    for (const Option& option : command.Options) {
+        if (option.Name != "-o" || !call.Has(option)) continue;
+        if (option.Read) return call.Find<velmora::cli::OutputFile>(option)->Path;
+        return call.Find<std::string>(option);
+    }
+    return std::nullopt;
+}
+
+void CheckGuard(const Command& command, const Call& call) {
     static const GuardPlace place;
-    const auto out = parsed.Values.find("-o");
-    if (!place.Ready() || parsed.Positionals.empty() || out == parsed.Values.end()) return;
-    const fs::path input = place.At(parsed.Positionals[0]);
-    const fs::path output = place.At(out->second);
-    const bool library = parsed.Values.count(velmora::cli::kBodyOption) || parsed.Values.count(velmora::cli::kActionOption);
+    const std::optional<std::string> out = OutputOf(command, call);
+    if (!place.Ready() || call.Words().empty() || !out) return;
+    const fs::path input = place.At(call.Word(0));
+    const fs::path output = place.At(*out);
+    const bool library = velmora::cli::LibraryActionOf(call).has_value();
     std::error_code ec;
     for (const bool folder : {false, true}) {
-        if (!LetThrough(parsed, input.string(), output.string(), folder)) continue;
+        if (!LetThrough(call, input.string(), output.string(), folder)) continue;
         Check(library || !SameFile(output, input));
         if (library && fs::is_directory(input, ec) && fs::exists(input / "000100", ec)) Check(!Inside(output, input));
     }
@@ -140,37 +144,34 @@ void CheckGuard(const velmora::cli::ParsedArgs& parsed) {
 
 int velmora::fuzz::FuzzCliArgs(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    const auto& commands = velmora::cli::AllCommandOptions();
-    const std::span<const OptionSpec> table = commands[data[0] % commands.size()].Options;
+    const auto commands = velmora::cli::AllCommands();
+    const Command& command = *commands[data[0] % commands.size()];
     std::vector<std::string> args(1);
     for (std::size_t i = 1; i < size; ++i) {
         if (data[i] == 0) args.emplace_back();
         else args.back().push_back(char(data[i]));
     }
-    velmora::cli::ParsedArgs parsed;
+    std::optional<Call> call;
     try {
-        parsed = velmora::cli::ParseArgs(args, table);
+        call = velmora::cli::ReadCall(command, args);
     } catch (const velmora::cli::UsageError& e) {
         Check(e.what()[0] != '\0');
         return 0;
     }
-    for (const auto& [name, value] : parsed.Values) Check(Known(table, name, true));
-    for (const std::string& flag : parsed.Flags) Check(Known(table, flag, false));
-    Check(parsed.Positionals.size() <= args.size());
+    if (!call) return 0;  // a request for help
 
-    Tolerate([&] { velmora::cli::RequirePositionals(parsed, kPositionals); });
-    Tolerate([&] { (void)velmora::cli::RequireValue(parsed, "-o"); });
-    for (const std::string& word : parsed.Positionals) {
-        Tolerate([&] { (void)velmora::cli::ParseInteger(word); });
-        Tolerate([&] { (void)velmora::cli::PictureFormatOf(word); });
+    const std::size_t expected = command.Positionals.size();
+    const bool repeats = expected > 0 && command.Positionals.back().Repeats;
+    Check(repeats ? call->Words().size() >= expected : call->Words().size() == expected);
+    for (const Option& option : command.Options) {
+        if (option.Required) Check(call->Has(option));
+        if (call->Has(option) && option.Default && std::holds_alternative<TColor32>(*option.Default))
+            Check((*call->Find<TColor32>(option) >> 24) == 0xFF);
+        if (!option.Read) continue;
+        // Every reader answers any word given with a value or a UsageError.
+        for (const std::string& word : args) Tolerate([&] { (void)option.Read(word); });
     }
-    CheckGuard(parsed);
-    for (const auto& option : parsed.Values) {
-        const std::string& value = option.second;
-        Tolerate([&] { (void)velmora::cli::ParseBlendMode(value); });
-        Tolerate([&] { Check((velmora::cli::ParseScrollBarColor(value) >> 24) == 0xFF); });
-        Tolerate([&] { (void)velmora::cli::PictureFormatOf(value); });
-    }
+    CheckGuard(command, *call);
     return 0;
 }
 

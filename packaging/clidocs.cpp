@@ -1,5 +1,5 @@
-// Writes velmora-cli's man page and its bash completion from the command line's own
-// tables, the ones it parses and prints its help with, so neither can drift from the tool.
+// Writes velmora-cli's man page and its bash completion from the command entries, the ones
+// the tool reads its calls and writes its help with, so neither can drift from the tool.
 //   velmora_clidocs man VERSION OUT   the man page (roff)
 //   velmora_clidocs bash OUT          the bash completion script
 #include <cstdio>
@@ -9,7 +9,7 @@
 
 #include "core/base/filewrite.h"
 #include "core/base/types.h"
-#include "optiontables.h"
+#include "commands.h"
 #include "runcli.h"
 
 namespace {
@@ -44,7 +44,7 @@ std::string ManPage(const std::string& version) {
     for (const Command* command : velmora::cli::AllCommands()) {
         std::string name;
         for (const char c : command->Name) name += c == '-' ? std::string("\\-") : std::string(1, c);
-        page += ".SS " + name + "\n" + Roff(command->Help);
+        page += ".SS " + name + "\n" + Roff(velmora::cli::CommandHelp(*command));
     }
     page += ".SH SEE ALSO\n.BR velmora (1)\n";
     return page;
@@ -58,11 +58,11 @@ std::string BashCompletion() {
         commands += (commands.empty() ? "" : " ") + name;
         std::string options = "--help";
         std::string valued;
-        for (const velmora::cli::OptionSpec& option : velmora::cli::OptionsOf(command->Name)) {
+        for (const velmora::cli::Option& option : command->Options) {
             for (const std::string& spelling : {option.Name, option.Alias}) {
                 if (spelling.empty()) continue;
                 options += " " + spelling;
-                if (option.TakesValue) valued += (valued.empty() ? "" : "|") + spelling;
+                if (option.TakesValue()) valued += (valued.empty() ? "" : "|") + spelling;
             }
         }
         cases += "        " + name + ")\n";
@@ -70,7 +70,7 @@ std::string BashCompletion() {
             cases += "            case $prev in " + valued + ") _filedir; return ;; esac\n";
         cases += "            options=\"" + options + "\" ;;\n";
     }
-    return "# bash completion for velmora-cli, made from its command and option tables\n"
+    return "# bash completion for velmora-cli, made from its command entries\n"
            "_velmora_cli() {\n"
            "    local cur prev options\n"
            "    COMPREPLY=()\n"

@@ -8,8 +8,8 @@ namespace velmora::cli {
 
 namespace {
 
-const OptionSpec* FindOption(std::span<const OptionSpec> options, const std::string& word) {
-    for (const OptionSpec& option : options)
+const Option* FindOption(std::span<const Option> options, const std::string& word) {
+    for (const Option& option : options)
         if (option.Name == word || (!option.Alias.empty() && option.Alias == word)) return &option;
     return nullptr;
 }
@@ -32,7 +32,7 @@ std::optional<std::string> ParsedArgs::Value(const std::string& name) const {
     return it->second;
 }
 
-ParsedArgs ParseArgs(std::span<const std::string> args, std::span<const OptionSpec> options) {
+ParsedArgs ParseArgs(std::span<const std::string> args, std::span<const Option> options) {
     ParsedArgs parsed;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -49,9 +49,9 @@ ParsedArgs ParseArgs(std::span<const std::string> args, std::span<const OptionSp
             parsed.Help = true;
             return parsed;
         }
-        const OptionSpec* option = FindOption(options, word);
+        const Option* option = FindOption(options, word);
         if (!option) throw UsageError("unknown option '" + word + "'");
-        if (!option->TakesValue) {
+        if (!option->TakesValue()) {
             parsed.Flags.push_back(option->Name);
             continue;
         }
@@ -59,18 +59,6 @@ ParsedArgs ParseArgs(std::span<const std::string> args, std::span<const OptionSp
         parsed.Values[option->Name] = args[++i];
     }
     return parsed;
-}
-
-void RequirePositionals(const ParsedArgs& parsed, std::span<const std::string> names) {
-    if (parsed.Positionals.size() < names.size())
-        throw UsageError("missing argument " + names[parsed.Positionals.size()]);
-    if (parsed.Positionals.size() > names.size())
-        throw UsageError("unexpected argument '" + parsed.Positionals[names.size()] + "'");
-}
-
-std::string RequireValue(const ParsedArgs& parsed, const std::string& name) {
-    if (auto value = parsed.Value(name)) return *value;
-    throw UsageError("missing option " + name);
 }
 
 }  // namespace velmora::cli

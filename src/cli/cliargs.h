@@ -1,5 +1,6 @@
-// Command-line parsing shared by every command: positional arguments, flags, and
-// options whose value is the next argument as it stands (so "-300" is a value).
+// The words of one command, split into positional arguments, flags and options whose value
+// is the next word as it stands (so "-300" is a value). Reading the values is the prologue's
+// (call.h); this only sorts the words.
 #pragma once
 
 #include <map>
@@ -8,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "option.h"
 
 namespace velmora::cli {
 
@@ -21,12 +24,6 @@ public:
 class Failure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-struct OptionSpec {
-    std::string Name;         // "--frame", "-o"
-    bool TakesValue = false;  // false: a flag
-    std::string Alias;        // another spelling of the same option, or empty
 };
 
 struct ParsedArgs {
@@ -43,13 +40,6 @@ struct ParsedArgs {
 // "-h" ask for help; "--" ends the options. A word starting with "-" that is not a
 // known option is an unknown option unless it reads as a number (a negative frame).
 // Throws UsageError for an unknown option or an option whose value is missing.
-ParsedArgs ParseArgs(std::span<const std::string> args, std::span<const OptionSpec> options);
-
-// Throws UsageError unless exactly `count` positional arguments were given; `names`
-// lists them for the message ("FILE.bin", "FRAME").
-void RequirePositionals(const ParsedArgs& parsed, std::span<const std::string> names);
-
-// The value of a required option, or UsageError "missing option <name>".
-std::string RequireValue(const ParsedArgs& parsed, const std::string& name);
+ParsedArgs ParseArgs(std::span<const std::string> args, std::span<const Option> options);
 
 }  // namespace velmora::cli

@@ -9,8 +9,51 @@
 #include "core/library/animationsource.h"
 #include "core/library/libraryinputs.h"
 #include "cliargs.h"
+#include "option.h"
 
 namespace velmora::cli {
+
+namespace {
+
+constexpr const char* kBodyOption = "--body";
+constexpr const char* kActionOption = "--action";
+
+// Both or neither: the first one given names the other as missing.
+void BodyAndActionGoTogether(const Call& call) {
+    if (call.Has(kBodyOption) == call.Has(kActionOption)) return;
+    throw UsageError(std::string(call.Has(kBodyOption) ? kActionOption : kBodyOption) + " is missing: " +
+                     kBodyOption + " and " + kActionOption + " go together");
+}
+
+}  // namespace
+
+Option OutputOption(std::string valueName, std::string help) {
+    Option option = TextOption("-o", std::move(valueName), std::move(help));
+    option.Alias = "--output";
+    option.Required = true;
+    return option;
+}
+
+std::vector<Option> LibraryInputOptions(LibraryInputRows rows) {
+    const bool joined = rows == LibraryInputRows::Joined;
+    Option body = IntegerOption(kBodyOption, "B",
+                                joined ? "read action A of body B from the library INPUT, a folder\n"
+                                         "of extracted files, a folder of AnimationFrame*.uop\n"
+                                         "archives, or one .uop archive"
+                                       : "with --action A: read action A of body B from the library INPUT, a\n"
+                                         "folder of extracted files, a folder of AnimationFrame*.uop\n"
+                                         "archives, or one .uop archive");
+    Option action = IntegerOption(kActionOption, "A", joined ? "" : "see --body");
+    if (joined) body.Label = "--body B --action A";
+    body.Rule = BodyAndActionGoTogether;
+    body.CheckStage = action.CheckStage = 1;
+    return {body, action};
+}
+
+std::vector<Option> Concat(std::vector<Option> options, const std::vector<Option>& after) {
+    options.insert(options.end(), after.begin(), after.end());
+    return options;
+}
 
 LoadedAnimation LoadAnimation(const std::string& file) {
     LoadedAnimation anim;
@@ -20,33 +63,36 @@ LoadedAnimation LoadAnimation(const std::string& file) {
     throw LoadFailure(result, file, std::filesystem::is_directory(file, ec) ? "is a folder, not a BIN file" : "no such file");
 }
 
-InputAnimation LoadInputAnimation(const ParsedArgs& parsed, const std::string& input) {
-    const std::optional<std::string> body = parsed.Value(kBodyOption);
-    const std::optional<std::string> action = parsed.Value(kActionOption);
-    if (!body && !action) return {LoadAnimation(input), input};
-    if (!body || !action) throw UsageError(std::string(body ? kActionOption : kBodyOption) + " is missing: " +
-                                           kBodyOption + " and " + kActionOption + " go together");
-    const std::int32_t bodyId = ParseInteger(*body);
-    const std::int32_t actionNumber = ParseInteger(*action);
+std::optional<LibraryAction> LibraryActionOf(const Call& call) {
+    // A command without --action (export-all) has a --body of its own.
+    if (!call.Has(kActionOption)) return std::nullopt;
+    const std::optional<std::int32_t> body = call.Find<std::int32_t>(kBodyOption);
+    if (!body) return std::nullopt;
+    return LibraryAction{*body, *call.Find<std::int32_t>(kActionOption)};
+}
+
+InputAnimation LoadInputAnimation(const Call& call, const std::string& input) {
+    const std::optional<LibraryAction> asked = LibraryActionOf(call);
+    if (!asked) return {LoadAnimation(input), input};
 
     std::error_code ec;
     if (!std::filesystem::exists(input, ec)) throw Failure(input + ": no such library");
     const auto source = OpenAnimationSource(input);
-    const std::string name = source->Describe(BodyFolderName(bodyId), ActionFileName(actionNumber));
+    const std::string name = source->Describe(BodyFolderName(asked->Body), ActionFileName(asked->Action));
     InputAnimation result{{}, name};
-    const LoadResult loaded = source->Load(bodyId, actionNumber, result.Anim);
+    const LoadResult loaded = source->Load(asked->Body, asked->Action, result.Anim);
     if (loaded.Status == LoadStatus::Loaded) return result;
     if (loaded.Status == LoadStatus::NoFile)
-        throw Error(ErrorCode::Missing, input + ": the library holds no action " + std::to_string(actionNumber) +
-                                            " of body " + std::to_string(bodyId), input);
+        throw Error(ErrorCode::Missing, input + ": the library holds no action " + std::to_string(asked->Action) +
+                                            " of body " + std::to_string(asked->Body), input);
     throw LoadFailure(loaded, name, {});
 }
 
-void GuardOutputs(const ParsedArgs& parsed, const std::string& input, const std::vector<std::string>& files,
+void GuardOutputs(const Call& call, const std::string& input, const std::vector<std::string>& files,
                   const std::vector<std::string>& folders) {
     try {
         OutputGuard guard;
-        if (parsed.Value(kBodyOption) || parsed.Value(kActionOption)) {
+        if (LibraryActionOf(call)) {
             GuardLibraryInputs(input, guard);
         } else {
             guard.AddInputFile(input);
@@ -57,11 +103,6 @@ void GuardOutputs(const ParsedArgs& parsed, const std::string& input, const std:
     } catch (const Error& e) {
         throw Failure(e.what());
     }
-}
-
-std::int32_t ParseInteger(const std::string& text) {
-    if (auto value = TryStrToInt(text)) return *value;
-    throw UsageError(NotAnIntegerMessage(text));
 }
 
 void CheckFrameIndex(const LoadedAnimation& anim, std::int32_t frame, const std::string& file) {

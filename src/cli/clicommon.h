@@ -1,5 +1,5 @@
-// What several commands share: loading an animation with the tool's error texts,
-// reading numbers, and writing to standard output.
+// What several commands share: the output and library options, loading an animation with
+// the tool's error texts, guarding the outputs, and writing to standard output.
 #pragma once
 
 #include <cstdint>
@@ -8,18 +8,33 @@
 #include <vector>
 
 #include "core/format/animdata.h"
-#include "cliargs.h"
+#include "call.h"
+#include "option.h"
 
 namespace velmora::cli {
 
 inline constexpr const char* kToolName = "velmora-cli";
 
+// -o (or --output), required.
+Option OutputOption(std::string valueName, std::string help);
+
+// --body B and --action A, which name an action inside a library instead of a BIN file;
+// checked after the command's other options. The help shows them as one row or two.
+enum class LibraryInputRows { Joined, Separate };
+std::vector<Option> LibraryInputOptions(LibraryInputRows rows);
+
+// The options' own lists with the library input and `after` appended.
+std::vector<Option> Concat(std::vector<Option> options, const std::vector<Option>& after);
+
 // Loads FILE.bin; throws Failure with a text naming the file and the cause.
 LoadedAnimation LoadAnimation(const std::string& file);
 
-// The options that name an action inside a library instead of a BIN file.
-inline constexpr const char* kBodyOption = "--body";
-inline constexpr const char* kActionOption = "--action";
+// The body and action --body and --action name, when given.
+struct LibraryAction {
+    std::int32_t Body = 0;
+    std::int32_t Action = 0;
+};
+std::optional<LibraryAction> LibraryActionOf(const Call& call);
 
 // The animation a command works on: the BIN file INPUT, or with --body and --action that
 // action of the library INPUT. Name is how messages call it.
@@ -27,18 +42,15 @@ struct InputAnimation {
     LoadedAnimation Anim;
     std::string Name;
 };
-InputAnimation LoadInputAnimation(const ParsedArgs& parsed, const std::string& input);
+InputAnimation LoadInputAnimation(const Call& call, const std::string& input);
 
 // Nothing the command reads is written: a Failure, before anything is written, when
 // one of the `files` or `folders` (outputs that are folders) would land on the input
 // INPUT (with --body and --action the library INPUT, else the BIN file and the library
 // above its body folder), through whatever path. A folder output is not the folder
 // that holds the BIN file INPUT either.
-void GuardOutputs(const ParsedArgs& parsed, const std::string& input, const std::vector<std::string>& files,
+void GuardOutputs(const Call& call, const std::string& input, const std::vector<std::string>& files,
                   const std::vector<std::string>& folders = {});
-
-// A signed 32-bit integer, or UsageError "'<text>' is not a valid integer value".
-std::int32_t ParseInteger(const std::string& text);
 
 // Throws Failure unless `frame` names a frame of the animation.
 void CheckFrameIndex(const LoadedAnimation& anim, std::int32_t frame, const std::string& file);

@@ -7,38 +7,44 @@
 #include "core/base/filewrite.h"
 #include "core/base/outputguard.h"
 #include "core/picture/actionbin.h"
+#include "call.h"
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
-#include "optiontables.h"
 
 namespace velmora::cli {
 
 namespace {
 
-const std::array<std::string, 1> kPositionals = {"INPUT"};
-
-int RunBuild(std::span<const std::string> args) {
-    const ParsedArgs parsed = ParseArgs(args, OptionsOf("build"));
-    if (parsed.Help) {
-        PrintOut(kBuildCommand.Help);
-        return kExitSuccess;
-    }
-    RequirePositionals(parsed, kPositionals);
-    const std::string& input = parsed.Positionals[0];
-    const std::string output = RequireValue(parsed, "-o");
-    BuildInputOptions inputOptions;
-    if (auto anchor = parsed.Value("--anchor")) {
+const Option kOutput = OutputOption("OUT.bin", "the BIN file to write (replaced when it exists)");
+const Option kAnchor = [] {
+    Option option = TextOption("--anchor", "X,Y", "where the origin lies in each frame: required for a\n"
+                                                  "folder without its JSON and for an Aseprite sheet\n"
+                                                  "without a slice named origin; wins over the input's");
+    option.Read = [](const std::string& word) -> OptionValue {
         try {
-            inputOptions.Anchor = ParseAnchor(*anchor);
+            return ParseAnchor(word);
         } catch (const Error& e) {
             throw UsageError(e.what());
         }
-    }
+    };
+    return option;
+}();
+const Option kEdges = FlagOption("--edges", "pixels of alpha 1 to 254 become edge pixels weighted\nby their alpha");
+const Option kDither = FlagOption("--dither", "dither when the colours are quantized");
+const Option kAllowPartial = FlagOption("--allow-partial-directions",
+                                        "build a frame count that is not five directions of\n"
+                                        "equal length (the exports drop the frames past them)");
+
+int RunBuild(const Call& call) {
+    const std::string& input = call.Word(0);
+    const std::string output = call.Get<std::string>(kOutput);
+    BuildInputOptions inputOptions;
+    inputOptions.Anchor = call.Find<AnchorPoint>(kAnchor);
     ActionBuildOptions options;
-    options.Edges = parsed.HasFlag("--edges");
-    options.Dither = parsed.HasFlag("--dither");
-    options.AllowPartialDirections = parsed.HasFlag("--allow-partial-directions");
+    options.Edges = call.Get<bool>(kEdges);
+    options.Dither = call.Get<bool>(kDither);
+    options.AllowPartialDirections = call.Get<bool>(kAllowPartial);
 
     const velmora::BuildInput read = ReadBuildInput(input, inputOptions);
     OutputGuard guard;
@@ -55,34 +61,26 @@ int RunBuild(std::span<const std::string> args) {
 
 }  // namespace
 
-const Command kBuildCommand = {
-    "build",
-    "build a BIN action from a sprite sheet or a folder of frames",
-    "Usage: velmora-cli build INPUT -o OUT.bin [--anchor X,Y] [--edges] [--dither]\n"
-    "                         [--allow-partial-directions]\n"
-    "\n"
-    "Builds one BIN action file from pictures with straight alpha. INPUT is the JSON of\n"
-    "a sprite sheet written by 'sheet' or exported by Aseprite (hash or array form, five\n"
-    "frame tags or tags d0 to d4 for the directions), or a folder of PNG frames as\n"
-    "'frames' writes them (names sort into file order, dx frames last; the JSON beside\n"
-    "them gives the anchor and the animation's box). Each frame is cropped to its\n"
-    "pixels and placed by the anchor, the point where the animation's origin lies.\n"
-    "Pixels of alpha 128 and more are kept, the rest left out. Up to 256 colours are\n"
-    "kept exactly; more are quantized to one palette, and the quality is reported.\n"
-    "The same input always gives the same file.\n"
-    "\n"
-    "Options:\n"
-    "  -o OUT.bin                  the BIN file to write (replaced when it exists)\n"
-    "  --anchor X,Y                where the origin lies in each frame: required for a\n"
-    "                              folder without its JSON and for an Aseprite sheet\n"
-    "                              without a slice named origin; wins over the input's\n"
-    "  --edges                     pixels of alpha 1 to 254 become edge pixels weighted\n"
-    "                              by their alpha\n"
-    "  --dither                    dither when the colours are quantized\n"
-    "  --allow-partial-directions  build a frame count that is not five directions of\n"
-    "                              equal length (the exports drop the frames past them)\n"
-    "  --help                      show this help\n",
-    RunBuild,
-};
+const Command& BuildCommand() {
+    static const Command command = {
+        .Name = "build",
+        .Summary = "build a BIN action from a sprite sheet or a folder of frames",
+        .Usage = {"INPUT -o OUT.bin [--anchor X,Y] [--edges] [--dither]", "[--allow-partial-directions]"},
+        .About = "Builds one BIN action file from pictures with straight alpha. INPUT is the JSON of\n"
+                 "a sprite sheet written by 'sheet' or exported by Aseprite (hash or array form, five\n"
+                 "frame tags or tags d0 to d4 for the directions), or a folder of PNG frames as\n"
+                 "'frames' writes them (names sort into file order, dx frames last; the JSON beside\n"
+                 "them gives the anchor and the animation's box). Each frame is cropped to its\n"
+                 "pixels and placed by the anchor, the point where the animation's origin lies.\n"
+                 "Pixels of alpha 128 and more are kept, the rest left out. Up to 256 colours are\n"
+                 "kept exactly; more are quantized to one palette, and the quality is reported.\n"
+                 "The same input always gives the same file.\n",
+        .Positionals = {{"INPUT"}},
+        .Options = {kOutput, kAnchor, kEdges, kDither, kAllowPartial},
+        .HelpColumn = 30,
+        .Run = RunBuild,
+    };
+    return command;
+}
 
 }  // namespace velmora::cli

@@ -3,26 +3,20 @@
 #include <filesystem>
 
 #include "demo/demolibrary.h"
+#include "call.h"
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
-#include "optiontables.h"
 
 namespace velmora::cli {
 
 namespace {
 
-const std::array<std::string, 1> kPositionals = {"DIR"};
+const Option kUop = FlagOption("--uop", "write DIR/AnimationFrame1.uop instead of the folders");
 
-int RunDemo(std::span<const std::string> args) {
-    const ParsedArgs parsed = ParseArgs(args, OptionsOf("demo"));
-    if (parsed.Help) {
-        PrintOut(kDemoCommand.Help);
-        return kExitSuccess;
-    }
-    RequirePositionals(parsed, kPositionals);
-    const std::string& dir = parsed.Positionals[0];
-    if (parsed.HasFlag("--uop")) {
+int RunDemo(const Call& call) {
+    const std::string& dir = call.Word(0);
+    if (call.Get<bool>(kUop)) {
         const std::size_t entries = WriteDemoArchive(dir);
         PrintOut("Wrote the demo library (" + std::to_string(entries) + " entries) as " +
                  (std::filesystem::path(dir) / kDemoArchiveName).string() + "\n");
@@ -35,27 +29,27 @@ int RunDemo(std::span<const std::string> args) {
 
 }  // namespace
 
-const Command kDemoCommand = {
-    "demo",
-    "write the demo library (three animated creatures) into a folder",
-    "Usage: velmora-cli demo DIR [--uop]\n"
-    "\n"
-    "Writes a small animation library into DIR, creating DIR and its parents when\n"
-    "missing: a winged drake (body 100, all 22 monster actions), a rooster (body 250,\n"
-    "animal actions with the substitutes 22, 24 and 26) and a sea serpent (body 420,\n"
-    "sea actions with the substitutes 25 and 26). The files are the same on every run.\n"
-    "An earlier demo library in DIR is replaced; nothing else in DIR is touched. A DIR\n"
-    "that holds another library or the game's archives, or lies inside one, is refused\n"
-    "before anything is written.\n"
-    "\n"
-    "With --uop the same files go into one zlib-compressed archive,\n"
-    "DIR/AnimationFrame1.uop, as the game ships them; DIR can then be opened as a\n"
-    "library as it stands.\n"
-    "\n"
-    "Options:\n"
-    "  --uop       write DIR/AnimationFrame1.uop instead of the folders\n"
-    "  --help      show this help\n",
-    RunDemo,
-};
+const Command& DemoCommand() {
+    static const Command command = {
+        .Name = "demo",
+        .Summary = "write the demo library (three animated creatures) into a folder",
+        .Usage = {"DIR [--uop]"},
+        .About = "Writes a small animation library into DIR, creating DIR and its parents when\n"
+                 "missing: a winged drake (body 100, all 22 monster actions), a rooster (body 250,\n"
+                 "animal actions with the substitutes 22, 24 and 26) and a sea serpent (body 420,\n"
+                 "sea actions with the substitutes 25 and 26). The files are the same on every run.\n"
+                 "An earlier demo library in DIR is replaced; nothing else in DIR is touched. A DIR\n"
+                 "that holds another library or the game's archives, or lies inside one, is refused\n"
+                 "before anything is written.\n"
+                 "\n"
+                 "With --uop the same files go into one zlib-compressed archive,\n"
+                 "DIR/AnimationFrame1.uop, as the game ships them; DIR can then be opened as a\n"
+                 "library as it stands.\n",
+        .Positionals = {{"DIR"}},
+        .Options = {kUop},
+        .Run = RunDemo,
+    };
+    return command;
+}
 
 }  // namespace velmora::cli

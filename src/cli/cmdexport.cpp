@@ -8,30 +8,16 @@
 #include "core/base/nametext.h"
 #include "core/export/bodyexport.h"
 #include "core/library/animationsource.h"
+#include "call.h"
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
-#include "optiontables.h"
 #include "exportoptions.h"
 #include "renderoptions.h"
 
 namespace velmora::cli {
 
 namespace {
-
-const std::array<std::string, 2> kPositionals = {"ROOT", "BODY"};
-
-struct ExportCall {
-    std::string Root;
-    std::string Body;
-    ExportChoice Choice;
-};
-
-// Every mistake in the call is found before anything is read or written.
-ExportCall ReadCall(const ParsedArgs& parsed) {
-    RequirePositionals(parsed, kPositionals);
-    return {parsed.Positionals[0], parsed.Positionals[1], ReadExportChoice(parsed)};
-}
 
 void CheckRoot(const std::string& root) {
     std::error_code ec;
@@ -51,25 +37,21 @@ void ShowProgress(TerminalProgressLine& line, const ExportProgress& p) {
     line.Draw(text);
 }
 
-int RunExport(std::span<const std::string> args) {
-    const ParsedArgs parsed = ParseArgs(args, OptionsOf("export"));
-    if (parsed.Help) {
-        PrintOut(kExportCommand.Help);
-        return kExitSuccess;
-    }
-    const ExportCall call = ReadCall(parsed);
-    CheckRoot(call.Root);
+int RunExport(const Call& call) {
+    const std::string& root = call.Word(0);
+    const std::string& body = call.Word(1);
+    CheckRoot(root);
 
     // As "Load directory": a scan stopped by a file name keeps the cells it set, and its
     // own log lines are not part of the export's output.
-    const std::unique_ptr<AnimationSource> source = OpenAnimationSource(call.Root);
+    const std::unique_ptr<AnimationSource> source = OpenAnimationSource(root);
     AnimIndex index;
     const ScanResult scan = source->Scan(index);
 
-    BodyExportRequest request = RequestOf(call.Choice);
+    BodyExportRequest request = RequestOf(ExportChoiceOf(call));
     request.Source = source.get();
     request.Index = &index;
-    request.BodyName = BodyOfLibrary(scan, call.Root, call.Body);
+    request.BodyName = BodyOfLibrary(scan, root, body);
 
     TerminalProgressLine bar;
     BodyExportObserver observer;
@@ -91,7 +73,7 @@ int RunExport(std::span<const std::string> args) {
         case ExportOutcome::Done:
             return kExitSuccess;
         case ExportOutcome::Cancelled:
-            PrintError("export of body " + call.Body + " cancelled; " + std::to_string(result.Progress.FramesDone) +
+            PrintError("export of body " + body + " cancelled; " + std::to_string(result.Progress.FramesDone) +
                        " of " + std::to_string(result.Progress.FramesTotal) + " pictures written");
             return kExitFailure;
         case ExportOutcome::Failed:
@@ -103,45 +85,37 @@ int RunExport(std::span<const std::string> args) {
 
 }  // namespace
 
-// The help text; the lists of types and render options come from the core's tables.
-const std::string kExportHelp = std::string(
-    "Usage: velmora-cli export ROOT BODY (--mulpatcher [--type ") + AnimationTypeList("|", "|") + "] | --bmp)\n" + std::string(
-    "                          [--blend MODE] [--normal-color N] [--scrollbar-color RRGGBB]\n"
-    "                          -o OUTDIR\n"
-    "\n"
-    "Scans the library ROOT as \"Load directory\" does, then exports body BODY (a body the\n"
-    "library holds: 400, 0400 and 000400 are one body) into OUTDIR/<body folder>, named\n"
-    "as the tree shows it (such as 000400), as the window's two folder exports do:\n"
-    "  --mulpatcher  the classic action layout for MulPatcher: <slot>_<k>.bmp per frame,\n"
-    "                palette_<slot>.txt per direction and liste.txt; the library's actions\n"
-    "                are remapped onto the classic ones of the animation type\n"
-    "  --bmp         every action 0 to 99 as <slot>_<k>.bmp, without remapping\n"
-    "A source file whose frames do not split into five directions has its leftover\n"
-    "frames dropped (noted on standard error); one with fewer than five frames, or one\n"
-    "the loader rejects, is logged and skipped. The export folder may not be the\n"
-    "library, lie inside it or lead into it. Files of an earlier export that this one\n"
-    "does not replace stay.\n"
-    "\n"
-    "Standard output holds the export's log lines. On a terminal, standard error shows\n"
-    "a progress bar; Ctrl-C stops the export between two frames.\n"
-    "\n"
-    "Options:\n"
-    "  -o OUTDIR               the folder the body's export folder is made in\n"
-    "  --mulpatcher            write the MulPatcher folder\n"
-    "  --type TYPE             ") + AnimationTypeList(", ", " or ", true) + "; for --mulpatcher\n" + std::string(
-    "  --bmp                   write the plain BMP frames\n")
-    + RenderOptionsHelp()
-    + "  --help                  show this help\n"
-      "\n"
-      "Exit status: 0 when the export completed, 1 when it stopped on an error (or BODY\n"
-      "is not a body of the library, or it was interrupted), 2 when the tool was called\n"
-      "wrongly.\n";
-
-const Command kExportCommand = {
-    "export",
-    "export one body as a MulPatcher folder or as plain BMP frames",
-    kExportHelp,
-    RunExport,
-};
+const Command& ExportCommand() {
+    static const Command command = {
+        .Name = "export",
+        .Summary = "export one body as a MulPatcher folder or as plain BMP frames",
+        .Usage = {"ROOT BODY (--mulpatcher [--type " + AnimationTypeList("|", "|") + "] | --bmp)",
+                  "[--blend MODE] [--normal-color N] [--scrollbar-color RRGGBB]", "-o OUTDIR"},
+        .About = "Scans the library ROOT as \"Load directory\" does, then exports body BODY (a body the\n"
+                 "library holds: 400, 0400 and 000400 are one body) into OUTDIR/<body folder>, named\n"
+                 "as the tree shows it (such as 000400), as the window's two folder exports do:\n"
+                 "  --mulpatcher  the classic action layout for MulPatcher: <slot>_<k>.bmp per frame,\n"
+                 "                palette_<slot>.txt per direction and liste.txt; the library's actions\n"
+                 "                are remapped onto the classic ones of the animation type\n"
+                 "  --bmp         every action 0 to 99 as <slot>_<k>.bmp, without remapping\n"
+                 "A source file whose frames do not split into five directions has its leftover\n"
+                 "frames dropped (noted on standard error); one with fewer than five frames, or one\n"
+                 "the loader rejects, is logged and skipped. The export folder may not be the\n"
+                 "library, lie inside it or lead into it. Files of an earlier export that this one\n"
+                 "does not replace stay.\n"
+                 "\n"
+                 "Standard output holds the export's log lines. On a terminal, standard error shows\n"
+                 "a progress bar; Ctrl-C stops the export between two frames.\n",
+        .Positionals = {{"ROOT"}, {"BODY"}},
+        .Options = ExportOptions("the folder the body's export folder is made in", {}, "write the MulPatcher folder"),
+        .HelpColumn = 26,
+        .Epilogue = "\n"
+                    "Exit status: 0 when the export completed, 1 when it stopped on an error (or BODY\n"
+                    "is not a body of the library, or it was interrupted), 2 when the tool was called\n"
+                    "wrongly.\n",
+        .Run = RunExport,
+    };
+    return command;
+}
 
 }  // namespace velmora::cli

@@ -10,10 +10,10 @@
 #include "core/base/outputguard.h"
 #include "core/library/animationsource.h"
 #include "core/library/libraryinputs.h"
+#include "call.h"
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
-#include "optiontables.h"
 #include "exportoptions.h"
 #include "renderoptions.h"
 
@@ -21,32 +21,18 @@ namespace velmora::cli {
 
 namespace {
 
-const std::array<std::string, 1> kPositionals = {"ROOT"};
-
 // More threads than this only wait on the disk and hold memory.
 constexpr std::int32_t kMaxJobs = 256;
 
-struct ExportAllCall {
-    std::string Root;
-    BodyExportRequest Request;
-    std::size_t Jobs = 1;
-};
-
-// Every mistake in the call is found before anything is read or written.
-ExportAllCall ReadCall(const ParsedArgs& parsed) {
-    RequirePositionals(parsed, kPositionals);
-    ExportAllCall call;
-    call.Root = parsed.Positionals[0];
-    call.Request = RequestOf(ReadExportChoice(parsed));
-    const unsigned hardware = std::thread::hardware_concurrency();
-    call.Jobs = hardware > 0 ? hardware : 1;
-    if (auto jobs = parsed.Value("-j")) {
-        const std::int32_t n = ParseInteger(*jobs);
-        if (n < 1 || n > kMaxJobs) throw UsageError("-j takes 1 to " + std::to_string(kMaxJobs) + " threads");
-        call.Jobs = std::size_t(n);
-    }
-    return call;
-}
+const Option kJobs = [] {
+    Option option = BoundedOption("-j", "N", 1, kMaxJobs, std::nullopt, "bodies exported at a time, {low} to {high}",
+                                  "{name} takes {low} to {high} threads");
+    option.Alias = "--jobs";
+    option.CheckStage = 2;
+    return option;
+}();
+const Option kBody = TextOption("--body", "B", "export only body B of the tree (100, 0100 and 000100 are\n"
+                                               "one body); an error when the library holds no such body");
 
 // Bodies, frames, rate and time left.
 void ShowProgress(TerminalProgressLine& line, const LibraryExportProgress& p) {
@@ -64,22 +50,20 @@ void ShowProgress(TerminalProgressLine& line, const LibraryExportProgress& p) {
     line.Draw(text);
 }
 
-int RunExportAll(std::span<const std::string> args) {
-    const ParsedArgs parsed = ParseArgs(args, OptionsOf("export-all"));
-    if (parsed.Help) {
-        PrintOut(kExportAllCommand.Help);
-        return kExitSuccess;
-    }
-    ExportAllCall call = ReadCall(parsed);
+int RunExportAll(const Call& call) {
+    const std::string& root = call.Word(0);
+    BodyExportRequest request = RequestOf(ExportChoiceOf(call));
+    const unsigned hardware = std::thread::hardware_concurrency();
+    const std::size_t jobs = std::size_t(call.Find<std::int32_t>(kJobs).value_or(hardware > 0 ? std::int32_t(hardware) : 1));
     std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::status(call.Root, ec))) throw Failure(call.Root + ": no such folder");
+    if (!std::filesystem::exists(std::filesystem::status(root, ec))) throw Failure(root + ": no such folder");
 
-    const std::unique_ptr<AnimationSource> source = OpenAnimationSource(call.Root);
+    const std::unique_ptr<AnimationSource> source = OpenAnimationSource(root);
     // Refused once here rather than once for every body: an output folder in the library.
     try {
         OutputGuard guard;
         GuardLibraryInputs(*source, guard);
-        guard.CheckFolder(call.Request.OutputRoot, "Cannot export into");
+        guard.CheckFolder(request.OutputRoot, "Cannot export into");
     } catch (const Error& e) {
         throw Failure(e.what());
     }
@@ -89,16 +73,16 @@ int RunExportAll(std::span<const std::string> args) {
     // are exported and the stop is reported, so the exit status shows the library is incomplete.
     if (!scan.Completed) {
         if (scan.Roots.empty()) throw Failure(scan.Text());
-        PrintError(call.Root + ": the scan stopped (" + scan.Text() + "); exporting the " +
+        PrintError(root + ": the scan stopped (" + scan.Text() + "); exporting the " +
                    std::to_string(scan.Roots.size()) + " bodies found before");
     }
     std::vector<std::string> bodies;
-    if (auto asked = parsed.Value(kBodyOption))
-        bodies.push_back(BodyOfLibrary(scan, call.Root, *asked));
+    if (auto asked = call.Find<std::string>(kBody))
+        bodies.push_back(BodyOfLibrary(scan, root, *asked));
     else
         for (const TreeNode& body : scan.Roots) bodies.push_back(body.Text);
-    call.Request.Source = source.get();
-    call.Request.Index = &index;
+    request.Source = source.get();
+    request.Index = &index;
 
     TerminalProgressLine bar;
     LibraryExportObserver observer;
@@ -115,7 +99,7 @@ int RunExportAll(std::span<const std::string> args) {
     };
     const LibraryExportSummary summary = [&] {
         const InterruptAsCancel interruptStopsTheExport;
-        return ExportLibrary(call.Request, bodies, call.Jobs, observer);
+        return ExportLibrary(request, bodies, jobs, observer);
     }();
     bar.Clear();
 
@@ -128,41 +112,31 @@ int RunExportAll(std::span<const std::string> args) {
 
 }  // namespace
 
-// The help text; the lists of types and render options come from the core's tables.
-const std::string kExportAllHelp = std::string(
-    "Usage: velmora-cli export-all ROOT (--mulpatcher [--type ") + AnimationTypeList("|", "|") + "] | --bmp)\n" + std::string(
-    "                              [--blend MODE] [--normal-color N]\n"
-    "                              [--scrollbar-color RRGGBB] -o OUTDIR [-j N] [--body B]\n"
-    "\n"
-    "Scans the library ROOT (extracted files or AnimationFrame*.uop archives) and exports\n"
-    "every body of its tree into OUTDIR/<body folder>, each with exactly the files\n"
-    "'velmora-cli export ROOT BODY' writes for it. N bodies are exported at a time on\n"
-    "worker threads (default: the machine's hardware threads).\n"
-    "\n"
-    "Standard output holds each body's log lines as one block, bodies in tree order;\n"
-    "notes and errors of a body go to standard error after its block. A body that fails\n"
-    "stops on its error (which names the file) and the others go on. On a terminal,\n"
-    "standard error shows a progress line; Ctrl-C stops every body between two frames.\n"
-    "\n"
-    "Options:\n"
-    "  -o OUTDIR               the folder the bodies' export folders are made in\n"
-    "  -j N                    bodies exported at a time, 1 to 256\n"
-    "  --body B                export only body B of the tree (100, 0100 and 000100 are\n"
-    "                          one body); an error when the library holds no such body\n"
-    "  --mulpatcher            write the MulPatcher folders\n"
-    "  --type TYPE             ") + AnimationTypeList(", ", " or ", true) + "; for --mulpatcher\n" + std::string(
-    "  --bmp                   write the plain BMP frames\n")
-    + RenderOptionsHelp()
-    + "  --help                  show this help\n"
-      "\n"
-      "Exit status: 0 when every body was exported, 1 when any body failed or the export\n"
-      "was interrupted, 2 when the tool was called wrongly.\n";
-
-const Command kExportAllCommand = {
-    "export-all",
-    "export every body of a library, several bodies at a time",
-    kExportAllHelp,
-    RunExportAll,
-};
+const Command& ExportAllCommand() {
+    static const Command command = {
+        .Name = "export-all",
+        .Summary = "export every body of a library, several bodies at a time",
+        .Usage = {"ROOT (--mulpatcher [--type " + AnimationTypeList("|", "|") + "] | --bmp)",
+                  "[--blend MODE] [--normal-color N]", "[--scrollbar-color RRGGBB] -o OUTDIR [-j N] [--body B]"},
+        .About = "Scans the library ROOT (extracted files or AnimationFrame*.uop archives) and exports\n"
+                 "every body of its tree into OUTDIR/<body folder>, each with exactly the files\n"
+                 "'velmora-cli export ROOT BODY' writes for it. N bodies are exported at a time on\n"
+                 "worker threads (default: the machine's hardware threads).\n"
+                 "\n"
+                 "Standard output holds each body's log lines as one block, bodies in tree order;\n"
+                 "notes and errors of a body go to standard error after its block. A body that fails\n"
+                 "stops on its error (which names the file) and the others go on. On a terminal,\n"
+                 "standard error shows a progress line; Ctrl-C stops every body between two frames.\n",
+        .Positionals = {{"ROOT"}},
+        .Options = ExportOptions("the folder the bodies' export folders are made in", {kJobs, kBody},
+                                 "write the MulPatcher folders"),
+        .HelpColumn = 26,
+        .Epilogue = "\n"
+                    "Exit status: 0 when every body was exported, 1 when any body failed or the export\n"
+                    "was interrupted, 2 when the tool was called wrongly.\n",
+        .Run = RunExportAll,
+    };
+    return command;
+}
 
 }  // namespace velmora::cli

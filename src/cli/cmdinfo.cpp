@@ -3,16 +3,13 @@
 #include <cstdlib>
 
 #include "core/render/frameview.h"
-#include "cliargs.h"
+#include "call.h"
 #include "clicommon.h"
 #include "commands.h"
-#include "optiontables.h"
 
 namespace velmora::cli {
 
 namespace {
-
-const std::array<std::string, 1> kPositionals = {"INPUT"};
 
 // The lines need no decoding: the frame bitmap's size is the absolute difference of
 // the frame's corners, so even a frame too large for its canvas is described.
@@ -25,22 +22,14 @@ std::string FrameInformation(const LoadedAnimation& anim, std::int32_t index, Ca
     return text;
 }
 
-int RunInfo(std::span<const std::string> args) {
-    const ParsedArgs parsed = ParseArgs(args, OptionsOf("info"));
-    if (parsed.Help) {
-        PrintOut(kInfoCommand.Help);
-        return kExitSuccess;
-    }
-    RequirePositionals(parsed, kPositionals);
-    const std::optional<std::string> frameText = parsed.Value("--frame");
-    const std::optional<std::int32_t> frame =
-        frameText ? std::optional<std::int32_t>(ParseInteger(*frameText)) : std::nullopt;
+const Option kFrame = IntegerOption("--frame", "N", "only frame N");
 
-    const InputAnimation input = LoadInputAnimation(parsed, parsed.Positionals[0]);
+int RunInfo(const Call& call) {
+    const InputAnimation input = LoadInputAnimation(call, call.Word(0));
     const LoadedAnimation& anim = input.Anim;
     const std::string& file = input.Name;
     const CanvasSize canvas = CanvasSizeOf(anim);
-    if (frame) {
+    if (const std::optional<std::int32_t> frame = call.Find<std::int32_t>(kFrame)) {
         CheckFrameIndex(anim, *frame, file);
         PrintOut(FrameInformation(anim, *frame, canvas));
         return kExitSuccess;
@@ -54,22 +43,19 @@ int RunInfo(std::span<const std::string> args) {
 
 }  // namespace
 
-const Command kInfoCommand = {
-    "info",
-    "print the information lines of the frames of a BIN file",
-    "Usage: velmora-cli info INPUT [--body B --action A] [--frame N]\n"
-    "\n"
-    "Prints the 14 information lines of every frame of the BIN file INPUT, frames\n"
-    "separated by one empty line, or only those of frame N (counted from 0).\n"
-    "\n"
-    "Options:\n"
-    "  --frame N   only frame N\n"
-    "  --body B    with --action A: read action A of body B from the library INPUT, a\n"
-    "              folder of extracted files, a folder of AnimationFrame*.uop\n"
-    "              archives, or one .uop archive\n"
-    "  --action A  see --body\n"
-    "  --help      show this help\n",
-    RunInfo,
-};
+const Command& InfoCommand() {
+    static const Command command = {
+        .Name = "info",
+        .Summary = "print the information lines of the frames of a BIN file",
+        .Usage = {"INPUT [--body B --action A] [--frame N]"},
+        .About = "Prints the 14 information lines of every frame of the BIN file INPUT, frames\n"
+                 "separated by one empty line, or only those of frame N (counted from 0).\n",
+        .Positionals = {{"INPUT"}},
+        .Options = Concat({kFrame}, LibraryInputOptions(LibraryInputRows::Separate)),
+        .OnlyReads = true,
+        .Run = RunInfo,
+    };
+    return command;
+}
 
 }  // namespace velmora::cli

@@ -4,30 +4,25 @@
 
 #include "core/base/nametext.h"
 #include "core/library/uoppacking.h"
+#include "call.h"
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
-#include "optiontables.h"
 
 namespace velmora::cli {
 
 namespace {
 
-const std::array<std::string, 1> kPositionals = {"ROOT"};
+const Option kOutput = OutputOption("ARCHIVE", "the archive to write (replaced when it exists)");
+const Option kZlib = FlagOption("--zlib", "compress the entries");
 
-int RunPack(std::span<const std::string> args) {
-    const ParsedArgs parsed = ParseArgs(args, OptionsOf("pack"));
-    if (parsed.Help) {
-        PrintOut(kPackCommand.Help);
-        return kExitSuccess;
-    }
-    RequirePositionals(parsed, kPositionals);
-    const std::string& root = parsed.Positionals[0];
-    const std::string output = RequireValue(parsed, "-o");
+int RunPack(const Call& call) {
+    const std::string& root = call.Word(0);
+    const std::string output = call.Get<std::string>(kOutput);
     std::error_code ec;
     if (!std::filesystem::is_directory(root, ec)) throw Failure(root + ": no such folder");
     const PackingSummary summary =
-        PackLibrary(root, output, parsed.HasFlag("--zlib") ? UopCompression::Zlib : UopCompression::Stored);
+        PackLibrary(root, output, call.Get<bool>(kZlib) ? UopCompression::Zlib : UopCompression::Stored);
     std::string text;
     for (const std::string& line : summary.Log) text += EscapeControlCharacters(line) + "\n";
     text += "Packed " + std::to_string(summary.Files) + (summary.Files == 1 ? " file" : " files") + " into " +
@@ -38,21 +33,20 @@ int RunPack(std::span<const std::string> args) {
 
 }  // namespace
 
-const Command kPackCommand = {
-    "pack",
-    "pack a library folder into one UOP archive",
-    "Usage: velmora-cli pack ROOT -o ARCHIVE [--zlib]\n"
-    "\n"
-    "Writes every action file of the library folder ROOT (ROOT/<body>/<NN>.bin, bodies\n"
-    "0 to 4095) as an entry of the UOP archive ARCHIVE, stored as it is or, with\n"
-    "--zlib, compressed. Files named otherwise are listed and left out. 'unpack' of\n"
-    "the archive gives the files back byte for byte. ARCHIVE may not lie inside ROOT.\n"
-    "\n"
-    "Options:\n"
-    "  -o ARCHIVE  the archive to write (replaced when it exists)\n"
-    "  --zlib      compress the entries\n"
-    "  --help      show this help\n",
-    RunPack,
-};
+const Command& PackCommand() {
+    static const Command command = {
+        .Name = "pack",
+        .Summary = "pack a library folder into one UOP archive",
+        .Usage = {"ROOT -o ARCHIVE [--zlib]"},
+        .About = "Writes every action file of the library folder ROOT (ROOT/<body>/<NN>.bin, bodies\n"
+                 "0 to 4095) as an entry of the UOP archive ARCHIVE, stored as it is or, with\n"
+                 "--zlib, compressed. Files named otherwise are listed and left out. 'unpack' of\n"
+                 "the archive gives the files back byte for byte. ARCHIVE may not lie inside ROOT.\n",
+        .Positionals = {{"ROOT"}},
+        .Options = {kOutput, kZlib},
+        .Run = RunPack,
+    };
+    return command;
+}
 
 }  // namespace velmora::cli

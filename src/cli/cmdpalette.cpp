@@ -3,63 +3,54 @@
 
 #include "core/base/filewrite.h"
 #include "core/format/palettefiles.h"
-#include "cliargs.h"
+#include "call.h"
 #include "clicommon.h"
 #include "commands.h"
-#include "optiontables.h"
 
 namespace velmora::cli {
 
 namespace {
 
-const std::array<std::string, 1> kPositionals = {"INPUT"};
-
 using PaletteWriter = std::string (*)(const std::vector<TBINColor>&);
 
-PaletteWriter WriterFor(const std::string& format) {
-    if (format == "uofiddler") return UOFiddlerPaletteText;
-    if (format == "mulpatcher") return MulPatcherPaletteText;
-    throw UsageError("unknown palette format '" + format + "' (expected uofiddler or mulpatcher)");
-}
+const std::array<PaletteWriter, 2> kWriters = {UOFiddlerPaletteText, MulPatcherPaletteText};
 
-int RunPalette(std::span<const std::string> args) {
-    const ParsedArgs parsed = ParseArgs(args, OptionsOf("palette"));
-    if (parsed.Help) {
-        PrintOut(kPaletteCommand.Help);
-        return kExitSuccess;
-    }
-    RequirePositionals(parsed, kPositionals);
-    const PaletteWriter writer = WriterFor(RequireValue(parsed, "--format"));
-    const std::string output = RequireValue(parsed, "-o");
+const Option kFormat = [] {
+    Option option = ChoiceOption("--format", "F", {{"uofiddler", 0}, {"mulpatcher", 1}}, std::nullopt,
+                                 "uofiddler or mulpatcher",
+                                 "unknown palette format '{value}' (expected uofiddler or mulpatcher)");
+    option.Required = true;
+    return option;
+}();
+const Option kOutput = OutputOption("OUT", "the text file to write");
 
-    GuardOutputs(parsed, parsed.Positionals[0], {output});
-    const LoadedAnimation anim = LoadInputAnimation(parsed, parsed.Positionals[0]).Anim;
+int RunPalette(const Call& call) {
+    const std::string& input = call.Word(0);
+    const PaletteWriter writer = kWriters.at(std::size_t(call.Get<std::int32_t>(kFormat)));
+    const std::string output = call.Get<std::string>(kOutput);
+
+    GuardOutputs(call, input, {output});
+    const LoadedAnimation anim = LoadInputAnimation(call, input).Anim;
     WriteFileBytes(output, writer(anim.BinPalette));
     return kExitSuccess;
 }
 
 }  // namespace
 
-const Command kPaletteCommand = {
-    "palette",
-    "write the palette of a BIN file as a palette text file",
-    "Usage: velmora-cli palette INPUT [--body B --action A] --format uofiddler|mulpatcher\n"
-    "                           -o OUT.txt\n"
-    "\n"
-    "Writes the palette of the BIN file INPUT as one 15-bit colour number per palette entry, each line ended by CR LF:\n"
-    "  uofiddler   the lines of UOFiddler's palette.txt (red high, bit 15 set,\n"
-    "              near-white written as 235, 235, 235)\n"
-    "  mulpatcher  the lines of MulPatcher's palette_<n>.txt (blue high, bit 15 clear)\n"
-    "\n"
-    "Options:\n"
-    "  --format F  uofiddler or mulpatcher\n"
-    "  -o OUT      the text file to write\n"
-    "  --body B    with --action A: read action A of body B from the library INPUT, a\n"
-    "              folder of extracted files, a folder of AnimationFrame*.uop\n"
-    "              archives, or one .uop archive\n"
-    "  --action A  see --body\n"
-    "  --help      show this help\n",
-    RunPalette,
-};
+const Command& PaletteCommand() {
+    static const Command command = {
+        .Name = "palette",
+        .Summary = "write the palette of a BIN file as a palette text file",
+        .Usage = {"INPUT [--body B --action A] --format uofiddler|mulpatcher", "-o OUT.txt"},
+        .About = "Writes the palette of the BIN file INPUT as one 15-bit colour number per palette entry, each line ended by CR LF:\n"
+                 "  uofiddler   the lines of UOFiddler's palette.txt (red high, bit 15 set,\n"
+                 "              near-white written as 235, 235, 235)\n"
+                 "  mulpatcher  the lines of MulPatcher's palette_<n>.txt (blue high, bit 15 clear)\n",
+        .Positionals = {{"INPUT"}},
+        .Options = Concat({kFormat, kOutput}, LibraryInputOptions(LibraryInputRows::Separate)),
+        .Run = RunPalette,
+    };
+    return command;
+}
 
 }  // namespace velmora::cli

@@ -2,28 +2,24 @@
 #include <array>
 
 #include "core/authoring/archivepatch.h"
+#include "call.h"
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
-#include "optiontables.h"
 
 namespace velmora::cli {
 
 namespace {
 
-const std::array<std::string, 1> kPositionals = {"ARCHIVE-FOLDER"};
+const Option kWith = [] {
+    Option option = TextOption("--with", "OVERLAY", "the folder of built actions");
+    option.Required = true;
+    return option;
+}();
+const Option kOutput = OutputOption("OUTDIR", "the folder to write the archives into (created when missing)");
 
-int RunPatch(std::span<const std::string> args) {
-    const ParsedArgs parsed = ParseArgs(args, OptionsOf("patch"));
-    if (parsed.Help) {
-        PrintOut(kPatchCommand.Help);
-        return kExitSuccess;
-    }
-    RequirePositionals(parsed, kPositionals);
-    const std::string& folder = parsed.Positionals[0];
-    const std::string overlay = RequireValue(parsed, "--with");
-    const std::string output = RequireValue(parsed, "-o");
-    const PatchSummary summary = PatchArchives(folder, overlay, output);
+int RunPatch(const Call& call) {
+    const PatchSummary summary = PatchArchives(call.Word(0), call.Get<std::string>(kWith), call.Get<std::string>(kOutput));
     std::string text;
     for (const std::string& line : summary.Lines) text += line + "\n";
     PrintOut(text);
@@ -32,23 +28,23 @@ int RunPatch(std::span<const std::string> args) {
 
 }  // namespace
 
-const Command kPatchCommand = {
-    "patch",
-    "write a copy of the archives with built actions in place",
-    "Usage: velmora-cli patch ARCHIVE-FOLDER --with OVERLAY -o OUTDIR\n"
-    "\n"
-    "Writes into OUTDIR a copy of every AnimationFrame*.uop of ARCHIVE-FOLDER in which\n"
-    "each action file OVERLAY/<body>/<NN>.bin (the layout 'unpack' writes) replaces the\n"
-    "entry of that body and action, or is added to the last archive when no archive\n"
-    "holds it. Every other entry is copied byte for byte as it is stored. Prints one\n"
-    "line per action replaced or added. ARCHIVE-FOLDER and OVERLAY are only read:\n"
-    "OUTDIR may not be or lie in either.\n"
-    "\n"
-    "Options:\n"
-    "  --with OVERLAY  the folder of built actions\n"
-    "  -o OUTDIR       the folder to write the archives into (created when missing)\n"
-    "  --help          show this help\n",
-    RunPatch,
-};
+const Command& PatchCommand() {
+    static const Command command = {
+        .Name = "patch",
+        .Summary = "write a copy of the archives with built actions in place",
+        .Usage = {"ARCHIVE-FOLDER --with OVERLAY -o OUTDIR"},
+        .About = "Writes into OUTDIR a copy of every AnimationFrame*.uop of ARCHIVE-FOLDER in which\n"
+                 "each action file OVERLAY/<body>/<NN>.bin (the layout 'unpack' writes) replaces the\n"
+                 "entry of that body and action, or is added to the last archive when no archive\n"
+                 "holds it. Every other entry is copied byte for byte as it is stored. Prints one\n"
+                 "line per action replaced or added. ARCHIVE-FOLDER and OVERLAY are only read:\n"
+                 "OUTDIR may not be or lie in either.\n",
+        .Positionals = {{"ARCHIVE-FOLDER"}},
+        .Options = {kWith, kOutput},
+        .HelpColumn = 18,
+        .Run = RunPatch,
+    };
+    return command;
+}
 
 }  // namespace velmora::cli

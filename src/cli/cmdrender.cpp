@@ -10,39 +10,26 @@
 #include "core/render/decoder.h"
 #include "core/render/frameview.h"
 #include "actionoptions.h"
+#include "call.h"
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
-#include "optiontables.h"
 #include "renderoptions.h"
 
 namespace velmora::cli {
 
 namespace {
 
-const std::array<std::string, 2> kPositionals = {"INPUT", "FRAME"};
-
-struct RenderRequest {
-    std::string File;
-    std::int32_t Frame = 0;
-    std::string Output;
-    PictureFormat Format = PictureFormat::Bmp;
-    bool Canvas = false;
-    RenderSettings Settings;
-};
-
-// Every mistake in the call is found before any file is touched.
-RenderRequest ReadRequest(const ParsedArgs& parsed) {
-    RequirePositionals(parsed, kPositionals);
-    RenderRequest request;
-    request.File = parsed.Positionals[0];
-    request.Frame = ParseInteger(parsed.Positionals[1]);
-    request.Output = RequireValue(parsed, "-o");
-    request.Format = PictureFormatOf(request.Output);
-    request.Canvas = parsed.HasFlag("--canvas");
-    request.Settings = ReadRenderSettings(parsed);
-    return request;
-}
+const Option kOutput = [] {
+    Option option = ExtensionOption("-o", "OUT", {{".bmp", std::int32_t(PictureFormat::Bmp)}, {".png", std::int32_t(PictureFormat::Png)}},
+                                    "the picture to write; its extension chooses the format",
+                                    "the output file '{value}' must end in .bmp or .png");
+    option.Alias = "--output";
+    option.Required = true;
+    return option;
+}();
+const Option kCanvas = FlagOption("--canvas", "write the frame placed on the animation's canvas; refused\n"
+                                              "(exit 1, nothing written) when the canvas is smaller than the frame");
 
 // The window shows the refusal as a two-line message box; here its two lines go to
 // standard error with this platform's line ends.
@@ -62,22 +49,20 @@ void WritePng(const Bitmap32& bitmap, const std::string& output) {
     WritePngFile(bitmap, true, 0xFF000000u, output, 5, 0);
 }
 
-int RunRender(std::span<const std::string> args) {
-    const ParsedArgs parsed = ParseArgs(args, OptionsOf("render"));
-    if (parsed.Help) {
-        PrintOut(kRenderCommand.Help);
-        return kExitSuccess;
-    }
-    const RenderRequest request = ReadRequest(parsed);
+int RunRender(const Call& call) {
+    const std::string& file = call.Word(0);
+    const std::int32_t frame = call.Positional<std::int32_t>(1);
+    const OutputFile output = call.Get<OutputFile>(kOutput);
+    const RenderSettings settings = RenderSettingsOf(call);
 
-    GuardOutputs(parsed, request.File, {request.Output});
-    const InputAnimation input = LoadInputAnimation(parsed, request.File);
+    GuardOutputs(call, file, {output.Path});
+    const InputAnimation input = LoadInputAnimation(call, file);
     const LoadedAnimation& anim = input.Anim;
-    CheckFrameIndex(anim, request.Frame, input.Name);
+    CheckFrameIndex(anim, frame, input.Name);
     Bitmap32 bitmap;
-    if (request.Canvas) {
+    if (call.Get<bool>(kCanvas)) {
         FrameView view;
-        RunOnInput(input.Name, [&] { view = RenderFrameView(anim, request.Frame, request.Settings); });
+        RunOnInput(input.Name, [&] { view = RenderFrameView(anim, frame, settings); });
         if (!view.CanvasFits) {
             PrintRefusal(view.Refusal);
             return kExitFailure;
@@ -86,42 +71,33 @@ int RunRender(std::span<const std::string> args) {
         bitmap = std::move(view.Canvas);
     } else {
         // The frame alone: no canvas is built, however large the animation's box.
-        RunOnInput(input.Name, [&] { DecodeFrame(anim, request.Frame, request.Settings, bitmap); });
+        RunOnInput(input.Name, [&] { DecodeFrame(anim, frame, settings, bitmap); });
     }
-    if (request.Format == PictureFormat::Bmp)
-        SaveBitmapAsBmp(bitmap, request.Output);
+    if (PictureFormat(output.Format) == PictureFormat::Bmp)
+        SaveBitmapAsBmp(bitmap, output.Path);
     else
-        WritePng(bitmap, request.Output);
+        WritePng(bitmap, output.Path);
     return kExitSuccess;
 }
 
 }  // namespace
 
-// The help text; the render options' lines come from the render settings themselves.
-const std::string kRenderHelp = std::string(
-    "Usage: velmora-cli render INPUT FRAME -o OUT.bmp|OUT.png [--body B --action A]\n"
-    "                          [--canvas] [--blend MODE] [--normal-color N]\n"
-    "                          [--scrollbar-color RRGGBB]\n"
-    "\n"
-    "Draws frame FRAME (counted from 0) of the BIN file INPUT and writes it, as the window's\n"
-    "\"Save BMP\" does: .bmp in Velmora's 32-bit BMP layout, .png with the alpha of the\n"
-    "picture, zlib level 5, no interlacing.\n"
-    "\n"
-    "Options:\n"
-    "  -o OUT                  the picture to write; its extension chooses the format\n"
-    "  --canvas                write the frame placed on the animation's canvas; refused\n"
-    "                          (exit 1, nothing written) when the canvas is smaller than the frame\n")
-    + RenderOptionsHelp(NormalColorValues::AnySigned32)
-    + "  --body B --action A     read action A of body B from the library INPUT, a folder\n"
-      "                          of extracted files, a folder of AnimationFrame*.uop\n"
-      "                          archives, or one .uop archive\n"
-      "  --help                  show this help\n";
-
-const Command kRenderCommand = {
-    "render",
-    "write one frame (or its canvas) as a BMP or PNG picture",
-    kRenderHelp,
-    RunRender,
-};
+const Command& RenderCommand() {
+    static const Command command = {
+        .Name = "render",
+        .Summary = "write one frame (or its canvas) as a BMP or PNG picture",
+        .Usage = {"INPUT FRAME -o OUT.bmp|OUT.png [--body B --action A]",
+                  "[--canvas] [--blend MODE] [--normal-color N]", "[--scrollbar-color RRGGBB]"},
+        .About = "Draws frame FRAME (counted from 0) of the BIN file INPUT and writes it, as the window's\n"
+                 "\"Save BMP\" does: .bmp in Velmora's 32-bit BMP layout, .png with the alpha of the\n"
+                 "picture, zlib level 5, no interlacing.\n",
+        .Positionals = {{"INPUT"}, {"FRAME", ReadInteger}},
+        .Options = Concat(Concat({kOutput, kCanvas}, RenderOptions(NormalColorValues::AnySigned32)),
+                          LibraryInputOptions(LibraryInputRows::Joined)),
+        .HelpColumn = 26,
+        .Run = RunRender,
+    };
+    return command;
+}
 
 }  // namespace velmora::cli

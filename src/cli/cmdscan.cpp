@@ -6,16 +6,14 @@
 #include "core/library/animationsource.h"
 #include "core/library/libraryscan.h"
 #include "core/library/uopsource.h"
+#include "call.h"
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
-#include "optiontables.h"
 
 namespace velmora::cli {
 
 namespace {
-
-const std::array<std::string, 1> kPositionals = {"ROOT"};
 
 void AppendNodes(const std::vector<TreeNode>& nodes, std::size_t level, std::string& text) {
     for (const TreeNode& node : nodes) {
@@ -52,14 +50,8 @@ void CheckRoot(const std::string& root) {
     if (!std::filesystem::is_directory(status)) throw Failure(root + ": is not a folder");
 }
 
-int RunScan(std::span<const std::string> args) {
-    const ParsedArgs parsed = ParseArgs(args, OptionsOf("scan"));
-    if (parsed.Help) {
-        PrintOut(kScanCommand.Help);
-        return kExitSuccess;
-    }
-    RequirePositionals(parsed, kPositionals);
-    const std::string& root = parsed.Positionals[0];
+int RunScan(const Call& call) {
+    const std::string& root = call.Word(0);
     CheckRoot(root);
 
     AnimIndex index;
@@ -78,23 +70,24 @@ int RunScan(std::span<const std::string> args) {
 
 }  // namespace
 
-const Command kScanCommand = {
-    "scan",
-    "scan an animation library and print its log and tree",
-    "Usage: velmora-cli scan ROOT\n"
-    "\n"
-    "Scans the library folder ROOT (ROOT/<body folder>/<action file>) as \"Load\n"
-    "directory\" does and prints the log lines, then one line per tree node: two\n"
-    "spaces per level, then the node's text. A file name whose first two characters\n"
-    "are not a number stops the scan: what was found so far is printed, the error\n"
-    "goes to standard error and the exit status is 1.\n"
-    "ROOT may also be a folder of AnimationFrame*.uop archives without body folders,\n"
-    "or one .uop archive: the tree is the one its extracted files would give. A\n"
-    "damaged archive stops the scan the same way.\n"
-    "\n"
-    "Options:\n"
-    "  --help      show this help\n",
-    RunScan,
-};
+const Command& ScanCommand() {
+    static const Command command = {
+        .Name = "scan",
+        .Summary = "scan an animation library and print its log and tree",
+        .Usage = {"ROOT"},
+        .About = "Scans the library folder ROOT (ROOT/<body folder>/<action file>) as \"Load\n"
+                 "directory\" does and prints the log lines, then one line per tree node: two\n"
+                 "spaces per level, then the node's text. A file name whose first two characters\n"
+                 "are not a number stops the scan: what was found so far is printed, the error\n"
+                 "goes to standard error and the exit status is 1.\n"
+                 "ROOT may also be a folder of AnimationFrame*.uop archives without body folders,\n"
+                 "or one .uop archive: the tree is the one its extracted files would give. A\n"
+                 "damaged archive stops the scan the same way.\n",
+        .Positionals = {{"ROOT"}},
+        .OnlyReads = true,
+        .Run = RunScan,
+    };
+    return command;
+}
 
 }  // namespace velmora::cli

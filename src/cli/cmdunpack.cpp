@@ -8,10 +8,10 @@
 #include "core/base/types.h"
 #include "core/library/uoppacking.h"
 #include "core/library/uopsource.h"
+#include "call.h"
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
-#include "optiontables.h"
 
 namespace velmora::cli {
 
@@ -36,20 +36,16 @@ std::vector<std::filesystem::path> ArchivesOf(const std::vector<std::string>& in
     return archives;
 }
 
-int RunUnpack(std::span<const std::string> args) {
-    const ParsedArgs parsed = ParseArgs(args, OptionsOf("unpack"));
-    if (parsed.Help) {
-        PrintOut(kUnpackCommand.Help);
-        return kExitSuccess;
-    }
-    if (parsed.Positionals.empty()) throw UsageError("missing argument ARCHIVE");
-    const std::string output = RequireValue(parsed, "-o");
-    const std::vector<std::filesystem::path> archives = ArchivesOf(parsed.Positionals);
+const Option kOutput = OutputOption("DIR", "the folder to write");
+
+int RunUnpack(const Call& call) {
+    const std::string output = call.Get<std::string>(kOutput);
+    const std::vector<std::filesystem::path> archives = ArchivesOf(call.Words());
     // A folder named for its archives is the game's folder: nothing is written inside it.
     // (The core refuses the archives and their folders themselves.)
     try {
         OutputGuard guard;
-        for (const std::string& input : parsed.Positionals) {
+        for (const std::string& input : call.Words()) {
             std::error_code ec;
             if (std::filesystem::is_directory(input, ec)) guard.AddArchiveFolder(input, FindAnimationArchives(input).front());
         }
@@ -68,24 +64,24 @@ int RunUnpack(std::span<const std::string> args) {
 
 }  // namespace
 
-const Command kUnpackCommand = {
-    "unpack",
-    "extract the animations of UOP archives into a library folder",
-    "Usage: velmora-cli unpack ARCHIVE... -o DIR\n"
-    "\n"
-    "Writes every animation of the archives as DIR/<body>/<action>.bin (for example\n"
-    "DIR/000400/04.bin), byte for byte as the archive holds it, creating the folders.\n"
-    "An archive named later replaces an entry of the same name from an earlier one; a\n"
-    "folder stands for its AnimationFrame*.uop in their order (AnimationFrame6 over\n"
-    "AnimationFrame1). Files of the same names in DIR are replaced; nothing else in\n"
-    "DIR is touched. Only animations of bodies 0 to 4095, actions 0 to 99 can be named;\n"
-    "other entries are counted and left out. DIR may not be the folder an archive lies\n"
-    "in: body folders there would hide the archives from every later scan.\n"
-    "\n"
-    "Options:\n"
-    "  -o DIR      the folder to write\n"
-    "  --help      show this help\n",
-    RunUnpack,
-};
+const Command& UnpackCommand() {
+    static const Command command = {
+        .Name = "unpack",
+        .Summary = "extract the animations of UOP archives into a library folder",
+        .Usage = {"ARCHIVE... -o DIR"},
+        .About = "Writes every animation of the archives as DIR/<body>/<action>.bin (for example\n"
+                 "DIR/000400/04.bin), byte for byte as the archive holds it, creating the folders.\n"
+                 "An archive named later replaces an entry of the same name from an earlier one; a\n"
+                 "folder stands for its AnimationFrame*.uop in their order (AnimationFrame6 over\n"
+                 "AnimationFrame1). Files of the same names in DIR are replaced; nothing else in\n"
+                 "DIR is touched. Only animations of bodies 0 to 4095, actions 0 to 99 can be named;\n"
+                 "other entries are counted and left out. DIR may not be the folder an archive lies\n"
+                 "in: body folders there would hide the archives from every later scan.\n",
+        .Positionals = {{"ARCHIVE", {}, true}},
+        .Options = {kOutput},
+        .Run = RunUnpack,
+    };
+    return command;
+}
 
 }  // namespace velmora::cli

@@ -1,35 +1,50 @@
-// The commands of velmora-cli. Each takes its arguments (the command word excluded)
-// and returns the exit code; usage mistakes and failures are thrown as
-// UsageError and Failure and turned into messages and exit codes by main.
+// The commands of velmora-cli, each one entry: its name, summary, usage, arguments and
+// options, and the function that does the work. RunCli reads and checks the call from the
+// entry (call.h) before the run function is called with the typed values; the help, the
+// man page and the shell completion are made from the same entries.
 #pragma once
 
-#include <span>
 #include <string>
-#include <string_view>
+#include <vector>
+
+#include "option.h"
 
 namespace velmora::cli {
 
+class Call;
+
 struct Command {
-    std::string_view Name;
-    std::string_view Summary;  // one line for the tool's help
-    std::string_view Help;     // the command's --help text
-    int (*Run)(std::span<const std::string> args);
+    std::string Name{};
+    std::string Summary{};             // one line for the tool's help
+    std::vector<std::string> Usage{};  // the synopsis after "velmora-cli NAME ", one item a line
+    std::string About{};               // the help's paragraphs between the usage and the options
+    std::vector<Positional> Positionals{};
+    std::vector<Option> Options{};     // in the order the help lists them
+    std::size_t HelpColumn = 14;     // where the options' texts start in the help
+    std::string Epilogue{};            // the help's text after the options, or empty
+    bool OnlyReads = false;          // a signal ends it at once: it leaves no file unfinished
+    // Does the work; usage mistakes were found before. Returns the exit code; failures
+    // are thrown as Failure or velmora::Error.
+    int (*Run)(const Call& call) = nullptr;
 };
 
-extern const Command kInfoCommand;
-extern const Command kRenderCommand;
-extern const Command kPaletteCommand;
-extern const Command kScanCommand;
-extern const Command kDemoCommand;
-extern const Command kUnpackCommand;
-extern const Command kPackCommand;
-extern const Command kExportCommand;
-extern const Command kExportAllCommand;
-extern const Command kSheetCommand;
-extern const Command kAnimateCommand;
-extern const Command kFramesCommand;
-extern const Command kBuildCommand;
-extern const Command kPatchCommand;
+const Command& InfoCommand();
+const Command& RenderCommand();
+const Command& PaletteCommand();
+const Command& ScanCommand();
+const Command& DemoCommand();
+const Command& UnpackCommand();
+const Command& PackCommand();
+const Command& ExportCommand();
+const Command& ExportAllCommand();
+const Command& SheetCommand();
+const Command& AnimateCommand();
+const Command& FramesCommand();
+const Command& BuildCommand();
+const Command& PatchCommand();
+
+// The command's --help text.
+std::string CommandHelp(const Command& command);
 
 // Exit codes of the tool.
 inline constexpr int kExitSuccess = 0;

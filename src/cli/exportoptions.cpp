@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/base/integertext.h"
+#include "cliargs.h"
 #include "clicommon.h"
 #include "renderoptions.h"
 
@@ -13,10 +14,22 @@ namespace velmora::cli {
 
 namespace {
 
-AnimationType ParseType(const std::string& word) {
-    for (AnimationType type : kAnimationTypes)
-        if (TypeWord(type) == word) return type;
-    throw UsageError("unknown animation type '" + word + "' (" + AnimationTypeList(", ", " or ") + ")");
+constexpr const char* kMulPatcherOption = "--mulpatcher";
+constexpr const char* kBmpOption = "--bmp";
+constexpr const char* kTypeOption = "--type";
+constexpr const char* kOutputOption = "-o";
+
+void OneKindOfExport(const Call& call) {
+    if (call.Has(kMulPatcherOption) == call.Has(kBmpOption)) throw UsageError("choose one of --mulpatcher and --bmp");
+}
+
+void TypeForMulPatcherOnly(const Call& call) {
+    if (call.Has(kTypeOption) && call.Has(kBmpOption)) throw UsageError("--type applies to --mulpatcher only");
+}
+
+void OutputFolderNamed(const Call& call) {
+    if (auto output = call.Find<std::string>(kOutputOption); output && output->empty())
+        throw UsageError("the output folder is empty");
 }
 
 }  // namespace
@@ -31,19 +44,30 @@ std::string AnimationTypeList(std::string_view separator, std::string_view last,
     return list;
 }
 
-ExportChoice ReadExportChoice(const ParsedArgs& parsed) {
+std::vector<Option> ExportOptions(std::string outputHelp, std::vector<Option> afterOutput, std::string mulpatcherHelp) {
+    Option output = OutputOption("OUTDIR", std::move(outputHelp));
+    output.Rule = OutputFolderNamed;
+    output.CheckStage = 1;
+    Option mulpatcher = FlagOption(kMulPatcherOption, std::move(mulpatcherHelp));
+    mulpatcher.Rule = OneKindOfExport;
+    std::vector<Choice> types;
+    for (AnimationType type : kAnimationTypes) types.push_back({std::string(TypeWord(type)), std::int32_t(type)});
+    Option type = ChoiceOption(kTypeOption, "TYPE", types, std::int32_t(ExportChoice{}.Type),
+                               AnimationTypeList(", ", " or ", true) + "; for --mulpatcher",
+                               "unknown animation type '{value}' (" + AnimationTypeList(", ", " or ") + ")");
+    type.Rule = TypeForMulPatcherOnly;
+    std::vector<Option> options = {output};
+    options.insert(options.end(), afterOutput.begin(), afterOutput.end());
+    options.insert(options.end(), {mulpatcher, type, FlagOption(kBmpOption, "write the plain BMP frames")});
+    return Concat(options, RenderOptions());
+}
+
+ExportChoice ExportChoiceOf(const Call& call) {
     ExportChoice choice;
-    const bool mulpatcher = parsed.HasFlag("--mulpatcher");
-    const bool bmp = parsed.HasFlag("--bmp");
-    if (mulpatcher == bmp) throw UsageError("choose one of --mulpatcher and --bmp");
-    choice.Kind = mulpatcher ? ExportKind::MulPatcher : ExportKind::PlainBmp;
-    if (auto type = parsed.Value("--type")) {
-        if (bmp) throw UsageError("--type applies to --mulpatcher only");
-        choice.Type = ParseType(*type);
-    }
-    choice.Settings = ReadRenderSettings(parsed);
-    choice.Output = RequireValue(parsed, "-o");
-    if (choice.Output.empty()) throw UsageError("the output folder is empty");
+    choice.Kind = call.Has(kMulPatcherOption) ? ExportKind::MulPatcher : ExportKind::PlainBmp;
+    if (auto type = call.Find<AnimationType>(kTypeOption)) choice.Type = *type;
+    choice.Settings = RenderSettingsOf(call);
+    choice.Output = *call.Find<std::string>(kOutputOption);
     return choice;
 }
 

@@ -6,12 +6,14 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/export/bodyexport.h"
 #include "core/library/actiontables.h"
 #include "core/library/libraryscan.h"
 #include "core/render/rendersettings.h"
-#include "cliargs.h"
+#include "call.h"
+#include "option.h"
 #include "interrupt.h"
 
 namespace velmora::cli {
@@ -27,8 +29,12 @@ struct ExportChoice {
 // ("monster|animal|sea", "monster, animal or sea"), the default marked when asked.
 std::string AnimationTypeList(std::string_view separator, std::string_view last, bool markDefault = false);
 
-// --mulpatcher [--type T] or --bmp, the render options and -o; every mistake is a UsageError.
-ExportChoice ReadExportChoice(const ParsedArgs& parsed);
+// -o (`outputHelp`), then `afterOutput`, then --mulpatcher (`mulpatcherHelp`), --type, --bmp
+// and the render options. The output folder is checked after the kind of export.
+std::vector<Option> ExportOptions(std::string outputHelp, std::vector<Option> afterOutput, std::string mulpatcherHelp);
+
+// The choice the call makes with those options.
+ExportChoice ExportChoiceOf(const Call& call);
 
 // The export request those choices make; its source, index and body are left to the caller.
 BodyExportRequest RequestOf(const ExportChoice& choice);

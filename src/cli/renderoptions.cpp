@@ -1,15 +1,17 @@
 #include "renderoptions.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string_view>
 
 #include "cliargs.h"
-#include "clicommon.h"
 
 namespace velmora::cli {
 
 namespace {
+
+constexpr const char* kBlendOption = "--blend";
+constexpr const char* kNormalColourOption = "--normal-color";
+constexpr const char* kScrollBarColourOption = "--scrollbar-color";
 
 int HexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -17,14 +19,6 @@ int HexDigitValue(char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
-
-std::string LowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return text;
-}
-
-}  // namespace
 
 // "normal, normal-black, ... alpha", the last name after `last` instead of ", "; the
 // default mode marked when asked.
@@ -38,25 +32,38 @@ std::string BlendModeList(std::string_view last, bool markDefault) {
     return list;
 }
 
-BlendMode ParseBlendMode(const std::string& text) {
-    if (auto mode = BlendModeFromCommandName(text)) return *mode;
-    throw UsageError("unknown blend mode '" + text + "' (expected " + BlendModeList(" or ", false) + ")");
-}
+}  // namespace
 
-std::string RenderOptionsHelp(NormalColorValues values) {
+std::vector<Option> RenderOptions(NormalColorValues values) {
     const RenderSettings defaults;
+    std::vector<Choice> modes;
+    for (const BlendModeName& name : kBlendModeNames)
+        modes.push_back({std::string(name.CommandName), std::int32_t(name.Mode)});
+    Option blend = ChoiceOption(kBlendOption, "MODE", modes, std::int32_t(defaults.Mode), BlendModeList(", ", true),
+                                "unknown blend mode '{value}' (expected " + BlendModeList(" or ", false) + ")");
+
+    Option normal = IntegerOption(kNormalColourOption, "N",
+                                  values == NormalColorValues::AnySigned32
+                                      ? "the grey level of the normal modes, any signed 32-bit\ninteger (default {default})"
+                                      : "the grey level of the normal modes (default {default})");
+    normal.Default = defaults.NormalColor;
+    normal.Help = FillIn(normal.Help, {{"default", std::to_string(defaults.NormalColor)}});
+
     char colour[8];
     std::snprintf(colour, sizeof colour, "%06X", unsigned(defaults.ScrollBarColor & 0xFFFFFFu));
-    const std::string normal = std::to_string(defaults.NormalColor);
-    std::string text = "  --blend MODE            " + BlendModeList(", ", true) + "\n";
-    if (values == NormalColorValues::AnySigned32)
-        text += "  --normal-color N        the grey level of the normal modes, any signed 32-bit\n"
-                "                          integer (default " + normal + ")\n";
-    else
-        text += "  --normal-color N        the grey level of the normal modes (default " + normal + ")\n";
-    text += "  --scrollbar-color RRGGBB  the colour the combine mode mixes edge pixels with\n"
-            "                          (default " + std::string(colour) + ")\n";
-    return text;
+    Option scrollBar = TextOption(kScrollBarColourOption, "RRGGBB",
+                                  "the colour the combine mode mixes edge pixels with\n(default " + std::string(colour) + ")");
+    scrollBar.Read = [](const std::string& word) -> OptionValue { return ParseScrollBarColor(word); };
+    scrollBar.Default = defaults.ScrollBarColor;
+    return {blend, normal, scrollBar};
+}
+
+RenderSettings RenderSettingsOf(const Call& call) {
+    RenderSettings settings;
+    if (auto mode = call.Find<BlendMode>(kBlendOption)) settings.Mode = *mode;
+    if (auto grey = call.Find<std::int32_t>(kNormalColourOption)) settings.NormalColor = *grey;
+    if (auto colour = call.Find<TColor32>(kScrollBarColourOption)) settings.ScrollBarColor = *colour;
+    return settings;
 }
 
 TColor32 ParseScrollBarColor(const std::string& text) {
@@ -69,21 +76,6 @@ TColor32 ParseScrollBarColor(const std::string& text) {
     }
     if (!valid) throw UsageError("'" + text + "' is not a colour RRGGBB of six hexadecimal digits");
     return 0xFF000000u | rgb;
-}
-
-RenderSettings ReadRenderSettings(const ParsedArgs& parsed) {
-    RenderSettings settings;
-    if (auto mode = parsed.Value("--blend")) settings.Mode = ParseBlendMode(*mode);
-    if (auto grey = parsed.Value("--normal-color")) settings.NormalColor = ParseInteger(*grey);
-    if (auto colour = parsed.Value("--scrollbar-color")) settings.ScrollBarColor = ParseScrollBarColor(*colour);
-    return settings;
-}
-
-PictureFormat PictureFormatOf(const std::string& path) {
-    const std::string extension = LowerAscii(std::filesystem::path(path).extension().string());
-    if (extension == ".bmp") return PictureFormat::Bmp;
-    if (extension == ".png") return PictureFormat::Png;
-    throw UsageError("the output file '" + path + "' must end in .bmp or .png");
 }
 
 }  // namespace velmora::cli

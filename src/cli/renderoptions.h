@@ -2,33 +2,29 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/base/types.h"
 #include "core/render/rendersettings.h"
+#include "call.h"
+#include "option.h"
 
 namespace velmora::cli {
-
-struct ParsedArgs;
-
-// --blend, --normal-color and --scrollbar-color as given, the defaults of `render` otherwise.
-RenderSettings ReadRenderSettings(const ParsedArgs& parsed);
-
-// normal | normal-black | combine | combine-old | alpha; anything else is a UsageError.
-BlendMode ParseBlendMode(const std::string& text);
 
 // What the help says of --normal-color's values.
 enum class NormalColorValues { GreyLevel, AnySigned32 };
 
-// The help lines of --blend, --normal-color and --scrollbar-color: the mode names, the
-// default mode and colours as the core's render settings have them.
-std::string RenderOptionsHelp(NormalColorValues values = NormalColorValues::GreyLevel);
+// --blend, --normal-color and --scrollbar-color: the mode names, the default mode and
+// colours as the core's render settings have them.
+std::vector<Option> RenderOptions(NormalColorValues values = NormalColorValues::GreyLevel);
+
+// The render settings the call gives, the defaults of `render` where it gives none.
+RenderSettings RenderSettingsOf(const Call& call);
 
 // Six hexadecimal digits RRGGBB, giving an opaque colour; anything else is a UsageError.
 TColor32 ParseScrollBarColor(const std::string& text);
 
+// The output pictures `render` writes.
 enum class PictureFormat { Bmp, Png };
-
-// From the output file's extension, .bmp or .png in any case; anything else is a UsageError.
-PictureFormat PictureFormatOf(const std::string& path);
 
 }  // namespace velmora::cli

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/base/types.h"
+#include "call.h"
 #include "cliargs.h"
 #include "clicommon.h"
 #include "interrupt.h"
@@ -17,13 +18,8 @@
 namespace velmora::cli {
 namespace {
 
-const std::array<const Command*, 14> kCommands = {&kInfoCommand,      &kRenderCommand, &kPaletteCommand, &kScanCommand,
-                                                  &kExportCommand,    &kExportAllCommand, &kSheetCommand, &kAnimateCommand,
-                                                  &kFramesCommand,    &kBuildCommand,  &kDemoCommand,   &kUnpackCommand,
-                                                  &kPackCommand,      &kPatchCommand};
-
 const Command* FindCommand(const std::string& name) {
-    for (const Command* command : kCommands)
+    for (const Command* command : AllCommands())
         if (command->Name == name) return command;
     return nullptr;
 }
@@ -35,23 +31,26 @@ int UsageFailure(const std::string& where, const std::string& message) {
     return kExitUsage;
 }
 
-// These only read: a signal ends them at once. Every other command stops on one as
-// InterruptAsCancel says, leaving no unfinished file.
-bool OnlyReads(const Command& command) { return command.Name == "info" || command.Name == "scan"; }
-
 int RunCommand(const Command& command, const std::vector<std::string>& args) {
-    const std::string where = std::string(kToolName) + " " + std::string(command.Name);
+    const std::string where = std::string(kToolName) + " " + command.Name;
+    // A command that only reads ends at once on a signal; every other one stops as
+    // InterruptAsCancel says, leaving no unfinished file.
     std::optional<InterruptAsCancel> stopOnSignal;
-    if (!OnlyReads(command)) stopOnSignal.emplace();
+    if (!command.OnlyReads) stopOnSignal.emplace();
     // After a signal the stop's own error (a cancelled write or export) says nothing new.
     auto report = [](std::string_view text) {
         if (InterruptAsCancel::Signal() == 0) PrintError(text);
     };
     int code = kExitFailure;
     try {
-        code = command.Run(args);
+        const std::optional<Call> call = ReadCall(command, args);
+        if (!call) {
+            PrintOut(CommandHelp(command));
+            return kExitSuccess;
+        }
+        code = command.Run(*call);
     } catch (const UsageError& e) {
-        return UsageFailure(where, std::string(command.Name) + ": " + e.what());
+        return UsageFailure(where, command.Name + ": " + e.what());
     } catch (const Failure& e) {
         report(e.what());
     } catch (const velmora::Error& e) {
@@ -68,28 +67,12 @@ int RunCommand(const Command& command, const std::vector<std::string>& args) {
 
 }  // namespace
 
-std::span<const Command* const> AllCommands() { return kCommands; }
-
-std::string ToolHelp() {
-    std::string text =
-        "Usage: velmora-cli COMMAND [ARGUMENTS]\n"
-        "\n"
-        "Reads Ultima Online Enhanced Client BIN animation files without the window.\n"
-        "\n"
-        "Commands:\n";
-    // The summaries start two spaces after the longest name.
-    std::size_t width = 0;
-    for (const Command* command : kCommands) width = std::max(width, command->Name.size());
-    for (const Command* command : kCommands) {
-        std::string name(command->Name);
-        name.resize(width + 2, ' ');
-        text += "  " + name + std::string(command->Summary) + "\n";
-    }
-    text +=
-        "\n"
-        "Run 'velmora-cli COMMAND --help' for the arguments of a command.\n"
-        "Exit status: 0 success, 1 the work failed, 2 the tool was called wrongly.\n";
-    return text;
+std::span<const Command* const> AllCommands() {
+    static const std::array<const Command*, 14> commands = {
+        &InfoCommand(),   &RenderCommand(), &PaletteCommand(), &ScanCommand(),   &ExportCommand(),
+        &ExportAllCommand(), &SheetCommand(), &AnimateCommand(), &FramesCommand(), &BuildCommand(),
+        &DemoCommand(),   &UnpackCommand(), &PackCommand(),    &PatchCommand()};
+    return commands;
 }
 
 int RunCli(const std::vector<std::string>& args) {
