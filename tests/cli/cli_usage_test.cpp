@@ -1,9 +1,17 @@
-// How velmora-cli answers being called: help, and every kind of usage mistake.
+// How velmora-cli answers being called: help, every kind of usage mistake, and the values
+// its prologue hands a command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <sstream>
 
+#include "call.h"
 #include "clifixtures.h"
+#include "cliargs.h"
+#include "renderoptions.h"
+#include "runcli.h"
 #include "support/cliprocess.h"
 
 namespace velmora::clitest {
@@ -29,6 +37,29 @@ TEST(CliHelp, CommandHelpNamesItsOptions) {
     EXPECT_NE(RunCli({"render", "--help"}).Out.find("--scrollbar-color RRGGBB"), std::string::npos);
     EXPECT_NE(RunCli({"palette", "--help"}).Out.find("uofiddler"), std::string::npos);
     EXPECT_NE(RunCli({"info", "--help"}).Out.find("--frame N"), std::string::npos);
+}
+
+// The help and the parser cannot drift apart: every option a command takes is in its help,
+// and every option its help lists is one it takes.
+TEST(CliHelp, HelpListsExactlyTheOptionsTheCommandTakes) {
+    for (const cli::Command* command : cli::AllCommands()) {
+        SCOPED_TRACE(command->Name);
+        const std::string help = cli::CommandHelp(*command);
+        for (const cli::Option& option : command->Options)
+            EXPECT_NE(help.find(option.Name + (option.TakesValue() ? " " : "")), std::string::npos) << option.Name;
+
+        std::istringstream lines(help.substr(help.find("\nOptions:\n")));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("  -", 0) != 0) continue;
+            std::istringstream words(line);
+            std::string name;
+            words >> name;
+            if (name == "--help") continue;
+            const bool known = std::any_of(command->Options.begin(), command->Options.end(),
+                                           [&](const cli::Option& option) { return option.Name == name; });
+            EXPECT_TRUE(known) << name << " is in the help but not an option";
+        }
+    }
 }
 
 struct UsageCase {
@@ -96,8 +127,105 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"DemoUnknownOption", {"demo", "--force", "x"}, "unknown option '--force'"},
         UsageCase{"BuildWithoutOutput", {"build", "@bin"}, "missing option -o"},
         UsageCase{"BuildAnchorNotAPoint", {"build", "@bin", "-o", "@out", "--anchor", "12"}, "The anchor \"12\" is not X,Y"},
-        UsageCase{"PatchWithoutOverlay", {"patch", "@bin", "-o", "@out"}, "missing option --with"}),
+        UsageCase{"PatchWithoutOverlay", {"patch", "@bin", "-o", "@out"}, "missing option --with"},
+        UsageCase{"UnpackWithoutArchive", {"unpack", "-o", "@out"}, "missing argument ARCHIVE"},
+        // A value is taken as it stands, so a negative number reaches the range check.
+        UsageCase{"SpacingBelowRange", {"sheet", "@bin", "-o", "x.png", "--spacing", "-1"}, "--spacing -1 is not within 0 to 1024"},
+        UsageCase{"SpacingAboveRange", {"sheet", "@bin", "-o", "x.png", "--spacing", "1025"}, "--spacing 1025 is not within 0 to 1024"},
+        UsageCase{"FpsZero", {"animate", "@bin", "-o", "x.gif", "--fps", "0"}, "--fps 0 is not within 1 to 100"},
+        UsageCase{"ZoomAboveRange", {"animate", "@bin", "-o", "x.gif", "--zoom", "17"}, "--zoom 17 is not within 1 to 16"},
+        UsageCase{"JobsNegative", {"export-all", "@bin", "--bmp", "-o", "@out", "-j", "-1"}, "-j takes 1 to 256 threads"},
+        UsageCase{"JobsLongSpelling", {"export-all", "@bin", "--bmp", "-o", "@out", "--jobs", "257"}, "-j takes 1 to 256 threads"},
+        UsageCase{"AnimateDirectionAll", {"animate", "@bin", "-o", "x.gif", "--direction", "all"},
+                  "direction 'all' is not one of 0 to 4"},
+        UsageCase{"SheetDirectionPastFour", {"sheet", "@bin", "-o", "x.png", "--direction", "5"},
+                  "direction '5' is not all or one of 0 to 4"},
+        UsageCase{"UnknownAnimationType", {"export", "@bin", "100", "--mulpatcher", "--type", "fish", "-o", "@out"},
+                  "unknown animation type 'fish' (monster, animal or sea)"},
+        UsageCase{"BothExportKinds", {"export", "@bin", "100", "--mulpatcher", "--bmp", "-o", "@out"},
+                  "choose one of --mulpatcher and --bmp"},
+        UsageCase{"TypeWithBmp", {"export", "@bin", "100", "--bmp", "--type", "sea", "-o", "@out"},
+                  "--type applies to --mulpatcher only"},
+        UsageCase{"EmptyExportFolder", {"export", "@bin", "100", "--bmp", "-o", ""}, "the output folder is empty"},
+        UsageCase{"BodyWithoutAction", {"info", "@bin", "--body", "100"}, "--action is missing: --body and --action go together"},
+        UsageCase{"ActionWithoutBody", {"frames", "@bin", "-o", "@out", "--action", "4"},
+                  "--body is missing: --body and --action go together"},
+        UsageCase{"BodyNotANumber", {"render", "@bin", "0", "-o", "@out", "--body", "x", "--action", "4"},
+                  "'x' is not a valid integer value"},
+        UsageCase{"SheetNotPng", {"sheet", "@bin", "-o", "sheet.gif"}, "the sheet 'sheet.gif' must end in .png"},
+        UsageCase{"DescriptionNotJson", {"sheet", "@bin", "-o", "x.png", "--json", "x.txt"}, "the description 'x.txt' must end in .json"},
+        UsageCase{"AnimationNotGifOrWebp", {"animate", "@bin", "-o", "x.png"}, "the output file 'x.png' must end in .gif or .webp"},
+        // "--name=value" is no spelling of an option.
+        UsageCase{"ValueJoinedByEquals", {"render", "@bin", "0", "-o", "@out", "--normal-color=-3"},
+                  "unknown option '--normal-color=-3'"},
+        // Words are read in order: an unknown option before --help is still a mistake.
+        UsageCase{"UnknownOptionBeforeHelp", {"render", "--nosuch", "--help"}, "unknown option '--nosuch'"},
+        // Several mistakes: the first in the order the call is checked is named.
+        UsageCase{"FrameBeforeOutput", {"render", "@bin", "x", "-o", "x.gif"}, "'x' is not a valid integer value"},
+        UsageCase{"ExportKindBeforeOutput", {"export", "@bin", "100", "--blend", "multiply"}, "choose one of --mulpatcher and --bmp"},
+        UsageCase{"BlendBeforeExportFolder", {"export", "@bin", "100", "--bmp", "--blend", "multiply"}, "unknown blend mode 'multiply'"},
+        UsageCase{"BlendBeforeLibraryInput", {"sheet", "@bin", "-o", "x.png", "--body", "1", "--blend", "multiply"},
+                  "unknown blend mode 'multiply'"}),
     [](const testing::TestParamInfo<UsageCase>& test) { return test.param.Name; });
+
+// The prologue's values as a command receives them.
+class CliCall : public testing::Test {
+protected:
+    static const cli::Command& CommandNamed(const std::string& name) {
+        for (const cli::Command* command : cli::AllCommands())
+            if (command->Name == name) return *command;
+        throw std::logic_error("no command " + name);
+    }
+    static const cli::Option& OptionNamed(const cli::Command& command, const std::string& name) {
+        for (const cli::Option& option : command.Options)
+            if (option.Name == name) return option;
+        throw std::logic_error("no option " + name);
+    }
+    static std::optional<cli::Call> Read(const std::string& command, const std::vector<std::string>& args) {
+        return cli::ReadCall(CommandNamed(command), args);
+    }
+};
+
+TEST_F(CliCall, NegativeNumbersAndDashedWordsAreValues) {
+    const auto render = Read("render", {"in.bin", "-1", "-o", "-x.png", "--normal-color", "-300"});
+    ASSERT_TRUE(render);
+    EXPECT_EQ(render->Positional<std::int32_t>(1), -1);
+    EXPECT_EQ(render->Find<cli::OutputFile>("-o")->Path, "-x.png");
+    EXPECT_EQ(render->Find<std::int32_t>("--normal-color"), -300);
+    const auto info = Read("info", {"--", "-5"});
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->Word(0), "-5");
+}
+
+TEST_F(CliCall, TheLastOfARepeatedOptionWinsWhateverItsSpelling) {
+    const auto call = Read("render", {"in.bin", "0", "-o", "a.png", "--output", "b.bmp", "--blend", "alpha", "--blend", "combine",
+                                      "--canvas", "--canvas"});
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->Find<cli::OutputFile>("-o")->Path, "b.bmp");
+    EXPECT_EQ(call->Find<cli::OutputFile>("-o")->Format, std::int32_t(cli::PictureFormat::Bmp));
+    EXPECT_EQ(call->Find<BlendMode>("--blend"), BlendMode::Combine);
+    EXPECT_TRUE(call->Has("--canvas"));
+}
+
+TEST_F(CliCall, OptionsNotGivenHaveTheirDefaults) {
+    const cli::Command& animate = CommandNamed("animate");
+    const auto call = cli::ReadCall(animate, std::vector<std::string>{"in.bin", "-o", "a.GIF"});
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->Get<std::int32_t>(OptionNamed(animate, "--fps")), 10);
+    EXPECT_EQ(call->Get<std::int32_t>(OptionNamed(animate, "--zoom")), 1);
+    EXPECT_EQ(call->Get<std::int32_t>(OptionNamed(animate, "--direction")), 0);
+    EXPECT_EQ(call->Get<BlendMode>(OptionNamed(animate, "--blend")), BlendMode::Normal);
+    EXPECT_EQ(call->Get<TColor32>(OptionNamed(animate, "--scrollbar-color")), 0xFFC8C8C8u);
+    EXPECT_FALSE(call->Has("--body"));
+}
+
+// Help is asked for before any value is read, so a wrong value after it does not matter;
+// an unknown option before it does (the usage table above).
+TEST_F(CliCall, HelpIsAskedBeforeValuesAreRead) {
+    EXPECT_FALSE(Read("render", {"in.bin", "0", "--blend", "multiply", "--help"}));
+    EXPECT_FALSE(Read("sheet", {"-h", "--nosuch"}));
+    EXPECT_THROW(Read("sheet", {"--nosuch", "-h"}), cli::UsageError);
+}
 
 }  // namespace
 }  // namespace velmora::clitest
