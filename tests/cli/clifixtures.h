@@ -1,5 +1,7 @@
 // Files for the CLI tests: a small animation built with the BIN writer, whose numbers the
-// tests know, beside the shared test support the CLI tests use throughout.
+// tests know, beside the shared test support the CLI tests use throughout. RunCli runs a
+// command inside the test process; the tests of the process itself (exit status, signals,
+// peak memory) start the executable with testsupport::RunCli, SpawnCli and WaitForCli.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 
 #include "core/format/animdata.h"
 #include "core/format/binwriter.h"
+#include "support/cliinprocess.h"
 #include "support/cliprocess.h"
 #include "support/filebytes.h"
 #include "support/scratchfolder.h"
@@ -20,11 +23,12 @@ using testsupport::CliPath;
 using testsupport::CliRun;
 using testsupport::ReadFileBytes;
 using testsupport::ReadFileText;
-using testsupport::RunCli;
 using testsupport::ScratchFolder;
 using testsupport::SpawnCli;
 using testsupport::WaitForCli;
 using testsupport::WriteFileBytes;
+
+inline CliRun RunCli(const std::vector<std::string>& args) { return testsupport::RunCliInProcess(args); }
 
 // Three frames on a 21 x 21 canvas (box -10, -20 .. 10, 0):
 //   0: 4 x 2 at (-5, -10), with edge pixels, a near-white and a see-through entry;
