@@ -57,17 +57,27 @@ std::string BashCompletion() {
         const std::string name(command->Name);
         commands += (commands.empty() ? "" : " ") + name;
         std::string options = "--help";
-        std::string valued;
+        std::string valued;  // the options whose value is a path (or a number)
+        std::string chosen;  // the cases of the options whose values are a list: the list is offered
         for (const velmora::cli::Option& option : command->Options) {
+            std::string spellings;
             for (const std::string& spelling : {option.Name, option.Alias}) {
                 if (spelling.empty()) continue;
                 options += " " + spelling;
-                if (option.TakesValue()) valued += (valued.empty() ? "" : "|") + spelling;
+                spellings += (spellings.empty() ? "" : "|") + spelling;
             }
+            if (!option.TakesValue()) continue;
+            if (option.Words.empty()) {
+                valued += (valued.empty() ? "" : "|") + spellings;
+                continue;
+            }
+            std::string words;
+            for (const std::string& word : option.Words) words += (words.empty() ? "" : " ") + word;
+            chosen += " " + spellings + ") COMPREPLY=($(compgen -W \"" + words + "\" -- \"$cur\")); return ;;";
         }
+        if (!valued.empty()) chosen += " " + valued + ") _filedir; return ;;";
         cases += "        " + name + ")\n";
-        if (!valued.empty())
-            cases += "            case $prev in " + valued + ") _filedir; return ;; esac\n";
+        if (!chosen.empty()) cases += "            case $prev in" + chosen + " esac\n";
         cases += "            options=\"" + options + "\" ;;\n";
     }
     return "# bash completion for velmora-cli, made from its command entries\n"

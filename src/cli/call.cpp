@@ -35,7 +35,8 @@ std::optional<Call> ReadCall(const Command& command, std::span<const std::string
             if (option->Required) throw UsageError("missing option " + option->Name);
             continue;
         }
-        if (option->TakesValue() && option->Read) call.values_[option->Name] = option->Read(*parsed.Value(option->Name));
+        if (option->TakesValue() && option->Read)
+            call.values_[option->Name] = option->Read(*parsed.Value(option->Name));
     }
     return call;
 }

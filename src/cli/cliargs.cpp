@@ -1,7 +1,5 @@
 #include "cliargs.h"
 
-#include <algorithm>
-
 #include "core/base/integertext.h"
 
 namespace velmora::cli {
@@ -21,10 +19,6 @@ bool LooksLikeOption(const std::string& word) {
 }
 
 }  // namespace
-
-bool ParsedArgs::HasFlag(const std::string& name) const {
-    return std::find(Flags.begin(), Flags.end(), name) != Flags.end();
-}
 
 std::optional<std::string> ParsedArgs::Value(const std::string& name) const {
     const auto it = Values.find(name);

@@ -32,7 +32,6 @@ struct ParsedArgs {
     std::map<std::string, std::string> Values;  // by the option's main name; the last one given wins
     std::vector<std::string> Flags;             // main names of the flags given
 
-    bool HasFlag(const std::string& name) const;
     std::optional<std::string> Value(const std::string& name) const;
 };
 

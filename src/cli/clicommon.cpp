@@ -34,6 +34,13 @@ Option OutputOption(std::string valueName, std::string help) {
     return option;
 }
 
+Option OutputFileOption(std::string valueName, std::vector<Choice> extensions, std::string help, std::string otherwise) {
+    Option option = ExtensionOption("-o", std::move(valueName), std::move(extensions), std::move(help), std::move(otherwise));
+    option.Alias = "--output";
+    option.Required = true;
+    return option;
+}
+
 std::vector<Option> LibraryInputOptions(LibraryInputRows rows) {
     const bool joined = rows == LibraryInputRows::Joined;
     Option body = IntegerOption(kBodyOption, "B",

@@ -17,6 +17,8 @@ inline constexpr const char* kToolName = "velmora-cli";
 
 // -o (or --output), required.
 Option OutputOption(std::string valueName, std::string help);
+// The same for a file whose extension is one of `extensions` (see ExtensionOption).
+Option OutputFileOption(std::string valueName, std::vector<Choice> extensions, std::string help, std::string otherwise);
 
 // --body B and --action A, which name an action inside a library instead of a BIN file;
 // checked after the command's other options. The help shows them as one row or two.

@@ -12,17 +12,13 @@ namespace velmora::cli {
 
 namespace {
 
-const Option kOutput = [] {
-    Option option = ExtensionOption("-o", "OUT", {{".gif", std::int32_t(AnimationFormat::Gif)}, {".webp", std::int32_t(AnimationFormat::Webp)}},
-                                    "the animation to write", "the output file '{value}' must end in .gif or .webp");
-    option.Alias = "--output";
-    option.Required = true;
-    return option;
-}();
+const Option kOutput = OutputFileOption(
+    "OUT", {{".gif", std::int32_t(AnimationFormat::Gif)}, {".webp", std::int32_t(AnimationFormat::Webp)}},
+    "the animation to write", "the output file '{value}' must end in .gif or .webp");
 const Option kDirection = DirectionOption(false, AnimationOptions{}.Direction,
                                           "the direction 0 (default) to 4: the five equal parts of the frames");
-const Option kFps = BoundedOption("--fps", "N", 1, ActionLimits{}.MaxFramesPerSecond, AnimationOptions{}.FramesPerSecond,
-                                  "frames per second, {low} to {high} (default {default})");
+const Option kFps = BoundedOption("--fps", "N", 1, ActionLimits{}.MaxFramesPerSecond,
+                                  AnimationOptions{}.FramesPerSecond, "frames per second, {low} to {high} (default {default})");
 const Option kZoom = BoundedOption("--zoom", "N", 1, ActionLimits{}.MaxZoom, AnimationOptions{}.Zoom,
                                    "enlarge every pixel to N x N, {default} (default) to {high}");
 

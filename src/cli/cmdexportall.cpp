@@ -54,7 +54,8 @@ int RunExportAll(const Call& call) {
     const std::string& root = call.Word(0);
     BodyExportRequest request = RequestOf(ExportChoiceOf(call));
     const unsigned hardware = std::thread::hardware_concurrency();
-    const std::size_t jobs = std::size_t(call.Find<std::int32_t>(kJobs).value_or(hardware > 0 ? std::int32_t(hardware) : 1));
+    const std::int32_t threads = hardware > 0 ? std::int32_t(hardware) : 1;
+    const std::size_t jobs = std::size_t(call.Find<std::int32_t>(kJobs).value_or(threads));
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::status(root, ec))) throw Failure(root + ": no such folder");
 

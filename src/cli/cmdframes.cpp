@@ -43,7 +43,8 @@ const Command& FramesCommand() {
                  "library path such as 000400/04.bin or from --body and --action (else the file's\n"
                  "name); frames past the five directions are named dx.\n",
         .Positionals = {{"INPUT"}},
-        .Options = Concat(Concat({kOutput, kDirection}, LibraryInputOptions(LibraryInputRows::Joined)), RenderOptions()),
+        .Options =
+            Concat(Concat({kOutput, kDirection}, LibraryInputOptions(LibraryInputRows::Joined)), RenderOptions()),
         .HelpColumn = 26,
         .Run = RunFrames,
     };

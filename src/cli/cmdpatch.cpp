@@ -19,7 +19,8 @@ const Option kWith = [] {
 const Option kOutput = OutputOption("OUTDIR", "the folder to write the archives into (created when missing)");
 
 int RunPatch(const Call& call) {
-    const PatchSummary summary = PatchArchives(call.Word(0), call.Get<std::string>(kWith), call.Get<std::string>(kOutput));
+    const PatchSummary summary =
+        PatchArchives(call.Word(0), call.Get<std::string>(kWith), call.Get<std::string>(kOutput));
     std::string text;
     for (const std::string& line : summary.Lines) text += line + "\n";
     PrintOut(text);

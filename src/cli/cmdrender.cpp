@@ -20,14 +20,10 @@ namespace velmora::cli {
 
 namespace {
 
-const Option kOutput = [] {
-    Option option = ExtensionOption("-o", "OUT", {{".bmp", std::int32_t(PictureFormat::Bmp)}, {".png", std::int32_t(PictureFormat::Png)}},
-                                    "the picture to write; its extension chooses the format",
-                                    "the output file '{value}' must end in .bmp or .png");
-    option.Alias = "--output";
-    option.Required = true;
-    return option;
-}();
+const Option kOutput =
+    OutputFileOption("OUT", {{".bmp", std::int32_t(PictureFormat::Bmp)}, {".png", std::int32_t(PictureFormat::Png)}},
+                     "the picture to write; its extension chooses the format",
+                     "the output file '{value}' must end in .bmp or .png");
 const Option kCanvas = FlagOption("--canvas", "write the frame placed on the animation's canvas; refused\n"
                                               "(exit 1, nothing written) when the canvas is smaller than the frame");
 

@@ -14,12 +14,8 @@ namespace velmora::cli {
 
 namespace {
 
-const Option kOutput = [] {
-    Option option = ExtensionOption("-o", "OUT.png", {{".png", 0}}, "the sheet to write", "the sheet '{value}' must end in .png");
-    option.Alias = "--output";
-    option.Required = true;
-    return option;
-}();
+const Option kOutput =
+    OutputFileOption("OUT.png", {{".png", 0}}, "the sheet to write", "the sheet '{value}' must end in .png");
 const Option kJson = ExtensionOption("--json", "OUT.json", {{".json", 0}},
                                      "the description to write (default: OUT.json beside OUT.png)",
                                      "the description '{value}' must end in .json");

@@ -19,10 +19,10 @@ struct Command {
     std::vector<std::string> Usage{};  // the synopsis after "velmora-cli NAME ", one item a line
     std::string About{};               // the help's paragraphs between the usage and the options
     std::vector<Positional> Positionals{};
-    std::vector<Option> Options{};     // in the order the help lists them
-    std::size_t HelpColumn = 14;     // where the options' texts start in the help
-    std::string Epilogue{};            // the help's text after the options, or empty
-    bool OnlyReads = false;          // a signal ends it at once: it leaves no file unfinished
+    std::vector<Option> Options{};  // in the order the help lists them
+    std::size_t HelpColumn = 14;    // where the options' texts start in the help
+    std::string Epilogue{};         // the help's text after the options, or empty
+    bool OnlyReads = false;         // a signal ends it at once: it leaves no file unfinished
     // Does the work; usage mistakes were found before. Returns the exit code; failures
     // are thrown as Failure or velmora::Error.
     int (*Run)(const Call& call) = nullptr;

@@ -81,9 +81,10 @@ BodyExportRequest RequestOf(const ExportChoice& choice) {
 }
 
 std::string BodyOfLibrary(const ScanResult& scan, const std::string& root, const std::string& asked) {
-    if (!TryStrToInt(asked)) throw Failure(NotAnIntegerMessage(asked));
+    const std::optional<std::int32_t> number = TryStrToInt(asked);
+    if (!number) throw Failure(NotAnIntegerMessage(asked));
     if (std::optional<std::string> body = FindBodyNode(scan.Roots, asked)) return *body;
-    const std::string body = std::to_string(*TryStrToInt(asked));
+    const std::string body = std::to_string(*number);
     if (!scan.Completed) throw Failure(root + ": the scan stopped before body " + body + " (" + scan.Text() + ")");
     throw Failure(root + ": the library holds no body " + body);
 }

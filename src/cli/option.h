@@ -33,12 +33,12 @@ using OptionValue = std::variant<bool, std::int32_t, std::string, TColor32, Anch
 using ValueReader = std::function<OptionValue(const std::string& word)>;
 
 struct Option {
-    std::string Name{};       // "--frame", "-o": how messages and the run function name it
-    std::string Alias{};      // another spelling ("--output"), or empty
-    std::string ValueName{};  // "N", "MODE"; empty for a flag
-    ValueReader Read{};       // the value as given when empty
+    std::string Name{};                    // "--frame", "-o": how messages and the run function name it
+    std::string Alias{};                   // another spelling ("--output"), or empty
+    std::string ValueName{};               // "N", "MODE"; empty for a flag
+    ValueReader Read{};                    // the value as given when empty
     std::optional<OptionValue> Default{};  // what the run function gets when the option is not given
-    bool Required = false;               // "missing option <name>" when not given
+    bool Required = false;                 // "missing option <name>" when not given
     // Checks the call against other options, before this option's value is read.
     void (*Rule)(const Call& call) = nullptr;
     // Options are checked by stage, then as listed (the export commands check their
@@ -52,9 +52,9 @@ struct Option {
 };
 
 struct Positional {
-    std::string Name{};         // "INPUT", "FRAME": named in "missing argument FRAME"
-    ValueReader Read{};         // the word as given when empty
-    bool Repeats = false;     // the last one takes one or more words ("ARCHIVE...")
+    std::string Name{};    // "INPUT", "FRAME": named in "missing argument FRAME"
+    ValueReader Read{};    // the word as given when empty
+    bool Repeats = false;  // the last one takes one or more words ("ARCHIVE...")
 };
 
 // One value a choice option or positional takes, and its number.
