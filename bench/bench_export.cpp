@@ -40,7 +40,7 @@ void ExportBody(benchmark::State& state, ExportKind kind) {
     for (auto _ : state) {
         const BodyExportResult result = velmora::ExportBody(request);
         if (result.Outcome != ExportOutcome::Done) {
-            state.SkipWithError(result.ErrorText.c_str());
+            state.SkipWithError(result.Failure ? result.Failure->what() : "cancelled");
             return;
         }
         frames = result.Progress.FramesDone;

@@ -165,7 +165,7 @@ int velmora::fuzz::FuzzLibrary(const std::uint8_t* data, std::size_t size) {
         request.OutputRoot = out;
         const velmora::BodyExportResult result = velmora::ExportBody(request);
         Check(result.Outcome != velmora::ExportOutcome::Cancelled);
-        Check((result.Outcome == velmora::ExportOutcome::Failed) == !result.ErrorText.empty());
+        Check((result.Outcome == velmora::ExportOutcome::Failed) == result.Failure.has_value());
     }
     Check(Snapshot(root) == before);
     return 0;

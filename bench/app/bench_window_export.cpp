@@ -43,7 +43,8 @@ void BM_HeadlessExport(benchmark::State& state) {
     request.OutputRoot = OutputFolder() / "headless" / "export";
     for (auto _ : state) {
         const velmora::BodyExportResult result = velmora::ExportBody(request);
-        if (result.Outcome != velmora::ExportOutcome::Done) state.SkipWithError(result.ErrorText.c_str());
+        if (result.Outcome != velmora::ExportOutcome::Done)
+            state.SkipWithError(result.Failure ? result.Failure->what() : "cancelled");
     }
 }
 BENCHMARK(BM_HeadlessExport)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -137,7 +137,7 @@ Job::Work BodiesExportWork(std::unique_ptr<velmora::AnimationSource> source, vel
             if (result.Outcome == velmora::ExportOutcome::Done &&
                 input->Request.Kind == velmora::ExportKind::MulPatcher)
                 ++outcome->ListsWritten;
-            if (result.Outcome == velmora::ExportOutcome::Failed) outcome->Errors.push_back(result.ErrorText);
+            if (result.Outcome == velmora::ExportOutcome::Failed) outcome->Errors.push_back(result.Failure->what());
             QStringList lines;
             for (const std::string& line : result.Log) lines.append(QString::fromUtf8(line));
             control.Post([logLine, lines] {

@@ -136,7 +136,7 @@ void MainWindow::FinishExport(BodyExportOutcome outcome, velmora::ExportKind kin
             break;
         case velmora::ExportOutcome::Failed:
             ShowStatusLink(QStringLiteral("Export failed after %1 in").arg(written), folder);
-            ReportError(velmora::Error(velmora::ErrorCode::Write, result.ErrorText));
+            ReportError(*result.Failure);
             break;
     }
     UpdateStatusFields();

@@ -79,7 +79,7 @@ int RunExport(const Call& call) {
         case ExportOutcome::Failed:
             break;
     }
-    PrintError(result.ErrorText);
+    PrintError(result.Failure->what());
     return kExitFailure;
 }
 

@@ -96,7 +96,7 @@ int RunExportAll(const Call& call) {
         PrintOut(block);
         std::fflush(stdout);
         for (const std::string& note : result.Notes) PrintError("note: " + note);
-        if (result.Outcome == ExportOutcome::Failed) PrintError(result.ErrorText);
+        if (result.Outcome == ExportOutcome::Failed) PrintError(result.Failure->what());
     };
     const LibraryExportSummary summary = [&] {
         const InterruptAsCancel interruptStopsTheExport;

@@ -57,7 +57,7 @@ public:
             Export();
         } catch (const Error& e) {
             result_.Outcome = ExportOutcome::Failed;
-            result_.ErrorText = e.what();
+            result_.Failure = e;
         }
         return std::move(result_);
     }

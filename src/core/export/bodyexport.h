@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/base/cancel.h"
+#include "core/base/error.h"
 #include "core/base/types.h"
 #include "core/format/animdata.h"
 #include "core/library/actiontables.h"
@@ -71,13 +72,13 @@ struct BodyExportObserver {
 enum class ExportOutcome {
     Done,       // every file and the closing lines were written
     Cancelled,  // stopped between two frames on request: no liste.txt, no closing lines
-    Failed,     // stopped on an error (ErrorText): no liste.txt, no closing lines
+    Failed,     // stopped on an error (Failure): no liste.txt, no closing lines
 };
 
 struct BodyExportResult {
     ExportOutcome Outcome = ExportOutcome::Failed;
     std::vector<std::string> Log;    // every log line, in order
-    std::string ErrorText;           // Failed: names the file and the cause
+    std::optional<Error> Failure;    // Failed: what stopped it; the text names the file and the cause
     std::vector<std::string> Notes;  // source files whose leftover frames were dropped
     std::filesystem::path Folder;    // the export folder
     ExportProgress Progress;         // how far it came
@@ -96,7 +97,7 @@ inline constexpr const char* kExportCancelledLine = "Export cancelled.";
 inline constexpr std::int32_t kPlainExportSlots = 500;
 
 // Exports one body. Problems with the request or the files end in Outcome Failed with
-// ErrorText; files written before the problem stay.
+// their Error as Failure; files written before the problem stay.
 BodyExportResult ExportBody(const BodyExportRequest& request, const BodyExportObserver& observer = {});
 
 // The three lines liste.txt holds for one picture.

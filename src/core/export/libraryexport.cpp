@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 
@@ -98,11 +99,14 @@ void Work(const BodyExportRequest& base, const std::vector<std::string>& bodies,
         }
         try {
             result = ExportBody(request, observer);
-        } catch (const std::exception& e) {
-            // ExportBody reports its failures in the result; this is memory running out
-            // or the like, and it stays with this body.
+        } catch (const std::bad_alloc& e) {
+            // ExportBody reports its failures in the result; memory running out stays
+            // with this body.
             result.Outcome = ExportOutcome::Failed;
-            result.ErrorText = "body " + bodies[body] + ": " + e.what();
+            result.Failure = Error(ErrorCode::OutOfMemory, "body " + bodies[body] + ": " + e.what());
+        } catch (const std::exception& e) {
+            result.Outcome = ExportOutcome::Failed;
+            result.Failure = Error(ErrorCode::Internal, "body " + bodies[body] + ": " + e.what());
         }
         result.LastAnimation.reset();  // only the window shows it; it would wait here for nothing
         shared.Budget.Release(taken);

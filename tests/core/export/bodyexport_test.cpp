@@ -90,6 +90,13 @@ protected:
     ScratchFolder scratch_;
 };
 
+// The failure's text for a test's message; empty when there was none.
+std::string Why(const BodyExportResult& result) { return result.Failure ? result.Failure->what() : std::string(); }
+
+std::optional<ErrorCode> FailureCode(const BodyExportResult& result) {
+    return result.Failure ? std::optional<ErrorCode>(result.Failure->Code()) : std::nullopt;
+}
+
 std::set<std::int32_t> PictureSlots(const fs::path& folder) {
     std::set<std::int32_t> slots;
     for (const std::string& name : FileNames(folder))
@@ -126,7 +133,7 @@ TEST_F(BodyExportTest, MonsterBodyOfTwentyTwoFullActions) {
     observer.Progress = [&](const ExportProgress& p) { reports.push_back(p); };
     const BodyExportResult result = Export("000100", ExportKind::MulPatcher, AnimationType::Monster, observer);
 
-    ASSERT_EQ(result.Outcome, ExportOutcome::Done) << result.ErrorText;
+    ASSERT_EQ(result.Outcome, ExportOutcome::Done) << Why(result);
     const std::vector<std::string> names = {"Walk", "Idle", "Die 1", "Die 2", "Attack 1", "Attack 2", "Attack 3",
                                             "Attack Bow", "Attack Crossbow", "Attack Throw", "Get Hit", "Pillage",
                                             "Stomp", "Cast 1", "Cast 2", "Block Right", "Block Left", "Idle",
@@ -187,7 +194,7 @@ TEST_P(SourceChoice, LogsAndSlots) {
     const ChoiceCase& c = GetParam();
     for (std::int32_t a : c.Actions) WriteAction(Root(), c.Body, a, 5);
     const BodyExportResult result = Export(c.Body, c.Kind, c.Type);
-    ASSERT_EQ(result.Outcome, ExportOutcome::Done) << result.ErrorText;
+    ASSERT_EQ(result.Outcome, ExportOutcome::Done) << Why(result);
     EXPECT_EQ(result.Log, WithClosing(c.Log));
     EXPECT_EQ(PictureSlots(Out() / c.Body), c.Slots);
     const bool mulpatcher = c.Kind == ExportKind::MulPatcher;
@@ -234,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BodyExportTest, NoActionLeavesAnEmptyListe) {
     fs::create_directories(Root() / "000100");
     const BodyExportResult result = Export("000100", ExportKind::MulPatcher);
-    ASSERT_EQ(result.Outcome, ExportOutcome::Done) << result.ErrorText;
+    ASSERT_EQ(result.Outcome, ExportOutcome::Done) << Why(result);
     EXPECT_EQ(result.Log, kClosing);
     EXPECT_EQ(FileNames(Out() / "000100"), std::vector<std::string>{"liste.txt"});
     EXPECT_EQ(fs::file_size(Out() / "000100" / "liste.txt"), 0u);
@@ -255,7 +262,7 @@ TEST_F(BodyExportTest, UnusableSourcesAreLoggedAndSkipped) {
     WriteAction(Root(), "000100", 5, 5);
 
     const BodyExportResult result = Export("000100", ExportKind::MulPatcher);
-    ASSERT_EQ(result.Outcome, ExportOutcome::Done) << result.ErrorText;
+    ASSERT_EQ(result.Outcome, ExportOutcome::Done) << Why(result);
     ASSERT_EQ(result.Log.size(), 11u);
     EXPECT_EQ(result.Log[1], "[1] -> 1 (Idle)");
     EXPECT_EQ(result.Log[2], "This is not UOSA BIN file!");
@@ -292,7 +299,7 @@ TEST_F(BodyExportTest, FrameOfNoWidthOrHeightKeepsItsOtherSide) {
     WriteSpec(Root() / "000100" / "00.bin", layout);
 
     const BodyExportResult result = Export("000100", ExportKind::MulPatcher);
-    ASSERT_EQ(result.Outcome, ExportOutcome::Done) << result.ErrorText;
+    ASSERT_EQ(result.Outcome, ExportOutcome::Done) << Why(result);
     const fs::path folder = Out() / "000100";
     struct Side {
         const char* File;
@@ -344,7 +351,8 @@ TEST_F(BodyExportTest, ReadErrorPartWayStopsThere) {
         Export("000100", ExportKind::MulPatcher, AnimationType::Monster, {}, &source);
     EXPECT_EQ(result.Outcome, ExportOutcome::Failed);
     EXPECT_EQ(result.Log, (std::vector<std::string>{"[0] -> 0 (Walk)", "[1] -> 1 (Idle)"}));
-    EXPECT_NE(result.ErrorText.find("01.bin"), std::string::npos) << result.ErrorText;
+    EXPECT_EQ(FailureCode(result), ErrorCode::Read);
+    EXPECT_NE(Why(result).find("01.bin"), std::string::npos) << Why(result);
     EXPECT_EQ(PictureSlots(folder), Slots({0}));
     EXPECT_EQ(ReadFileText(folder / "liste.txt"), "old");
 }
@@ -355,8 +363,8 @@ TEST_F(BodyExportTest, WriteErrorPartWayStopsThere) {
     fs::create_directories(folder / "2_1.bmp");  // a folder where a picture must go
     const BodyExportResult result = Export("000100", ExportKind::MulPatcher);
     EXPECT_EQ(result.Outcome, ExportOutcome::Failed);
-    EXPECT_NE(result.ErrorText.find("Cannot create file"), std::string::npos) << result.ErrorText;
-    EXPECT_NE(result.ErrorText.find("2_1.bmp"), std::string::npos) << result.ErrorText;
+    EXPECT_EQ(FailureCode(result), ErrorCode::Write);
+    EXPECT_NE(Why(result).find("2_1.bmp"), std::string::npos) << Why(result);
     EXPECT_EQ(result.Log, std::vector<std::string>{"[0] -> 0 (Walk)"});
     EXPECT_EQ(PictureSlots(folder), Range(0, 2));  // 0_*, 1_* and 2_0 were written before
     EXPECT_TRUE(fs::exists(folder / "2_0.bmp"));
@@ -382,8 +390,8 @@ TEST_F(BodyExportTest, DiskFullPartWayLeavesOnlyWholeFiles) {
             Export("000100", ExportKind::MulPatcher, AnimationType::Monster, {}, nullptr, out);
         SetWriteFaultForTesting(std::nullopt);
         EXPECT_EQ(result.Outcome, ExportOutcome::Failed);
-        EXPECT_EQ(result.ErrorText.rfind("Cannot write file \"" + (out / "000100").string(), 0), 0u) << result.ErrorText;
-        EXPECT_NE(result.ErrorText.find("No space left on device"), std::string::npos) << result.ErrorText;
+        EXPECT_EQ(FailureCode(result), ErrorCode::NoSpace);
+        EXPECT_EQ(Why(result).rfind("Cannot write file \"" + (out / "000100").string(), 0), 0u) << Why(result);
         const std::vector<std::string> left = FileNames(out / "000100");
         EXPECT_FALSE(std::count(left.begin(), left.end(), "liste.txt"));
         for (const std::string& name : left) {
@@ -413,7 +421,8 @@ TEST_F(BodyExportTest, RefusesEveryOutputThatLandsInTheLibrary) {
         const BodyExportResult result =
             Export("000100", ExportKind::MulPatcher, AnimationType::Monster, {}, nullptr, c.OutputRoot);
         EXPECT_EQ(result.Outcome, ExportOutcome::Failed) << c.OutputRoot;
-        EXPECT_NE(result.ErrorText.find(c.Why), std::string::npos) << result.ErrorText;
+        EXPECT_EQ(FailureCode(result), ErrorCode::GuardRefused) << c.OutputRoot;
+        EXPECT_NE(Why(result).find(c.Why), std::string::npos) << Why(result);
         EXPECT_TRUE(result.Log.empty());
     }
     // A library whose own folder name is a body number: exporting that body beside it
@@ -423,7 +432,8 @@ TEST_F(BodyExportTest, RefusesEveryOutputThatLandsInTheLibrary) {
     const BodyExportResult root =
         Export("123", ExportKind::PlainBmp, AnimationType::Monster, {}, &numbered, scratch_.Path());
     EXPECT_EQ(root.Outcome, ExportOutcome::Failed);
-    EXPECT_NE(root.ErrorText.find("it is the library"), std::string::npos) << root.ErrorText;
+    EXPECT_EQ(FailureCode(root), ErrorCode::GuardRefused);
+    EXPECT_NE(Why(root).find("it is the library"), std::string::npos) << Why(root);
     EXPECT_EQ(FileNames(scratch_.Path() / "123"), std::vector<std::string>{"00.bin"});
     EXPECT_EQ(FileNames(Root()), std::vector<std::string>{"000100"});
     EXPECT_EQ(FileNames(Root() / "000100"), std::vector<std::string>{"00.bin"});
@@ -445,7 +455,8 @@ TEST_F(BodyExportTest, LinksInTheExportFolderAreReplacedNotFollowed) {
 TEST_F(BodyExportTest, BodyNameThatIsNotANumberWritesNothing) {
     const BodyExportResult result = Export("anims", ExportKind::MulPatcher);
     EXPECT_EQ(result.Outcome, ExportOutcome::Failed);
-    EXPECT_EQ(result.ErrorText, "'anims' is not a valid integer value");
+    EXPECT_EQ(FailureCode(result), ErrorCode::BadValue);
+    EXPECT_EQ(Why(result), "'anims' is not a valid integer value");
     EXPECT_FALSE(fs::exists(Out()));
 }
 

@@ -1,5 +1,6 @@
-// export-all's memory budget: bodies side by side hold their source files together only
-// up to the budget, however many threads there are.
+// export-all: a body that fails stops only itself, and its Error reaches the caller with
+// its code; bodies side by side hold their source files together only up to the memory
+// budget, however many threads there are.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include "core/export/libraryexport.h"
 #include "core/format/binwriter.h"
 #include "core/library/animationsource.h"
+#include "support/errorcode.h"
+#include "support/exportlibrary.h"
 #include "support/folderfixture.h"
 #include "support/peakmemory.h"
 
@@ -22,6 +25,41 @@ namespace fs = std::filesystem;
 
 // Past glibc's largest mmap threshold (32 MiB), so every load is mapped and given back whole.
 constexpr std::int64_t kBodyBytes = std::int64_t(40) << 20;
+
+class LibraryExportTest : public FolderTest {};
+
+TEST_F(LibraryExportTest, ABodyThatFailsStopsOnlyItselfAndHandsOnItsError) {
+    exporttest::WriteAction(dir_ / "library", "000100", 0, 5);
+    exporttest::WriteAction(dir_ / "library", "000101", 0, 5);
+    FolderAnimationSource source(dir_ / "library");
+    AnimIndex index;
+    source.Scan(index);
+    BodyExportRequest request;
+    request.Source = &source;
+    request.Index = &index;
+    request.Kind = ExportKind::PlainBmp;
+    request.OutputRoot = dir_ / "out";
+    // A body name that is no number between two bodies that export.
+    const std::vector<std::string> bodies = {"000100", "anims", "000101"};
+    std::vector<std::optional<ErrorCode>> codes;
+    LibraryExportObserver observer;
+    observer.BodyDone = [&](std::size_t body, const BodyExportResult& result) {
+        EXPECT_EQ(body, codes.size());
+        EXPECT_EQ(result.Outcome == ExportOutcome::Failed, result.Failure.has_value()) << bodies[body];
+        codes.push_back(result.Failure ? std::optional<ErrorCode>(result.Failure->Code()) : std::nullopt);
+    };
+    const LibraryExportSummary summary = ExportLibrary(request, bodies, 2, observer);
+    EXPECT_EQ(summary.Failed, 1u);
+    EXPECT_EQ(codes, (std::vector<std::optional<ErrorCode>>{std::nullopt, ErrorCode::BadValue, std::nullopt}));
+    EXPECT_TRUE(fs::exists(dir_ / "out" / "000101" / "0_0.bmp"));
+
+    // An export folder that cannot be made: a file is in the way.
+    std::ofstream(dir_ / "out-file") << "in the way";
+    request.OutputRoot = dir_ / "out-file";
+    codes.clear();
+    EXPECT_EQ(ExportLibrary(request, {"000100"}, 1, observer).Failed, 1u);
+    EXPECT_EQ(codes, (std::vector<std::optional<ErrorCode>>{ErrorCode::Write}));
+}
 
 class LibraryExportBudgetTest : public FolderTest {
 protected:
