@@ -57,7 +57,8 @@ std::string BashCompletion() {
         const std::string name(command->Name);
         commands += (commands.empty() ? "" : " ") + name;
         std::string options = "--help";
-        std::string valued;  // the options whose value is a path (or a number)
+        std::string paths;   // the options whose value is a path: file names are offered
+        std::string others;  // numbers, colours, points: nothing is offered
         std::string chosen;  // the cases of the options whose values are a list: the list is offered
         for (const velmora::cli::Option& option : command->Options) {
             std::string spellings;
@@ -66,16 +67,18 @@ std::string BashCompletion() {
                 options += " " + spelling;
                 spellings += (spellings.empty() ? "" : "|") + spelling;
             }
-            if (!option.TakesValue()) continue;
-            if (option.Words.empty()) {
-                valued += (valued.empty() ? "" : "|") + spellings;
+            if (option.Kind == velmora::cli::ValueKind::Flag) continue;
+            if (option.Kind == velmora::cli::ValueKind::Choice) {
+                std::string words;
+                for (const std::string& word : option.Words) words += (words.empty() ? "" : " ") + word;
+                chosen += " " + spellings + ") COMPREPLY=($(compgen -W \"" + words + "\" -- \"$cur\")); return ;;";
                 continue;
             }
-            std::string words;
-            for (const std::string& word : option.Words) words += (words.empty() ? "" : " ") + word;
-            chosen += " " + spellings + ") COMPREPLY=($(compgen -W \"" + words + "\" -- \"$cur\")); return ;;";
+            std::string& list = option.Kind == velmora::cli::ValueKind::Path ? paths : others;
+            list += (list.empty() ? "" : "|") + spellings;
         }
-        if (!valued.empty()) chosen += " " + valued + ") _filedir; return ;;";
+        if (!paths.empty()) chosen += " " + paths + ") _filedir; return ;;";
+        if (!others.empty()) chosen += " " + others + ") return ;;";
         cases += "        " + name + ")\n";
         if (!chosen.empty()) cases += "            case $prev in" + chosen + " esac\n";
         cases += "            options=\"" + options + "\" ;;\n";

@@ -28,7 +28,7 @@ void BodyAndActionGoTogether(const Call& call) {
 }  // namespace
 
 Option OutputOption(std::string valueName, std::string help) {
-    Option option = TextOption("-o", std::move(valueName), std::move(help));
+    Option option = PathOption("-o", std::move(valueName), std::move(help));
     option.Alias = "--output";
     option.Required = true;
     return option;

@@ -21,6 +21,7 @@ const Option kAnchor = [] {
     Option option = TextOption("--anchor", "X,Y", "where the origin lies in each frame: required for a\n"
                                                   "folder without its JSON and for an Aseprite sheet\n"
                                                   "without a slice named origin; wins over the input's");
+    option.Kind = ValueKind::Point;
     option.Read = [](const std::string& word) -> OptionValue {
         try {
             return ParseAnchor(word);

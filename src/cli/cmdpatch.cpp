@@ -12,7 +12,7 @@ namespace velmora::cli {
 namespace {
 
 const Option kWith = [] {
-    Option option = TextOption("--with", "OVERLAY", "the folder of built actions");
+    Option option = PathOption("--with", "OVERLAY", "the folder of built actions");
     option.Required = true;
     return option;
 }();

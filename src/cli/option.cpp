@@ -32,14 +32,22 @@ Option FlagOption(std::string name, std::string help) {
 
 Option TextOption(std::string name, std::string valueName, std::string help) {
     Option option;
+    option.Kind = ValueKind::Text;
     option.Name = std::move(name);
     option.ValueName = std::move(valueName);
     option.Help = std::move(help);
     return option;
 }
 
+Option PathOption(std::string name, std::string valueName, std::string help) {
+    Option option = TextOption(std::move(name), std::move(valueName), std::move(help));
+    option.Kind = ValueKind::Path;
+    return option;
+}
+
 Option IntegerOption(std::string name, std::string valueName, std::string help) {
     Option option = TextOption(std::move(name), std::move(valueName), std::move(help));
+    option.Kind = ValueKind::Integer;
     option.Read = ReadInteger;
     return option;
 }
@@ -50,6 +58,7 @@ Option BoundedOption(std::string name, std::string valueName, std::int32_t low, 
                                                                      {"high", std::to_string(high)}};
     if (fallback) numbers.emplace_back("default", std::to_string(*fallback));
     Option option = TextOption(name, std::move(valueName), FillIn(std::move(help), numbers));
+    option.Kind = ValueKind::Integer;
     if (fallback) option.Default = *fallback;
     outside = FillIn(std::move(outside), numbers);
     option.Read = [name, low, high, outside](const std::string& word) -> OptionValue {
@@ -66,6 +75,7 @@ Option ChoiceOption(std::string name, std::string valueName, std::vector<Choice>
     for (const Choice& choice : choices)
         if (fallback && choice.Value == *fallback) fallbackWord = choice.Word;
     Option option = TextOption(std::move(name), std::move(valueName), FillIn(std::move(help), {{"default", fallbackWord}}));
+    option.Kind = ValueKind::Choice;
     if (fallback) option.Default = *fallback;
     for (const Choice& choice : choices) option.Words.push_back(choice.Word);
     option.Read = [choices, unknown](const std::string& word) -> OptionValue {
@@ -78,7 +88,7 @@ Option ChoiceOption(std::string name, std::string valueName, std::vector<Choice>
 
 Option ExtensionOption(std::string name, std::string valueName, std::vector<Choice> extensions, std::string help,
                        std::string otherwise) {
-    Option option = TextOption(std::move(name), std::move(valueName), std::move(help));
+    Option option = PathOption(std::move(name), std::move(valueName), std::move(help));
     option.Read = [extensions, otherwise](const std::string& word) -> OptionValue {
         std::string extension = std::filesystem::path(word).extension().string();
         for (char& c : extension)

@@ -32,10 +32,14 @@ using OptionValue = std::variant<bool, std::int32_t, std::string, TColor32, Anch
 // Turns the word given into the value, or throws UsageError with the message users see.
 using ValueReader = std::function<OptionValue(const std::string& word)>;
 
+// What an option's value is: it says how the completion helps with it.
+enum class ValueKind { Flag, Text, Path, Integer, Choice, Colour, Point };
+
 struct Option {
+    ValueKind Kind = ValueKind::Flag;
     std::string Name{};                    // "--frame", "-o": how messages and the run function name it
     std::string Alias{};                   // another spelling ("--output"), or empty
-    std::string ValueName{};               // "N", "MODE"; empty for a flag
+    std::string ValueName{};               // "N", "MODE", as the help shows the value
     ValueReader Read{};                    // the value as given when empty
     std::optional<OptionValue> Default{};  // what the run function gets when the option is not given
     bool Required = false;                 // "missing option <name>" when not given
@@ -48,7 +52,7 @@ struct Option {
     std::string Help{};                // the help row's text, lines after the first after '\n'; empty: no row
     std::vector<std::string> Words{};  // the whole list of values, when there is one
 
-    bool TakesValue() const { return !ValueName.empty(); }
+    bool TakesValue() const { return Kind != ValueKind::Flag; }
 };
 
 struct Positional {
@@ -67,6 +71,7 @@ struct Choice {
 // written out from the same numbers the value is checked against.
 Option FlagOption(std::string name, std::string help);
 Option TextOption(std::string name, std::string valueName, std::string help);
+Option PathOption(std::string name, std::string valueName, std::string help);
 // A signed 32-bit integer: "'<word>' is not a valid integer value" otherwise.
 Option IntegerOption(std::string name, std::string valueName, std::string help);
 // An integer within [low, high]; `outside` is the message past them, with {name}, {value},

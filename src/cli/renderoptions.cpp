@@ -53,6 +53,7 @@ std::vector<Option> RenderOptions(NormalColorValues values) {
     std::snprintf(colour, sizeof colour, "%06X", unsigned(defaults.ScrollBarColor & 0xFFFFFFu));
     Option scrollBar = TextOption(kScrollBarColourOption, "RRGGBB",
                                   "the colour the combine mode mixes edge pixels with\n(default " + std::string(colour) + ")");
+    scrollBar.Kind = ValueKind::Colour;
     scrollBar.Read = [](const std::string& word) -> OptionValue { return ParseScrollBarColor(word); };
     scrollBar.Default = defaults.ScrollBarColor;
     return {blend, normal, scrollBar};
