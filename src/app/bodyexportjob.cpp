@@ -56,9 +56,11 @@ void OnFrameWritten(JobControl& control, const std::shared_ptr<OneBody>& body, c
         WaitUntilShown(control, gate);
         return;
     }
-    control.Post([body, view, index = frame.FrameIndex] {
+    const velmora::CanvasPoint place = velmora::FramePlace(frame.Animation, frame.FrameIndex);
+    const QRect box(place.X, place.Y, frame.Frame.Width, frame.Frame.Height);
+    control.Post([body, view, index = frame.FrameIndex, box] {
         body->ShotPending.store(false);
-        if (body->Handlers.FrameShown) body->Handlers.FrameShown(*view, index);
+        if (body->Handlers.FrameShown) body->Handlers.FrameShown(*view, index, box);
     });
 }
 

@@ -4,6 +4,7 @@
 // source, the presence table, the settings), so nothing of the window is shared with it.
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -20,8 +21,9 @@
 // Called on the user-interface thread.
 struct BodyExportHandlers {
     std::function<void(const QString& line)> LogLine;
-    // The newest frame written, as the views show it; frames written meanwhile are skipped.
-    std::function<void(const velmora::FrameView& view, std::int32_t index)> FrameShown;
+    // The newest frame written, as the views show it, with its box on the canvas; frames
+    // written meanwhile are skipped.
+    std::function<void(const velmora::FrameView& view, std::int32_t index, const QRect& box)> FrameShown;
     // A frame larger than its canvas: shows the message; the export waits until `dismissed` is called.
     std::function<void(const velmora::FrameView& view, const QString& refusal, std::function<void()> dismissed)> CanvasRefused;
 };

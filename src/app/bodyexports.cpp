@@ -21,6 +21,7 @@
 #include "core/base/outputguard.h"
 #include "core/library/animationsource.h"
 #include "core/library/libraryinputs.h"
+#include "frameviews.h"
 #include "imageview.h"
 #include "librarytree.h"
 #include "mainwindow.h"
@@ -81,17 +82,11 @@ void MainWindow::StartExport(velmora::ExportKind kind) {
 
     BodyExportHandlers handlers;
     handlers.LogLine = [this](const QString& line) { AppendLog({line}); };
-    handlers.FrameShown = [this](const velmora::FrameView& view, std::int32_t) {
-        frameView->SetBitmap(view.Frame);
-        canvasView->SetBitmap(view.Canvas);
-        canvasView->SetOutline({});
-        canvasView->SetUnderlay({});
-        QStringList lines;
-        for (const std::string& line : view.InfoLines) lines.append(QString::fromUtf8(line));
-        mFrame->setPlainText(lines.join(QLatin1Char('\n')));
+    handlers.FrameShown = [this](const velmora::FrameView& view, std::int32_t index, const QRect& box) {
+        views_->ShowExported(view, index, box);
     };
     handlers.CanvasRefused = [this](const velmora::FrameView& view, const QString& refusal, std::function<void()> dismissed) {
-        frameView->SetBitmap(view.Frame);
+        views_->ShowRefusedFrame(view.Frame);
         messages_->ShowMessageThen(refusal, std::move(dismissed));
     };
 
@@ -119,7 +114,8 @@ void MainWindow::FinishExport(BodyExportOutcome outcome, velmora::ExportKind kin
     } else if (result.Progress.ActionsTotal > 0) {
         document_.ForgetActionKey();
     }
-    if (outcome.LastView) ShowFrameView(*outcome.LastView, result.LastFrameIndex);
+    if (outcome.LastView)
+        views_->Show(*outcome.LastView, document_.Animation(), result.LastFrameIndex, exportSettings_);
     const QString folder = QDir::toNativeSeparators(QString::fromStdString(result.Folder.string()));
     const bool patcher = kind == velmora::ExportKind::MulPatcher;
     const std::size_t lists = result.Outcome == velmora::ExportOutcome::Done && patcher ? 1 : 0;

@@ -52,6 +52,7 @@ public:
     bool HasUnderlay() const { return !underlay_.Empty(); }
     // A 1-pixel outline around `box` (bitmap coordinates); an empty box shows none.
     void SetOutline(const QRect& box);
+    const QRect& Outline() const { return outline_; }
 
     // The bitmap over its background at scale 1: what is painted, before magnifying.
     const QImage& ShownImage() const;

@@ -66,6 +66,7 @@ class Filmstrip;
 class PalettePanel;
 class DirectionsView;
 class JobProgressRow;
+class FrameViews;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -233,7 +234,6 @@ private:
     // Shows the bodies whose number contains `text` (all for the empty text).
     void ApplyBodyFilter(const QString& text);
     void ShowClassicNames();
-    void ShowFrameView(const velmora::FrameView& view, std::int32_t index);
     void SetWorkRunning(bool running);
     void ShowStatusLink(const QString& text, const QString& folder);
 
@@ -373,9 +373,8 @@ private:
     // Controls disabled while a job that changes the document runs.
     std::vector<QPointer<QWidget>> disabledWidgets_;
     std::vector<QPointer<QAction>> disabledActions_;
-    // The bitmaps the views showed before the current ones; the next frame is drawn
-    // into them instead of new ones.
-    velmora::FrameView spareView_;
+    // Frame, canvas, lines and the views beside them, shown together.
+    FrameViews* views_ = nullptr;
     // What "Export action as..." and "Export bodies..." chose last.
     ActionExportRequest lastActionExport_;
     bool actionExportChosen_ = false;
@@ -389,8 +388,6 @@ private:
     // Viewing and playback.
     velmora::Zoom zoom_;
     ViewBackground background_;
-    bool outlineShown_ = false;
-    bool onionSkin_ = false;
     std::int32_t lastValidColour_ = 235;
     bool playing_ = false;
     int framesPerSecond_ = kDefaultFramesPerSecond;

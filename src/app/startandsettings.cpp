@@ -15,6 +15,7 @@
 
 #include "core/library/directions.h"
 #include "librarytree.h"
+#include "frameviews.h"
 #include "mainwindow.h"
 #include "radiogroup.h"
 
@@ -88,7 +89,7 @@ void MainWindow::RestoreSettings() {
     velmora::Zoom zoom;
     if (velmora::ParseZoom(store.value(kZoomKey, QStringLiteral("1x")).toString().toStdString(), zoom)) zoom_ = zoom;
     background_ = BackgroundFromText(store.value(kBackgroundKey).toString());
-    outlineShown_ = store.value(kOutlineKey, false).toBool();
+    views_->SetOutlineShown(store.value(kOutlineKey, false).toBool());
     SetFramesPerSecond(store.value(kFpsKey, kDefaultFramesPerSecond).toInt());
     SetPlayDirection(store.value(kDirectionKey, velmora::kAllDirections).toInt());
     splMain->restoreState(store.value(kSplitMainKey).toByteArray());
@@ -118,7 +119,7 @@ void MainWindow::StoreSettings() const {
     store.setValue(kTypeKey, rgAType->ItemIndex());
     store.setValue(kZoomKey, QString::fromStdString(velmora::ZoomKey(zoom_)));
     store.setValue(kBackgroundKey, BackgroundText(background_));
-    store.setValue(kOutlineKey, outlineShown_);
+    store.setValue(kOutlineKey, views_->OutlineShown());
     store.setValue(kFpsKey, framesPerSecond_);
     store.setValue(kDirectionKey, playDirection_);
     store.setValue(kSplitMainKey, splMain->saveState());

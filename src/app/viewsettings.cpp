@@ -18,6 +18,7 @@
 #include "core/render/frameview.h"
 #include "core/library/directions.h"
 #include "directionsview.h"
+#include "frameviews.h"
 #include "imageview.h"
 #include "librarytree.h"
 #include "mainwindow.h"
@@ -41,7 +42,7 @@ void MainWindow::SetBackground(const ViewBackground& background) {
 }
 
 void MainWindow::SetOutlineShown(bool shown) {
-    outlineShown_ = shown;
+    views_->SetOutlineShown(shown);
     ApplyViewSettings();
 }
 
@@ -59,12 +60,7 @@ void MainWindow::ApplyViewSettings() {
     const QList<QAction*> backgrounds = {actBackgroundChecker, actBackgroundBlack, actBackgroundColour};
     backgrounds[backgroundIndex]->setChecked(true);
     cbBackground->setCurrentIndex(backgroundIndex);
-    if (actOutline->isChecked() != outlineShown_) actOutline->setChecked(outlineShown_);
-    if (!outlineShown_) canvasView->SetOutline({});
-    else if (document_.FrameValid() && !frameView->Bitmap().Empty() && !canvasView->Bitmap().Empty()) {
-        const velmora::CanvasPoint place = velmora::FramePlace(document_.Animation(), document_.FrameIndex());
-        canvasView->SetOutline(QRect(place.X, place.Y, frameView->Bitmap().Width, frameView->Bitmap().Height));
-    }
+    if (actOutline->isChecked() != views_->OutlineShown()) actOutline->setChecked(views_->OutlineShown());
     UpdateStatusFields();
 }
 
@@ -156,7 +152,7 @@ void MainWindow::UpdateStatusFields() {
 }
 
 void MainWindow::SetOnionSkin(bool on) {
-    onionSkin_ = on;
+    views_->SetOnionSkin(on);
     if (actOnionSkin->isChecked() != on) actOnionSkin->setChecked(on);
     if (!frameView->Bitmap().Empty() && document_.FrameValid()) {
         RunHandler([this] { ShowFrame(document_.FrameIndex()); });

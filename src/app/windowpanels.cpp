@@ -19,6 +19,7 @@
 #include "directionsview.h"
 #include "filmstrip.h"
 #include "palettepanel.h"
+#include "frameviews.h"
 #include "imageview.h"
 #include "librarytree.h"
 #include "mainwindow.h"
@@ -127,6 +128,7 @@ void MainWindow::BuildControls() {
     palettePanel = Named(new PalettePanel(area), "palettePanel");
     directionsView = Named(new DirectionsView(area), "directionsView");
     directionsView->hide();
+    views_ = new FrameViews({frameView, canvasView, mFrame, directionsView, filmstrip}, this);
 }
 
 // library | information and settings | pictures, each in a splitter the user can drag;

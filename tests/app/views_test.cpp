@@ -17,6 +17,7 @@
 #include "core/render/backdrop.h"
 #include "directionsview.h"
 #include "filmstrip.h"
+#include "frameviews.h"
 #include "palettepanel.h"
 #include "window_fixture.h"
 #include "support/handclock.h"
@@ -130,6 +131,44 @@ TEST_F(ExportEndTest, AFinishedExportShowsItsLastFrameWholeAndSaysWhatItWroteWhe
     EXPECT_EQ(Lines("mFrame"), lines);
     EXPECT_FALSE(Find<QProgressBar>("pbExport")->isVisible());
     EXPECT_TRUE(Find<QWidget>("btnDirectory")->isVisible());
+}
+
+// While an export runs, the views follow it frame by frame, each shown whole: the frame,
+// the canvas, the outline and the lines of one frame, not only at the end.
+TEST_F(ExportEndTest, TheViewsFollowARunningExportOneWholeFrameAtATime) {
+    // One action in the body, so that the frame index the views report names the frame.
+    WriteAction("000450", "00.bin", SolidAction(10, 4, 3, 7));
+    LoadLibrary();
+    velmora::LoadedAnimation anim;
+    ASSERT_EQ(velmora::LoadBinFile(LibraryPath("000450/00.bin"), anim).Status, velmora::LoadStatus::Loaded);
+    window->SetOutlineShown(true);
+    ShowFrameOf("000400", "05.bin", 1);  // another action's frame, which the export replaces
+    Select(Node("000450"));
+
+    std::vector<std::int32_t> shownWhileRunning;
+    auto* views = window->findChild<FrameViews*>();
+    ASSERT_NE(views, nullptr);
+    QObject::connect(views, &FrameViews::Shown, window.get(), [&](std::int32_t index) {
+        if (!window->ExportRunning()) return;
+        shownWhileRunning.push_back(index);
+        ASSERT_GE(index, 0);
+        ASSERT_LT(index, anim.FrameCount);
+        const velmora::FrameView expected = velmora::RenderFrameView(anim, index, velmora::RenderSettings{});
+        const velmora::CanvasPoint place = velmora::FramePlace(anim, index);
+        EXPECT_EQ(View("img2")->Bitmap().Pixels, expected.Frame.Pixels) << index;
+        EXPECT_EQ(View("img1")->Bitmap().Pixels, expected.Canvas.Pixels) << index;
+        EXPECT_EQ(View("img1")->Outline(), QRect(place.X, place.Y, expected.Frame.Width, expected.Frame.Height)) << index;
+        QStringList lines;
+        for (const std::string& line : expected.InfoLines) lines.append(QString::fromStdString(line));
+        EXPECT_EQ(Lines("mFrame"), lines) << index;
+        EXPECT_FALSE(View("img1")->HasUnderlay());
+    });
+    Item("mniExportDirectory")->trigger();
+    ASSERT_TRUE(WaitForExport());
+    ASSERT_TRUE(messages->Errors.empty());
+    // The first frame written always reaches the views before the export ends.
+    ASSERT_FALSE(shownWhileRunning.empty());
+    EXPECT_EQ(shownWhileRunning.front(), 0);
 }
 
 TEST_F(ExportEndTest, ACancelledExportSaysWhatItLeft) {

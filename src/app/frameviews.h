@@ -1,0 +1,79 @@
+// The views of one frame: the frame and canvas pictures, the canvas's outline and onion
+// skin, the information lines, the all-directions view and the filmstrip's mark. They
+// are always set together from one FrameView, so that they never show parts of two
+// frames, whether the frame is the document's or one a running export just wrote.
+#pragma once
+
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+
+#include "core/format/animdata.h"
+#include "core/render/frameview.h"
+#include "core/render/rendersettings.h"
+
+class DirectionsView;
+class Filmstrip;
+class ImageView;
+class QPlainTextEdit;
+
+class FrameViews : public QObject {
+    Q_OBJECT
+public:
+    struct Widgets {
+        ImageView* Frame = nullptr;
+        ImageView* Canvas = nullptr;
+        QPlainTextEdit* Lines = nullptr;
+        DirectionsView* Directions = nullptr;
+        Filmstrip* Strip = nullptr;
+    };
+    FrameViews(const Widgets& widgets, QObject* parent);
+
+    // What drawing a frame came to: nothing for an index that names no frame; else the
+    // frame is in the frame view, and unless `Refusal` says why the frame is larger than
+    // its canvas, in every view. `CanvasNote` says why a canvas over the limits is missing.
+    struct Drawn {
+        bool Any = false;
+        QString Refusal;
+        QString CanvasNote;
+    };
+    // Draws frame `index` of `animation` with `settings`, into the bitmaps the views
+    // showed before. Raises velmora::Error as the decoder does, with the views unchanged.
+    Drawn Draw(const velmora::LoadedAnimation& animation, std::int32_t index, const velmora::RenderSettings& settings);
+    // Shows `view`, made already, of frame `index` of `animation` (the end of an export).
+    void Show(const velmora::FrameView& view, const velmora::LoadedAnimation& animation, std::int32_t index,
+              const velmora::RenderSettings& settings);
+    // Frame `index` of the action a running export holds, as the export made it: its
+    // pictures, lines and outline `box`; no onion skin and no other directions.
+    void ShowExported(const velmora::FrameView& view, std::int32_t index, const QRect& box);
+    // A frame that does not fit its canvas, as the export holds it: the frame view only.
+    void ShowRefusedFrame(const velmora::Bitmap32& frame);
+    // Nothing shown; both pictures say `placeholder`. The lines go too unless `keepLines`.
+    void Clear(const QString& placeholder, bool keepLines);
+
+    // The outline of the frame's box on the canvas.
+    void SetOutlineShown(bool shown);
+    bool OutlineShown() const { return outline_; }
+    // The previous frame of the direction faintly under the current one (from the next frame shown).
+    void SetOnionSkin(bool on) { onionSkin_ = on; }
+    bool OnionSkin() const { return onionSkin_; }
+    // True while both pictures hold a frame.
+    bool ShowsFrame() const;
+
+signals:
+    // Every view shows frame `index` (of the export's action, for an exported frame).
+    void Shown(std::int32_t index);
+
+private:
+    void ShowLines(const velmora::FrameView& view);
+    void ShowPictures(velmora::FrameView& view, bool exchange);
+
+    Widgets w_;
+    bool outline_ = false;
+    bool onionSkin_ = false;
+    QRect box_;  // the shown frame's box on the canvas
+    // The bitmaps the views showed before the current ones; the next frame is drawn into
+    // them instead of new ones.
+    velmora::FrameView spare_;
+};
