@@ -43,12 +43,12 @@ int RunCommand(const Command& command, const std::vector<std::string>& args) {
     };
     int code = kExitFailure;
     try {
-        const std::optional<Call> call = ReadCall(command, args);
-        if (!call) {
+        if (const std::optional<Call> call = ReadCall(command, args)) {
+            code = command.Run(*call);
+        } else {
             PrintOut(CommandHelp(command));
-            return kExitSuccess;
+            code = kExitSuccess;
         }
-        code = command.Run(*call);
     } catch (const UsageError& e) {
         return UsageFailure(where, command.Name + ": " + e.what());
     } catch (const Failure& e) {
