@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <thread>
 
+#include "actionbuilder.h"
+#include "actionexporter.h"
 #include "bodiesexportdialog.h"
 #include "jobprogress.h"
 #include "core/base/integertext.h"
@@ -217,11 +219,13 @@ void MainWindow::FinishBodiesExport(BodiesExportOutcome outcome, const QString& 
 }
 
 void MainWindow::StopExport() {
-    for (Job* job : {exportJob_, actionExportJob_, buildJob_, scanJob_}) {
+    for (Job* job : {exportJob_, scanJob_}) {
         if (!job || !job->Running()) continue;
         job->Cancel();
         job->Wait();
     }
+    if (actionExporter_) actionExporter_->Stop();
+    if (actionBuilder_) actionBuilder_->Stop();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

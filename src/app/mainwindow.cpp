@@ -17,6 +17,8 @@
 #include <exception>
 
 
+#include "actionbuilder.h"
+#include "actionexporter.h"
 #include "filmstrip.h"
 #include "imageview.h"
 #include "librarytree.h"
@@ -35,8 +37,8 @@ MainWindow::MainWindow(QWidget* parent)
     setAcceptDrops(true);
     scanJob_ = new Job(this);
     exportJob_ = new Job(this);
-    actionExportJob_ = new Job(this);
-    buildJob_ = new Job(this);
+    actionExporter_ = new ActionExporter(this);
+    actionBuilder_ = new ActionBuilder(this);
     BuildControls();
     BuildMenus();
     BuildMenuBar();
@@ -46,6 +48,8 @@ MainWindow::MainWindow(QWidget* parent)
     SetTabOrder();
     ConnectHandlers();
     BuildExportControls();
+    ConnectActionExporter();
+    ConnectActionBuilder();
     QSize start = kStartSize;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
@@ -89,9 +93,9 @@ bool MainWindow::ScanRunning() const { return scanJob_->Running(); }
 
 bool MainWindow::ExportRunning() const { return exportJob_->Running(); }
 
-bool MainWindow::ActionExportRunning() const { return actionExportJob_->Running(); }
+bool MainWindow::ActionExportRunning() const { return actionExporter_->Running(); }
 
-bool MainWindow::ActionBuildRunning() const { return buildJob_->Running(); }
+bool MainWindow::ActionBuildRunning() const { return actionBuilder_->Running(); }
 
 bool MainWindow::Busy() const {
     return ScanRunning() || ExportRunning() || ActionExportRunning() || ActionBuildRunning() || (filmstrip && filmstrip->Busy());

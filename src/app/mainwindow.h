@@ -67,6 +67,8 @@ class PalettePanel;
 class DirectionsView;
 class JobProgressRow;
 class FrameViews;
+class ActionExporter;
+class ActionBuilder;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -88,7 +90,7 @@ public:
     // What "Export action as..." asks the user (by default its dialog); nothing: cancelled.
     using ActionExportChooser = std::function<std::optional<ActionExportRequest>(
         const QString& stem, const QString& folder, std::int32_t frameCount)>;
-    void SetActionExportChooser(ActionExportChooser chooser) { chooseActionExport_ = std::move(chooser); }
+    void SetActionExportChooser(ActionExportChooser chooser);
     // Where "Export action as..." starts: the tool bar's direction and frame rate, and
     // the kind, zoom and spacing chosen last.
     ActionExportRequest ActionExportDefaults() const;
@@ -111,7 +113,7 @@ public:
     // What "Build action from frames..." asks the user (by default its dialog); nothing: cancelled.
     using ActionBuildChooser =
         std::function<std::optional<ActionBuildRequest>(const ActionBuildRequest& last, const QString& outputFolder)>;
-    void SetActionBuildChooser(ActionBuildChooser chooser) { chooseActionBuild_ = std::move(chooser); }
+    void SetActionBuildChooser(ActionBuildChooser chooser);
     // True while a build writes in the background.
     bool ActionBuildRunning() const;
 
@@ -260,6 +262,9 @@ private:
     void FinishExport(BodyExportOutcome outcome, velmora::ExportKind kind);
     void FinishBodiesExport(BodiesExportOutcome outcome, const QString& folder);
     void FinishActionBuild(const ActionBuildResult& result);
+    // What the window does when an action export or a build ends.
+    void ConnectActionExporter();
+    void ConnectActionBuilder();
     void StopExport();
 
     // Status bar: a passing message on the left, where-you-are fields on the right.
@@ -358,17 +363,15 @@ private:
     std::unique_ptr<Choosers> choosers_;
     std::unique_ptr<FrameClock> clock_;
     std::unique_ptr<QSettings> settings_;
-    ActionExportChooser chooseActionExport_;
     BodiesExportChooser chooseBodiesExport_;
-    ActionBuildChooser chooseActionBuild_;
     ExecutableFolder exeFolder_;
 
     Document document_;
     // The long work of the window, one job each.
     Job* scanJob_ = nullptr;
     Job* exportJob_ = nullptr;
-    Job* actionExportJob_ = nullptr;
-    Job* buildJob_ = nullptr;
+    ActionExporter* actionExporter_ = nullptr;
+    ActionBuilder* actionBuilder_ = nullptr;
     JobProgressRow* exportProgress_ = nullptr;
     // Controls disabled while a job that changes the document runs.
     std::vector<QPointer<QWidget>> disabledWidgets_;
@@ -376,12 +379,7 @@ private:
     // Frame, canvas, lines and the views beside them, shown together.
     FrameViews* views_ = nullptr;
     // What "Export action as..." and "Export bodies..." chose last.
-    ActionExportRequest lastActionExport_;
-    bool actionExportChosen_ = false;
-    QString lastActionExportFolder_;
     BodiesExportChoice lastBodiesExport_;
-    ActionBuildRequest lastBuild_;
-    QString lastBuildFolder_;  // where the next build's output is suggested
     velmora::RenderSettings exportSettings_;
     QString exportFolder_;
 

@@ -13,6 +13,7 @@
 #include <QSplitter>
 #include <QUrl>
 
+#include "actionexporter.h"
 #include "core/library/directions.h"
 #include "librarytree.h"
 #include "frameviews.h"
@@ -38,10 +39,6 @@ const QString kSplitInfoKey = QStringLiteral("window/splitInfo");
 const QString kSplitViewsKey = QStringLiteral("window/splitViews");
 const QString kBodiesFolderKey = QStringLiteral("export/bodiesFolder");
 const QString kBodiesKindKey = QStringLiteral("export/bodiesKind");
-const QString kActionKindKey = QStringLiteral("export/actionKind");
-const QString kActionZoomKey = QStringLiteral("export/actionZoom");
-const QString kActionSpacingKey = QStringLiteral("export/actionSpacing");
-const QString kActionFolderKey = QStringLiteral("export/actionFolder");
 
 QString DefaultLibraryFolder() {
 #ifdef _WIN32
@@ -98,13 +95,7 @@ void MainWindow::RestoreSettings() {
     lastBodiesExport_.Folder = store.value(kBodiesFolderKey).toString();
     lastBodiesExport_.Kind = store.value(kBodiesKindKey).toString() == QLatin1String("bmp") ? velmora::ExportKind::PlainBmp
                                                                                          : velmora::ExportKind::MulPatcher;
-    if (store.contains(kActionFolderKey)) {
-        actionExportChosen_ = true;
-        lastActionExportFolder_ = store.value(kActionFolderKey).toString();
-        lastActionExport_.Kind = ActionOutputKind(std::clamp(store.value(kActionKindKey, 0).toInt(), 0, 3));
-        lastActionExport_.Zoom = std::max(1, store.value(kActionZoomKey, 1).toInt());
-        lastActionExport_.Spacing = std::max(0, store.value(kActionSpacingKey, 0).toInt());
-    }
+    actionExporter_->Restore(store);
     ApplyViewSettings();
 }
 
@@ -130,12 +121,7 @@ void MainWindow::StoreSettings() const {
         store.setValue(kBodiesKindKey, lastBodiesExport_.Kind == velmora::ExportKind::PlainBmp ? QStringLiteral("bmp")
                                                                                                : QStringLiteral("mulpatcher"));
     }
-    if (actionExportChosen_) {
-        store.setValue(kActionFolderKey, lastActionExportFolder_);
-        store.setValue(kActionKindKey, int(lastActionExport_.Kind));
-        store.setValue(kActionZoomKey, lastActionExport_.Zoom);
-        store.setValue(kActionSpacingKey, lastActionExport_.Spacing);
-    }
+    actionExporter_->Store(store);
     store.sync();
 }
 

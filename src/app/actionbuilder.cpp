@@ -1,0 +1,50 @@
+#include "actionbuilder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "actionbuilddialog.h"
+#include "job.h"
+#include "jobprogress.h"
+
+ActionBuilder::ActionBuilder(QWidget* window) : QObject(window), window_(window), job_(new Job(this)) {}
+
+bool ActionBuilder::Running() const { return job_->Running(); }
+
+void ActionBuilder::Stop() {
+    if (!job_->Running()) return;
+    job_->Cancel();
+    job_->Wait();
+}
+
+void ActionBuilder::Start(const QString& folder, const std::filesystem::path& libraryRoot) {
+    const QString outputFolder = lastFolder_.isEmpty() ? folder : lastFolder_;
+    std::optional<ActionBuildRequest> request;
+    if (chooser_) {
+        request = chooser_(last_, outputFolder);
+    } else {
+        ActionBuildDialog dialog(last_, outputFolder, window_);
+        if (dialog.exec() == QDialog::Accepted) request = dialog.Request();
+    }
+    if (!request) return;
+    last_ = *request;
+    // The next output is suggested beside this one: above its body folder when it has
+    // one, so that every build lands in the same library.
+    const QString written = QFileInfo(request->Output).absolutePath();
+    lastFolder_ = QDir::toNativeSeparators(InLibraryLayout(request->Output) ? QFileInfo(written).absolutePath() : written);
+
+    auto* progress = new JobProgressDialog(job_, QStringLiteral("dlgBuildProgress"), QStringLiteral("Build action"),
+                                           QStringLiteral("Building the action..."), window_);
+    connect(job_, &Job::Finished, progress, [this](const std::optional<velmora::Error>& error) {
+        if (error) emit Failed(*error);
+    }, Qt::SingleShotConnection);
+    job_->Start([this, request = *request, libraryRoot](JobControl& control) -> std::function<void()> {
+        const std::optional<ActionBuildResult> result =
+            RunActionBuild(request, libraryRoot, [&control](int done, int total, const QString& text) {
+                control.Progress(done, total, text);
+                return !control.Cancelled();
+            });
+        if (!result) return [this] { emit Cancelled(); };
+        return [this, result = *result] { emit Built(result); };
+    });
+}
