@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialogrows.h"
+
 namespace {
 
 template <typename T>
@@ -47,9 +49,9 @@ ActionBuildDialog::ActionBuildDialog(const ActionBuildRequest& last, const QStri
     chkPartial = Named(new QCheckBox(QStringLiteral("Allow a frame count that is not five equal directions"), this),
                        "chkBuildPartial");
     chkPartial->setChecked(last.AllowPartialDirections);
-    edtOutput = Named(new QLineEdit(last.Output, this), "edtBuildOutput");
-    auto* btnOutput = Named(new QPushButton(QStringLiteral("..."), this), "btnBuildOutput");
-    btnOutput->setFixedWidth(32);
+    const OutputPathRow outputRow = MakeOutputPathRow(this, last.Output, "edtBuildOutput", "btnBuildOutput",
+                                                      [this] { outputEdited_ = true; }, [this] { BrowseOutput(); });
+    edtOutput = outputRow.Field;
     auto* note = new QLabel(QStringLiteral("Kept as <body>/<action>.bin, the output is a library of its own that opens at "
                                            "once, and an overlay for velmora-cli patch."),
                             this);
@@ -62,31 +64,23 @@ ActionBuildDialog::ActionBuildDialog(const ActionBuildRequest& last, const QStri
     auto* anchorRow = new QHBoxLayout;
     anchorRow->addWidget(edtAnchor);
     anchorRow->addWidget(lblAnchorNote, 1);
-    auto* outputRow = new QHBoxLayout;
-    outputRow->addWidget(edtOutput, 1);
-    outputRow->addWidget(btnOutput);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Pictures:"), inputRow);
     form->addRow(QStringLiteral("Anchor:"), anchorRow);
     form->addRow(QStringLiteral("Edges:"), chkEdges);
     form->addRow(QStringLiteral("Colours:"), chkDither);
     form->addRow(QStringLiteral("Directions:"), chkPartial);
-    form->addRow(QStringLiteral("Write to:"), outputRow);
-    auto* buttons = Named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this), "bbBuildAction");
+    form->addRow(QStringLiteral("Write to:"), outputRow.Layout);
+    QDialogButtonBox* buttons = MakeOkCancel(this, "bbBuildAction", QStringLiteral("Build"));
     btnBuild = buttons->button(QDialogButtonBox::Ok);
-    btnBuild->setText(QStringLiteral("Build"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(note);
     layout->addWidget(buttons);
 
     connect(edtInput, &QLineEdit::textChanged, this, &ActionBuildDialog::InputChanged);
-    connect(edtOutput, &QLineEdit::textEdited, this, [this] { outputEdited_ = true; });
     connect(btnInputFile, &QPushButton::clicked, this, &ActionBuildDialog::BrowseInputFile);
     connect(btnInputFolder, &QPushButton::clicked, this, &ActionBuildDialog::BrowseInputFolder);
-    connect(btnOutput, &QPushButton::clicked, this, &ActionBuildDialog::BrowseOutput);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     InputChanged();
 }
 

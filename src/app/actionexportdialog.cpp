@@ -13,6 +13,7 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include "dialogrows.h"
 #include "core/export/actionframes.h"
 
 namespace {
@@ -51,28 +52,25 @@ ActionExportDialog::ActionExportDialog(const QString& stem, const QString& folde
     spinSpacing = Named(new QSpinBox(this), "spinSpacing");
     spinSpacing->setRange(0, velmora::ActionLimits{}.MaxSpacing);
     spinSpacing->setSuffix(QStringLiteral(" pixels"));
-    edtOutput = Named(new QLineEdit(this), "edtOutput");
+    const OutputPathRow outputRow = MakeOutputPathRow(this, QString(), "edtOutput", "btnOutput",
+                                                      [this] { outputEdited_ = true; }, [this] { BrowseOutput(); });
+    edtOutput = outputRow.Field;
     edtOutput->setMinimumWidth(360);
-    btnOutput = Named(new QPushButton(QStringLiteral("..."), this), "btnOutput");
-    btnOutput->setFixedWidth(32);
+    btnOutput = outputRow.Browse;
     lblNote = Named(new QLabel(this), "lblNote");
     lblNote->setWordWrap(true);
     lblNote->setText(perDirection > 0
                          ? QStringLiteral("%1 frames: %2 in each of the five directions.").arg(frameCount).arg(perDirection)
                          : QStringLiteral("%1 frames: too few for five directions; only \"All\" holds frames.").arg(frameCount));
 
-    auto* outputRow = new QHBoxLayout;
-    outputRow->addWidget(edtOutput, 1);
-    outputRow->addWidget(btnOutput);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Output:"), cbKind);
     form->addRow(QStringLiteral("Direction:"), cbDirection);
     form->addRow(QStringLiteral("Frame rate:"), spinFps);
     form->addRow(QStringLiteral("Zoom:"), spinZoom);
     form->addRow(QStringLiteral("Spacing:"), spinSpacing);
-    form->addRow(QStringLiteral("Write to:"), outputRow);
-    auto* buttons = Named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this), "bbExportAction");
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Export"));
+    form->addRow(QStringLiteral("Write to:"), outputRow.Layout);
+    QDialogButtonBox* buttons = MakeOkCancel(this, "bbExportAction", QStringLiteral("Export"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(lblNote);
@@ -80,10 +78,6 @@ ActionExportDialog::ActionExportDialog(const QString& stem, const QString& folde
 
     connect(cbKind, &QComboBox::currentIndexChanged, this, &ActionExportDialog::KindChanged);
     connect(cbDirection, &QComboBox::currentIndexChanged, this, &ActionExportDialog::SuggestOutput);
-    connect(edtOutput, &QLineEdit::textEdited, this, [this] { outputEdited_ = true; });
-    connect(btnOutput, &QPushButton::clicked, this, &ActionExportDialog::BrowseOutput);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     KindChanged();
 }
 

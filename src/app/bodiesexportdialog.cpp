@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "dialogrows.h"
 #include "shownnames.h"
 
 BodiesExportDialog::BodiesExportDialog(const QStringList& selected, int bodyCount,
@@ -35,35 +36,27 @@ BodiesExportDialog::BodiesExportDialog(const QStringList& selected, int bodyCoun
     cbKind->addItem(QStringLiteral("MulPatcher folders (with the animation type)"));
     cbKind->addItem(QStringLiteral("Plain BMPs (every action as it is)"));
     cbKind->setCurrentIndex(last.Kind == velmora::ExportKind::PlainBmp ? 1 : 0);
-    edtFolder = new QLineEdit(last.Folder, this);
-    edtFolder->setObjectName(QStringLiteral("edtBodiesFolder"));
-    edtFolder->setMinimumWidth(320);
-    auto* browse = new QPushButton(QStringLiteral("..."), this);
-    connect(browse, &QPushButton::clicked, this, [this] {
+    const OutputPathRow folderRow = MakeOutputPathRow(this, last.Folder, "edtBodiesFolder", "btnBodiesFolder", {}, [this] {
         const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Export bodies into"), edtFolder->text());
         if (!folder.isEmpty()) edtFolder->setText(folder);
     });
+    edtFolder = folderRow.Field;
+    edtFolder->setMinimumWidth(320);
     spinThreads = new QSpinBox(this);
     spinThreads->setObjectName(QStringLiteral("spinBodiesThreads"));
     spinThreads->setRange(1, 16);
     spinThreads->setValue(std::max(1, last.Threads));
     spinThreads->setSuffix(QStringLiteral(" at a time"));
 
-    auto* folderRow = new QHBoxLayout;
-    folderRow->addWidget(edtFolder, 1);
-    folderRow->addWidget(browse);
     auto* which = new QVBoxLayout;
     which->addWidget(rbSelected);
     which->addWidget(rbAll);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Bodies:"), which);
     form->addRow(QStringLiteral("As:"), cbKind);
-    form->addRow(QStringLiteral("Into:"), folderRow);
+    form->addRow(QStringLiteral("Into:"), folderRow.Layout);
     form->addRow(QStringLiteral("Bodies:"), spinThreads);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Export"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = MakeOkCancel(this, "bbExportBodies", QStringLiteral("Export"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
