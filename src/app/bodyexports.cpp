@@ -18,6 +18,7 @@
 #include "actionbuilder.h"
 #include "actionexporter.h"
 #include "bodiesexportdialog.h"
+#include "exportstatus.h"
 #include "jobprogress.h"
 #include "core/base/integertext.h"
 #include "core/base/outputguard.h"
@@ -28,25 +29,6 @@
 #include "librarytree.h"
 #include "mainwindow.h"
 #include "radiogroup.h"
-
-namespace {
-
-QString Plural(std::int64_t count, const char* one, const char* many) {
-    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
-}
-
-// "860 pictures, 110 palettes and liste.txt": what a body export wrote.
-QString WrittenText(std::int64_t pictures, std::int64_t palettes, std::size_t lists, bool mulPatcher) {
-    QStringList parts{Plural(pictures, "picture", "pictures")};
-    if (mulPatcher) parts.append(Plural(palettes, "palette", "palettes"));
-    if (lists == 1) parts.append(QStringLiteral("liste.txt"));
-    else if (lists > 1) parts.append(QStringLiteral("%1 liste.txt files").arg(lists));
-    if (parts.size() == 1) return parts.front();
-    const QString last = parts.takeLast();
-    return parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
-}
-
-}  // namespace
 
 void MainWindow::BuildExportControls() {
     exportProgress_ = new JobProgressRow(exportJob_, pbExport, btnCancelExport, {rootEdit, btnBrowse, btnDirectory}, this);
@@ -119,24 +101,8 @@ void MainWindow::FinishExport(BodyExportOutcome outcome, velmora::ExportKind kin
     if (outcome.LastView)
         views_->Show(*outcome.LastView, document_.Animation(), result.LastFrameIndex, exportSettings_);
     const QString folder = QDir::toNativeSeparators(QString::fromStdString(result.Folder.string()));
-    const bool patcher = kind == velmora::ExportKind::MulPatcher;
-    const std::size_t lists = result.Outcome == velmora::ExportOutcome::Done && patcher ? 1 : 0;
-    const QString written = WrittenText(result.Progress.FramesDone, result.PalettesWritten, lists, patcher);
-    switch (result.Outcome) {
-        case velmora::ExportOutcome::Done:
-            ShowStatusLink(QStringLiteral("Exported %1 to").arg(written), folder);
-            break;
-        case velmora::ExportOutcome::Cancelled:
-            ShowStatusLink(QStringLiteral("Export cancelled: %1 of %2 pictures written (no liste.txt) in")
-                               .arg(WrittenText(result.Progress.FramesDone, result.PalettesWritten, 0, patcher))
-                               .arg(result.Progress.FramesTotal),
-                           folder);
-            break;
-        case velmora::ExportOutcome::Failed:
-            ShowStatusLink(QStringLiteral("Export failed after %1 in").arg(written), folder);
-            ReportError(*result.Failure);
-            break;
-    }
+    ShowStatusLink(BodyExportStatus(result, kind), folder);
+    if (result.Outcome == velmora::ExportOutcome::Failed && result.Failure) ReportError(*result.Failure);
     UpdateStatusFields();
 }
 
@@ -202,18 +168,7 @@ void MainWindow::ExportBodies() {
 void MainWindow::FinishBodiesExport(BodiesExportOutcome outcome, const QString& folder) {
     exportProgress_->Show(false);
     SetWorkRunning(false);
-    const bool patcher = lastBodiesExport_.Kind == velmora::ExportKind::MulPatcher;
-    const QString written = WrittenText(outcome.Pictures, outcome.Palettes, outcome.ListsWritten, patcher);
-    const QString bodies = Plural(std::int64_t(outcome.Bodies), "body", "bodies");
-    if (outcome.Summary.Cancelled > 0)
-        ShowStatusLink(QStringLiteral("Export cancelled: %1 of %2 written (bodies not finished have no liste.txt) in")
-                           .arg(written, bodies),
-                       folder);
-    else if (outcome.Summary.Failed > 0)
-        ShowStatusLink(QStringLiteral("Exported %1 of %2; %3 failed (see the log) in").arg(written, bodies).arg(outcome.Summary.Failed),
-                       folder);
-    else
-        ShowStatusLink(QStringLiteral("Exported %1 to").arg(written), folder);
+    ShowStatusLink(BodiesExportStatus(outcome, lastBodiesExport_.Kind), folder);
     for (const std::string& error : outcome.Errors) AppendLog({QString::fromUtf8(error)});
     UpdateStatusFields();
 }
