@@ -66,13 +66,13 @@ void ActionExporter::Start(ActionExportJob job, const ActionExportRequest& defau
     }, Qt::SingleShotConnection);
     auto work = std::make_shared<ActionExportJob>(std::move(job));
     job_->Start([work, text](JobControl& control) -> std::function<void()> {
-        auto report = [&control](std::size_t done, std::size_t total) {
-            if (control.Cancelled()) return false;
+        velmora::ActionObserver observer;
+        observer.Progress = [&control](std::size_t done, std::size_t total) {
             control.Progress(std::int64_t(done), std::int64_t(total));
-            return true;
         };
+        observer.Cancel = control.CancelFlag();
         try {
-            *text = RunActionExport(*work, report);
+            *text = RunActionExport(*work, observer);
         } catch (const velmora::Error& e) {
             if (e.Code() != velmora::ErrorCode::Cancelled) throw;
             text->clear();

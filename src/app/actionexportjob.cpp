@@ -12,7 +12,7 @@ QString SheetJsonPath(const QString& sheetPath) {
     return info.dir().filePath(info.completeBaseName() + QStringLiteral(".json"));
 }
 
-QString RunActionExport(const ActionExportJob& job, const velmora::ActionProgress& progress) {
+QString RunActionExport(const ActionExportJob& job, const velmora::ActionObserver& observer) {
     const ActionExportRequest& r = job.Request;
     if (r.Output.trimmed().isEmpty()) throw velmora::Error(velmora::ErrorCode::BadValue, "No output was chosen.");
     velmora::ActionOutputRequest request;
@@ -24,6 +24,6 @@ QString RunActionExport(const ActionExportJob& job, const velmora::ActionProgres
     request.Output = PathFromText(r.Output);
     if (r.Kind == ActionOutputKind::SpriteSheet) request.SheetJson = PathFromText(SheetJsonPath(r.Output));
     request.LibraryRoot = job.LibraryRoot;
-    return QString::fromStdString(velmora::WriteActionOutput(job.Animation, job.Origin, job.Settings, request, progress));
+    return QString::fromStdString(velmora::WriteActionOutput(job.Animation, job.Origin, job.Settings, request, observer));
 }
 

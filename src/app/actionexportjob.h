@@ -35,8 +35,8 @@ struct ActionExportJob {
 };
 
 // Does the work and returns the confirmation naming what was written. Throws
-// velmora::Error (code Cancelled when `progress` answers false).
-QString RunActionExport(const ActionExportJob& job, const velmora::ActionProgress& progress = {});
+// velmora::Error (code Cancelled when a stop is asked through `observer`).
+QString RunActionExport(const ActionExportJob& job, const velmora::ActionObserver& observer = {});
 
 // The sprite sheet's description: the sheet's path with .json.
 QString SheetJsonPath(const QString& sheetPath);

@@ -41,12 +41,12 @@ std::string Files(std::uint64_t count, const char* kind) {
 InterruptAsCancel::InterruptAsCancel() {
     if (installed++ > 0) return;
     for (int i = 0; i < 3; ++i) previous_[i] = std::signal(kStopSignals[i], OnStopSignal);
-    SetWriteCancelFlag(&interrupted);
+    SetWriteCancelToken(&interrupted);
 }
 
 InterruptAsCancel::~InterruptAsCancel() {
     if (--installed > 0) return;
-    SetWriteCancelFlag(nullptr);
+    SetWriteCancelToken({});
     for (int i = 0; i < 3; ++i) std::signal(kStopSignals[i], previous_[i]);
 }
 
@@ -54,8 +54,10 @@ const std::atomic<bool>* InterruptAsCancel::Flag() { return &interrupted; }
 
 int InterruptAsCancel::Signal() { return stopSignal.load(); }
 
-ActionProgress InterruptAsCancel::StopOnSignal() {
-    return [](std::size_t, std::size_t) { return !interrupted.load(); };
+ActionObserver InterruptAsCancel::StopOnSignal() {
+    ActionObserver observer;
+    observer.Cancel = &interrupted;
+    return observer;
 }
 
 std::string StoppedLine() {

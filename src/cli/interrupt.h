@@ -24,8 +24,8 @@ public:
     static const std::atomic<bool>* Flag();
     // The signal that asked to stop, 0 while none has.
     static int Signal();
-    // Progress for the action outputs that stops them once a signal came.
-    static ActionProgress StopOnSignal();
+    // For the action outputs: stops them once a signal came.
+    static ActionObserver StopOnSignal();
 
 private:
     void (*previous_[3])(int) = {};

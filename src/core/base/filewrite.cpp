@@ -38,13 +38,12 @@ std::optional<WriteFault> CurrentFault() {
     return activeFault;
 }
 
-std::atomic<const std::atomic<bool>*> cancelFlag{nullptr};
+std::atomic<CancelToken> writeCancel{CancelToken{}};
 std::atomic<std::uint64_t> committedFiles{0};
 std::atomic<std::uint64_t> unfinishedFiles{0};
 
 void ThrowIfCancelled() {
-    const std::atomic<bool>* flag = cancelFlag.load();
-    if (flag && flag->load()) throw CancelledError(kWriteStoppedText);
+    if (writeCancel.load().Requested()) throw CancelledError(kWriteStoppedText);
 }
 
 // Folders already cleared of dead processes' leftovers by this process.
@@ -121,7 +120,7 @@ std::size_t RemoveDeadUnfinishedFiles(const fs::path& folder) {
     return removed;
 }
 
-void SetWriteCancelFlag(const std::atomic<bool>* flag) { cancelFlag.store(flag); }
+void SetWriteCancelToken(CancelToken token) { writeCancel.store(token); }
 
 std::uint64_t CommittedFileCount() { return committedFiles.load(); }
 std::uint64_t UnfinishedFileCount() { return unfinishedFiles.load(); }

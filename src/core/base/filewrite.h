@@ -94,12 +94,12 @@ void WriteWholeFile(const std::filesystem::path& path,
 // Creates or replaces a file with exactly these bytes, as WriteWholeFile does.
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 
-// Stopping every write of the process, for a signal: while the flag given here reads
-// true, AtomicFileWriter refuses to begin, go on or commit a file, throwing an Error of
-// code Cancelled with this text; the temporary goes as on any failure. nullptr (the
-// default) stops nothing.
+// Stopping every write of the process, for a signal: once a stop is asked through the
+// token given here, AtomicFileWriter refuses to begin, go on or commit a file, throwing
+// an Error of code Cancelled with this text; the temporary goes as on any failure. An
+// empty token (the default) stops nothing.
 inline constexpr const char* kWriteStoppedText = "Writing was stopped before the file was finished.";
-void SetWriteCancelFlag(const std::atomic<bool>* flag);
+void SetWriteCancelToken(CancelToken token);
 
 // What the process has written: files put in place, and unfinished files that exist
 // right now (0 once every writer is finished or gone). For the line after a stop.

@@ -47,7 +47,7 @@ std::string GifRateNote(std::int32_t framesPerSecond, const FrameTiming& timing)
 
 AnimationResult EncodeActionAnimation(const LoadedAnimation& anim, AnimationFormat format,
                                       const AnimationOptions& options, const RenderSettings& settings,
-                                      const ActionLimits& limits, const ActionProgress& progress) {
+                                      const ActionLimits& limits, const ActionObserver& observer) {
     if (options.Direction == kAllDirections)
         throw Error(ErrorCode::BadValue, "An animation shows one direction; choose one of 0 to 4.");
     if (options.Zoom < 1 || options.Zoom > limits.MaxZoom)
@@ -83,21 +83,21 @@ AnimationResult EncodeActionAnimation(const LoadedAnimation& anim, AnimationForm
             current = RenderOnCanvas(anim, plan, plan.Slots[index], settings, limits);
             return current;
         };
-    frames.Encoded = [&](std::size_t encoded) { ReportProgress(progress, encoded, steps); };
+    frames.Encoded = [&](std::size_t encoded) { ReportProgress(observer, encoded, steps); };
     result.FrameCount = frames.Count;
     result.Width = frames.Width;
     result.Height = frames.Height;
     result.Bytes = format == AnimationFormat::Gif ? EncodeAnimatedGif(frames, result.Timing.GifDelay)
                                                   : EncodeAnimatedWebp(frames, result.Timing.WebpDurationMs);
-    ReportProgress(progress, steps, steps);
+    ReportProgress(observer, steps, steps);
     return result;
 }
 
 AnimationResult WriteActionAnimation(const LoadedAnimation& anim, AnimationFormat format,
                                      const AnimationOptions& options, const RenderSettings& settings,
                                      const std::filesystem::path& path, const ActionLimits& limits,
-                                     const ActionProgress& progress) {
-    AnimationResult result = EncodeActionAnimation(anim, format, options, settings, limits, progress);
+                                     const ActionObserver& observer) {
+    AnimationResult result = EncodeActionAnimation(anim, format, options, settings, limits, observer);
     WriteWholeFile(path, {std::as_bytes(std::span(result.Bytes.data(), result.Bytes.size()))});
     return result;
 }

@@ -128,13 +128,14 @@ Bitmap32 RenderOnCanvas(const LoadedAnimation& anim, const ActionPlan& plan, con
     return canvas;
 }
 
-void ReportProgress(const ActionProgress& progress, std::size_t done, std::size_t total) {
-    if (progress && !progress(done, total)) throw CancelledError(kActionCancelledText);
+void ReportProgress(const ActionObserver& observer, std::size_t done, std::size_t total) {
+    if (observer.Cancel.Requested()) throw CancelledError(kActionCancelledText);
+    if (observer.Progress) observer.Progress(done, total);
 }
 
 std::vector<Bitmap32> RenderAllOnCanvas(const LoadedAnimation& anim, const ActionPlan& plan,
                                         const RenderSettings& settings, const ActionLimits& limits,
-                                        const ActionProgress& progress) {
+                                        const ActionObserver& observer) {
     const std::int64_t total = std::int64_t(plan.Canvas.Width) * plan.Canvas.Height * std::int64_t(plan.Slots.size());
     if (total > limits.MaxTotalPixels)
         throw Error(ErrorCode::TooLarge, "The " + FramesText(std::int32_t(plan.Slots.size())) + " of " + std::to_string(plan.Canvas.Width) +
@@ -144,7 +145,7 @@ std::vector<Bitmap32> RenderAllOnCanvas(const LoadedAnimation& anim, const Actio
     pictures.reserve(plan.Slots.size());
     for (const FrameSlot& slot : plan.Slots) {
         pictures.push_back(RenderOnCanvas(anim, plan, slot, settings, limits));
-        ReportProgress(progress, pictures.size(), plan.Slots.size());
+        ReportProgress(observer, pictures.size(), plan.Slots.size());
     }
     return pictures;
 }

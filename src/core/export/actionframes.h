@@ -75,20 +75,26 @@ ActionPlan PlanAction(const LoadedAnimation& anim, std::int32_t direction, const
 Bitmap32 RenderOnCanvas(const LoadedAnimation& anim, const ActionPlan& plan, const FrameSlot& slot,
                         const RenderSettings& settings, const ActionLimits& limits = {});
 
-// Called after each step of a long output with the steps done and the whole count;
-// returning false stops the work with an Error of code Cancelled (kActionCancelledText).
-using ActionProgress = std::function<bool(std::size_t done, std::size_t total)>;
+// What the caller of a long output hears and how it stops it, as for the body exports:
+// Progress runs after each step with the steps done and the whole count, and a stop
+// asked through Cancel ends the work at the next step with an Error of code Cancelled
+// (kActionCancelledText). Either may be left empty.
+struct ActionObserver {
+    std::function<void(std::size_t done, std::size_t total)> Progress;
+    CancelToken Cancel;
+};
 
 inline constexpr const char* kActionCancelledText = "The export was cancelled.";
 
-// Calls `progress` (when set) and throws the Cancelled Error when it answers false.
-void ReportProgress(const ActionProgress& progress, std::size_t done, std::size_t total);
+// The end of one step: throws the Cancelled Error when a stop was asked, else tells
+// Progress (when set).
+void ReportProgress(const ActionObserver& observer, std::size_t done, std::size_t total);
 
 // Every planned frame on the canvas, in plan order. Throws Error when all of them
 // together pass limits.MaxTotalPixels.
 std::vector<Bitmap32> RenderAllOnCanvas(const LoadedAnimation& anim, const ActionPlan& plan,
                                         const RenderSettings& settings, const ActionLimits& limits = {},
-                                        const ActionProgress& progress = {});
+                                        const ActionObserver& observer = {});
 
 // What the outputs say about where an action came from.
 struct ActionOrigin {

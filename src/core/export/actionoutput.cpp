@@ -31,7 +31,7 @@ void MakeParentFolder(const std::filesystem::path& file) {
 }  // namespace
 
 std::string WriteActionOutput(const LoadedAnimation& anim, const ActionOrigin& origin, const RenderSettings& settings,
-                              const ActionOutputRequest& request, const ActionProgress& progress) {
+                              const ActionOutputRequest& request, const ActionObserver& observer) {
     const std::filesystem::path& output = request.Output;
     if (!request.LibraryRoot.empty()) {
         // Whatever way the chosen path leads there, nothing the library holds is written.
@@ -49,7 +49,7 @@ std::string WriteActionOutput(const LoadedAnimation& anim, const ActionOrigin& o
             const SheetOptions options{request.Direction, request.Spacing};
             const SpriteSheet sheet = PlanSpriteSheet(anim, options);
             MakeParentFolder(output);
-            DrawAndWriteSpriteSheet(anim, options, settings, origin, output, request.SheetJson, {}, {}, progress);
+            DrawAndWriteSpriteSheet(anim, options, settings, origin, output, request.SheetJson, {}, {}, observer);
             return "Wrote the sprite sheet " + Quoted(output) + " (" + FramesText(sheet.Cells.size()) + " in " +
                    std::to_string(sheet.Columns) + " x " + std::to_string(sheet.Rows) + " cells of " +
                    std::to_string(sheet.Cell.Width) + " x " + std::to_string(sheet.Cell.Height) +
@@ -62,7 +62,7 @@ std::string WriteActionOutput(const LoadedAnimation& anim, const ActionOrigin& o
             const AnimationResult result =
                 WriteActionAnimation(anim, gif ? AnimationFormat::Gif : AnimationFormat::Webp,
                                      {request.Direction, request.FramesPerSecond, request.Zoom}, settings, output, {},
-                                     progress);
+                                     observer);
             std::string text = "Wrote the animation " + Quoted(output) + " (" + FramesText(result.FrameCount) +
                                " of " + std::to_string(result.Width) + " x " + std::to_string(result.Height) +
                                " pixels).";
@@ -71,7 +71,7 @@ std::string WriteActionOutput(const LoadedAnimation& anim, const ActionOrigin& o
             return text;
         }
         case ActionOutputKind::PngFrames: {
-            const auto written = WriteFrameSequence(anim, origin, request.Direction, settings, output, {}, progress);
+            const auto written = WriteFrameSequence(anim, origin, request.Direction, settings, output, {}, observer);
             return "Wrote " + std::to_string(written.size()) + " PNG " +
                    (written.size() == 1 ? "picture" : "pictures") + " into " + Quoted(output) + ".";
         }

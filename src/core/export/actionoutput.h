@@ -27,9 +27,9 @@ struct ActionOutputRequest {
 };
 
 // Writes the output (making the folder of a chosen file when missing) and returns the
-// confirmation naming what was written. Throws Error (code Cancelled when `progress`
-// answers false), before anything is written when the output lies in the library.
+// confirmation naming what was written. Throws Error (code Cancelled when a stop is
+// asked through `observer`), before anything is written when the output lies in the library.
 std::string WriteActionOutput(const LoadedAnimation& anim, const ActionOrigin& origin, const RenderSettings& settings,
-                              const ActionOutputRequest& request, const ActionProgress& progress = {});
+                              const ActionOutputRequest& request, const ActionObserver& observer = {});
 
 }  // namespace velmora

@@ -49,7 +49,7 @@ std::string FrameSequenceJsonName(const ActionOrigin& origin) { return OutputNam
 std::vector<std::filesystem::path> WriteFrameSequence(const LoadedAnimation& anim, const ActionOrigin& origin,
                                                       std::int32_t direction, const RenderSettings& settings,
                                                       const std::filesystem::path& folder,
-                                                      const ActionLimits& limits, const ActionProgress& progress,
+                                                      const ActionLimits& limits, const ActionObserver& observer,
                                                       int compressionLevel) {
     const ActionPlan plan = PlanAction(anim, direction, limits);
     std::error_code ec;
@@ -73,7 +73,7 @@ std::vector<std::filesystem::path> WriteFrameSequence(const LoadedAnimation& ani
                      *files.back(), compressionLevel);
         files.back()->Flush();  // closed: a folder of many frames holds no open file
         written.push_back(path);
-        ReportProgress(progress, written.size(), plan.Slots.size());
+        ReportProgress(observer, written.size(), plan.Slots.size());
     }
     const std::string json = FrameSequenceJson(anim, origin, direction, plan.Canvas);
     files.push_back(std::make_unique<AtomicFileWriter>(folder / FrameSequenceJsonName(origin)));

@@ -95,14 +95,14 @@ SpriteSheet PlanSpriteSheet(const LoadedAnimation& anim, const SheetOptions& opt
 
 SpriteSheet BuildSpriteSheet(const LoadedAnimation& anim, const SheetOptions& options,
                              const RenderSettings& settings, const ActionLimits& limits,
-                             const ActionProgress& progress) {
+                             const ActionObserver& observer) {
     SpriteSheet sheet = PlanSpriteSheet(anim, options, limits);
     const ActionPlan plan = PlanAction(anim, options.Direction, limits);
     sheet.Picture.Pixels.assign(std::size_t(sheet.Picture.Width) * std::size_t(sheet.Picture.Height), 0u);
     for (std::size_t i = 0; i < sheet.Cells.size(); ++i) {
         const SheetCell& cell = sheet.Cells[i];
         CopyInto(RenderOnCanvas(anim, plan, cell.Slot, settings, limits), cell.X, cell.Y, sheet.Picture);
-        ReportProgress(progress, i + 1, sheet.Cells.size());
+        ReportProgress(observer, i + 1, sheet.Cells.size());
     }
     return sheet;
 }
@@ -147,7 +147,7 @@ std::string SpriteSheetJson(const SpriteSheet& sheet, const ActionOrigin& origin
 void DrawAndWriteSpriteSheet(const LoadedAnimation& anim, const SheetOptions& options, const RenderSettings& settings,
                              const ActionOrigin& origin, const std::filesystem::path& pngPath,
                              const std::filesystem::path& jsonPath, const std::string& inputName,
-                             const ActionLimits& limits, const ActionProgress& progress, int compressionLevel) {
+                             const ActionLimits& limits, const ActionObserver& observer, int compressionLevel) {
     const SpriteSheet sheet = PlanSpriteSheet(anim, options, limits);
     const ActionPlan plan = PlanAction(anim, options.Direction, limits);
     const std::int32_t width = sheet.Picture.Width;
@@ -172,7 +172,7 @@ void DrawAndWriteSpriteSheet(const LoadedAnimation& anim, const SheetOptions& op
                     if (inputName.empty()) throw;
                     throw e.Within(inputName + ": ");
                 }
-                ReportProgress(progress, ++drawnCells, sheet.Cells.size());
+                ReportProgress(observer, ++drawnCells, sheet.Cells.size());
             }
             drawnRow = row;
         }

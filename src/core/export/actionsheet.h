@@ -46,7 +46,7 @@ struct SpriteSheet {
 // 0..limits.MaxSpacing, a sheet over the bitmap limits, and as PlanAction does.
 SpriteSheet BuildSpriteSheet(const LoadedAnimation& anim, const SheetOptions& options,
                              const RenderSettings& settings, const ActionLimits& limits = {},
-                             const ActionProgress& progress = {});
+                             const ActionObserver& observer = {});
 
 // The sheet's layout without drawing it: cells, rows, columns and the picture's size,
 // with no pixels. Throws Error as BuildSpriteSheet does.
@@ -55,13 +55,13 @@ SpriteSheet PlanSpriteSheet(const LoadedAnimation& anim, const SheetOptions& opt
 // BuildSpriteSheet and WriteSpriteSheet in one, holding one row of cells and one cell
 // instead of the whole sheet and its PNG: each row of cells is drawn when the PNG
 // encoder reaches it, and the encoded bytes go straight to the file. The same files
-// as the two steps; `progress` is called after each cell drawn. A frame that cannot
+// as the two steps; `observer` hears of each cell drawn and may stop there. A frame that cannot
 // be drawn is an Error beginning "<inputName>: " (when given), as the files' errors
 // name the file they were writing.
 void DrawAndWriteSpriteSheet(const LoadedAnimation& anim, const SheetOptions& options, const RenderSettings& settings,
                              const ActionOrigin& origin, const std::filesystem::path& pngPath,
                              const std::filesystem::path& jsonPath, const std::string& inputName = {},
-                             const ActionLimits& limits = {}, const ActionProgress& progress = {},
+                             const ActionLimits& limits = {}, const ActionObserver& observer = {},
                              int compressionLevel = 6);
 
 // The description that goes beside the sheet, as JSON text. `imageName` is the

@@ -157,7 +157,7 @@ TEST(UnfinishedFileOwnerTest, ReadsTheOwnerOnlyFromAWholeName) {
 
 TEST_F(AtomicFileWriterTest, AStopRequestEndsTheWriteAndRemovesItsTemporary) {
     std::atomic<bool> stop{false};
-    SetWriteCancelFlag(&stop);
+    SetWriteCancelToken(&stop);
     const std::uint64_t committed = CommittedFileCount();
     std::ofstream(dir_ / "keep.png") << "old";
     {
@@ -176,7 +176,7 @@ TEST_F(AtomicFileWriterTest, AStopRequestEndsTheWriteAndRemovesItsTemporary) {
         stop = true;
         EXPECT_EQ(ThrownCode([&] { file.Commit(); }), ErrorCode::Cancelled);
     }
-    SetWriteCancelFlag(nullptr);
+    SetWriteCancelToken({});
     EXPECT_EQ(Names(), std::vector<std::string>{"keep.png"});
     EXPECT_EQ(Read(dir_ / "keep.png"), "old");
     EXPECT_EQ(CommittedFileCount(), committed);

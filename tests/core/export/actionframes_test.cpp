@@ -1,5 +1,6 @@
 // Which frames an action output takes, and the canvas they share.
 #include <gtest/gtest.h>
+#include <atomic>
 
 #include <string>
 
@@ -130,17 +131,24 @@ TEST(RenderAllOnCanvas, ReportsProgressAndStopsWhenAskedTo) {
     const LoadedAnimation anim = ActionAnimation();
     const ActionPlan plan = PlanAction(anim, kAllDirections);
     std::vector<std::size_t> seen;
-    const auto all = RenderAllOnCanvas(anim, plan, {}, {}, [&](std::size_t done, std::size_t total) {
+    std::atomic<bool> stop{false};
+    ActionObserver observer;
+    observer.Progress = [&](std::size_t done, std::size_t total) {
         EXPECT_EQ(total, 10u);
         seen.push_back(done);
-        return true;
-    });
+    };
+    observer.Cancel = &stop;
+    const auto all = RenderAllOnCanvas(anim, plan, {}, {}, observer);
     EXPECT_EQ(all.size(), 10u);
     EXPECT_EQ(seen, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-    EXPECT_EQ(ThrownCode([&] {
-                  RenderAllOnCanvas(anim, plan, {}, {}, [](std::size_t done, std::size_t) { return done < 3; });
-              }),
-              ErrorCode::Cancelled);
+    // A stop asked after the third frame ends the work at the next frame.
+    seen.clear();
+    observer.Progress = [&](std::size_t done, std::size_t) {
+        seen.push_back(done);
+        if (done == 3) stop = true;
+    };
+    EXPECT_EQ(ThrownCode([&] { RenderAllOnCanvas(anim, plan, {}, {}, observer); }), ErrorCode::Cancelled);
+    EXPECT_EQ(seen, (std::vector<std::size_t>{1, 2, 3}));
     ActionLimits small;
     small.MaxTotalPixels = 40 * 40 * 10 - 1;
     EXPECT_EQ(ThrownCode([&] { RenderAllOnCanvas(anim, plan, {}, small); }), ErrorCode::TooLarge);
