@@ -19,20 +19,29 @@ if [[ -d /dev/shm && -w /dev/shm ]]; then
   trap 'rm -rf "$test_tmp"' EXIT
 fi
 
+# Both builds are made for this run and thrown away, so they are made the quick way: the
+# tests and the window precompile the large headers every source of theirs parses
+# (GoogleTest, Qt), debug information is line tables only (-g1: a sanitizer report or a
+# crash still names function, file and line), and lld links when it is there.
+quick_build=(-DVELMORA_PRECOMPILED_HEADERS=ON)
+if command -v ld.lld >/dev/null 2>&1; then
+  quick_build+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
+fi
+
 run_suite() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DVELMORA_WERROR=ON "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DVELMORA_WERROR=ON "${quick_build[@]}" "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && TMPDIR="$test_tmp" ctest --output-on-failure -j "$jobs")
 }
 
 echo "== normal build =="
-run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 echo "== install into a temporary prefix =="
 bash scripts/install-check.sh build/test
 echo "== sanitizer build (ASan + UBSan) =="
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF
+  run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF
 echo "== fuzz targets (clang, 60 s each from their kept corpus) =="
 bash scripts/fuzz.sh 60
 echo "All tests passed in both builds, and the fuzz targets found nothing."
