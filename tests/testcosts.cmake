@@ -3,6 +3,10 @@
 # end. Only a fresh build uses these; once ctest has timed a run it orders by its own figures.
 # A name that is no longer a test is ignored.
 foreach(slow IN ITEMS
+        CliStop.PeakMemoryIsAFewPicturesOrPiecesWhateverTheInputHolds
+        velmora_app_tests
+        LibraryExportBudgetTest.BodiesTogetherHoldNoMoreThanTheBudgetAllows
+        CliStop.ASignalAtAnyMomentLeavesOnlyFinishedFilesAndSaysSo
         CliExportAll.EveryBodyAsExportWritesItInBodyOrder
         CliExportAll.AFailingBodyStopsOnlyItself
         CliDemo.TwoRunsWriteTheSameCompleteLibrary
