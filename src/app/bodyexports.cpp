@@ -106,15 +106,7 @@ void MainWindow::FinishExport(BodyExportOutcome outcome, velmora::ExportKind kin
     UpdateStatusFields();
 }
 
-QStringList MainWindow::SelectedBodies() const {
-    QStringList bodies;
-    for (const QTreeWidgetItem* node : tvTree->selectedItems()) {
-        while (node->parent()) node = node->parent();
-        const QString name = QString::fromLatin1(RawNodeName(node));
-        if (!bodies.contains(name)) bodies.append(name);
-    }
-    return bodies;
-}
+QStringList MainWindow::SelectedBodies() const { return tvTree->SelectedBodies(); }
 
 void MainWindow::ExportBodies() {
     RunHandler([this] {

@@ -88,37 +88,12 @@ void MainWindow::OpenLibrary() {
     if (rootEdit->text() != before) btnDirectoryClick();
 }
 
-namespace {
-
-QStringList NodePath(const QTreeWidgetItem* node) {
-    QStringList path;
-    for (; node; node = node->parent()) path.prepend(node->text(0));
-    return path;
-}
-
-}  // namespace
-
 // Scans the field's folder again and selects again the node that was selected, as far
 // as the new tree still has it.
 void MainWindow::ReloadLibrary() {
-    const QStringList path = NodePath(tvTree->SelectedNode());
+    const QStringList path = LibraryTreeWidget::PathOf(tvTree->SelectedNode());
     const std::filesystem::path root = PathFromText(rootEdit->text());
-    RunHandler([this, root, path] {
-        StartScan(root, [this, path] {
-            QTreeWidgetItem* node = nullptr;
-            for (const QString& name : path) {
-                QTreeWidgetItem* found = nullptr;
-                const int count = node ? node->childCount() : tvTree->topLevelItemCount();
-                for (int i = 0; i < count && !found; ++i) {
-                    QTreeWidgetItem* child = node ? node->child(i) : tvTree->topLevelItem(i);
-                    if (child->text(0) == name) found = child;
-                }
-                if (!found) break;
-                node = found;
-                tvTree->setCurrentItem(node);  // opening an action adds the frames the next name looks for
-            }
-        });
-    });
+    RunHandler([this, root, path] { StartScan(root, [this, path] { tvTree->SelectPath(path); }); });
 }
 
 void MainWindow::btnDirectoryClick() {

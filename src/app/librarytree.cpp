@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 
+#include "core/library/actioncaption.h"
 #include "shownnames.h"
 
 namespace {
@@ -151,4 +152,66 @@ std::filesystem::path PathFromRawName(const QByteArray& raw) {
 #else
     return std::filesystem::path(raw.toStdString());
 #endif
+}
+
+QStringList LibraryTreeWidget::SelectedBodies() const {
+    QStringList bodies;
+    for (const QTreeWidgetItem* node : selectedItems()) {
+        while (node->parent()) node = node->parent();
+        const QString name = QString::fromLatin1(RawNodeName(node));
+        if (!bodies.contains(name)) bodies.append(name);
+    }
+    return bodies;
+}
+
+void LibraryTreeWidget::FilterBodies(const QString& text) {
+    const QString wanted = text.trimmed();
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem* body = topLevelItem(i);
+        body->setHidden(!wanted.isEmpty() && !body->text(0).contains(wanted, Qt::CaseInsensitive));
+    }
+}
+
+void LibraryTreeWidget::ShowClassicNames(velmora::AnimationType type) {
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem* body = topLevelItem(i);
+        for (int j = 0; j < body->childCount(); ++j) {
+            QTreeWidgetItem* action = body->child(j);
+            // The caption repeats the file's name, which the first column shows already.
+            const QString caption = ShownName(QByteArray::fromStdString(velmora::ActionCaption(RawNodeName(action).toStdString(), type)));
+            const qsizetype dash = caption.indexOf(QStringLiteral(" \u2014 "));
+            action->setText(1, dash >= 0 ? caption.mid(dash + 3) : caption);
+        }
+    }
+}
+
+QStringList LibraryTreeWidget::PathOf(const QTreeWidgetItem* node) {
+    QStringList path;
+    for (; node; node = node->parent()) path.prepend(node->text(0));
+    return path;
+}
+
+void LibraryTreeWidget::SelectPath(const QStringList& path) {
+    QTreeWidgetItem* node = nullptr;
+    for (const QString& name : path) {
+        QTreeWidgetItem* found = nullptr;
+        const int count = node ? node->childCount() : topLevelItemCount();
+        for (int i = 0; i < count && !found; ++i) {
+            QTreeWidgetItem* child = node ? node->child(i) : topLevelItem(i);
+            if (child->text(0) == name) found = child;
+        }
+        if (!found) return;
+        node = found;
+        setCurrentItem(node);
+    }
+}
+
+QTreeWidgetItem* LibraryTreeWidget::FindAction(const QByteArray& body, const QByteArray& action) const {
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem* bodyNode = topLevelItem(i);
+        if (RawNodeName(bodyNode) != body) continue;
+        for (int j = 0; j < bodyNode->childCount(); ++j)
+            if (RawNodeName(bodyNode->child(j)) == action) return bodyNode->child(j);
+    }
+    return nullptr;
 }

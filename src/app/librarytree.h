@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/library/actiontables.h"
 #include "core/library/libraryscan.h"
 
 // A one-column tree of names whose column always spans the view.
@@ -29,6 +30,22 @@ public:
 
     // The selected node, or none.
     QTreeWidgetItem* SelectedNode() const;
+    // The bodies selected (body nodes, or the bodies of selected nodes), each once.
+    QStringList SelectedBodies() const;
+
+    // Shows the bodies whose number contains `text` (all for the empty text).
+    void FilterBodies(const QString& text);
+    // Each action's classic name for `type` in the second column; the node's own text
+    // stays the file's name.
+    void ShowClassicNames(velmora::AnimationType type);
+
+    // The node texts from the top down to `node` (none for none).
+    static QStringList PathOf(const QTreeWidgetItem* node);
+    // Selects down `path` as far as the tree has it, one level after the other, so that
+    // opening an action adds the frames the next name looks for.
+    void SelectPath(const QStringList& path);
+    // The action node of file `action` in body `body`, by their names on disk; none when absent.
+    QTreeWidgetItem* FindAction(const QByteArray& body, const QByteArray& action) const;
 
 signals:
     // The menu is asked for at `pos` (viewport coordinates): by the right button where

@@ -156,17 +156,11 @@ void MainWindow::OpenPath(const QString& path, std::function<void()> opened) {
     const QString filePath = QDir::toNativeSeparators(info.absoluteFilePath());
     RunHandler([this, root, bodyName, fileName, filePath, opened] {
         StartScan(PathFromText(root.absolutePath()), [this, bodyName, fileName, filePath, opened] {
-            for (int i = 0; i < tvTree->topLevelItemCount(); ++i) {
-                QTreeWidgetItem* bodyNode = tvTree->topLevelItem(i);
-                if (RawNodeName(bodyNode) != QFile::encodeName(bodyName)) continue;
-                for (int j = 0; j < bodyNode->childCount(); ++j) {
-                    QTreeWidgetItem* action = bodyNode->child(j);
-                    if (RawNodeName(action) != QFile::encodeName(fileName)) continue;
-                    tvTree->setCurrentItem(action);
-                    if (action->childCount() > 0) tvTree->setCurrentItem(action->child(0));
-                    if (opened) opened();
-                    return;
-                }
+            if (QTreeWidgetItem* action = tvTree->FindAction(QFile::encodeName(bodyName), QFile::encodeName(fileName))) {
+                tvTree->setCurrentItem(action);
+                if (action->childCount() > 0) tvTree->setCurrentItem(action->child(0));
+                if (opened) opened();
+                return;
             }
             const QString line =
                 QStringLiteral("%1 is not an action file of a library (<library>/<body>/<action>.bin).").arg(filePath);

@@ -165,29 +165,9 @@ void MainWindow::SetAllDirectionsShown(bool shown) {
     if (shown && !frameView->Bitmap().Empty() && document_.FrameValid()) RunHandler([this] { ShowFrame(document_.FrameIndex()); });
 }
 
-void MainWindow::ApplyBodyFilter(const QString& text) {
-    const QString wanted = text.trimmed();
-    for (int i = 0; i < tvTree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* body = tvTree->topLevelItem(i);
-        body->setHidden(!wanted.isEmpty() && !body->text(0).contains(wanted, Qt::CaseInsensitive));
-    }
-}
+void MainWindow::ApplyBodyFilter(const QString& text) { tvTree->FilterBodies(text); }
 
-// Each action's classic name for the chosen type, beside its file name: the node's own
-// text stays the file's name.
-void MainWindow::ShowClassicNames() {
-    const auto type = velmora::AnimationType(std::clamp(rgAType->ItemIndex(), 0, 2));
-    for (int i = 0; i < tvTree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* body = tvTree->topLevelItem(i);
-        for (int j = 0; j < body->childCount(); ++j) {
-            QTreeWidgetItem* action = body->child(j);
-            // The caption repeats the file's name, which the first column shows already.
-            const QString caption = ShownName(QByteArray::fromStdString(velmora::ActionCaption(RawNodeName(action).toStdString(), type)));
-            const qsizetype dash = caption.indexOf(QStringLiteral(" \u2014 "));
-            action->setText(1, dash >= 0 ? caption.mid(dash + 3) : caption);
-        }
-    }
-}
+void MainWindow::ShowClassicNames() { tvTree->ShowClassicNames(velmora::AnimationType(std::clamp(rgAType->ItemIndex(), 0, 2))); }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
