@@ -78,13 +78,14 @@ std::span<const Command* const> AllCommands() {
 int RunCli(const std::vector<std::string>& args) {
     if (args.empty()) return UsageFailure(kToolName, "missing command");
     const std::string& word = args.front();
+    int code = kExitSuccess;
     if (word == "--help" || word == "-h") {
         PrintOut(ToolHelp());
-        return kExitSuccess;
+    } else {
+        const Command* command = FindCommand(word);
+        if (!command) return UsageFailure(kToolName, "unknown command '" + word + "'");
+        code = RunCommand(*command, std::vector<std::string>(args.begin() + 1, args.end()));
     }
-    const Command* command = FindCommand(word);
-    if (!command) return UsageFailure(kToolName, "unknown command '" + word + "'");
-    const int code = RunCommand(*command, std::vector<std::string>(args.begin() + 1, args.end()));
     if (std::fflush(stdout) != 0 && code == kExitSuccess) {
         PrintError("cannot write to standard output");
         return kExitFailure;

@@ -48,16 +48,19 @@ TEST(CliProcess, ExitStatusAndStreamsAreTheSameInAndOutOfProcess) {
     }
 }
 
-// Output that cannot be written is a failure, not a silent success.
+// Output that cannot be written is a failure, not a silent success, whatever printed it.
 TEST(CliProcess, AFullStandardOutputFailsTheRun) {
     ScratchFolder folder;
     const std::string bin = WriteSample(folder);
     const std::string errors = folder / "errors.txt";
-    const std::string call = "\"" + CliPath() + "\" info \"" + bin + "\" > /dev/full 2> \"" + errors + "\"";
-    const int status = std::system(call.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_NE(ReadFileText(errors).find("cannot write to standard output"), std::string::npos) << ReadFileText(errors);
+    for (const std::string& args : {"info \"" + bin + "\"", std::string("--help"), std::string("render --help")}) {
+        const std::string call = "\"" + CliPath() + "\" " + args + " > /dev/full 2> \"" + errors + "\"";
+        const int status = std::system(call.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << args;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << args;
+        EXPECT_NE(ReadFileText(errors).find("cannot write to standard output"), std::string::npos)
+            << args << ": " << ReadFileText(errors);
+    }
 }
 
 }  // namespace
