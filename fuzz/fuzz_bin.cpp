@@ -66,7 +66,7 @@ void ShowEveryFrame(velmora::LoadedAnimation& anim, velmora::RenderSettings sett
             }
             Check(Whole(view.Frame) && Whole(view.Canvas));
             if (view.CanvasFits)
-                Check(view.InfoLines.size() == 14 && (view.CanvasMissing.empty() ? !view.Canvas.Empty() : view.Canvas.Empty()));
+                Check(view.InfoLines.size() == 14 && (view.CanvasMissing ? view.Canvas.Empty() : !view.Canvas.Empty()));
             else
                 Check(!view.Refusal.empty() && view.Canvas.Empty());
             // One mode per frame goes through the BMP encoder, and one frame of all

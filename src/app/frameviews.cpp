@@ -72,7 +72,7 @@ FrameViews::Drawn FrameViews::Draw(const velmora::LoadedAnimation& animation, st
         drawn.Refusal = QString::fromUtf8(spare_.Refusal);
         return drawn;
     }
-    drawn.CanvasNote = QString::fromUtf8(spare_.CanvasMissing);
+    if (spare_.CanvasMissing) drawn.CanvasNote = QString::fromUtf8(spare_.CanvasMissing->what());
     Show(spare_, animation, index, settings);
     return drawn;
 }

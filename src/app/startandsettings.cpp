@@ -83,8 +83,7 @@ void MainWindow::RestoreSettings() {
     rgBlend->SetItemIndex(std::clamp(store.value(kBlendKey, 0).toInt(), 0, rgBlend->ItemCount() - 1));
     if (store.contains(kColourKey)) edtColor->setText(store.value(kColourKey).toString());
     rgAType->SetItemIndex(std::clamp(store.value(kTypeKey, 0).toInt(), 0, rgAType->ItemCount() - 1));
-    velmora::Zoom zoom;
-    if (velmora::ParseZoom(store.value(kZoomKey, QStringLiteral("1x")).toString().toStdString(), zoom)) zoom_ = zoom;
+    if (const auto zoom = velmora::ParseZoom(store.value(kZoomKey, QStringLiteral("1x")).toString().toStdString())) zoom_ = *zoom;
     background_ = BackgroundFromText(store.value(kBackgroundKey).toString());
     views_->SetOutlineShown(store.value(kOutlineKey, false).toBool());
     SetFramesPerSecond(store.value(kFpsKey, kDefaultFramesPerSecond).toInt());

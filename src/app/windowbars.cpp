@@ -106,8 +106,7 @@ void MainWindow::BuildMenuBar() {
     connect(actZoomOut, &QAction::triggered, this, [this] { ZoomStep(-1); });
     connect(actZoomActual, &QAction::triggered, this, [this] { SetZoom({false, 1}); });
     connect(zoomGroup_, &QActionGroup::triggered, this, [this](QAction* action) {
-        velmora::Zoom zoom = zoom_;
-        if (velmora::ParseZoom(action->data().toString().toStdString(), zoom)) SetZoom(zoom);
+        if (const auto zoom = velmora::ParseZoom(action->data().toString().toStdString(), zoom_)) SetZoom(*zoom);
     });
     connect(actBackgroundChecker, &QAction::triggered, this,
             [this] { SetBackground({ViewBackground::Kind::Checkerboard, background_.Colour}); });
@@ -173,8 +172,7 @@ void MainWindow::BuildToolBar() {
             [this](int index) { SetPlayDirection(cbDirection->itemData(index).toInt()); });
     connect(sbFps, &QSpinBox::valueChanged, this, &MainWindow::SetFramesPerSecond);
     connect(cbZoom, &QComboBox::activated, this, [this](int index) {
-        velmora::Zoom zoom = zoom_;
-        if (velmora::ParseZoom(cbZoom->itemData(index).toString().toStdString(), zoom)) SetZoom(zoom);
+        if (const auto zoom = velmora::ParseZoom(cbZoom->itemData(index).toString().toStdString(), zoom_)) SetZoom(*zoom);
     });
     connect(cbBackground, &QComboBox::activated, this, [this](int index) {
         const QList<QAction*> items = {actBackgroundChecker, actBackgroundBlack, actBackgroundColour};

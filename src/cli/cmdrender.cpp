@@ -63,7 +63,7 @@ int RunRender(const Call& call) {
             PrintRefusal(view.Refusal);
             return kExitFailure;
         }
-        if (!view.CanvasMissing.empty()) throw Failure(input.Name + ": " + view.CanvasMissing);
+        if (view.CanvasMissing) throw Failure(input.Name + ": " + view.CanvasMissing->what());
         bitmap = std::move(view.Canvas);
     } else {
         // The frame alone: no canvas is built, however large the animation's box.

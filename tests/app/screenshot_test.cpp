@@ -65,9 +65,8 @@ TEST(WindowPicture, SavesTheWindowWithTheDemoLibraryAndAFrameShown) {
     tree->setCurrentItem(frame);
     tree->setFocus();
     while (window.Busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    velmora::Zoom zoom{false, 3};
-    velmora::ParseZoom(qEnvironmentVariable("VELMORA_SCREENSHOT_ZOOM", "3x").toStdString(), zoom);
-    window.SetZoom(zoom);
+    window.SetZoom(velmora::ParseZoom(qEnvironmentVariable("VELMORA_SCREENSHOT_ZOOM", "3x").toStdString())
+                       .value_or(velmora::Zoom{false, 3}));
     const QString menuName = qEnvironmentVariable("VELMORA_SCREENSHOT_MENU");
     if (!menuName.isEmpty()) {
         auto* menu = window.findChild<QMenu*>(menuName);

@@ -121,7 +121,7 @@ void RenderFrameViewInto(const LoadedAnimation& anim, std::int32_t index, const 
                          const BitmapLimits& limits, FrameView& view) {
     view.CanvasFits = false;
     view.Refusal.clear();
-    view.CanvasMissing.clear();
+    view.CanvasMissing.reset();
     view.InfoLines.clear();
     view.Canvas.Width = 0;
     view.Canvas.Height = 0;
@@ -133,7 +133,7 @@ void RenderFrameViewInto(const LoadedAnimation& anim, std::int32_t index, const 
 void CompleteFrameView(const LoadedAnimation& anim, std::int32_t index, const BitmapLimits& limits, FrameView& view) {
     view.CanvasFits = false;
     view.Refusal.clear();
-    view.CanvasMissing.clear();
+    view.CanvasMissing.reset();
     view.InfoLines.clear();
     const CanvasSize canvas = CanvasSizeOf(anim);
     const std::int32_t fw = view.Frame.Width;
@@ -148,7 +148,7 @@ void CompleteFrameView(const LoadedAnimation& anim, std::int32_t index, const Bi
     try {
         PlaceWithinLimits(anim, index, view.Frame, canvas, limits, view.Canvas);
     } catch (const Error& e) {
-        view.CanvasMissing = std::string("No canvas for this frame: ") + e.what();
+        view.CanvasMissing = e.Within("No canvas for this frame: ");
     }
     view.CanvasFits = true;
     view.InfoLines = InformationLines(anim, index, fw, fh, canvas);

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/base/error.h"
 #include "core/base/types.h"
 #include "core/format/animdata.h"
 #include "core/render/decoder.h"
@@ -25,8 +27,9 @@ struct FrameView {
     Bitmap32 Canvas;           // the frame placed on the canvas (only when CanvasFits and no CanvasMissing)
     std::string Refusal;       // "Original: fw, fh\r\nBlack: cw, ch" (only when !CanvasFits)
     // Why the canvas was not built although the frame fits it: the canvas is over the
-    // bitmap limits (a damaged or odd bounding box). The frame and the lines stand.
-    std::string CanvasMissing;
+    // bitmap limits (a damaged or odd bounding box), code TooLarge, the text beginning
+    // "No canvas for this frame: ". The frame and the lines stand.
+    std::optional<Error> CanvasMissing;
     std::vector<std::string> InfoLines;  // the 14 lines (only when CanvasFits)
 };
 

@@ -49,16 +49,11 @@ std::string ZoomText(Zoom zoom, double shownScale) {
     return ScaleText(double(ClampFactor(zoom.Factor)));
 }
 
-bool ParseZoom(const std::string& text, Zoom& zoom) {
-    if (text == "fit") {
-        zoom = {true, zoom.Factor};
-        return true;
-    }
-    if (text.size() == 2 && text[1] == 'x' && text[0] >= '0' + kMinZoomFactor && text[0] <= '0' + kMaxZoomFactor) {
-        zoom = {false, text[0] - '0'};
-        return true;
-    }
-    return false;
+std::optional<Zoom> ParseZoom(std::string_view text, Zoom shown) {
+    if (text == "fit") return Zoom{true, shown.Factor};
+    if (text.size() == 2 && text[1] == 'x' && text[0] >= '0' + kMinZoomFactor && text[0] <= '0' + kMaxZoomFactor)
+        return Zoom{false, text[0] - '0'};
+    return std::nullopt;
 }
 
 std::string ZoomKey(Zoom zoom) {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace velmora {
 
@@ -32,8 +34,10 @@ Zoom ZoomOut(Zoom zoom, double shownScale);
 // "4x", or "fit (3x)" / "fit (0.62x)" with the scale the fit gives.
 std::string ZoomText(Zoom zoom, double shownScale);
 
-// "1x" .. "8x" and "fit" back to a zoom; false for anything else. Settings keep zooms so.
-bool ParseZoom(const std::string& text, Zoom& zoom);
+// "1x" .. "8x" and "fit" back to a zoom ("fit" keeps the factor of `shown`, the zoom it
+// replaces); nothing for any other text, which the window passes over as a setting it
+// does not know. Settings keep zooms so.
+std::optional<Zoom> ParseZoom(std::string_view text, Zoom shown = {});
 std::string ZoomKey(Zoom zoom);
 
 }  // namespace velmora

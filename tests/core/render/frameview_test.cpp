@@ -229,14 +229,17 @@ TEST(RenderFrameView, LeavesOutACanvasOverTheBitmapLimitsButKeepsTheFrame) {
         const FrameView view = RenderFrameView(c.Anim, 0, RenderSettings{}, c.Limits);
         EXPECT_TRUE(view.CanvasFits);
         EXPECT_TRUE(view.Canvas.Pixels.empty());
-        EXPECT_NE(view.CanvasMissing.find("No canvas for this frame: Picture is too large"), std::string::npos)
-            << view.CanvasMissing;
+        ASSERT_TRUE(view.CanvasMissing);
+        EXPECT_EQ(view.CanvasMissing->Code(), ErrorCode::TooLarge);
+        // The window shows this text where the canvas would be.
+        EXPECT_EQ(std::string(view.CanvasMissing->what()).rfind("No canvas for this frame: Picture is too large", 0), 0u)
+            << view.CanvasMissing->what();
         EXPECT_FALSE(view.Frame.Empty());
         EXPECT_EQ(view.InfoLines.size(), 14u);
     }
     const FrameView fits = RenderFrameView(WrittenAnimation(6, 6), 0, RenderSettings{}, small);
     EXPECT_TRUE(fits.CanvasFits);
-    EXPECT_TRUE(fits.CanvasMissing.empty());
+    EXPECT_FALSE(fits.CanvasMissing);
     EXPECT_FALSE(fits.Canvas.Empty());
 }
 
@@ -262,7 +265,7 @@ TEST(RenderFrameView, IntoAReusedViewEqualsAFreshRender) {
         EXPECT_EQ(reused.Canvas.Height, fresh.Canvas.Height);
         EXPECT_EQ(reused.Canvas.Pixels, fresh.Canvas.Pixels);
         EXPECT_EQ(reused.Refusal, fresh.Refusal);
-        EXPECT_EQ(reused.CanvasMissing, fresh.CanvasMissing);
+        EXPECT_EQ(reused.CanvasMissing.has_value(), fresh.CanvasMissing.has_value());
         EXPECT_EQ(reused.InfoLines, fresh.InfoLines);
     }
 }

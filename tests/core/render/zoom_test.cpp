@@ -37,12 +37,11 @@ TEST(Zoom, TextsAndKeys) {
     EXPECT_EQ(ZoomText({true, 1}, 3), "fit (3x)");
     EXPECT_EQ(ZoomText({true, 1}, 0.5), "fit (0.50x)");
     for (const char* key : {"1x", "8x", "fit"}) {
-        Zoom zoom;
-        ASSERT_TRUE(ParseZoom(key, zoom)) << key;
-        EXPECT_EQ(ZoomKey(zoom), key);
+        const std::optional<Zoom> zoom = ParseZoom(key);
+        ASSERT_TRUE(zoom) << key;
+        EXPECT_EQ(ZoomKey(*zoom), key);
     }
-    Zoom zoom;
-    for (const char* bad : {"9x", "0x", "", "x", "fit ", "12x"}) EXPECT_FALSE(ParseZoom(bad, zoom)) << bad;
+    for (const char* bad : {"9x", "0x", "", "x", "fit ", "12x"}) EXPECT_FALSE(ParseZoom(bad)) << bad;
 }
 
 }  // namespace
