@@ -81,24 +81,29 @@ std::optional<LoadResult> FindLayoutDamage(const BinHeader& h, std::int64_t file
     return std::nullopt;
 }
 
+std::string CannotReadMessage(const std::filesystem::path& path, const std::string& cause) {
+    return "Cannot read file \"" + path.string() + "\". " + cause;
+}
+
 // Where the parser takes its bytes from: a buffer already in memory, or an open file
 // read region by region, so that nothing but the regions the header names is held.
 class ByteSource {
 public:
     virtual ~ByteSource() = default;
     virtual std::int64_t Length() const = 0;
-    // Fills `out` from `offset`; false when the bytes cannot all be had.
-    virtual bool ReadAt(std::int64_t offset, std::span<std::uint8_t> out) = 0;
+    // Fills `out` from `offset`; throws Error when the bytes cannot all be had.
+    virtual void ReadAt(std::int64_t offset, std::span<std::uint8_t> out) = 0;
 };
 
 class MemorySource final : public ByteSource {
 public:
     explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
     std::int64_t Length() const override { return std::int64_t(bytes_.size()); }
-    bool ReadAt(std::int64_t offset, std::span<std::uint8_t> out) override {
-        if (offset < 0 || std::uint64_t(offset) + out.size() > bytes_.size()) return false;
+    void ReadAt(std::int64_t offset, std::span<std::uint8_t> out) override {
+        // Every region was checked against the buffer's length first, so this cannot happen.
+        if (offset < 0 || std::uint64_t(offset) + out.size() > bytes_.size())
+            throw Error(ErrorCode::Damaged, std::string(kDamagedPrefix) + "the file could not be read whole");
         if (!out.empty()) std::memcpy(out.data(), bytes_.data() + offset, out.size());
-        return true;
     }
 
 private:
@@ -107,33 +112,31 @@ private:
 
 class FileSource final : public ByteSource {
 public:
-    FileSource(int fd, std::int64_t length) : fd_(fd), length_(length) {}
+    FileSource(int fd, std::int64_t length, const std::filesystem::path& path) : fd_(fd), length_(length), path_(path) {}
     std::int64_t Length() const override { return length_; }
-    bool ReadAt(std::int64_t offset, std::span<std::uint8_t> out) override {
+    void ReadAt(std::int64_t offset, std::span<std::uint8_t> out) override {
         while (!out.empty()) {
             const std::size_t chunk = std::min<std::size_t>(out.size(), std::size_t(1) << 30);
             const ssize_t got = ::pread(fd_, out.data(), chunk, off_t(offset));
             if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) {
-                error_ = got < 0 ? errno : 0;
-                return false;  // an error, or the file shrank since its size was taken
-            }
+            // The file failed, or it shrank since its size was taken.
+            if (got < 0) throw Error(ErrorCode::Read, CannotReadMessage(path_, std::strerror(errno)), path_);
+            if (got == 0)
+                throw Error(ErrorCode::Read, CannotReadMessage(path_, "The file became shorter while it was read."), path_);
             out = out.subspan(std::size_t(got));
             offset += got;
         }
-        return true;
     }
-    int LastError() const { return error_; }
 
 private:
     int fd_;
     std::int64_t length_;
-    int error_ = 0;
+    const std::filesystem::path& path_;
 };
 
 static_assert(sizeof(TBINColor) == kPaletteEntrySize, "palette entries are read straight into place");
 
-std::vector<TDrawFrame> ReadFrameTable(ByteSource& source, const BinHeader& h, bool& complete) {
+std::vector<TDrawFrame> ReadFrameTable(ByteSource& source, const BinHeader& h) {
     std::vector<TDrawFrame> frames(static_cast<std::size_t>(h.FrameCount));
     // The file counts each DataOffset from its own entry; the sum wraps like the
     // 32-bit original, computed unsigned so the wrap is defined.
@@ -144,10 +147,7 @@ std::vector<TDrawFrame> ReadFrameTable(ByteSource& source, const BinHeader& h, b
     for (std::size_t first = 0; first < frames.size(); first += kSliceEntries) {
         const std::size_t count = std::min(kSliceEntries, frames.size() - first);
         const std::span<std::uint8_t> bytes(slice.data(), count * kBinFrameEntrySize);
-        if (!source.ReadAt(std::int64_t(h.FrameTableOffset) + std::int64_t(first * kBinFrameEntrySize), bytes)) {
-            complete = false;
-            return {};
-        }
+        source.ReadAt(std::int64_t(h.FrameTableOffset) + std::int64_t(first * kBinFrameEntrySize), bytes);
         const std::uint8_t* entry = bytes.data();
         for (std::size_t i = first; i < first + count; ++i) {
             TDrawFrame& f = frames[i];
@@ -163,21 +163,17 @@ std::vector<TDrawFrame> ReadFrameTable(ByteSource& source, const BinHeader& h, b
             entry += kBinFrameEntrySize;
         }
     }
-    complete = true;
     return frames;
 }
 
-// What the parser could not read though the header's regions lie inside the file: the
-// file changed or failed while being read.
-struct ShortRead {};
-
 // Reads and checks the header, then exactly the palette, the frame table and the pixel
-// stream up to FileSize. On anything but Loaded, `anim` is untouched.
+// stream up to FileSize. On anything but Loaded, `anim` is untouched. Throws the source's
+// Error when bytes inside the file cannot be had.
 LoadResult Parse(ByteSource& source, LoadedAnimation& anim, const BinLimits& limits) {
     const std::int64_t length = source.Length();
     std::uint8_t head[kBinHeaderSize] = {};
     const std::size_t headLength = std::size_t(std::min<std::int64_t>(length, std::int64_t(kBinHeaderSize)));
-    if (!source.ReadAt(0, std::span(head, headLength))) throw ShortRead{};
+    source.ReadAt(0, std::span(head, headLength));
     // Fewer than four bytes cannot show a magic at all: that is a truncated file.
     if (headLength >= sizeof(kMagic) && std::memcmp(head, kMagic, sizeof(kMagic)) != 0)
         return {LoadStatus::NotAnimation, Error(ErrorCode::NotABin, kNotBinFileLine)};
@@ -197,22 +193,16 @@ LoadResult Parse(ByteSource& source, LoadedAnimation& anim, const BinLimits& lim
     next.BinPalette.resize(std::size_t(h.ColorCount));
     const std::span<std::uint8_t> paletteBytes(reinterpret_cast<std::uint8_t*>(next.BinPalette.data()),
                                                next.BinPalette.size() * kPaletteEntrySize);
-    if (!source.ReadAt(h.PaletteOffset, paletteBytes)) throw ShortRead{};
+    source.ReadAt(h.PaletteOffset, paletteBytes);
     next.FrameCount = h.FrameCount;
     next.FrameTableOffset = h.FrameTableOffset;
-    bool tableComplete = false;
-    next.DrawFrames = ReadFrameTable(source, h, tableComplete);
-    if (!tableComplete) throw ShortRead{};
+    next.DrawFrames = ReadFrameTable(source, h);
     next.PixelBase = h.PixelBase();
     next.PixelData.resize(std::size_t(h.FileSize - next.PixelBase));
-    if (!source.ReadAt(next.PixelBase, std::span(next.PixelData))) throw ShortRead{};
+    source.ReadAt(next.PixelBase, std::span(next.PixelData));
 
     anim = std::move(next);
     return {LoadStatus::Loaded, std::nullopt};
-}
-
-std::string CannotReadMessage(const std::filesystem::path& path, const std::string& cause) {
-    return "Cannot read file \"" + path.string() + "\". " + cause;
 }
 
 LoadResult ReadError(const std::filesystem::path& path, const std::string& cause,
@@ -234,9 +224,8 @@ LoadResult ParseBinFile(std::span<const std::uint8_t> bytes, LoadedAnimation& an
     MemorySource source(bytes);
     try {
         return Parse(source, anim, limits);
-    } catch (const ShortRead&) {
-        // Every region was checked against the buffer's length, so this cannot happen.
-        return Damaged("the file could not be read whole");
+    } catch (const Error& e) {
+        return {LoadStatus::Damaged, e};
     }
 }
 
@@ -260,14 +249,13 @@ LoadResult LoadBinFile(const std::filesystem::path& path, LoadedAnimation& anim,
     if (fd < 0) return ReadError(path, std::strerror(errno));
     const std::unique_ptr<int, FileCloser> closer(&fd);
 
-    FileSource source(fd, std::int64_t(length));
+    FileSource source(fd, std::int64_t(length), path);
     try {
         LoadResult result = Parse(source, anim, limits);
         if (result.Failure) result.Failure = result.Failure->Within("", path);
         return result;
-    } catch (const ShortRead&) {
-        return ReadError(path, source.LastError() ? std::strerror(source.LastError())
-                                                  : "The file became shorter while it was read.");
+    } catch (const Error& e) {
+        return {LoadStatus::ReadError, e};
     } catch (const std::bad_alloc&) {
         return ReadError(path, "Not enough memory.", ErrorCode::OutOfMemory);
     }

@@ -26,19 +26,31 @@ namespace fs = std::filesystem;
 // Past glibc's largest mmap threshold (32 MiB), so every load is mapped and given back whole.
 constexpr std::int64_t kBodyBytes = std::int64_t(40) << 20;
 
+// A library as a scan finds it, and a plain BMP export of it into `output`; the
+// request points into this, so it stays where it was made.
+struct ScannedExport {
+    ScannedExport(const fs::path& library, const fs::path& output) : Source(library) {
+        Source.Scan(Index);
+        Request.Source = &Source;
+        Request.Index = &Index;
+        Request.Kind = ExportKind::PlainBmp;
+        Request.OutputRoot = output;
+    }
+    ScannedExport(const ScannedExport&) = delete;
+    ScannedExport& operator=(const ScannedExport&) = delete;
+
+    FolderAnimationSource Source;
+    AnimIndex Index;
+    BodyExportRequest Request;
+};
+
 class LibraryExportTest : public FolderTest {};
 
 TEST_F(LibraryExportTest, ABodyThatFailsStopsOnlyItselfAndHandsOnItsError) {
     exporttest::WriteAction(dir_ / "library", "000100", 0, 5);
     exporttest::WriteAction(dir_ / "library", "000101", 0, 5);
-    FolderAnimationSource source(dir_ / "library");
-    AnimIndex index;
-    source.Scan(index);
-    BodyExportRequest request;
-    request.Source = &source;
-    request.Index = &index;
-    request.Kind = ExportKind::PlainBmp;
-    request.OutputRoot = dir_ / "out";
+    ScannedExport scanned(dir_ / "library", dir_ / "out");
+    BodyExportRequest& request = scanned.Request;
     // A body name that is no number between two bodies that export.
     const std::vector<std::string> bodies = {"000100", "anims", "000101"};
     std::vector<std::optional<ErrorCode>> codes;
@@ -92,17 +104,10 @@ protected:
 
     // Kilobytes the export added to the peak, all four bodies on four threads.
     std::int64_t PeakGrowth(std::uint64_t budget) {
-        FolderAnimationSource source(dir_ / "library");
-        AnimIndex index;
-        source.Scan(index);
-        BodyExportRequest request;
-        request.Source = &source;
-        request.Index = &index;
-        request.Kind = ExportKind::PlainBmp;
-        request.OutputRoot = dir_ / "out";
+        const ScannedExport scanned(dir_ / "library", dir_ / "out");
         EXPECT_TRUE(testsupport::ResetPeakMemory());
         const std::int64_t before = testsupport::ResidentKiB();
-        const LibraryExportSummary summary = ExportLibrary(request, bodies_, 4, {}, budget);
+        const LibraryExportSummary summary = ExportLibrary(scanned.Request, bodies_, 4, {}, budget);
         EXPECT_EQ(summary.Failed, 0u);
         EXPECT_EQ(summary.Progress.BodiesDone, 4u);
         return testsupport::PeakResidentKiB() - before;
