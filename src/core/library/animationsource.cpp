@@ -8,7 +8,9 @@
 
 namespace velmora {
 
-ScanResult FolderAnimationSource::Scan(AnimIndex& index) const { return ScanLibrary(root_, index); }
+ScanResult FolderAnimationSource::Scan(AnimIndex& index, const ScanObserver& observer) const {
+    return ScanLibrary(root_, index, observer);
+}
 
 std::filesystem::path FolderAnimationSource::ActionPath(std::string_view bodyName,
                                                         std::string_view actionName) const {

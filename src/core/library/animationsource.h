@@ -23,8 +23,10 @@ public:
     virtual const std::filesystem::path& Root() const = 0;
 
     // Lists the bodies and actions as "Load directory" shows them (the tree, sorted) and
-    // marks every present pair in `index`, with the scan's log lines.
-    virtual ScanResult Scan(AnimIndex& index) const = 0;
+    // marks every present pair in `index`, with the scan's log lines. A stop asked
+    // through the observer ends it as ScanLibrary's does.
+    virtual ScanResult Scan(AnimIndex& index, const ScanObserver& observer) const = 0;
+    ScanResult Scan(AnimIndex& index) const { return Scan(index, ScanObserver{}); }
 
     // Loads the action that the tree names `bodyName` / `actionName` ("000400", "04.bin").
     // NoFile when the library holds no such action; on anything but Loaded `anim` is untouched.
@@ -51,12 +53,13 @@ public:
     explicit FolderAnimationSource(std::filesystem::path root) : root_(std::move(root)) {}
 
     const std::filesystem::path& Root() const override { return root_; }
-    ScanResult Scan(AnimIndex& index) const override;
+    ScanResult Scan(AnimIndex& index, const ScanObserver& observer) const override;
     LoadResult Load(std::string_view bodyName, std::string_view actionName,
                     LoadedAnimation& anim) const override;
     std::string Describe(std::string_view bodyName, std::string_view actionName) const override;
     std::uint64_t LoadLength(std::string_view bodyName, std::string_view actionName) const override;
     using AnimationSource::Load;
+    using AnimationSource::Scan;
 
     // The action's file: a plain join of the root and both names, which may not exist.
     std::filesystem::path ActionPath(std::string_view bodyName, std::string_view actionName) const;

@@ -119,7 +119,7 @@ std::string_view LeadingCharacters(std::string_view name, std::size_t count) {
 // nested here are not part of a library and are passed over. Returns false when a
 // file's first two characters are not a number, which stops the whole scan.
 bool ScanBodyFolder(const fs::path& folder, std::int32_t bodyId, TreeNode& bodyNode,
-                    AnimIndex& index, ScanResult& result, WalkChain chain) {
+                    AnimIndex& index, ScanResult& result, WalkChain chain, const ScanObserver& observer) {
     chain.push_back(CanonicalOrAsGiven(folder));
     std::error_code failure;
     std::vector<ListedEntry> entries = ListFolder(folder, chain, failure);
@@ -131,6 +131,7 @@ bool ScanBodyFolder(const fs::path& folder, std::int32_t bodyId, TreeNode& bodyN
             continue;
         }
         if (entry.Kind == EntryKind::Folder) continue;
+        if (ScanStopped(observer, result)) return false;
         LogUnreadableFile(folder / entry.Name, result.Log);
         bodyNode.Children.push_back({std::move(entry.Name), {}});
         const std::string_view actionText = LeadingCharacters(bodyNode.Children.back().Text, 2);
@@ -148,7 +149,7 @@ bool ScanBodyFolder(const fs::path& folder, std::int32_t bodyId, TreeNode& bodyN
 
 // Walks the root: every numeric folder is a body folder; other folders are logged and
 // left out; files lying in the root are not part of a library and are passed over.
-bool ScanRootFolder(const fs::path& root, AnimIndex& index, ScanResult& result) {
+bool ScanRootFolder(const fs::path& root, AnimIndex& index, ScanResult& result, const ScanObserver& observer) {
     const WalkChain chain = {CanonicalOrAsGiven(root)};
     std::error_code failure;
     std::vector<ListedEntry> entries = ListFolder(root, chain, failure);
@@ -166,9 +167,11 @@ bool ScanRootFolder(const fs::path& root, AnimIndex& index, ScanResult& result) 
             result.Log.push_back("Error in directory name: " + EscapeControlCharacters(entry.Name));
             continue;
         }
+        if (ScanStopped(observer, result)) return false;
         const fs::path bodyPath = root / entry.Name;
         result.Roots.push_back({std::move(entry.Name), {}});
-        if (!ScanBodyFolder(bodyPath, *bodyId, result.Roots.back(), index, result, chain)) return false;
+        if (!ScanBodyFolder(bodyPath, *bodyId, result.Roots.back(), index, result, chain, observer)) return false;
+        if (observer.Step) observer.Step();
     }
     return true;
 }
@@ -194,11 +197,18 @@ void InitAnimIndex(AnimIndex& index, std::vector<std::string>& log) {
     log.push_back("Done.");
 }
 
-ScanResult ScanLibrary(const fs::path& root, AnimIndex& index) {
+bool ScanStopped(const ScanObserver& observer, ScanResult& result) {
+    if (!observer.Cancel.Requested()) return false;
+    result.Failure = CancelledError(kScanCancelledText);
+    result.Completed = false;
+    return true;
+}
+
+ScanResult ScanLibrary(const fs::path& root, AnimIndex& index, const ScanObserver& observer) {
     ScanResult result;
     InitAnimIndex(index, result.Log);
     result.Log.push_back("Loading animations ...");
-    result.Completed = ScanRootFolder(root, index, result);
+    result.Completed = !ScanStopped(observer, result) && ScanRootFolder(root, index, result, observer);
     if (result.Completed) result.Log.push_back("Done.");
     return result;
 }

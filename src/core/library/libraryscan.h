@@ -3,14 +3,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/library/animindex.h"
-
+#include "core/base/cancel.h"
 #include "core/base/error.h"
+#include "core/library/animindex.h"
 
 namespace velmora {
 
@@ -23,9 +24,11 @@ struct TreeNode {
 struct ScanResult {
     std::vector<TreeNode> Roots;
     std::vector<std::string> Log;
-    bool Completed = false;  // false when a file name stopped the scan
+    bool Completed = false;  // false when a file name, an archive or a stop ended the scan
     // Why the scan stopped: for a file name, BadValue "'re' is not a valid integer value";
-    // for an archive, the archive's own error.
+    // for an archive, the archive's own error; for a stop, Cancelled (kScanCancelledText).
+    // Roots and the index then hold what was found before it, each action in both, for
+    // a caller that drops them.
     std::optional<velmora::Error> Failure;
     std::filesystem::path ErrorFile;  // the file whose name stopped the scan
 
@@ -43,11 +46,25 @@ std::string ActionFileName(std::int32_t action);
 // else the first of that number. Nothing when `asked` is no number or no such body is there.
 std::optional<std::string> FindBodyNode(const std::vector<TreeNode>& roots, std::string_view asked);
 
+// What the caller of a scan hears and how it stops it: Step runs after each body folder
+// walked (a folder library) or each archive opened and each body found in the archives
+// (a UOP library); a stop asked through Cancel ends the scan at its next body, file or
+// archive as a ScanResult whose Failure has code Cancelled. Either may be left empty.
+struct ScanObserver {
+    std::function<void()> Step;
+    CancelToken Cancel;
+};
+
+inline constexpr const char* kScanCancelledText = "The scan was cancelled.";
+
+// True when the observer asked to stop: `result` then ends as a stopped scan.
+bool ScanStopped(const ScanObserver& observer, ScanResult& result);
+
 // Empties the index and writes its two log lines.
 void InitAnimIndex(AnimIndex& index, std::vector<std::string>& log);
 
 // What "Load directory" does after checking that the root exists: InitAnimIndex,
 // "Loading animations ...", the walk, and "Done." when the walk completes.
-ScanResult ScanLibrary(const std::filesystem::path& root, AnimIndex& index);
+ScanResult ScanLibrary(const std::filesystem::path& root, AnimIndex& index, const ScanObserver& observer = {});
 
 }  // namespace velmora

@@ -101,13 +101,16 @@ std::string UopEntryName(std::string_view bodyName, std::string_view actionName)
 UopAnimationSource::UopAnimationSource(fs::path root, std::vector<fs::path> archives, UopLimits limits)
     : root_(std::move(root)), archives_(std::move(archives)), limits_(limits) {}
 
-std::shared_ptr<const UopAnimationSource::Contents> UopAnimationSource::OpenContents(std::vector<std::string>* log) const {
+std::shared_ptr<const UopAnimationSource::Contents> UopAnimationSource::OpenContents(std::vector<std::string>* log,
+                                                                                     const ScanObserver* observer) const {
     auto contents = std::make_shared<Contents>();
     contents->Archives.reserve(archives_.size());
     std::size_t total = 0;
     for (const fs::path& path : archives_) {
+        if (observer && observer->Cancel.Requested()) return nullptr;
         contents->Archives.push_back(UopArchive::Open(path, limits_));
         total += contents->Archives.back().Entries().size();
+        if (observer && observer->Step) observer->Step();
     }
     contents->ByHash = UopHashIndex(total);
     contents->Winners.reserve(total);
@@ -145,33 +148,33 @@ std::shared_ptr<const UopAnimationSource::Contents> UopAnimationSource::CurrentC
         std::lock_guard lock(mutex_);
         if (contents_) return contents_;
     }
-    auto opened = OpenContents(nullptr);
+    auto opened = OpenContents(nullptr, nullptr);
     std::lock_guard lock(mutex_);
     if (!contents_) contents_ = std::move(opened);
     return contents_;
 }
 
-ScanResult UopAnimationSource::Scan(AnimIndex& index) const {
+ScanResult UopAnimationSource::Scan(AnimIndex& index, const ScanObserver& observer) const {
     ScanResult result;
     InitAnimIndex(index, result.Log);
     result.Log.push_back("Loading animations ...");
     std::shared_ptr<const Contents> contents;
     try {
-        contents = OpenContents(&result.Log);
+        contents = OpenContents(&result.Log, &observer);
     } catch (const Error& e) {
         result.Failure = e;
         return result;
     }
-    {
-        std::lock_guard lock(mutex_);
-        contents_ = contents;
+    if (!contents) {
+        ScanStopped(observer, result);
+        return result;
     }
-
     // Names are not stored, so every name an animation can have is tried; what matches
     // is the library. Ascending ids give the sorted tree of an extracted library.
     std::size_t matched = 0;
     AnimationNames names;
     for (std::int32_t body = 0; body <= kUopMaxBodyId; ++body) {
+        if (ScanStopped(observer, result)) return result;
         TreeNode* bodyNode = nullptr;
         for (std::int32_t action = 0; action <= kUopMaxAction; ++action) {
             if (!contents->Find(UopNameHash(names.Of(body, action)))) continue;
@@ -180,12 +183,17 @@ ScanResult UopAnimationSource::Scan(AnimIndex& index) const {
             index.Mark(body, action);
             ++matched;
         }
+        if (bodyNode && observer.Step) observer.Step();
     }
     if (matched < contents->Winners.size()) {
         const std::size_t others = contents->Winners.size() - matched;
         result.Log.push_back(std::to_string(others) + (others == 1 ? " entry is" : " entries are") +
                              " not an animation of bodies 0 to " + std::to_string(kUopMaxBodyId) +
                              ", actions 0 to " + std::to_string(kUopMaxAction) + ", and left out");
+    }
+    {
+        std::lock_guard lock(mutex_);
+        contents_ = contents;
     }
     result.Log.push_back("Done.");
     result.Completed = true;

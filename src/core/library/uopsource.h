@@ -25,13 +25,14 @@ public:
 
     const std::filesystem::path& Root() const override { return root_; }
     // Opens the archives afresh. A damaged archive stops the scan: Completed is false and
-    // Error names the archive and the cause.
-    ScanResult Scan(AnimIndex& index) const override;
+    // Error names the archive and the cause. A stopped scan keeps none of what it opened.
+    ScanResult Scan(AnimIndex& index, const ScanObserver& observer) const override;
     LoadResult Load(std::string_view bodyName, std::string_view actionName,
                     LoadedAnimation& anim) const override;
     std::string Describe(std::string_view bodyName, std::string_view actionName) const override;
     std::uint64_t LoadLength(std::string_view bodyName, std::string_view actionName) const override;
     using AnimationSource::Load;
+    using AnimationSource::Scan;
 
     const std::vector<std::filesystem::path>& Archives() const { return archives_; }
 
@@ -41,7 +42,8 @@ public:
 
 private:
     struct Contents;
-    std::shared_ptr<const Contents> OpenContents(std::vector<std::string>* log) const;
+    // Nothing when the observer (when given) asked to stop before every archive was open.
+    std::shared_ptr<const Contents> OpenContents(std::vector<std::string>* log, const ScanObserver* observer) const;
     std::shared_ptr<const Contents> CurrentContents() const;
 
     std::filesystem::path root_;

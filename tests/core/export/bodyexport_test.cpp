@@ -38,7 +38,7 @@ class FailingSource final : public AnimationSource {
 public:
     FailingSource(fs::path root, std::int32_t failingAction) : inner_(std::move(root)), failing_(failingAction) {}
     const fs::path& Root() const override { return inner_.Root(); }
-    ScanResult Scan(AnimIndex& index) const override { return inner_.Scan(index); }
+    ScanResult Scan(AnimIndex& index, const ScanObserver& observer) const override { return inner_.Scan(index, observer); }
     LoadResult Load(std::string_view body, std::string_view action, LoadedAnimation& anim) const override {
         if (action == ActionFileName(failing_))
             return {LoadStatus::ReadError,

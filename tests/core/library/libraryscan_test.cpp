@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -125,6 +126,52 @@ TEST_F(LibraryScanTest, RejectedFoldersAreLoggedInOrderAndNotEntered) {
                                  "Error in directory name: anims", "Done."}));
     EXPECT_EQ(TreeLines(result), (Lines{"1", "  01.bin", "2", "  02.bin"}));
     EXPECT_EQ(MarkedCells(index_), (Cells{{1, 1}, {2, 2}}));
+}
+
+// A stop before the walk or between two body folders: the scan ends as cancelled
+// before the next body, its tree and index agree on what it had found,
+// and the library is left as it was.
+TEST_F(LibraryScanTest, AStopEndsTheScanAsCancelledWithTreeAndIndexAgreeing) {
+    File("100/01.bin");
+    File("100/02.bin");
+    File("200/03.bin");
+    File("300/04.bin");
+    struct Case {
+        const char* Name;
+        int StopAfterSteps;  // -1: asked before the scan starts
+        Lines Tree;
+        Cells Marked;
+    };
+    const std::vector<Case> cases = {
+        {"before the walk", -1, {}, {}},
+        {"after the first body", 1, {"100", "  01.bin", "  02.bin"}, {{100, 1}, {100, 2}}},
+        {"after the second body", 2, {"100", "  01.bin", "  02.bin", "200", "  03.bin"}, {{100, 1}, {100, 2}, {200, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        index_.Mark(7, 7);  // left over from an earlier load
+        std::atomic<bool> stop{c.StopAfterSteps < 0};
+        int steps = 0;
+        ScanObserver observer;
+        observer.Cancel = &stop;
+        observer.Step = [&] {
+            if (++steps == c.StopAfterSteps) stop = true;
+        };
+        const ScanResult result = ScanLibrary(root_, index_, observer);
+        EXPECT_FALSE(result.Completed);
+        ASSERT_TRUE(result.Failure.has_value());
+        EXPECT_EQ(result.Failure->Code(), ErrorCode::Cancelled);
+        EXPECT_EQ(TreeLines(result), c.Tree);
+        EXPECT_EQ(MarkedCells(index_), c.Marked);
+        EXPECT_NE(result.Log.back(), "Done.");
+    }
+    // What a stop left behind is dropped by scanning again.
+    const ScanResult again = Scan();
+    EXPECT_TRUE(again.Completed);
+    EXPECT_EQ(MarkedCells(index_), (Cells{{100, 1}, {100, 2}, {200, 3}, {300, 4}}));
+    std::size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root_)) files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 4u);
 }
 
 TEST_F(LibraryScanTest, FileWithoutLeadingNumberStopsTheScanKeepingItsOwnNode) {

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -202,6 +203,64 @@ TEST_F(UopSourceTest, ADamagedArchiveStopsTheScanAndLoadsReportTheArchive) {
     ASSERT_TRUE(load.Failure.has_value());
     EXPECT_EQ(load.Failure->Code(), ErrorCode::Damaged);
     EXPECT_EQ(load.Failure->File(), damaged);
+}
+
+// A stop before the archives are open, between two of them, or while their names are
+// looked up ends the scan as cancelled; the tree and the index agree, and the source
+// still loads from what its last whole scan opened.
+TEST_F(UopSourceTest, AStopEndsTheScanAsCancelledAndKeepsTheLastWholeScan) {
+    WriteUopArchive(dir_ / "uop" / "AnimationFrame1.uop", {Entry({100, 1, 1}), Entry({200, 2, 1})});
+    WriteUopArchive(dir_ / "uop" / "AnimationFrame2.uop", {Entry({300, 3, 1})});
+    const auto source = OpenAnimationSource(dir_ / "uop");
+    AnimIndex whole;
+    ASSERT_TRUE(source->Scan(whole).Completed);
+    // Archive 2 is gone: a scan that opened it anew would fail on it.
+    fs::remove(dir_ / "uop" / "AnimationFrame2.uop");
+    WriteFile(dir_ / "uop" / "AnimationFrame2.uop", {'M', 'Y', 'P', 0, 5});
+
+    struct Case {
+        const char* Name;
+        int StopAfterSteps;  // -1: asked before the scan starts
+    };
+    const std::vector<Case> cases = {{"before the archives", -1}, {"after the first archive", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::atomic<bool> stop{c.StopAfterSteps < 0};
+        int steps = 0;
+        ScanObserver observer;
+        observer.Cancel = &stop;
+        observer.Step = [&] {
+            if (++steps == c.StopAfterSteps) stop = true;
+        };
+        AnimIndex index;
+        const ScanResult scan = source->Scan(index, observer);
+        EXPECT_FALSE(scan.Completed);
+        ASSERT_TRUE(scan.Failure.has_value());
+        EXPECT_EQ(scan.Failure->Code(), ErrorCode::Cancelled);
+        EXPECT_TRUE(scan.Roots.empty());
+        EXPECT_EQ(index.At(100, 1), 0);
+        LoadedAnimation anim;
+        EXPECT_EQ(source->Load(300, 3, anim).Status, LoadStatus::Loaded);
+    }
+
+    // A stop after the first body found among the names: that body alone, in both.
+    fs::remove(dir_ / "uop" / "AnimationFrame2.uop");
+    const auto fresh = OpenAnimationSource(dir_ / "uop");
+    std::atomic<bool> stop{false};
+    int steps = 0;
+    ScanObserver observer;
+    observer.Cancel = &stop;
+    observer.Step = [&] {
+        if (++steps == 2) stop = true;  // the one archive, then body 100
+    };
+    AnimIndex index;
+    const ScanResult scan = fresh->Scan(index, observer);
+    ASSERT_TRUE(scan.Failure.has_value());
+    EXPECT_EQ(scan.Failure->Code(), ErrorCode::Cancelled);
+    ASSERT_EQ(scan.Roots.size(), 1u);
+    EXPECT_EQ(scan.Roots[0].Text, "000100");
+    EXPECT_NE(index.At(100, 1), 0);
+    EXPECT_EQ(index.At(200, 2), 0);
 }
 
 TEST_F(UopSourceTest, AnEntryThatIsNoAnimationIsReportedAsTheLoaderReportsAFile) {
