@@ -10,7 +10,7 @@
 void MainWindow::SetActionExportChooser(ActionExportChooser chooser) { actionExporter_->SetChooser(std::move(chooser)); }
 
 ActionExportRequest MainWindow::ActionExportDefaults() const {
-    return actionExporter_->Defaults(playDirection_, framesPerSecond_);
+    return actionExporter_->Defaults(playback_->Direction(), playback_->FramesPerSecond());
 }
 
 void MainWindow::mniExportActionClick() {

@@ -15,7 +15,7 @@
 #include "shownnames.h"
 
 BodiesExportDialog::BodiesExportDialog(const QStringList& selected, int bodyCount,
-                                       const MainWindow::BodiesExportChoice& last, QWidget* parent)
+                                       const BodiesExportChoice& last, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("dlgExportBodies"));
     setWindowTitle(QStringLiteral("Export bodies"));
@@ -62,8 +62,8 @@ BodiesExportDialog::BodiesExportDialog(const QStringList& selected, int bodyCoun
     layout->addWidget(buttons);
 }
 
-MainWindow::BodiesExportChoice BodiesExportDialog::Choice() const {
-    MainWindow::BodiesExportChoice choice;
+BodiesExportChoice BodiesExportDialog::Choice() const {
+    BodiesExportChoice choice;
     choice.SelectedOnly = rbSelected->isChecked();
     choice.Kind = cbKind->currentIndex() == 1 ? velmora::ExportKind::PlainBmp : velmora::ExportKind::MulPatcher;
     choice.Folder = edtFolder->text();

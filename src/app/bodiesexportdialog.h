@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "mainwindow.h"
+#include "bodyexporter.h"
 
 class QCheckBox;
 class QComboBox;
@@ -15,9 +15,9 @@ class QSpinBox;
 class BodiesExportDialog : public QDialog {
     Q_OBJECT
 public:
-    BodiesExportDialog(const QStringList& selected, int bodyCount, const MainWindow::BodiesExportChoice& last,
+    BodiesExportDialog(const QStringList& selected, int bodyCount, const BodiesExportChoice& last,
                        QWidget* parent = nullptr);
-    MainWindow::BodiesExportChoice Choice() const;
+    BodiesExportChoice Choice() const;
 
 private:
     QRadioButton* rbSelected = nullptr;

@@ -139,7 +139,7 @@ Job::Work BodiesExportWork(std::unique_ptr<velmora::AnimationSource> source, vel
             if (result.Outcome == velmora::ExportOutcome::Done &&
                 input->Request.Kind == velmora::ExportKind::MulPatcher)
                 ++outcome->ListsWritten;
-            if (result.Outcome == velmora::ExportOutcome::Failed) outcome->Errors.push_back(result.Failure->what());
+            if (result.Outcome == velmora::ExportOutcome::Failed && result.Failure) outcome->Errors.push_back(*result.Failure);
             QStringList lines;
             for (const std::string& line : result.Log) lines.append(QString::fromUtf8(line));
             control.Post([logLine, lines] {

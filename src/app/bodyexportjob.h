@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/error.h"
 #include "core/export/bodyexport.h"
 #include "core/export/libraryexport.h"
 #include "core/render/frameview.h"
@@ -44,7 +45,8 @@ struct BodiesExportOutcome {
     std::int64_t Pictures = 0;
     std::int64_t Palettes = 0;
     std::size_t ListsWritten = 0;  // liste.txt files: bodies that were exported whole
-    std::vector<std::string> Errors;
+    // The bodies that failed, each with the Error it ended on.
+    std::vector<velmora::Error> Errors;
     std::size_t Bodies = 0;
 };
 

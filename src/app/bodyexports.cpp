@@ -4,7 +4,6 @@
 // several at a time. A progress row with Cancel stands in for the root row meanwhile.
 #include <QAction>
 #include <QCloseEvent>
-#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -13,17 +12,12 @@
 #include <QStatusBar>
 #include <algorithm>
 #include <cstdint>
-#include <thread>
 
 #include "actionbuilder.h"
 #include "actionexporter.h"
-#include "bodiesexportdialog.h"
-#include "exportstatus.h"
+#include "bodyexporter.h"
 #include "jobprogress.h"
 #include "core/base/integertext.h"
-#include "core/base/outputguard.h"
-#include "core/library/animationsource.h"
-#include "core/library/libraryinputs.h"
 #include "frameviews.h"
 #include "imageview.h"
 #include "librarytree.h"
@@ -31,14 +25,30 @@
 #include "radiogroup.h"
 
 void MainWindow::BuildExportControls() {
-    exportProgress_ = new JobProgressRow(exportJob_, pbExport, btnCancelExport, {rootEdit, btnBrowse, btnDirectory}, this);
+    exportProgress_ = new JobProgressRow(bodyExporter_->ExportJob(), pbExport, btnCancelExport, {rootEdit, btnBrowse, btnDirectory}, this);
     // Last in the tab order, behind every control of the layout.
     QWidget::setTabOrder(rgAType->Item(rgAType->ItemCount() - 1), btnCancelExport);
-    connect(exportJob_, &Job::Finished, this, [this](const std::optional<velmora::Error>& error) {
-        if (!error) return;
-        SetWorkRunning(false);
-        ReportError(*error);
+    connect(bodyExporter_, &BodyExporter::Started, this, [this] {
+        StopPlayback();  // the export shows its own frames in the views
+        SetWorkRunning(true);
+        exportProgress_->Show(true);
     });
+    connect(bodyExporter_, &BodyExporter::LogLine, this, [this](const QString& line) { AppendLog({line}); });
+    connect(bodyExporter_, &BodyExporter::Finished, this, &MainWindow::ShowExportEnded);
+    connect(bodyExporter_, &BodyExporter::Failed, this, [this](const velmora::Error& error) {
+        SetWorkRunning(false);
+        ReportError(error);
+    });
+}
+
+BodyExporter::Input MainWindow::ReadExportInput() const {
+    // The views draw with the last valid normal colour while the field holds none; a
+    // whole export is not written with a colour the field does not show.
+    (void)velmora::StrToInt(edtColor->text().toStdString());
+    return {.Root = PathFromText(rootEdit->text()),
+            .Type = velmora::AnimationType(std::clamp(rgAType->ItemIndex(), 0, 2)),
+            .Settings = ReadRenderSettings(),
+            .ExeFolder = exeFolder_.Path()};
 }
 
 void MainWindow::mniExportDirectoryClick() {
@@ -52,18 +62,8 @@ void MainWindow::mniExportBMPClick() {
 void MainWindow::StartExport(velmora::ExportKind kind) {
     QTreeWidgetItem* node = tvTree->SelectedNode();
     if (!node || ExportRunning()) return;
-    StopPlayback();  // the export shows its own frames in the views
-    velmora::BodyExportRequest request;
-    request.BodyName = RawNodeName(node).toStdString();
-    request.Kind = kind;
-    request.Type = velmora::AnimationType(std::clamp(rgAType->ItemIndex(), 0, 2));
-    // The views draw with the last valid normal colour while the field holds none; a
-    // whole export is not written with a colour the field does not show.
-    (void)velmora::StrToInt(edtColor->text().toStdString());
-    request.Settings = ReadRenderSettings();
-    request.OutputRoot = PathFromText(exeFolder_.Path() + QStringLiteral("export"));
-    exportSettings_ = request.Settings;
-
+    StopPlayback();
+    const BodyExporter::Input input = ReadExportInput();
     BodyExportHandlers handlers;
     handlers.LogLine = [this](const QString& line) { AppendLog({line}); };
     handlers.FrameShown = [this](const velmora::FrameView& view, std::int32_t index, const QRect& box) {
@@ -73,40 +73,26 @@ void MainWindow::StartExport(velmora::ExportKind kind) {
         views_->ShowRefusedFrame(view.Frame);
         messages_->ShowMessageThen(refusal, std::move(dismissed));
     };
-
     tvAnim->clear();
-    SetWorkRunning(true);
-    exportProgress_->Show(true);
-    exportJob_->Start(BodyExportWork(velmora::OpenAnimationSource(PathFromText(rootEdit->text())), document_.Index(),
-                                     std::move(request), std::move(handlers),
-                                     [this, kind](BodyExportOutcome outcome) { FinishExport(std::move(outcome), kind); }));
+    bodyExporter_->ExportBody(input, RawNodeName(node).toStdString(), kind, std::move(handlers));
 }
 
 void MainWindow::btnCancelExportClick() { btnCancelExport->click(); }
 
-void MainWindow::FinishExport(BodyExportOutcome outcome, velmora::ExportKind kind) {
-    velmora::BodyExportResult& result = outcome.Result;
-    tvAnim->clear();
+void MainWindow::ShowExportEnded(const BodyExporter::Ended& ended) {
+    if (ended.OneBody) tvAnim->clear();
     exportProgress_->Show(false);
     SetWorkRunning(false);
-    // The export leaves its last source loaded and its last frame shown, coherently:
-    // frame, canvas, outline and lines of that one frame. A frame node selected next
-    // loads its own action again.
-    if (result.LastAnimation) {
-        const std::int32_t index = outcome.LastView ? result.LastFrameIndex : 0;
-        document_.TakeAnimation(std::move(*result.LastAnimation), index);
-    } else if (result.Progress.ActionsTotal > 0) {
-        document_.ForgetActionKey();
-    }
-    if (outcome.LastView)
-        views_->Show(*outcome.LastView, document_.Animation(), result.LastFrameIndex, exportSettings_);
-    const QString folder = QDir::toNativeSeparators(QString::fromStdString(result.Folder.string()));
-    ShowStatusLink(BodyExportStatus(result, kind), folder);
-    if (result.Outcome == velmora::ExportOutcome::Failed && result.Failure) ReportError(*result.Failure);
+    if (ended.LastView) views_->Show(*ended.LastView, document_.Animation(), ended.LastIndex, ended.Settings);
+    ShowStatusLink(ended.Status, ended.Folder);
+    if (ended.Failure) ReportError(*ended.Failure);
+    for (const velmora::Error& error : ended.BodyErrors) AppendLog({QString::fromUtf8(error.what())});
     UpdateStatusFields();
 }
 
 QStringList MainWindow::SelectedBodies() const { return tvTree->SelectedBodies(); }
+
+void MainWindow::SetBodiesExportChooser(BodiesExportChooser chooser) { bodyExporter_->SetChooser(std::move(chooser)); }
 
 void MainWindow::ExportBodies() {
     RunHandler([this] {
@@ -115,62 +101,18 @@ void MainWindow::ExportBodies() {
             return;
         }
         const QStringList selected = SelectedBodies();
-        BodiesExportChoice last = lastBodiesExport_;
-        if (last.Folder.isEmpty()) last.Folder = exeFolder_.Path() + QStringLiteral("export");
-        last.Threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
-        std::optional<BodiesExportChoice> choice;
-        if (chooseBodiesExport_) {
-            choice = chooseBodiesExport_(selected, tvTree->topLevelItemCount(), last);
-        } else {
-            BodiesExportDialog dialog(selected, tvTree->topLevelItemCount(), last, this);
-            if (dialog.exec() == QDialog::Accepted) choice = dialog.Choice();
-        }
+        const std::optional<BodiesExportChoice> choice =
+            bodyExporter_->Choose(exeFolder_.Path(), selected, tvTree->topLevelItemCount());
         if (!choice) return;
-        lastBodiesExport_ = *choice;
-        const std::filesystem::path root = PathFromText(rootEdit->text());
-        const std::filesystem::path output = PathFromText(choice->Folder);
-        // Nothing Velmora reads is ever written: not the library, not a folder inside it.
-        velmora::OutputGuard guard;
-        velmora::GuardLibraryInputs(document_.LibraryRoot(), guard);
-        guard.CheckFolder(output, "Cannot export into");
-
         std::vector<std::string> bodies;
-        if (choice->SelectedOnly && !selected.isEmpty()) {
-            for (const QString& body : selected) bodies.push_back(body.toStdString());
-        } else {
-            for (int i = 0; i < tvTree->topLevelItemCount(); ++i) bodies.push_back(RawNodeName(tvTree->topLevelItem(i)).toStdString());
-        }
-        velmora::BodyExportRequest request;
-        request.Kind = choice->Kind;
-        request.Type = velmora::AnimationType(std::clamp(rgAType->ItemIndex(), 0, 2));
-        (void)velmora::StrToInt(edtColor->text().toStdString());
-        request.Settings = ReadRenderSettings();
-        request.OutputRoot = output;
-        StopPlayback();
-        SetWorkRunning(true);
-        exportProgress_->Show(true);
-        const QString folder = QDir::toNativeSeparators(choice->Folder);
-        exportJob_->Start(BodiesExportWork(
-            velmora::OpenAnimationSource(root), document_.Index(), std::move(request), std::move(bodies),
-            std::size_t(std::max(1, choice->Threads)), [this](const QString& line) { AppendLog({line}); },
-            [this, folder](BodiesExportOutcome outcome) { FinishBodiesExport(std::move(outcome), folder); }));
+        for (int i = 0; i < tvTree->topLevelItemCount(); ++i) bodies.push_back(RawNodeName(tvTree->topLevelItem(i)).toStdString());
+        bodyExporter_->ExportBodies(ReadExportInput(), *choice, selected, bodies);
     });
 }
 
-void MainWindow::FinishBodiesExport(BodiesExportOutcome outcome, const QString& folder) {
-    exportProgress_->Show(false);
-    SetWorkRunning(false);
-    ShowStatusLink(BodiesExportStatus(outcome, lastBodiesExport_.Kind), folder);
-    for (const std::string& error : outcome.Errors) AppendLog({QString::fromUtf8(error)});
-    UpdateStatusFields();
-}
-
 void MainWindow::StopExport() {
-    for (Job* job : {exportJob_, scanJob_}) {
-        if (!job || !job->Running()) continue;
-        job->Cancel();
-        job->Wait();
-    }
+    if (bodyExporter_) bodyExporter_->Stop();
+    if (libraryLoader_) libraryLoader_->Stop();
     if (actionExporter_) actionExporter_->Stop();
     if (actionBuilder_) actionBuilder_->Stop();
 }

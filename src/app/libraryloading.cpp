@@ -10,20 +10,12 @@
 
 #include "core/base/integertext.h"
 #include "core/library/animationsource.h"
-#include "core/library/libraryscan.h"
 #include "filmstrip.h"
 #include "librarytree.h"
 #include "palettepanel.h"
 #include "mainwindow.h"
 
 namespace {
-
-QStringList LinesOf(const std::vector<std::string>& lines) {
-    QStringList result;
-    result.reserve(qsizetype(lines.size()));
-    for (const std::string& line : lines) result.append(QString::fromUtf8(line));
-    return result;
-}
 
 // A link to a folder counts as a folder.
 bool IsFolder(const std::filesystem::path& path) {
@@ -110,49 +102,37 @@ void MainWindow::btnDirectoryClick() {
     });
 }
 
-// The scan runs as a job: the window keeps painting, Cancel is not offered (a scan
-// is quick next to an export), and the controls that would read the library wait.
+// The scan runs as a job (libraryloader): the window keeps painting, Cancel is not
+// offered (a scan is quick next to an export), and the controls that would read the
+// library wait.
 void MainWindow::StartScan(const std::filesystem::path& root, std::function<void()> then) {
     StopPlayback();
+    libraryLoader_->Start(root, std::move(then));
+}
+
+void MainWindow::ShowScanStarted() {
     mMemo->clear();
     mFrame->clear();
     tvTree->clear();
-    ClearViews(QStringLiteral("Loading animations ..."));
+    ClearViews(LibraryLoader::LoadingText());
     SetWorkRunning(true);
-    ShowStatus(QStringLiteral("Loading animations ..."));
-    auto source = std::make_shared<std::unique_ptr<velmora::AnimationSource>>(velmora::OpenAnimationSource(root));
-    scanJob_->Start([this, source, then = std::move(then)](JobControl&) -> std::function<void()> {
-        auto index = std::make_shared<velmora::AnimIndex>();
-        auto scan = std::make_shared<velmora::ScanResult>((*source)->Scan(*index));
-        return [this, source, index, scan, then] { FinishScan(source, std::move(*index), std::move(*scan), then); };
-    });
+    ShowStatus(LibraryLoader::LoadingText());
 }
 
-void MainWindow::FinishScan(std::shared_ptr<std::unique_ptr<velmora::AnimationSource>> source, velmora::AnimIndex index,
-                            velmora::ScanResult scan, std::function<void()> then) {
+void MainWindow::ShowScanFinished(const LibraryLoader::Outcome& outcome) {
     SetWorkRunning(false);
-    AppendLog(LinesOf(scan.Log));
-    FillLibraryTree(tvTree, scan.Roots);
+    AppendLog(outcome.Log);
+    FillLibraryTree(tvTree, outcome.Roots);
     ShowClassicNames();
-    const QString root = QDir::toNativeSeparators(QString::fromStdString((*source)->Root().string()));
-    if (!scan.Completed) {
-        const QString file = scan.ErrorFile.empty() ? root : QDir::toNativeSeparators(QString::fromStdString(scan.ErrorFile.string()));
-        const velmora::Error failure = scan.Failure.value_or(velmora::Error(velmora::ErrorCode::Internal, std::string()));
-        document_.ClearShown();
-        ClearViews(QStringLiteral("The library could not be loaded: see the log."));
+    ClearViews(outcome.Placeholder);
+    if (outcome.Failure) {
         UpdateStatusFields();
-        ReportError(failure.Within(file.toStdString() + ": ", scan.ErrorFile.empty() ? (*source)->Root() : scan.ErrorFile),
-                    {.Status = true, .Log = true});
+        ReportError(*outcome.Failure, {.Status = true, .Log = true});
         return;
     }
-    document_.SetLibrary(std::move(*source), std::move(index));
-    const int bodies = tvTree->topLevelItemCount();
-    ClearViews(bodies == 0 ? QStringLiteral("No bodies in this library: open another folder.")
-                           : QStringLiteral("Open a body and click an action"));
-    ShowStatus(bodies == 1 ? QStringLiteral("Library loaded: 1 body") : QStringLiteral("Library loaded: %1 bodies").arg(bodies));
+    ShowStatus(outcome.Status);
     if (!edtFilter->text().isEmpty()) ApplyBodyFilter(edtFilter->text());
     UpdateStatusFields();
-    if (then) then();
 }
 
 velmora::LoadStatus MainWindow::LoadActionFile(QTreeWidgetItem* actionNode, bool addFramesToTree) {
@@ -175,7 +155,7 @@ velmora::LoadStatus MainWindow::LoadActionFile(QTreeWidgetItem* actionNode, bool
 }
 
 void MainWindow::OpenActionNode(QTreeWidgetItem* actionNode) {
-    if (ActionKey(actionNode) != playingKey_) StopPlayback();
+    if (ActionKey(actionNode) != playback_->PlayingKey()) StopPlayback();
     if (actionNode->childCount() > 0) return;
     if (LoadActionFile(actionNode, true) == velmora::LoadStatus::Loaded)
         ClearViews(QStringLiteral("Click a frame of %1, or press Space to play it").arg(actionNode->text(0)));
@@ -184,7 +164,7 @@ void MainWindow::OpenActionNode(QTreeWidgetItem* actionNode) {
 void MainWindow::ShowFrameNode(QTreeWidgetItem* frameNode) {
     QTreeWidgetItem* actionNode = frameNode->parent();
     const QByteArray key = ActionKey(actionNode);
-    if (playing_ && key != playingKey_) StopPlayback();
+    if (playback_->Playing() && key != playback_->PlayingKey()) StopPlayback();
     if (key != document_.ActionKey() && LoadActionFile(actionNode, false) != velmora::LoadStatus::Loaded) {
         // The views keep the frame shown before; say so rather than let them pass for this one.
         StopPlayback();

@@ -29,14 +29,14 @@
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent),
       messages_(std::make_unique<MessageBoxSink>(this)),
-      choosers_(std::make_unique<DialogChoosers>(this)),
-      clock_(std::make_unique<TimerClock>()) {
+      choosers_(std::make_unique<DialogChoosers>(this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Velmora " VELMORA_VERSION));  // the project's version, set in CMake
     setFont(WindowFont());
     setAcceptDrops(true);
-    scanJob_ = new Job(this);
-    exportJob_ = new Job(this);
+    libraryLoader_ = new LibraryLoader(document_, this);
+    playback_ = new Playback([this] { return PlayPosition(); }, this);
+    bodyExporter_ = new BodyExporter(document_, this);
     actionExporter_ = new ActionExporter(this);
     actionBuilder_ = new ActionBuilder(this);
     BuildControls();
@@ -47,6 +47,9 @@ MainWindow::MainWindow(QWidget* parent)
     BuildPanels();
     SetTabOrder();
     ConnectHandlers();
+    ConnectPlayback();
+    connect(libraryLoader_, &LibraryLoader::Started, this, &MainWindow::ShowScanStarted);
+    connect(libraryLoader_, &LibraryLoader::Finished, this, &MainWindow::ShowScanFinished);
     BuildExportControls();
     ConnectActionExporter();
     ConnectActionBuilder();
@@ -68,7 +71,7 @@ MainWindow::~MainWindow() {
     // The frame list's model empties as the widgets go, after this object is no window
     // any more: what follows it must not hear that.
     if (tvAnim) tvAnim->model()->disconnect(this);
-    if (clock_) clock_->Stop();
+    StopPlayback();
     StopExport();
 }
 
@@ -81,17 +84,16 @@ void MainWindow::SetChoosers(std::unique_ptr<Choosers> choosers) {
 }
 
 void MainWindow::SetFrameClock(std::unique_ptr<FrameClock> clock) {
-    StopPlayback();
-    clock_ = clock ? std::move(clock) : std::make_unique<TimerClock>();
+    playback_->SetClock(std::move(clock));
 }
 
 void MainWindow::FormCreate() {
     rgBlend->SetItemIndex(int(velmora::BlendMode::Normal));
 }
 
-bool MainWindow::ScanRunning() const { return scanJob_->Running(); }
+bool MainWindow::ScanRunning() const { return libraryLoader_->Running(); }
 
-bool MainWindow::ExportRunning() const { return exportJob_->Running(); }
+bool MainWindow::ExportRunning() const { return bodyExporter_->Running(); }
 
 bool MainWindow::ActionExportRunning() const { return actionExporter_->Running(); }
 

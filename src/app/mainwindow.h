@@ -34,15 +34,18 @@
 #include "core/render/zoom.h"
 #include "actionbuildjob.h"
 #include "actionexportjob.h"
+#include "bodyexporter.h"
 #include "bodyexportjob.h"
 #include "document.h"
 #include "errorreport.h"
 #include "job.h"
+#include "libraryloader.h"
 #include "choosers.h"
 #include "executablefolder.h"
 #include "frameclock.h"
 #include "imageview.h"
 #include "messagesink.h"
+#include "playback.h"
 
 class QAction;
 class QActionGroup;
@@ -75,7 +78,7 @@ class MainWindow : public QMainWindow {
 public:
     // The size the window opens at when nothing is remembered (within the screen).
     static constexpr QSize kStartSize{1120, 760};
-    static constexpr int kDefaultFramesPerSecond = 10;
+    static constexpr int kDefaultFramesPerSecond = Playback::kDefaultFramesPerSecond;
 
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -151,15 +154,9 @@ public:
     QString StatusText() const;
 
     // "Export bodies...": what to export and where (by default its dialog); nothing: cancelled.
-    struct BodiesExportChoice {
-        bool SelectedOnly = true;
-        velmora::ExportKind Kind = velmora::ExportKind::MulPatcher;
-        QString Folder;
-        int Threads = 2;
-    };
-    using BodiesExportChooser = std::function<std::optional<BodiesExportChoice>(
-        const QStringList& selected, int bodyCount, const BodiesExportChoice& last)>;
-    void SetBodiesExportChooser(BodiesExportChooser chooser) { chooseBodiesExport_ = std::move(chooser); }
+    using BodiesExportChoice = ::BodiesExportChoice;
+    using BodiesExportChooser = BodyExporter::Chooser;
+    void SetBodiesExportChooser(BodiesExportChooser chooser);
     // The bodies the tree has selected (body nodes, or the bodies of selected nodes).
     QStringList SelectedBodies() const;
     void SetOnionSkin(bool on);
@@ -174,7 +171,7 @@ public:
     void SetOutlineShown(bool shown);
 
     // Playback of the opened action's frames.
-    bool Playing() const { return playing_; }
+    bool Playing() const;
     void PlayPause();
     void StopPlayback();
     void SetFramesPerSecond(int fps);
@@ -229,8 +226,8 @@ private:
     void FormCreate();
     // Library loads: the scan runs as a job; `then` runs after a completed scan.
     void StartScan(const std::filesystem::path& root, std::function<void()> then);
-    void FinishScan(std::shared_ptr<std::unique_ptr<velmora::AnimationSource>> source, velmora::AnimIndex index,
-                    velmora::ScanResult scan, std::function<void()> then);
+    void ShowScanStarted();
+    void ShowScanFinished(const LibraryLoader::Outcome& outcome);
     // Every view of the document shows nothing of an old library or a rejected file.
     void ClearViews(const QString& placeholder);
     // Shows the bodies whose number contains `text` (all for the empty text).
@@ -258,9 +255,9 @@ private:
 
     // The folder exports (bodyexports.cpp).
     void BuildExportControls();
+    BodyExporter::Input ReadExportInput() const;
     void StartExport(velmora::ExportKind kind);
-    void FinishExport(BodyExportOutcome outcome, velmora::ExportKind kind);
-    void FinishBodiesExport(BodiesExportOutcome outcome, const QString& folder);
+    void ShowExportEnded(const BodyExporter::Ended& ended);
     void FinishActionBuild(const ActionBuildResult& result);
     // What the window does when an action export or a build ends.
     void ConnectActionExporter();
@@ -281,6 +278,8 @@ private:
     void FollowFrameInFilmstrip();
     void ApplyViewSettings();
     QTreeWidgetItem* PlayingActionNode() const;
+    Playback::Position PlayPosition() const;
+    void ConnectPlayback();
 
     // Controls, named as the window's layout names them.
     LibraryTreeWidget* tvTree = nullptr;
@@ -361,15 +360,13 @@ private:
     QWidget* client_ = nullptr;
     std::unique_ptr<MessageSink> messages_;
     std::unique_ptr<Choosers> choosers_;
-    std::unique_ptr<FrameClock> clock_;
     std::unique_ptr<QSettings> settings_;
-    BodiesExportChooser chooseBodiesExport_;
     ExecutableFolder exeFolder_;
 
     Document document_;
     // The long work of the window, one job each.
-    Job* scanJob_ = nullptr;
-    Job* exportJob_ = nullptr;
+    LibraryLoader* libraryLoader_ = nullptr;
+    BodyExporter* bodyExporter_ = nullptr;
     ActionExporter* actionExporter_ = nullptr;
     ActionBuilder* actionBuilder_ = nullptr;
     JobProgressRow* exportProgress_ = nullptr;
@@ -378,18 +375,11 @@ private:
     std::vector<QPointer<QAction>> disabledActions_;
     // Frame, canvas, lines and the views beside them, shown together.
     FrameViews* views_ = nullptr;
-    // What "Export action as..." and "Export bodies..." chose last.
-    BodiesExportChoice lastBodiesExport_;
-    velmora::RenderSettings exportSettings_;
-    QString exportFolder_;
 
     // Viewing and playback.
     velmora::Zoom zoom_;
     ViewBackground background_;
     std::int32_t lastValidColour_ = 235;
-    bool playing_ = false;
-    int framesPerSecond_ = kDefaultFramesPerSecond;
-    int playDirection_ = -1;
-    QByteArray playingKey_;  // the action being played
+    Playback* playback_ = nullptr;
     QString invalidColourStatus_;  // the status message about the colour field, while it shows
 };

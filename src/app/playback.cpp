@@ -1,15 +1,9 @@
-// Playing the opened action: its frames in order, looping within the chosen direction,
-// at the chosen rate. The tree's selection follows, so the views, the memo and the
-// status bar show each frame as a click on it would.
-#include <QComboBox>
-#include <QPushButton>
-#include <QSpinBox>
+#include "playback.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "core/library/directions.h"
-#include "librarytree.h"
-#include "mainwindow.h"
 
 namespace {
 
@@ -17,73 +11,58 @@ int IntervalMs(int fps) { return int(std::lround(1000.0 / std::clamp(fps, 1, 60)
 
 }  // namespace
 
-QTreeWidgetItem* MainWindow::PlayingActionNode() const {
-    QTreeWidgetItem* node = tvTree->SelectedNode();
-    if (!node) return nullptr;
-    switch (NodeLevel(node)) {
-        case 2:
-            return node->parent();
-        case 1:
-            return node->childCount() > 0 ? node : nullptr;
-        default:
-            return nullptr;
-    }
+Playback::Playback(Locator locate, QObject* parent)
+    : QObject(parent), locate_(std::move(locate)), clock_(std::make_unique<TimerClock>()), direction_(velmora::kAllDirections) {}
+
+Playback::~Playback() {
+    if (clock_) clock_->Stop();
 }
 
-void MainWindow::PlayPause() {
-    if (playing_) {
-        StopPlayback();
-        return;
-    }
-    QTreeWidgetItem* action = document_.LibraryLoaded() ? PlayingActionNode() : nullptr;
-    if (!action) {
-        ShowStatus(QStringLiteral("Open an action to play it."));
-        return;
-    }
-    playingKey_ = ActionKey(action);
+void Playback::SetClock(std::unique_ptr<FrameClock> clock) {
+    Stop();
+    clock_ = clock ? std::move(clock) : std::make_unique<TimerClock>();
+}
+
+bool Playback::Start() {
+    const Position at = locate_();
+    if (at.Key.isEmpty()) return false;
+    playingKey_ = at.Key;
     playing_ = true;
-    btnPlay->setText(QStringLiteral("Pause"));
-    clock_->Start(IntervalMs(framesPerSecond_), [this] { PlaybackTick(); });
-    // From an action node, the first frame of the loop shows at once.
-    if (tvTree->SelectedNode() == action) {
-        const velmora::FrameRange range = velmora::DirectionFrames(action->childCount(), playDirection_);
-        tvTree->setCurrentItem(action->child(range.First));
-    }
+    emit PlayingChanged(true);
+    clock_->Start(IntervalMs(framesPerSecond_), [this] { Tick(); });
+    // From the action itself, the first frame of the loop shows at once.
+    if (at.Current < 0) emit FrameDue(velmora::DirectionFrames(at.FrameCount, direction_).First);
+    return true;
 }
 
-void MainWindow::StopPlayback() {
+void Playback::Stop() {
     if (clock_) clock_->Stop();
     if (!playing_) return;
     playing_ = false;
     playingKey_.clear();
-    if (btnPlay) btnPlay->setText(QStringLiteral("Play"));
+    emit PlayingChanged(false);
 }
 
-void MainWindow::PlaybackTick() {
+void Playback::Tick() {
     if (!playing_) return;
-    QTreeWidgetItem* action = PlayingActionNode();
-    if (!action || ActionKey(action) != playingKey_) {
-        StopPlayback();
+    const Position at = locate_();
+    if (at.Key.isEmpty() || at.Key != playingKey_) {
+        Stop();
         return;
     }
-    const QTreeWidgetItem* selected = tvTree->SelectedNode();
-    const int current = selected != action ? action->indexOfChild(const_cast<QTreeWidgetItem*>(selected)) : -1;
-    const velmora::FrameRange range = velmora::DirectionFrames(action->childCount(), playDirection_);
-    const int next = velmora::NextFrameInRange(current, range);
+    const int next = velmora::NextFrameInRange(at.Current, velmora::DirectionFrames(at.FrameCount, direction_));
     if (next < 0) {
-        StopPlayback();
+        Stop();
         return;
     }
-    if (next != current) tvTree->setCurrentItem(action->child(next));
+    if (next != at.Current) emit FrameDue(next);
 }
 
-void MainWindow::SetFramesPerSecond(int fps) {
+void Playback::SetFramesPerSecond(int fps) {
     framesPerSecond_ = std::clamp(fps, 1, 60);
-    if (sbFps->value() != framesPerSecond_) sbFps->setValue(framesPerSecond_);
     if (playing_) clock_->SetInterval(IntervalMs(framesPerSecond_));
 }
 
-void MainWindow::SetPlayDirection(int direction) {
-    playDirection_ = direction >= 0 && direction < velmora::kDirectionCount ? direction : velmora::kAllDirections;
-    cbDirection->setCurrentIndex(cbDirection->findData(playDirection_));
+void Playback::SetDirection(int direction) {
+    direction_ = direction >= 0 && direction < velmora::kDirectionCount ? direction : velmora::kAllDirections;
 }

@@ -37,8 +37,6 @@ const QString kDirectionKey = QStringLiteral("playback/direction");
 const QString kSplitMainKey = QStringLiteral("window/splitMain");
 const QString kSplitInfoKey = QStringLiteral("window/splitInfo");
 const QString kSplitViewsKey = QStringLiteral("window/splitViews");
-const QString kBodiesFolderKey = QStringLiteral("export/bodiesFolder");
-const QString kBodiesKindKey = QStringLiteral("export/bodiesKind");
 
 QString DefaultLibraryFolder() {
 #ifdef _WIN32
@@ -91,9 +89,7 @@ void MainWindow::RestoreSettings() {
     splMain->restoreState(store.value(kSplitMainKey).toByteArray());
     splInfo->restoreState(store.value(kSplitInfoKey).toByteArray());
     splViews->restoreState(store.value(kSplitViewsKey).toByteArray());
-    lastBodiesExport_.Folder = store.value(kBodiesFolderKey).toString();
-    lastBodiesExport_.Kind = store.value(kBodiesKindKey).toString() == QLatin1String("bmp") ? velmora::ExportKind::PlainBmp
-                                                                                         : velmora::ExportKind::MulPatcher;
+    bodyExporter_->Restore(store);
     actionExporter_->Restore(store);
     ApplyViewSettings();
 }
@@ -110,16 +106,12 @@ void MainWindow::StoreSettings() const {
     store.setValue(kZoomKey, QString::fromStdString(velmora::ZoomKey(zoom_)));
     store.setValue(kBackgroundKey, BackgroundText(background_));
     store.setValue(kOutlineKey, views_->OutlineShown());
-    store.setValue(kFpsKey, framesPerSecond_);
-    store.setValue(kDirectionKey, playDirection_);
+    store.setValue(kFpsKey, playback_->FramesPerSecond());
+    store.setValue(kDirectionKey, playback_->Direction());
     store.setValue(kSplitMainKey, splMain->saveState());
     store.setValue(kSplitInfoKey, splInfo->saveState());
     store.setValue(kSplitViewsKey, splViews->saveState());
-    if (!lastBodiesExport_.Folder.isEmpty()) {
-        store.setValue(kBodiesFolderKey, lastBodiesExport_.Folder);
-        store.setValue(kBodiesKindKey, lastBodiesExport_.Kind == velmora::ExportKind::PlainBmp ? QStringLiteral("bmp")
-                                                                                               : QStringLiteral("mulpatcher"));
-    }
+    bodyExporter_->Store(store);
     actionExporter_->Store(store);
     store.sync();
 }

@@ -1,0 +1,55 @@
+#include "libraryloader.h"
+
+#include <QDir>
+#include <memory>
+#include <utility>
+
+#include "core/library/animationsource.h"
+#include "document.h"
+#include "job.h"
+
+LibraryLoader::LibraryLoader(Document& document, QObject* parent) : QObject(parent), document_(document), job_(new Job(this)) {}
+
+bool LibraryLoader::Running() const { return job_->Running(); }
+
+void LibraryLoader::Stop() {
+    if (!job_->Running()) return;
+    job_->Cancel();
+    job_->Wait();
+}
+
+void LibraryLoader::Start(const std::filesystem::path& root, std::function<void()> then) {
+    emit Started();
+    // The source is opened here, so that a root that cannot be opened fails at once.
+    auto source = std::make_shared<std::unique_ptr<velmora::AnimationSource>>(velmora::OpenAnimationSource(root));
+    job_->Start([this, source, then = std::move(then)](JobControl&) -> std::function<void()> {
+        auto index = std::make_shared<velmora::AnimIndex>();
+        auto scan = std::make_shared<velmora::ScanResult>((*source)->Scan(*index));
+        return [this, source, index, scan, then] { Finish(std::move(*source), std::move(*index), std::move(*scan), then); };
+    });
+}
+
+void LibraryLoader::Finish(std::unique_ptr<velmora::AnimationSource> source, velmora::AnimIndex index,
+                           velmora::ScanResult scan, const std::function<void()>& then) {
+    Outcome outcome;
+    for (const std::string& line : scan.Log) outcome.Log.append(QString::fromUtf8(line));
+    outcome.Roots = std::move(scan.Roots);
+    if (!scan.Completed) {
+        const std::filesystem::path& named = scan.ErrorFile.empty() ? source->Root() : scan.ErrorFile;
+        const QString file = QDir::toNativeSeparators(QString::fromStdString(named.string()));
+        const velmora::Error failure = scan.Failure.value_or(velmora::Error(velmora::ErrorCode::Internal, std::string()));
+        outcome.Failure = failure.Within(file.toStdString() + ": ", named);
+        outcome.Placeholder = QStringLiteral("The library could not be loaded: see the log.");
+        document_.ClearShown();
+        emit Finished(outcome);
+        return;
+    }
+    const std::size_t bodies = outcome.Roots.size();
+    document_.SetLibrary(std::move(source), std::move(index));
+    outcome.Placeholder = bodies == 0 ? QStringLiteral("No bodies in this library: open another folder.")
+                                      : QStringLiteral("Open a body and click an action");
+    outcome.Status = bodies == 1 ? QStringLiteral("Library loaded: 1 body")
+                                 : QStringLiteral("Library loaded: %1 bodies").arg(qulonglong(bodies));
+    emit Finished(outcome);
+    if (then) then();
+}
