@@ -22,9 +22,11 @@ void LibraryLoader::Start(const std::filesystem::path& root, std::function<void(
     emit Started();
     // The source is opened here, so that a root that cannot be opened fails at once.
     auto source = std::make_shared<std::unique_ptr<velmora::AnimationSource>>(velmora::OpenAnimationSource(root));
-    job_->Start([this, source, then = std::move(then)](JobControl&) -> std::function<void()> {
+    job_->Start([this, source, then = std::move(then)](JobControl& control) -> std::function<void()> {
         auto index = std::make_shared<velmora::AnimIndex>();
-        auto scan = std::make_shared<velmora::ScanResult>((*source)->Scan(*index));
+        velmora::ScanObserver observer;
+        observer.Cancel = control.CancelFlag();
+        auto scan = std::make_shared<velmora::ScanResult>((*source)->Scan(*index, observer));
         return [this, source, index, scan, then] { Finish(std::move(*source), std::move(*index), std::move(*scan), then); };
     });
 }
@@ -34,6 +36,14 @@ void LibraryLoader::Finish(std::unique_ptr<velmora::AnimationSource> source, vel
     Outcome outcome;
     for (const std::string& line : scan.Log) outcome.Log.append(QString::fromUtf8(line));
     outcome.Roots = std::move(scan.Roots);
+    if (!scan.Completed && scan.Failure && scan.Failure->Code() == velmora::ErrorCode::Cancelled) {
+        // Stopped on purpose (the window closes): what it found so far is dropped, quietly.
+        outcome.Roots.clear();
+        outcome.Stopped = true;
+        document_.ClearShown();
+        emit Finished(outcome);
+        return;
+    }
     if (!scan.Completed) {
         const std::filesystem::path& named = scan.ErrorFile.empty() ? source->Root() : scan.ErrorFile;
         const QString file = QDir::toNativeSeparators(QString::fromStdString(named.string()));

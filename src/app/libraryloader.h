@@ -31,6 +31,8 @@ public:
         std::vector<velmora::TreeNode> Roots;
         // Set when the scan stopped: the Error names the file (or the root) it stopped at.
         std::optional<velmora::Error> Failure;
+        // The scan was stopped: nothing of it is shown.
+        bool Stopped = false;
         // What the pictures say, and (for a scan that completed) the status bar.
         QString Placeholder;
         QString Status;
@@ -39,7 +41,7 @@ public:
     // Scans `root`; `then` runs after a scan that completed, once the window has shown it.
     void Start(const std::filesystem::path& root, std::function<void()> then = {});
     bool Running() const;
-    // Asks a running scan to stop and waits for it; its end is not shown.
+    // Asks a running scan to stop and waits for it; what it found is dropped.
     void Stop();
 
     // The placeholder the pictures show while a scan runs.

@@ -121,6 +121,7 @@ void MainWindow::ShowScanStarted() {
 
 void MainWindow::ShowScanFinished(const LibraryLoader::Outcome& outcome) {
     SetWorkRunning(false);
+    if (outcome.Stopped) return;
     AppendLog(outcome.Log);
     FillLibraryTree(tvTree, outcome.Roots);
     ShowClassicNames();
