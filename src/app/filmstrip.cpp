@@ -1,9 +1,14 @@
 #include "filmstrip.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "core/library/directions.h"
 #include "core/render/frameview.h"
@@ -12,23 +17,42 @@
 namespace {
 
 constexpr int kFrameRole = Qt::UserRole + 1;
-constexpr int kBatch = 8;  // thumbnails handed over at once: small enough to show progress
+constexpr int kCellMargin = 4;
+constexpr int kHeaderWidth = 40;
 
 // The frame on its canvas (so that the frames of a direction line up), shrunk to fit
-// the thumbnail without smoothing, as the views show pixels.
+// the thumbnail without smoothing, as the views show pixels, and centred on a square
+// of the thumbnail's side in the format a pixmap takes as it is: all the work a
+// thumbnail needs, done by the worker.
 QImage Thumbnail(const velmora::LoadedAnimation& animation, std::int32_t index, const velmora::RenderSettings& settings,
                  velmora::FrameView& view) {
     velmora::RenderFrameViewInto(animation, index, settings, {}, view);
     const velmora::Bitmap32& picture = view.CanvasFits && !view.Canvas.Empty() ? view.Canvas : view.Frame;
-    if (picture.Empty()) return {};
+    if (picture.Empty() || picture.Pixels.size() < std::size_t(picture.Width) * std::size_t(picture.Height)) return {};
     const QImage full(reinterpret_cast<const uchar*>(picture.Pixels.data()), picture.Width, picture.Height,
                       picture.Width * 4, QImage::Format_ARGB32);
     const int side = Filmstrip::kThumbnailSide;
-    if (full.width() <= side && full.height() <= side) return full.copy();
-    return full.scaled(side, side, Qt::KeepAspectRatio, Qt::FastTransformation);
+    const QImage fitted = full.width() <= side && full.height() <= side
+                              ? full
+                              : full.scaled(side, side, Qt::KeepAspectRatio, Qt::FastTransformation);
+    QImage square(side, side, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::transparent);
+    QPainter painter(&square);
+    painter.drawImage((side - fitted.width()) / 2, (side - fitted.height()) / 2, fitted);
+    return square;
 }
 
 }  // namespace
+
+// Thumbnails the worker has made and the strip has not taken yet. The worker wakes the
+// strip once when the first one waits; the strip takes a few per turn of the event
+// loop and asks for another turn while some are left, so that input, painting and
+// timers run between.
+struct Filmstrip::Handover {
+    std::mutex Mutex;
+    std::deque<std::pair<std::int32_t, QImage>> Ready;
+    bool WakeAsked = false;
+};
 
 Filmstrip::Filmstrip(QWidget* parent) : QListWidget(parent), job_(new Job(this)) {
     setViewMode(QListView::IconMode);
@@ -42,11 +66,7 @@ Filmstrip::Filmstrip(QWidget* parent) : QListWidget(parent), job_(new Job(this))
     setSpacing(2);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setMinimumHeight(kThumbnailSide + 48);
     setToolTip(QStringLiteral("The frames of the opened action by direction; click one to show it"));
-    connect(job_, &Job::Finished, this, [this] {
-        if (frameCount_ > 0 && thumbnails_ >= frameCount_) emit Completed();
-    });
     connect(this, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
         if (marking_ || !item) return;
         const QVariant frame = item->data(kFrameRole);
@@ -54,10 +74,33 @@ Filmstrip::Filmstrip(QWidget* parent) : QListWidget(parent), job_(new Job(this))
     });
 }
 
-bool Filmstrip::Busy() const { return job_->Running(); }
+// The worker reads the action the strip was given: it stops before the list goes.
+Filmstrip::~Filmstrip() {
+    job_->Cancel();
+    job_->Wait();
+}
+
+QSize Filmstrip::FrameCellSize() const {
+    return {kThumbnailSide + 2 * kCellMargin, kThumbnailSide + fontMetrics().height() + 2 * kCellMargin};
+}
+
+QSize Filmstrip::minimumSizeHint() const {
+    const int height = FrameCellSize().height() + 2 * spacing() + horizontalScrollBar()->sizeHint().height() + 2 * frameWidth();
+    return {QListWidget::minimumSizeHint().width(), height};
+}
+
+QSize Filmstrip::sizeHint() const { return {QListWidget::sizeHint().width(), minimumSizeHint().height()}; }
+
+bool Filmstrip::Busy() const {
+    if (job_->Running()) return true;
+    if (!handover_) return false;
+    std::lock_guard lock(handover_->Mutex);
+    return !handover_->Ready.empty();
+}
 
 void Filmstrip::Clear() {
     job_->Cancel();
+    handover_.reset();
     marking_ = true;
     clear();
     marking_ = false;
@@ -72,6 +115,7 @@ void Filmstrip::ShowAction(std::shared_ptr<const velmora::LoadedAnimation> anima
     frameCount_ = animation->FrameCount;
     frameItems_.assign(std::size_t(std::max(0, frameCount_)), nullptr);
     const std::int32_t perDirection = velmora::FramesPerDirection(frameCount_);
+    const QSize cell = FrameCellSize();
     QPixmap blank(kThumbnailSide, kThumbnailSide);
     blank.fill(Qt::transparent);
     const QIcon waiting(blank);
@@ -83,10 +127,11 @@ void Filmstrip::ShowAction(std::shared_ptr<const velmora::LoadedAnimation> anima
             auto* header = new QListWidgetItem(QStringLiteral("dir %1").arg(*direction), this);
             header->setFlags(Qt::NoItemFlags);
             header->setTextAlignment(Qt::AlignCenter);
-            header->setSizeHint(QSize(40, kThumbnailSide + 24));
+            header->setSizeHint(QSize(kHeaderWidth, cell.height()));
         }
         auto* item = new QListWidgetItem(waiting, QString::number(i), this);
         item->setData(kFrameRole, i);
+        item->setSizeHint(cell);
         item->setToolTip(direction ? QStringLiteral("Frame %1 (direction %2)").arg(i).arg(*direction)
                                    : QStringLiteral("Frame %1").arg(i));
         frameItems_[std::size_t(i)] = item;
@@ -94,33 +139,52 @@ void Filmstrip::ShowAction(std::shared_ptr<const velmora::LoadedAnimation> anima
     setUpdatesEnabled(true);
     if (frameCount_ <= 0) return;
 
-    job_->Start([this, copy = std::move(animation), settings](JobControl& control) -> std::function<void()> {
+    auto handover = std::make_shared<Handover>();
+    handover_ = handover;
+    job_->Start([this, handover, copy = std::move(animation), settings](JobControl& control) -> std::function<void()> {
         velmora::FrameView view;
-        QList<QImage> batch;
-        std::int32_t first = 0;
         for (std::int32_t i = 0; i < copy->FrameCount && !control.Cancelled(); ++i) {
+            QImage thumbnail;
             try {
-                batch.append(Thumbnail(*copy, i, settings, view));
+                thumbnail = Thumbnail(*copy, i, settings, view);
             } catch (const std::exception&) {
-                batch.append(QImage());  // a frame that cannot be drawn keeps its blank
+                // a frame that cannot be drawn keeps its blank
             }
-            if (batch.size() == kBatch || i + 1 == copy->FrameCount) {
-                control.Post([this, first, batch] { TakeThumbnails(first, batch); });
-                first = i + 1;
-                batch.clear();
+            bool wake = false;
+            {
+                std::lock_guard lock(handover->Mutex);
+                handover->Ready.emplace_back(i, std::move(thumbnail));
+                wake = !std::exchange(handover->WakeAsked, true);
             }
+            if (wake) control.Post([this, handover] { TakeThumbnails(handover); });
         }
         return {};
     });
 }
 
-void Filmstrip::TakeThumbnails(std::int32_t first, const QList<QImage>& images) {
-    for (qsizetype k = 0; k < images.size(); ++k) {
-        const std::int32_t index = first + std::int32_t(k);
+void Filmstrip::TakeThumbnails(const std::shared_ptr<Handover>& handover) {
+    if (handover != handover_) return;  // of an action no longer shown
+    std::vector<std::pair<std::int32_t, QImage>> taken;
+    bool more = false;
+    {
+        std::lock_guard lock(handover->Mutex);
+        while (!handover->Ready.empty() && taken.size() < std::size_t(kThumbnailsPerTurn)) {
+            taken.push_back(std::move(handover->Ready.front()));
+            handover->Ready.pop_front();
+        }
+        more = !handover->Ready.empty();
+        handover->WakeAsked = more;
+    }
+    for (auto& [index, image] : taken) {
         if (index < 0 || std::size_t(index) >= frameItems_.size()) continue;
-        if (!images[k].isNull()) frameItems_[std::size_t(index)]->setIcon(QIcon(QPixmap::fromImage(images[k])));
+        if (!image.isNull()) frameItems_[std::size_t(index)]->setIcon(QIcon(QPixmap::fromImage(std::move(image))));
         ++thumbnails_;
     }
+    // A turn of its own for the rest: events posted now wait for the next turn.
+    if (more)
+        QMetaObject::invokeMethod(this, [this, handover] { TakeThumbnails(handover); }, Qt::QueuedConnection);
+    else if (thumbnails_ >= frameCount_)
+        emit Completed();
 }
 
 QListWidgetItem* Filmstrip::FrameItem(std::int32_t index) const {
@@ -133,10 +197,6 @@ void Filmstrip::SetCurrentFrame(std::int32_t index) {
     if (item) {
         setCurrentItem(item);
         scrollToItem(item, QAbstractItemView::EnsureVisible);
-        // The strip is one row: when it is shorter than a thumbnail and its number,
-        // scrolling to an item must not move the row up, which left the numbers painted
-        // twice on small screens.
-        verticalScrollBar()->setValue(0);
     } else {
         clearSelection();
         setCurrentItem(nullptr);

@@ -1,6 +1,7 @@
 // The filmstrip of the opened action: a thumbnail per frame, grouped by direction, the
 // current frame marked. Thumbnails are made off the user-interface thread as a job and
-// arrive in batches; the frames can be clicked before their pictures are there.
+// taken over a few at a time, so the window keeps answering while they come; the
+// frames can be clicked before their pictures are there.
 #pragma once
 
 #include <QListWidget>
@@ -16,8 +17,11 @@ class Filmstrip : public QListWidget {
     Q_OBJECT
 public:
     static constexpr int kThumbnailSide = 56;
+    // Thumbnails put in place per turn of the event loop.
+    static constexpr int kThumbnailsPerTurn = 4;
 
     explicit Filmstrip(QWidget* parent = nullptr);
+    ~Filmstrip() override;
 
     // Lists the frames of `animation` and starts making their thumbnails; a strip being
     // made for another action is cancelled.
@@ -30,9 +34,17 @@ public:
     std::int32_t FrameCount() const { return frameCount_; }
     // Thumbnails in place so far.
     std::int32_t ThumbnailCount() const { return thumbnails_; }
+    // Thumbnails are being made or wait to be put in place.
     bool Busy() const;
     // The list item of frame `index`.
     QListWidgetItem* FrameItem(std::int32_t index) const;
+    // The room of one frame: a thumbnail and its number. Every frame has it from the
+    // start, so a thumbnail arriving never moves anything.
+    QSize FrameCellSize() const;
+
+    // One row of frames and the horizontal scroll bar, never less.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 
 signals:
     // The user clicked (or moved the keyboard to) frame `index`.
@@ -41,9 +53,11 @@ signals:
     void Completed();
 
 private:
-    void TakeThumbnails(std::int32_t first, const QList<QImage>& images);
+    struct Handover;
+    void TakeThumbnails(const std::shared_ptr<Handover>& handover);
 
     Job* job_;
+    std::shared_ptr<Handover> handover_;
     std::int32_t frameCount_ = 0;
     std::int32_t thumbnails_ = 0;
     std::vector<QListWidgetItem*> frameItems_;

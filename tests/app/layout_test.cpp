@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "filmstrip.h"
 #include "radiogroup.h"
 #include "window_fixture.h"
 
@@ -115,6 +116,15 @@ TEST_F(LayoutTest, NothingOverlapsOrIsCutOffFromSmallToLargeWindows) {
             for (const auto& [other, otherRect] : placed)
                 EXPECT_FALSE(rect.intersects(otherRect)) << name << " overlaps " << other << " at " << size.name;
             placed.emplace_back(name, rect);
+        }
+        // The strip's one row of frames, numbers and all, lies whole in its viewport:
+        // a cell taller than it would scroll the row and leave its numbers painted twice.
+        const auto* strip = Find<Filmstrip>("filmstrip");
+        ASSERT_EQ(strip->FrameCount(), 5);
+        for (int i = 0; i < strip->FrameCount(); ++i) {
+            const QRect cell = strip->visualItemRect(strip->FrameItem(i));
+            EXPECT_GE(cell.top(), 0) << "frame " << i << " at " << size.name;
+            EXPECT_LE(cell.bottom(), strip->viewport()->rect().bottom()) << "frame " << i << " at " << size.name;
         }
         EXPECT_LE(window->size().width(), size.outer.width()) << size.name;
         EXPECT_LE(window->size().height(), size.outer.height()) << size.name;
