@@ -1,15 +1,22 @@
 #include "directionsview.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "core/render/backdrop.h"
+
+namespace {
+
+constexpr int kGap = 6;  // between two directions, and between the pictures and the names
+
+}  // namespace
 
 DirectionsView::DirectionsView(QWidget* parent) : QWidget(parent) {
     setMinimumSize(200, 80);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void DirectionsView::SetPictures(const std::array<velmora::Bitmap32, 5>& pictures) {
+void DirectionsView::SetPictures(const std::array<velmora::Bitmap32, kDirections>& pictures) {
     for (std::size_t d = 0; d < pictures.size(); ++d) {
         const velmora::Bitmap32& picture = pictures[d];
         if (picture.Empty() || picture.Pixels.size() < std::size_t(picture.Width) * std::size_t(picture.Height)) {
@@ -31,24 +38,64 @@ void DirectionsView::Clear() {
     update();
 }
 
+// Five equal cells with a gap between two, the room for the names kept at the bottom.
+QRect DirectionsView::Cell(int direction) const {
+    const int cellWidth = std::max(1, (width() - (kDirections - 1) * kGap) / kDirections);
+    const int left = (width() - (kDirections * cellWidth + (kDirections - 1) * kGap)) / 2;
+    const int nameRoom = fontMetrics().height() + kGap;
+    return {left + direction * (cellWidth + kGap), kGap / 2, cellWidth, std::max(1, height() - nameRoom - kGap / 2)};
+}
+
+// Whole steps, as the views magnify, as large as the cells allow; shrunk to fit where a
+// cell is smaller than the picture. One step for all five, so that they keep their sizes.
+QSize DirectionsView::PictureSize(int direction) const {
+    const QImage& image = pictures_[std::size_t(direction)];
+    if (image.isNull()) return {};
+    const QSize room = Cell(direction).size();
+    int scale = 0;
+    for (const QImage& other : pictures_)
+        if (!other.isNull()) {
+            const int fits = std::min(room.width() / other.width(), room.height() / other.height());
+            scale = scale == 0 ? fits : std::min(scale, fits);
+        }
+    if (scale >= 1) return image.size() * scale;
+    return image.size().scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+// The pictures stand on one line, placed so that the tallest of them and the names
+// under them sit in the middle of the view.
+int DirectionsView::PicturesBottom() const {
+    int tallest = 0;
+    for (int d = 0; d < kDirections; ++d) tallest = std::max(tallest, PictureSize(d).height());
+    const int block = tallest + kGap + fontMetrics().height();
+    const int top = std::max(kGap / 2, (height() - block) / 2);
+    return top + tallest;
+}
+
+QRect DirectionsView::PictureRect(int direction) const {
+    const QSize size = PictureSize(direction);
+    if (size.isEmpty()) return {};
+    const QRect cell = Cell(direction);
+    return {cell.x() + (cell.width() - size.width()) / 2, PicturesBottom() - size.height(), size.width(), size.height()};
+}
+
+QRect DirectionsView::NameRect(int direction) const {
+    const QRect cell = Cell(direction);
+    return {cell.x(), PicturesBottom() + kGap, cell.width(), fontMetrics().height()};
+}
+
+QString DirectionsView::Name(int direction) const {
+    const QString words = QStringLiteral("direction %1").arg(direction);
+    return fontMetrics().horizontalAdvance(words) <= Cell(direction).width() ? words : QString::number(direction);
+}
+
 void DirectionsView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Base));
-    const int cell = width() / 5;
-    for (int d = 0; d < 5; ++d) {
-        const QRect place(d * cell, 0, cell, height() - fontMetrics().height() - 4);
-        painter.setPen(palette().color(QPalette::Text));
-        painter.drawText(QRect(d * cell, height() - fontMetrics().height() - 2, cell, fontMetrics().height()),
-                         Qt::AlignCenter, QStringLiteral("direction %1").arg(d));
+    painter.setPen(palette().color(QPalette::Text));
+    for (int d = 0; d < kDirections; ++d) {
+        painter.drawText(NameRect(d), Qt::AlignCenter, Name(d));
         const QImage& image = pictures_[std::size_t(d)];
-        if (image.isNull()) continue;
-        // Whole steps, as the views magnify, as large as the cell allows.
-        int scale = std::max(1, std::min((place.width() - 4) / image.width(), (place.height() - 4) / image.height()));
-        QSize size = image.size() * scale;
-        if (size.width() > place.width() || size.height() > place.height())
-            size = image.size().scaled(place.size(), Qt::KeepAspectRatio);
-        const QRect target(place.x() + (place.width() - size.width()) / 2, place.y() + (place.height() - size.height()) / 2,
-                           size.width(), size.height());
-        painter.drawImage(target, image);
+        if (!image.isNull()) painter.drawImage(PictureRect(d), image);
     }
 }

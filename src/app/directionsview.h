@@ -11,16 +11,30 @@
 class DirectionsView : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kDirections = 5;
+
     explicit DirectionsView(QWidget* parent = nullptr);
 
     // The canvases of the five directions (an empty one shows nothing there).
-    void SetPictures(const std::array<velmora::Bitmap32, 5>& pictures);
+    void SetPictures(const std::array<velmora::Bitmap32, kDirections>& pictures);
     void Clear();
     const QImage& Picture(int direction) const { return pictures_[std::size_t(direction)]; }
+
+    // Where direction `direction`'s picture is drawn (empty when it has none) and its
+    // name under it. The five stand apart, their feet on one line, each name just under
+    // the pictures.
+    QRect PictureRect(int direction) const;
+    QRect NameRect(int direction) const;
+    // "direction N", or only the number where the cell is too narrow for the words.
+    QString Name(int direction) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::array<QImage, 5> pictures_;
+    QRect Cell(int direction) const;
+    QSize PictureSize(int direction) const;
+    int PicturesBottom() const;
+
+    std::array<QImage, kDirections> pictures_;
 };

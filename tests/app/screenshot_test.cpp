@@ -4,9 +4,12 @@
 //   velmora_app_tests --gtest_filter=WindowPicture.*
 // VELMORA_SCREENSHOT_LIBRARY may name a library to load; else the demo library is
 // written to a temporary folder. VELMORA_SCREENSHOT_MENU may name a menu of the menu
-// bar ("mnuFile") to show open; VELMORA_SCREENSHOT_SIZE ("800x600") the window's size.
+// bar ("mnuFile") to show open; VELMORA_SCREENSHOT_SIZE ("800x600") the window's size;
+// VELMORA_SCREENSHOT_TRIGGER the window's actions to trigger, by name, before the
+// picture is taken ("actAllDirections,actOnionSkin").
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -67,6 +70,11 @@ TEST(WindowPicture, SavesTheWindowWithTheDemoLibraryAndAFrameShown) {
     while (window.Busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     window.SetZoom(velmora::ParseZoom(qEnvironmentVariable("VELMORA_SCREENSHOT_ZOOM", "3x").toStdString())
                        .value_or(velmora::Zoom{false, 3}));
+    for (const QString& name : qEnvironmentVariable("VELMORA_SCREENSHOT_TRIGGER").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        auto* item = window.findChild<QAction*>(name);
+        ASSERT_NE(item, nullptr) << name.toStdString();
+        item->trigger();
+    }
     const QString menuName = qEnvironmentVariable("VELMORA_SCREENSHOT_MENU");
     if (!menuName.isEmpty()) {
         auto* menu = window.findChild<QMenu*>(menuName);
