@@ -2,8 +2,9 @@
 // every command: the words are sorted, the positional arguments counted and read, every
 // option's value read and checked, the rules between options applied. The first byte
 // picks one of the commands; the rest is split at zero bytes into arguments.
-// Every outcome must be a call, a request for help or a UsageError: nothing else may
-// escape, and every reader of a value must answer any word with a value or a UsageError.
+// Every outcome must be a call, a request for help or an Error of code Usage: nothing
+// else may escape, and every reader of a value must answer any word with a value or a
+// usage Error.
 //
 // The first word and the -o value are also taken as paths in a small library of the
 // fuzzer's own (a body folder, an archive, links into both), and the outputs are put to
@@ -44,8 +45,8 @@ template <typename F>
 void Tolerate(F&& read) {
     try {
         read();
-    } catch (const velmora::cli::UsageError&) {
-    } catch (const velmora::cli::Failure&) {
+    } catch (const velmora::Error& e) {
+        Check(e.Code() == velmora::ErrorCode::Usage);
     }
 }
 
@@ -108,7 +109,7 @@ bool LetThrough(const Call& call, const std::string& input, const std::string& o
             velmora::cli::GuardOutputs(call, input, {}, {output});
         else
             velmora::cli::GuardOutputs(call, input, {output});
-    } catch (const velmora::cli::Failure& e) {
+    } catch (const velmora::Error& e) {
         Check(e.what()[0] != '\0');
         return false;
     }
@@ -154,8 +155,8 @@ int velmora::fuzz::FuzzCliArgs(const std::uint8_t* data, std::size_t size) {
     std::optional<Call> call;
     try {
         call = velmora::cli::ReadCall(command, args);
-    } catch (const velmora::cli::UsageError& e) {
-        Check(e.what()[0] != '\0');
+    } catch (const velmora::Error& e) {
+        Check(e.Code() == velmora::ErrorCode::Usage && e.what()[0] != '\0');
         return 0;
     }
     if (!call) return 0;  // a request for help
@@ -168,7 +169,7 @@ int velmora::fuzz::FuzzCliArgs(const std::uint8_t* data, std::size_t size) {
         if (call->Has(option) && option.Default && std::holds_alternative<TColor32>(*option.Default))
             Check((*call->Find<TColor32>(option) >> 24) == 0xFF);
         if (!option.Read) continue;
-        // Every reader answers any word given with a value or a UsageError.
+        // Every reader answers any word given with a value or a usage Error.
         for (const std::string& word : args) Tolerate([&] { (void)option.Read(word); });
     }
     CheckGuard(command, *call);

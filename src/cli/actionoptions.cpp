@@ -32,7 +32,7 @@ void RunOnInput(const std::string& file, const std::function<void()>& step) {
     try {
         step();
     } catch (const Error& e) {
-        throw Failure(file + ": " + e.what());
+        throw e.File().empty() ? e.Within(file + ": ", file) : e.Within(file + ": ");
     }
 }
 

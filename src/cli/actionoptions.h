@@ -25,8 +25,8 @@ ActionInput LoadActionInput(const Call& call, const std::string& input);
 // --direction D: "all" (kAllDirections, when allowed) or 0..4, `fallback` when not given.
 Option DirectionOption(bool allowAll, std::int32_t fallback, std::string help);
 
-// Runs a step that reads the animation; an Error from it becomes a Failure naming `file`.
-// Errors that already name an output file pass through as they are.
+// Runs a step that reads the animation; an Error from it keeps its code and is told as
+// happening in `file`.
 void RunOnInput(const std::string& file, const std::function<void()>& step);
 
 }  // namespace velmora::cli

@@ -6,25 +6,17 @@
 #include <map>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/base/error.h"
 #include "option.h"
 
 namespace velmora::cli {
 
-// A mistake in how the tool was called; the command's usage hint follows the message.
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// The work itself failed (missing file, damaged file, cannot write, ...).
-class Failure : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// A mistake in how the tool was called: an Error of code Usage, which ends the tool with
+// exit status 2 and the command's usage hint after the message.
+inline Error UsageError(const std::string& text) { return Error(ErrorCode::Usage, text); }
 
 struct ParsedArgs {
     bool Help = false;
@@ -38,7 +30,7 @@ struct ParsedArgs {
 // Reads the arguments of one command (the command word itself excluded). "--help" and
 // "-h" ask for help; "--" ends the options. A word starting with "-" that is not a
 // known option is an unknown option unless it reads as a number (a negative frame).
-// Throws UsageError for an unknown option or an option whose value is missing.
+// Throws a UsageError for an unknown option or an option whose value is missing.
 ParsedArgs ParseArgs(std::span<const std::string> args, std::span<const Option> options);
 
 }  // namespace velmora::cli

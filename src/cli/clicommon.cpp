@@ -83,7 +83,7 @@ InputAnimation LoadInputAnimation(const Call& call, const std::string& input) {
     if (!asked) return {LoadAnimation(input), input};
 
     std::error_code ec;
-    if (!std::filesystem::exists(input, ec)) throw Failure(input + ": no such library");
+    if (!std::filesystem::exists(input, ec)) throw Error(ErrorCode::Missing, input + ": no such library", input);
     const auto source = OpenAnimationSource(input);
     const std::string name = source->Describe(BodyFolderName(asked->Body), ActionFileName(asked->Action));
     InputAnimation result{{}, name};
@@ -97,25 +97,23 @@ InputAnimation LoadInputAnimation(const Call& call, const std::string& input) {
 
 void GuardOutputs(const Call& call, const std::string& input, const std::vector<std::string>& files,
                   const std::vector<std::string>& folders) {
-    try {
-        OutputGuard guard;
-        if (LibraryActionOf(call)) {
-            GuardLibraryInputs(input, guard);
-        } else {
-            guard.AddInputFile(input);
-            if (!folders.empty()) guard.AddFolderOfInputFile(input);
-        }
-        for (const std::string& file : files) guard.CheckFile(file);
-        for (const std::string& folder : folders) guard.CheckFolder(folder);
-    } catch (const Error& e) {
-        throw Failure(e.what());
+    OutputGuard guard;
+    if (LibraryActionOf(call)) {
+        GuardLibraryInputs(input, guard);
+    } else {
+        guard.AddInputFile(input);
+        if (!folders.empty()) guard.AddFolderOfInputFile(input);
     }
+    for (const std::string& file : files) guard.CheckFile(file);
+    for (const std::string& folder : folders) guard.CheckFolder(folder);
 }
 
 void CheckFrameIndex(const LoadedAnimation& anim, std::int32_t frame, const std::string& file) {
     if (frame >= 0 && frame < anim.FrameCount) return;
-    throw Failure(file + ": frame " + std::to_string(frame) + " is out of range (the file has " +
-                  std::to_string(anim.FrameCount) + (anim.FrameCount == 1 ? " frame)" : " frames)"));
+    throw Error(ErrorCode::BadValue,
+                file + ": frame " + std::to_string(frame) + " is out of range (the file has " +
+                    std::to_string(anim.FrameCount) + (anim.FrameCount == 1 ? " frame)" : " frames)"),
+                file);
 }
 
 void PrintOut(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }

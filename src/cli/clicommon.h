@@ -28,7 +28,7 @@ std::vector<Option> LibraryInputOptions(LibraryInputRows rows);
 // The options' own lists with the library input and `after` appended.
 std::vector<Option> Concat(std::vector<Option> options, const std::vector<Option>& after);
 
-// Loads FILE.bin; throws Failure with a text naming the file and the cause.
+// Loads FILE.bin; throws Error with a text naming the file and the cause.
 LoadedAnimation LoadAnimation(const std::string& file);
 
 // The body and action --body and --action name, when given.
@@ -46,7 +46,7 @@ struct InputAnimation {
 };
 InputAnimation LoadInputAnimation(const Call& call, const std::string& input);
 
-// Nothing the command reads is written: a Failure, before anything is written, when
+// Nothing the command reads is written: an Error, before anything is written, when
 // one of the `files` or `folders` (outputs that are folders) would land on the input
 // INPUT (with --body and --action the library INPUT, else the BIN file and the library
 // above its body folder), through whatever path. A folder output is not the folder
@@ -54,7 +54,7 @@ InputAnimation LoadInputAnimation(const Call& call, const std::string& input);
 void GuardOutputs(const Call& call, const std::string& input, const std::vector<std::string>& files,
                   const std::vector<std::string>& folders = {});
 
-// Throws Failure unless `frame` names a frame of the animation.
+// Throws Error (BadValue) unless `frame` names a frame of the animation.
 void CheckFrameIndex(const LoadedAnimation& anim, std::int32_t frame, const std::string& file);
 
 // Writes the bytes to standard output as they are.

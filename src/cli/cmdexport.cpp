@@ -21,7 +21,7 @@ namespace {
 
 void CheckRoot(const std::string& root) {
     std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::status(root, ec))) throw Failure(root + ": no such folder");
+    if (!std::filesystem::exists(std::filesystem::status(root, ec))) throw Error(ErrorCode::Missing, root + ": no such folder", root);
 }
 
 // actions a/b, frames x/y and the time taken, redrawn at most ten times a second.

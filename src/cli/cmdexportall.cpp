@@ -57,23 +57,19 @@ int RunExportAll(const Call& call) {
     const std::int32_t threads = hardware > 0 ? std::int32_t(hardware) : 1;
     const std::size_t jobs = std::size_t(call.Find<std::int32_t>(kJobs).value_or(threads));
     std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::status(root, ec))) throw Failure(root + ": no such folder");
+    if (!std::filesystem::exists(std::filesystem::status(root, ec))) throw Error(ErrorCode::Missing, root + ": no such folder", root);
 
     const std::unique_ptr<AnimationSource> source = OpenAnimationSource(root);
     // Refused once here rather than once for every body: an output folder in the library.
-    try {
-        OutputGuard guard;
-        GuardLibraryInputs(*source, guard);
-        guard.CheckFolder(request.OutputRoot, "Cannot export into");
-    } catch (const Error& e) {
-        throw Failure(e.what());
-    }
+    OutputGuard guard;
+    GuardLibraryInputs(*source, guard);
+    guard.CheckFolder(request.OutputRoot, "Cannot export into");
     AnimIndex index;
     const ScanResult scan = source->Scan(index);
     // A scan that stopped leaves the bodies met so far, as "Load directory" does; they
     // are exported and the stop is reported, so the exit status shows the library is incomplete.
     if (!scan.Completed) {
-        if (scan.Roots.empty()) throw Failure(scan.Text());
+        if (scan.Roots.empty()) throw scan.Failure.value_or(Error(ErrorCode::Internal, scan.Text()));
         PrintError(root + ": the scan stopped (" + scan.Text() + "); exporting the " +
                    std::to_string(scan.Roots.size()) + " bodies found before");
     }

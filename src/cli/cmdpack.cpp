@@ -20,7 +20,7 @@ int RunPack(const Call& call) {
     const std::string& root = call.Word(0);
     const std::string output = call.Get<std::string>(kOutput);
     std::error_code ec;
-    if (!std::filesystem::is_directory(root, ec)) throw Failure(root + ": no such folder");
+    if (!std::filesystem::is_directory(root, ec)) throw Error(ErrorCode::Missing, root + ": no such folder", root);
     const PackingSummary summary =
         PackLibrary(root, output, call.Get<bool>(kZlib) ? UopCompression::Zlib : UopCompression::Stored);
     std::string text;

@@ -40,8 +40,10 @@ void PrintRefusal(const std::string& refusal) {
 // no interlacing.
 void WritePng(const Bitmap32& bitmap, const std::string& output) {
     if (bitmap.Empty())
-        throw Failure(output + ": a picture of " + std::to_string(bitmap.Width) + " x " +
-                      std::to_string(bitmap.Height) + " pixels cannot be stored as PNG");
+        throw Error(ErrorCode::BadValue,
+                    output + ": a picture of " + std::to_string(bitmap.Width) + " x " + std::to_string(bitmap.Height) +
+                        " pixels cannot be stored as PNG",
+                    output);
     WritePngFile(bitmap, true, 0xFF000000u, output, 5, 0);
 }
 
@@ -63,7 +65,7 @@ int RunRender(const Call& call) {
             PrintRefusal(view.Refusal);
             return kExitFailure;
         }
-        if (view.CanvasMissing) throw Failure(input.Name + ": " + view.CanvasMissing->what());
+        if (view.CanvasMissing) throw view.CanvasMissing->Within(input.Name + ": ", input.Name);
         bitmap = std::move(view.Canvas);
     } else {
         // The frame alone: no canvas is built, however large the animation's box.

@@ -45,9 +45,9 @@ std::string StoppingPath(const std::string& root, const ScanResult& result) {
 void CheckRoot(const std::string& root) {
     std::error_code ec;
     const auto status = std::filesystem::status(root, ec);
-    if (!std::filesystem::exists(status)) throw Failure(root + ": no such folder");
+    if (!std::filesystem::exists(status)) throw Error(ErrorCode::Missing, root + ": no such folder", root);
     if (std::filesystem::is_regular_file(status) && IsUopFileName(root)) return;
-    if (!std::filesystem::is_directory(status)) throw Failure(root + ": is not a folder");
+    if (!std::filesystem::is_directory(status)) throw Error(ErrorCode::BadValue, root + ": is not a folder", root);
 }
 
 int RunScan(const Call& call) {

@@ -25,10 +25,10 @@ std::vector<std::filesystem::path> ArchivesOf(const std::vector<std::string>& in
         std::error_code ec;
         if (std::filesystem::is_directory(input, ec)) {
             const std::vector<std::filesystem::path> found = FindAnimationArchives(input);
-            if (found.empty()) throw Failure(input + ": the folder holds no AnimationFrame*.uop archive");
+            if (found.empty()) throw Error(ErrorCode::Missing, input + ": the folder holds no AnimationFrame*.uop archive", input);
             archives.insert(archives.end(), found.begin(), found.end());
         } else if (!std::filesystem::exists(input, ec)) {
-            throw Failure(input + ": no such file");
+            throw Error(ErrorCode::Missing, input + ": no such file", input);
         } else {
             archives.emplace_back(input);
         }
@@ -43,16 +43,12 @@ int RunUnpack(const Call& call) {
     const std::vector<std::filesystem::path> archives = ArchivesOf(call.Words());
     // A folder named for its archives is the game's folder: nothing is written inside it.
     // (The core refuses the archives and their folders themselves.)
-    try {
-        OutputGuard guard;
-        for (const std::string& input : call.Words()) {
-            std::error_code ec;
-            if (std::filesystem::is_directory(input, ec)) guard.AddArchiveFolder(input, FindAnimationArchives(input).front());
-        }
-        guard.CheckFolder(output);
-    } catch (const Error& e) {
-        throw Failure(e.what());
+    OutputGuard guard;
+    for (const std::string& input : call.Words()) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(input, ec)) guard.AddArchiveFolder(input, FindAnimationArchives(input).front());
     }
+    guard.CheckFolder(output);
     const PackingSummary summary = UnpackArchives(archives, output);
     std::string text;
     for (const std::string& line : summary.Log) text += EscapeControlCharacters(line) + "\n";

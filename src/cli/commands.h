@@ -24,7 +24,7 @@ struct Command {
     std::string Epilogue{};         // the help's text after the options, or empty
     bool OnlyReads = false;         // a signal ends it at once: it leaves no file unfinished
     // Does the work; usage mistakes were found before. Returns the exit code; failures
-    // are thrown as Failure or velmora::Error.
+    // are thrown as velmora::Error (code Usage for a mistake found only now).
     int (*Run)(const Call& call) = nullptr;
 };
 

@@ -82,11 +82,13 @@ BodyExportRequest RequestOf(const ExportChoice& choice) {
 
 std::string BodyOfLibrary(const ScanResult& scan, const std::string& root, const std::string& asked) {
     const std::optional<std::int32_t> number = TryStrToInt(asked);
-    if (!number) throw Failure(NotAnIntegerMessage(asked));
+    if (!number) throw Error(ErrorCode::BadValue, NotAnIntegerMessage(asked));
     if (std::optional<std::string> body = FindBodyNode(scan.Roots, asked)) return *body;
     const std::string body = std::to_string(*number);
-    if (!scan.Completed) throw Failure(root + ": the scan stopped before body " + body + " (" + scan.Text() + ")");
-    throw Failure(root + ": the library holds no body " + body);
+    if (!scan.Completed)
+        throw Error(scan.Failure ? scan.Failure->Code() : ErrorCode::Internal,
+                    root + ": the scan stopped before body " + body + " (" + scan.Text() + ")", root);
+    throw Error(ErrorCode::Missing, root + ": the library holds no body " + body, root);
 }
 
 TerminalProgressLine::TerminalProgressLine() : shown_(isatty(STDERR_FILENO) == 1), start_(Clock::now()) {}

@@ -40,8 +40,8 @@ ExportChoice ExportChoiceOf(const Call& call);
 BodyExportRequest RequestOf(const ExportChoice& choice);
 
 // The body `asked` names, as the scan of the library `root` shows it ("100", "0100" and
-// "000100" are one body, exported into the folder "000100" when that is its name). A
-// Failure when `asked` is no number or the library holds no such body (or the scan
+// "000100" are one body, exported into the folder "000100" when that is its name). An
+// Error when `asked` is no number or the library holds no such body (or the scan
 // stopped before reaching it).
 std::string BodyOfLibrary(const ScanResult& scan, const std::string& root, const std::string& asked);
 

@@ -24,23 +24,40 @@ const Command* FindCommand(const std::string& name) {
     return nullptr;
 }
 
-int UsageFailure(const std::string& where, const std::string& message) {
-    PrintError(message);
-    const std::string hint = "Try '" + where + " --help' for more information.\n";
-    std::fwrite(hint.data(), 1, hint.size(), stderr);
-    return kExitUsage;
+// The one place a failure becomes what the tool prints and its exit status: a usage
+// mistake names the command (when there is one) and ends with the usage hint, exit
+// status 2; any other failure is its text, exit status 1, unless a signal stopped the
+// work, whose own line then says what stays.
+int FailureExit(const Error& error, const Command* command) {
+    if (error.Code() == ErrorCode::Usage) {
+        const std::string where = command ? std::string(kToolName) + " " + command->Name : std::string(kToolName);
+        PrintError(command ? command->Name + ": " + error.what() : std::string(error.what()));
+        const std::string hint = "Try '" + where + " --help' for more information.\n";
+        std::fwrite(hint.data(), 1, hint.size(), stderr);
+        return kExitUsage;
+    }
+    if (InterruptAsCancel::Signal() == 0) PrintError(error.what());
+    return kExitFailure;
+}
+
+// Anything but an Error that the work lets out, as an Error.
+Error AsError(const std::exception_ptr& thrown) {
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const Error& e) {
+        return e;
+    } catch (const std::bad_alloc&) {
+        return Error(ErrorCode::OutOfMemory, "out of memory");
+    } catch (const std::exception& e) {
+        return Error(ErrorCode::Internal, e.what());
+    }
 }
 
 int RunCommand(const Command& command, const std::vector<std::string>& args) {
-    const std::string where = std::string(kToolName) + " " + command.Name;
     // A command that only reads ends at once on a signal; every other one stops as
     // InterruptAsCancel says, leaving no unfinished file.
     std::optional<InterruptAsCancel> stopOnSignal;
     if (!command.OnlyReads) stopOnSignal.emplace();
-    // After a signal the stop's own error (a cancelled write or export) says nothing new.
-    auto report = [](std::string_view text) {
-        if (InterruptAsCancel::Signal() == 0) PrintError(text);
-    };
     int code = kExitFailure;
     try {
         if (const std::optional<Call> call = ReadCall(command, args)) {
@@ -49,18 +66,13 @@ int RunCommand(const Command& command, const std::vector<std::string>& args) {
             PrintOut(CommandHelp(command));
             code = kExitSuccess;
         }
-    } catch (const UsageError& e) {
-        return UsageFailure(where, command.Name + ": " + e.what());
-    } catch (const Failure& e) {
-        report(e.what());
-    } catch (const velmora::Error& e) {
-        report(e.what());
-    } catch (const std::bad_alloc&) {
-        report("out of memory");
-    } catch (const std::exception& e) {
-        report(e.what());
+    } catch (...) {
+        const Error error = AsError(std::current_exception());
+        code = FailureExit(error, &command);
+        if (error.Code() == ErrorCode::Usage) return code;
     }
     if (InterruptAsCancel::Signal() == 0) return code;
+    // After a signal the stop's own error (a cancelled write or export) said nothing new.
     PrintError(StoppedLine());
     return kExitFailure;
 }
@@ -76,14 +88,14 @@ std::span<const Command* const> AllCommands() {
 }
 
 int RunCli(const std::vector<std::string>& args) {
-    if (args.empty()) return UsageFailure(kToolName, "missing command");
+    if (args.empty()) return FailureExit(UsageError("missing command"), nullptr);
     const std::string& word = args.front();
     int code = kExitSuccess;
     if (word == "--help" || word == "-h") {
         PrintOut(ToolHelp());
     } else {
         const Command* command = FindCommand(word);
-        if (!command) return UsageFailure(kToolName, "unknown command '" + word + "'");
+        if (!command) return FailureExit(UsageError("unknown command '" + word + "'"), nullptr);
         code = RunCommand(*command, std::vector<std::string>(args.begin() + 1, args.end()));
     }
     if (std::fflush(stdout) != 0 && code == kExitSuccess) {

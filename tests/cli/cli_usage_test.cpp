@@ -13,6 +13,7 @@
 #include "renderoptions.h"
 #include "runcli.h"
 #include "support/cliprocess.h"
+#include "support/errorcode.h"
 
 namespace velmora::clitest {
 namespace {
@@ -224,7 +225,7 @@ TEST_F(CliCall, OptionsNotGivenHaveTheirDefaults) {
 TEST_F(CliCall, HelpIsAskedBeforeValuesAreRead) {
     EXPECT_FALSE(Read("render", {"in.bin", "0", "--blend", "multiply", "--help"}));
     EXPECT_FALSE(Read("sheet", {"-h", "--nosuch"}));
-    EXPECT_THROW(Read("sheet", {"--nosuch", "-h"}), cli::UsageError);
+    EXPECT_EQ(ThrownCode([&] { Read("sheet", {"--nosuch", "-h"}); }), ErrorCode::Usage);
 }
 
 }  // namespace
