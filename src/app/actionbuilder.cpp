@@ -39,12 +39,13 @@ void ActionBuilder::Start(const QString& folder, const std::filesystem::path& li
         if (error) emit Failed(*error);
     }, Qt::SingleShotConnection);
     job_->Start([this, request = *request, libraryRoot](JobControl& control) -> std::function<void()> {
-        const std::optional<ActionBuildResult> result =
-            RunActionBuild(request, libraryRoot, [&control](int done, int total, const QString& text) {
-                control.Progress(done, total, text);
-                return !control.Cancelled();
-            });
-        if (!result) return [this] { emit Cancelled(); };
-        return [this, result = *result] { emit Built(result); };
+        auto report = [&control](int done, int total, const QString& text) { control.Progress(done, total, text); };
+        try {
+            const ActionBuildResult result = RunActionBuild(request, libraryRoot, report, control.CancelFlag());
+            return [this, result] { emit Built(result); };
+        } catch (const velmora::Error& e) {
+            if (e.Code() != velmora::ErrorCode::Cancelled) throw;
+            return [this] { emit Cancelled(); };
+        }
     });
 }

@@ -4,17 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <span>
 #include <string>
-#include <system_error>
 
+#include "core/authoring/actionbuild.h"
 #include "core/authoring/actioninput.h"
-#include "core/base/filewrite.h"
 #include "core/base/nametext.h"
-#include "core/base/outputguard.h"
-#include "core/base/types.h"
 #include "core/library/libraryinputs.h"
-#include "core/picture/actionbin.h"
 #include "librarytree.h"
 
 namespace {
@@ -25,60 +20,47 @@ QString Shown(const fs::path& path) {
     return QDir::toNativeSeparators(QString::fromStdString(velmora::EscapeControlCharacters(path.string())));
 }
 
-// The library, the input and every file it read (a sheet's picture too) are only read.
-void CheckOutput(const fs::path& output, const fs::path& input, const velmora::BuildInput& read, const fs::path& libraryRoot) {
-    velmora::OutputGuard guard;
-    if (!libraryRoot.empty()) velmora::GuardLibraryInputs(libraryRoot, guard);
-    guard.AddInputFile(input);
-    velmora::GuardBuildInputs(read, guard);
-    guard.CheckFile(output);
-}
-
 }  // namespace
 
-std::optional<ActionBuildResult> RunActionBuild(const ActionBuildRequest& request, const fs::path& libraryRoot,
-                                                const ActionBuildProgress& progress) {
-    constexpr int kStages = 3;
-    auto stage = [&progress](int done, const QString& text) { return !progress || progress(done, kStages, text); };
+ActionBuildResult RunActionBuild(const ActionBuildRequest& request, const fs::path& libraryRoot,
+                                 const ActionBuildProgress& progress, velmora::CancelToken cancel) {
     if (request.Input.trimmed().isEmpty()) throw velmora::Error(velmora::ErrorCode::BadValue, "No input was chosen: a sheet's JSON or a folder of frames.");
     if (request.Output.trimmed().isEmpty()) throw velmora::Error(velmora::ErrorCode::BadValue, "No output was chosen.");
-    const fs::path input = PathFromText(request.Input);
-    const fs::path output = PathFromText(request.Output);
-    velmora::BuildInputOptions inputOptions;
-    if (!request.Anchor.trimmed().isEmpty()) inputOptions.Anchor = velmora::ParseAnchor(request.Anchor.trimmed().toStdString());
+    velmora::ActionBuildJob job;
+    job.Input = PathFromText(request.Input);
+    job.Output = PathFromText(request.Output);
+    if (!request.Anchor.trimmed().isEmpty()) job.InputOptions.Anchor = velmora::ParseAnchor(request.Anchor.trimmed().toStdString());
+    job.Options.Edges = request.Edges;
+    job.Options.Dither = request.Dither;
+    job.Options.AllowPartialDirections = request.AllowPartialDirections;
+    // The library shown and the input as named are only read.
+    if (!libraryRoot.empty()) velmora::GuardLibraryInputs(libraryRoot, job.Guard);
+    job.Guard.AddInputFile(job.Input);
+    job.MakeOutputFolder = true;
 
-    if (!stage(0, QStringLiteral("Reading %1").arg(Shown(input)))) return std::nullopt;
-    const velmora::BuildInput read = velmora::ReadBuildInput(input, inputOptions);
-    CheckOutput(output, input, read, libraryRoot);
-
-    if (!stage(1, QStringLiteral("Building %1 frames").arg(read.Frames.size()))) return std::nullopt;
-    velmora::ActionBuildOptions options;
-    options.Edges = request.Edges;
-    options.Dither = request.Dither;
-    options.AllowPartialDirections = request.AllowPartialDirections;
-    options.Box = read.Box;
-    const velmora::BuiltAction built = velmora::BuildActionBin(read.Frames, options);
-
-    if (!stage(2, QStringLiteral("Writing %1").arg(Shown(output)))) return std::nullopt;
-    // The suggested output is a body folder of its own, made when missing.
-    if (output.has_parent_path()) {
-        std::error_code ec;
-        fs::create_directories(output.parent_path(), ec);
-        if (ec) throw velmora::Error(velmora::ErrorCode::Write, "Cannot create folder \"" + output.parent_path().string() + "\". " + ec.message());
-    }
-    velmora::WriteWholeFile(output, {std::as_bytes(std::span(built.File.data(), built.File.size()))});
-    stage(3, QString());
+    velmora::ActionBuildObserver observer;
+    observer.Cancel = cancel;
+    observer.Stage = [&](velmora::ActionBuildStage stage, const velmora::ActionBuildSummary& sofar) {
+        if (!progress) return;
+        constexpr int kStages = 3;
+        switch (stage) {
+            case velmora::ActionBuildStage::Reading: progress(0, kStages, QStringLiteral("Reading %1").arg(Shown(job.Input))); break;
+            case velmora::ActionBuildStage::Building: progress(1, kStages, QStringLiteral("Building %1 frames").arg(sofar.Frames)); break;
+            case velmora::ActionBuildStage::Writing: progress(2, kStages, QStringLiteral("Writing %1").arg(Shown(job.Output))); break;
+            case velmora::ActionBuildStage::Done: progress(3, kStages, QString()); break;
+        }
+    };
+    const velmora::ActionBuildSummary built = velmora::BuildActionFile(job, observer);
 
     ActionBuildResult result;
     result.Output = QDir::toNativeSeparators(request.Output);
-    const std::size_t frames = read.Frames.size();
     result.Summary = QStringLiteral("Built %1 from the %2 %3: %4 %5, %6")
-                         .arg(Shown(output), QString::fromStdString(read.Kind), Shown(input))
-                         .arg(frames)
-                         .arg(frames == 1 ? QStringLiteral("frame") : QStringLiteral("frames"),
-                              QString::fromStdString(velmora::ColourReport(built)));
+                         .arg(Shown(job.Output), QString::fromStdString(built.Kind), Shown(job.Input))
+                         .arg(built.Frames)
+                         .arg(built.Frames == 1 ? QStringLiteral("frame") : QStringLiteral("frames"),
+                              QString::fromStdString(built.Colours));
     for (const std::string& warning : built.Warnings)
-        result.Warnings.append(QStringLiteral("%1: warning: %2").arg(Shown(output), QString::fromStdString(warning)));
+        result.Warnings.append(QStringLiteral("%1: warning: %2").arg(Shown(job.Output), QString::fromStdString(warning)));
     return result;
 }
 

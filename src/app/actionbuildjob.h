@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <optional>
+
+#include "core/base/cancel.h"
 
 struct ActionBuildRequest {
     QString Input;   // a sheet's JSON (Velmora's or Aseprite's) or a folder of PNG frames
@@ -24,16 +25,15 @@ struct ActionBuildResult {
     QStringList Warnings;  // each names the output
 };
 
-// Called between the stages (read, build, write) with the stage's number and text;
-// false stops the build before the next one.
-using ActionBuildProgress = std::function<bool(int done, int total, const QString& text)>;
+// Told as each stage (read, build, write) begins, with the stage's number and text.
+using ActionBuildProgress = std::function<void(int done, int total, const QString& text)>;
 
 // Reads the input, builds the action and writes it. The output is refused (an Error
 // naming it) when it would land on the library that `libraryRoot` names (none when
-// empty) or on a file the build reads. Nothing when the progress stopped it; nothing
-// is written then.
-std::optional<ActionBuildResult> RunActionBuild(const ActionBuildRequest& request, const std::filesystem::path& libraryRoot,
-                                                const ActionBuildProgress& progress = {});
+// empty) or on a file the build reads. A stop asked through `cancel` ends it before the
+// next stage with an Error of code Cancelled; nothing is written then.
+ActionBuildResult RunActionBuild(const ActionBuildRequest& request, const std::filesystem::path& libraryRoot,
+                                 const ActionBuildProgress& progress = {}, velmora::CancelToken cancel = {});
 
 // Where a build of `input` goes by default in `folder`: "<folder>/<body>/<action>.bin"
 // when the input's name starts as the exports name an action ("000400_04_sheet.json"),

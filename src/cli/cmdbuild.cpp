@@ -3,10 +3,8 @@
 #include <array>
 #include <filesystem>
 
+#include "core/authoring/actionbuild.h"
 #include "core/authoring/actioninput.h"
-#include "core/base/filewrite.h"
-#include "core/base/outputguard.h"
-#include "core/picture/actionbin.h"
 #include "call.h"
 #include "cliargs.h"
 #include "clicommon.h"
@@ -26,7 +24,7 @@ const Option kAnchor = [] {
         try {
             return ParseAnchor(word);
         } catch (const Error& e) {
-            throw UsageError(e.what());
+            throw UsageError(e.what());  // a value the command line gave
         }
     };
     return option;
@@ -40,23 +38,21 @@ const Option kAllowPartial = FlagOption("--allow-partial-directions",
 int RunBuild(const Call& call) {
     const std::string& input = call.Word(0);
     const std::string output = call.Get<std::string>(kOutput);
-    BuildInputOptions inputOptions;
-    inputOptions.Anchor = call.Find<AnchorPoint>(kAnchor);
-    ActionBuildOptions options;
-    options.Edges = call.Get<bool>(kEdges);
-    options.Dither = call.Get<bool>(kDither);
-    options.AllowPartialDirections = call.Get<bool>(kAllowPartial);
-
-    const velmora::BuildInput read = ReadBuildInput(input, inputOptions);
-    OutputGuard guard;
-    GuardBuildInputs(read, guard);
-    guard.CheckFile(output);
-    options.Box = read.Box;
-    const BuiltAction built = BuildActionBin(read.Frames, options);
-    for (const std::string& warning : built.Warnings) PrintError("warning: " + warning);
-    WriteWholeFile(output, {std::as_bytes(std::span(built.File.data(), built.File.size()))});
-    PrintOut("Built " + output + " from the " + read.Kind + " " + input + ": " + std::to_string(read.Frames.size()) +
-             (read.Frames.size() == 1 ? " frame, " : " frames, ") + ColourReport(built) + "\n");
+    ActionBuildJob job;
+    job.Input = input;
+    job.Output = output;
+    job.InputOptions.Anchor = call.Find<AnchorPoint>(kAnchor);
+    job.Options.Edges = call.Get<bool>(kEdges);
+    job.Options.Dither = call.Get<bool>(kDither);
+    job.Options.AllowPartialDirections = call.Get<bool>(kAllowPartial);
+    ActionBuildObserver observer;
+    observer.Stage = [](ActionBuildStage stage, const ActionBuildSummary& sofar) {
+        if (stage != ActionBuildStage::Writing) return;
+        for (const std::string& warning : sofar.Warnings) PrintError("warning: " + warning);
+    };
+    const ActionBuildSummary built = BuildActionFile(job, observer);
+    PrintOut("Built " + output + " from the " + built.Kind + " " + input + ": " + std::to_string(built.Frames) +
+             (built.Frames == 1 ? " frame, " : " frames, ") + built.Colours + "\n");
     return kExitSuccess;
 }
 

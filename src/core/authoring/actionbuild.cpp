@@ -1,0 +1,48 @@
+#include "core/authoring/actionbuild.h"
+
+#include <span>
+#include <system_error>
+
+#include "core/base/filewrite.h"
+
+namespace velmora {
+
+namespace {
+
+void Begin(const ActionBuildObserver& observer, ActionBuildStage stage, const ActionBuildSummary& sofar) {
+    if (observer.Stage) observer.Stage(stage, sofar);
+    if (observer.Cancel.Requested()) throw CancelledError(kBuildCancelledText);
+}
+
+}  // namespace
+
+ActionBuildSummary BuildActionFile(const ActionBuildJob& job, const ActionBuildObserver& observer) {
+    ActionBuildSummary summary;
+    Begin(observer, ActionBuildStage::Reading, summary);
+    const BuildInput read = ReadBuildInput(job.Input, job.InputOptions);
+    OutputGuard guard = job.Guard;
+    GuardBuildInputs(read, guard);
+    guard.CheckFile(job.Output);
+    summary.Kind = read.Kind;
+    summary.Frames = read.Frames.size();
+
+    Begin(observer, ActionBuildStage::Building, summary);
+    ActionBuildOptions options = job.Options;
+    options.Box = read.Box;
+    const BuiltAction built = BuildActionBin(read.Frames, options);
+    summary.Colours = ColourReport(built);
+    summary.Warnings = built.Warnings;
+
+    Begin(observer, ActionBuildStage::Writing, summary);
+    const std::filesystem::path folder = job.Output.parent_path();
+    if (job.MakeOutputFolder && !folder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (ec) throw Error(WriteErrorCode(ec.value()), "Cannot create folder \"" + folder.string() + "\". " + ec.message(), folder);
+    }
+    WriteWholeFile(job.Output, {std::as_bytes(std::span(built.File.data(), built.File.size()))});
+    if (observer.Stage) observer.Stage(ActionBuildStage::Done, summary);
+    return summary;
+}
+
+}  // namespace velmora

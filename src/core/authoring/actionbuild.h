@@ -1,0 +1,57 @@
+// Building one BIN action file from pictures an author drew: read the input, build the
+// action, refuse an output that would land on something read, and write it. The window's
+// "Build action from frames..." and the command line's build run this one function.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/authoring/actioninput.h"
+#include "core/base/cancel.h"
+#include "core/base/outputguard.h"
+#include "core/picture/actionbin.h"
+
+namespace velmora {
+
+struct ActionBuildJob {
+    std::filesystem::path Input;   // a sheet's JSON (Velmora's or Aseprite's) or a folder of frames
+    std::filesystem::path Output;  // the BIN file to write
+    BuildInputOptions InputOptions;
+    ActionBuildOptions Options;  // the box comes from the input when it states one
+    // What the caller already knows must not be written (a library it shows, the
+    // input as it named it); every file and folder the build reads is added to it.
+    OutputGuard Guard;
+    // The output's folder is made when missing (a suggested body folder of its own).
+    bool MakeOutputFolder = false;
+};
+
+// What a build found and made, as far as it got.
+struct ActionBuildSummary {
+    std::string Kind;  // the input's kind: "Velmora sprite sheet", "frames folder", ...
+    std::size_t Frames = 0;
+    std::string Colours;  // ColourReport of the built action
+    std::vector<std::string> Warnings;
+};
+
+enum class ActionBuildStage { Reading, Building, Writing, Done };
+
+// What the caller of a build hears and how it stops it, as for the action exports: Stage
+// runs as each stage begins (and Done after the write) with what is known so far (the
+// frames from Building on, the colours and warnings from Writing on), and a stop asked
+// through Cancel (by then at the latest) ends the build before that stage's work with an
+// Error of code Cancelled (kBuildCancelledText); nothing is written then.
+struct ActionBuildObserver {
+    std::function<void(ActionBuildStage stage, const ActionBuildSummary& sofar)> Stage;
+    CancelToken Cancel;
+};
+
+inline constexpr const char* kBuildCancelledText = "The build was cancelled.";
+
+// Throws Error naming the file and the cause: the input's, the guard's refusal, the
+// write's, and Cancelled for a stop.
+ActionBuildSummary BuildActionFile(const ActionBuildJob& job, const ActionBuildObserver& observer = {});
+
+}  // namespace velmora
