@@ -30,24 +30,46 @@ max_len_of() {
   esac
 }
 
-status=0
-for target in "${targets[@]}"; do
-  work="$build/run/$target"
-  findings="$build/findings/$target"
+# Each target is one process on one core, so as many run at once as there are cores; their
+# reports are printed in the targets' order once a round ends.
+run_target() {
+  local target=$1 work="$build/run/$1" findings="$build/findings/$1"
   rm -rf "$work" && mkdir -p "$work" "$findings"
-  corpus="fuzz/corpus/$target"
+  local corpus="fuzz/corpus/$target"
   [ -d "$corpus" ] || corpus="fuzz/corpus/${target#fuzz_}"
   if [ -d "$corpus" ]; then cp -r "$corpus/." "$work/"; fi
-  options=(-max_total_time="$seconds" -max_len="$(max_len_of "$target")" -timeout=10 -rss_limit_mb=2048
-           -print_final_stats=1 -artifact_prefix="$findings/")
+  local options=(-max_total_time="$seconds" -max_len="$(max_len_of "$target")" -timeout=10 -rss_limit_mb=2048
+                 -print_final_stats=1 -artifact_prefix="$findings/")
   if [ -f "fuzz/$target.dict" ]; then options+=(-dict="fuzz/$target.dict"); fi
+  "$build/fuzz/$target" "${options[@]}" "$work" 2>"$build/run/$target.log"
+}
+
+report() {
+  local target=$1 result=$2
   echo "== $target: ${seconds} s =="
-  if ! "$build/fuzz/$target" "${options[@]}" "$work" 2>"$build/run/$target.log"; then
-    echo "FINDING in $target: see $findings and $build/run/$target.log"
+  if [ "$result" -ne 0 ]; then
+    echo "FINDING in $target: see $build/findings/$target and $build/run/$target.log"
     tail -40 "$build/run/$target.log"
     status=1
   else
     grep -E "stat::number_of_executed_units|stat::average_exec_per_sec|cov:" "$build/run/$target.log" | tail -3
   fi
+}
+
+mkdir -p "$build/run"
+at_once=$(nproc 2>/dev/null || echo 1)
+status=0
+for ((first = 0; first < ${#targets[@]}; first += at_once)); do
+  round=("${targets[@]:first:at_once}")
+  pids=()
+  for target in "${round[@]}"; do
+    run_target "$target" &
+    pids+=($!)
+  done
+  for i in "${!round[@]}"; do
+    result=0
+    wait "${pids[$i]}" || result=$?
+    report "${round[$i]}" "$result"
+  done
 done
 exit $status

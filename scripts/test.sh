@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds Velmora twice (a normal build and an AddressSanitizer + UndefinedBehaviorSanitizer
-# build, warnings as errors) and runs the whole test suite under both, installing the normal
+# Builds Velmora twice (a normal build with g++ and an AddressSanitizer +
+# UndefinedBehaviorSanitizer build with clang, warnings as errors in both) and runs the whole test suite under both, installing the normal
 # build into a temporary prefix and running it (scripts/install-check.sh); then builds the
 # fuzz targets with clang and runs each for 60 seconds (scripts/fuzz.sh).
 set -euo pipefail
@@ -21,9 +21,10 @@ fi
 
 # Both builds are made for this run and thrown away, so they are made the quick way: the
 # tests and the window precompile the large headers every source of theirs parses
-# (GoogleTest, Qt), debug information is line tables only (-g1: a sanitizer report or a
-# crash still names function, file and line), and lld links when it is there.
-quick_build=(-DVELMORA_PRECOMPILED_HEADERS=ON)
+# (GoogleTest, Qt), the tests' own code is not optimised (the code they test is), debug
+# information is line tables only (-g1: a sanitizer report or a crash still names
+# function, file and line), and lld links when it is there.
+quick_build=(-DVELMORA_PRECOMPILED_HEADERS=ON -DVELMORA_UNOPTIMIZED_TEST_CODE=ON)
 if command -v ld.lld >/dev/null 2>&1; then
   quick_build+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
 fi
@@ -39,9 +40,12 @@ echo "== normal build =="
 run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 echo "== install into a temporary prefix =="
 bash scripts/install-check.sh build/test
-echo "== sanitizer build (ASan + UBSan) =="
+# The sanitizer build is made with clang: it compiles sanitized code more than twice as
+# fast as g++, and its warnings join g++'s, so the code is kept clean for both compilers
+# (the fuzz build below uses clang too).
+echo "== sanitizer build (ASan + UBSan, clang) =="
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF
+  run_suite build/sanitize -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF
 echo "== fuzz targets (clang, 60 s each from their kept corpus) =="
 bash scripts/fuzz.sh 60
 echo "All tests passed in both builds, and the fuzz targets found nothing."
