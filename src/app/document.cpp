@@ -63,7 +63,7 @@ void Document::TakeAnimation(velmora::LoadedAnimation animation, std::int32_t fr
     frameIndex_ = frameIndex;
     emit ActionChanged();
     emit PaletteChanged();
-    emit FrameChanged(frameIndex_);
+    // No FrameChanged: the views show the frame the export made already.
 }
 
 velmora::LoadedAnimation& Document::Writable() {

@@ -39,7 +39,8 @@ public:
     // only when the file loaded; any other outcome leaves no action on record.
     velmora::LoadResult LoadAction(const std::filesystem::path& root, const QByteArray& body, const QByteArray& action);
     // An animation loaded elsewhere (an export's last file): no key, so the next frame
-    // selection loads its own action again.
+    // selection loads its own action again. `frameIndex` becomes the current frame
+    // without FrameChanged: the views show the one the export made.
     void TakeAnimation(velmora::LoadedAnimation animation, std::int32_t frameIndex);
     const velmora::LoadedAnimation& Animation() const { return *animation_; }
     // The same animation for work off the user-interface thread (the filmstrip's
@@ -52,6 +53,7 @@ public:
 
     // The frame shown last (0 at start).
     std::int32_t FrameIndex() const { return frameIndex_; }
+    // Moves to frame `index` (FrameChanged, which the views follow, even for the same index).
     void SetFrameIndex(std::int32_t index);
     bool FrameValid() const {
         return frameIndex_ >= 0 && std::size_t(frameIndex_) < animation_->DrawFrames.size();

@@ -23,16 +23,25 @@ velmora::RenderSettings MainWindow::ReadRenderSettings() const {
 }
 
 void MainWindow::ShowFrame(std::int32_t index) {
-    const FrameViews::Drawn drawn = views_->Draw(document_.Animation(), index, ReadRenderSettings());
-    if (!drawn.Any) return;
-    document_.SetFrameIndex(index);
-    if (!drawn.Refusal.isEmpty()) {
+    if (index < 0 || std::size_t(index) >= document_.Animation().DrawFrames.size()) return;
+    document_.SetSettings(ReadRenderSettings());
+    document_.SetFrameIndex(index);  // the views follow
+}
+
+void MainWindow::ConnectFrameViews() {
+    views_->Follow(document_);
+    connect(views_, &FrameViews::DrawFailed, this, [this](const velmora::Error& error) {
+        StopPlayback();  // a failure must not come back on every tick
+        ReportError(error);
+    });
+    connect(views_, &FrameViews::Refused, this, [this](const QString& refusal) {
         StopPlayback();  // the box would come back on every tick
-        messages_->ShowMessage(ShownMessage(drawn.Refusal));
-        return;
-    }
+        messages_->ShowMessage(ShownMessage(refusal));
+    });
     // The canvas note is said once, not again on every tick of playback over the same animation.
-    if (!drawn.CanvasNote.isEmpty() && mMemo->document()->lastBlock().text() != drawn.CanvasNote) AppendLog({drawn.CanvasNote});
+    connect(views_, &FrameViews::CanvasNoted, this, [this](const QString& note) {
+        if (mMemo->document()->lastBlock().text() != note) AppendLog({note});
+    });
 }
 
 void MainWindow::ClearViews(const QString& placeholder) {

@@ -11,6 +11,8 @@
 
 #include "core/library/directions.h"
 #include "directionsview.h"
+#include "document.h"
+#include "errorreport.h"
 #include "filmstrip.h"
 #include "imageview.h"
 #include "shownnames.h"
@@ -60,6 +62,26 @@ velmora::Bitmap32 CanvasOf(const velmora::LoadedAnimation& animation, std::int32
 }  // namespace
 
 FrameViews::FrameViews(const Widgets& widgets, QObject* parent) : QObject(parent), w_(widgets) {}
+
+void FrameViews::Follow(const Document& document) {
+    document_ = &document;
+    connect(&document, &Document::FrameChanged, this, &FrameViews::ShowDocumentFrame);
+}
+
+void FrameViews::ShowDocumentFrame(std::int32_t index) {
+    Drawn drawn;
+    try {
+        drawn = Draw(document_->Animation(), index, document_->Settings());
+    } catch (...) {
+        emit DrawFailed(CaughtError());
+        return;
+    }
+    if (!drawn.Refusal.isEmpty()) {
+        emit Refused(drawn.Refusal);
+        return;
+    }
+    if (!drawn.CanvasNote.isEmpty()) emit CanvasNoted(drawn.CanvasNote);
+}
 
 FrameViews::Drawn FrameViews::Draw(const velmora::LoadedAnimation& animation, std::int32_t index,
                                    const velmora::RenderSettings& settings) {

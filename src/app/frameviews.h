@@ -9,11 +9,13 @@
 #include <QString>
 #include <cstdint>
 
+#include "core/base/error.h"
 #include "core/format/animdata.h"
 #include "core/render/frameview.h"
 #include "core/render/rendersettings.h"
 
 class DirectionsView;
+class Document;
 class Filmstrip;
 class ImageView;
 class QPlainTextEdit;
@@ -29,6 +31,10 @@ public:
         Filmstrip* Strip = nullptr;
     };
     FrameViews(const Widgets& widgets, QObject* parent);
+
+    // From now on every frame the document moves to is drawn, with its render settings.
+    // What drawing it came to is told by the signals below, not thrown.
+    void Follow(const Document& document);
 
     // What drawing a frame came to: nothing for an index that names no frame; else the
     // frame is in the frame view, and unless `Refusal` says why the frame is larger than
@@ -64,12 +70,20 @@ public:
 signals:
     // Every view shows frame `index` (of the export's action, for an exported frame).
     void Shown(std::int32_t index);
+    // The document's frame could not be drawn; the views show what they showed before.
+    void DrawFailed(const velmora::Error& error);
+    // The document's frame is larger than its canvas: only the frame view shows it.
+    void Refused(const QString& refusal);
+    // The document's frame is shown without its canvas, which is over the limits.
+    void CanvasNoted(const QString& note);
 
 private:
+    void ShowDocumentFrame(std::int32_t index);
     void ShowLines(const velmora::FrameView& view);
     void ShowPictures(velmora::FrameView& view, bool exchange);
 
     Widgets w_;
+    const Document* document_ = nullptr;
     bool outline_ = false;
     bool onionSkin_ = false;
     QRect box_;  // the shown frame's box on the canvas

@@ -48,6 +48,7 @@ MainWindow::MainWindow(QWidget* parent)
     SetTabOrder();
     ConnectHandlers();
     ConnectPlayback();
+    ConnectFrameViews();
     connect(libraryLoader_, &LibraryLoader::Started, this, &MainWindow::ShowScanStarted);
     connect(libraryLoader_, &LibraryLoader::Finished, this, &MainWindow::ShowScanFinished);
     BuildExportControls();

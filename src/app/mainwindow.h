@@ -131,9 +131,9 @@ public:
     // raises velmora::Error. Returns what happened, for callers that care.
     velmora::LoadStatus LoadBinFile(const std::filesystem::path& path, bool addFramesToTree,
                                     bool fillFrameList);
-    // Shows frame `index` in both views with its information lines. Raises
-    // velmora::Error for a normal colour that is not an integer; an index that names
-    // no frame of the loaded animation shows nothing new.
+    // Makes frame `index` the document's, drawn with the settings the controls hold;
+    // the views follow. An index that names no frame of the loaded animation shows
+    // nothing new; a frame that cannot be drawn is reported, not raised.
     void ShowFrame(std::int32_t index);
 
     const velmora::LoadedAnimation& Animation() const { return document_.Animation(); }
@@ -280,6 +280,7 @@ private:
     QTreeWidgetItem* PlayingActionNode() const;
     Playback::Position PlayPosition() const;
     void ConnectPlayback();
+    void ConnectFrameViews();
 
     // Controls, named as the window's layout names them.
     LibraryTreeWidget* tvTree = nullptr;
