@@ -174,7 +174,7 @@ void MainWindow::ShowFrameNode(QTreeWidgetItem* frameNode) {
         ShowStatus(QStringLiteral("%1 could not be loaded: the views show nothing of it.").arg(QString::fromUtf8(key)));
         return;
     }
-    ShowFrame(velmora::StrToInt(frameNode->text(0).toStdString()));
+    ShowFrame(actionNode->indexOfChild(frameNode));
 }
 
 void MainWindow::tvTreeChange() {

@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <algorithm>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QTreeWidget>
 #include <QLabel>
@@ -106,25 +105,6 @@ void MainWindow::ShowStatusLink(const QString& text, const QString& folder) {
     lblStatusMessage->show();
 }
 
-void MainWindow::ConfirmSaved(const QStringList& paths) {
-    if (paths.isEmpty()) return;
-    QStringList names;
-    QString folder;
-    bool oneFolder = true;
-    for (const QString& path : paths) {
-        const QFileInfo info(path);
-        const QString here = QDir::toNativeSeparators(info.absolutePath());
-        if (folder.isEmpty()) folder = here;
-        oneFolder = oneFolder && here == folder;
-        names.append(info.fileName());
-    }
-    QStringList shown;
-    for (const QString& path : paths) shown.append(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
-    const QString list = oneFolder ? names.join(QStringLiteral(" and ")) + QStringLiteral(" in ") + folder
-                                   : shown.join(QStringLiteral(" and "));
-    ShowStatus(QStringLiteral("Saved ") + list);
-}
-
 void MainWindow::UpdateStatusFields() {
     lblStatusFolder->setText(document_.LibraryLoaded() ? ShownPath(document_.LibraryRoot()) : QString());
     const QTreeWidgetItem* node = tvTree->SelectedNode();
@@ -137,7 +117,7 @@ void MainWindow::UpdateStatusFields() {
     lblStatusAction->setText(action ? ShownName(QByteArray::fromStdString(velmora::ActionCaption(RawNodeName(action).toStdString(), type)))
                                     : QString());
     lblStatusFrame->setText(frame ? QString::fromStdString(velmora::FramePositionText(
-                                        frame->text(0).toInt(), action->childCount()))
+                                        action->indexOfChild(const_cast<QTreeWidgetItem*>(frame)), action->childCount()))
                                   : QString());
     lblStatusZoom->setText(QStringLiteral("zoom ") + QString::fromStdString(velmora::ZoomText(zoom_, canvasView->Scale())));
     for (QLabel* field : {lblStatusFolder, lblStatusBody, lblStatusAction, lblStatusFrame})
