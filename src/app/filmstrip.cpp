@@ -204,6 +204,14 @@ void Filmstrip::SetCurrentFrame(std::int32_t index) {
     marking_ = false;
 }
 
+void Filmstrip::paintEvent(QPaintEvent* event) {
+    QListWidget::paintEvent(event);
+    if (count() > 0) return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(viewport()->rect(), Qt::AlignCenter, QStringLiteral("The frames of the opened action show here"));
+}
+
 std::int32_t Filmstrip::CurrentFrame() const {
     const QListWidgetItem* item = currentItem();
     return item && item->data(kFrameRole).isValid() ? item->data(kFrameRole).toInt() : -1;

@@ -46,6 +46,10 @@ public:
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
 
+protected:
+    // An empty strip says what it is for.
+    void paintEvent(QPaintEvent* event) override;
+
 signals:
     // The user clicked (or moved the keyboard to) frame `index`.
     void FrameChosen(std::int32_t index);
