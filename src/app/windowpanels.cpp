@@ -233,7 +233,9 @@ void MainWindow::BuildPanels() {
     // Starting sizes; a remembered state replaces them (RestoreSettings).
     splMain->setSizes({260, 250, 610});
     trees->setSizes({190, 40});
-    splInfo->setSizes({mFrame->fontMetrics().lineSpacing() * 14 + 16, 330, 200});
+    // The settings start tall enough for the palette's swatches; the height a larger
+    // window gains goes to the log.
+    splInfo->setSizes({mFrame->fontMetrics().lineSpacing() * 14 + 16, 400, 60});
     splViews->setSizes({240, 300, 300, 110});
 }
 

@@ -113,9 +113,12 @@ TEST_F(LayoutTest, NothingOverlapsOrIsCutOffFromSmallToLargeWindows) {
             }
             EXPECT_GE(rect.width(), control->minimumSizeHint().width() > 0 ? std::min(control->minimumSizeHint().width(), 24) : 1)
                 << name << " at " << size.name;
+            // What shows of it: a scrolled panel's control may lie under its neighbour
+            // where the panel clips it, and is seen nowhere there.
+            const QRect seen = VisiblePart(control);
             for (const auto& [other, otherRect] : placed)
-                EXPECT_FALSE(rect.intersects(otherRect)) << name << " overlaps " << other << " at " << size.name;
-            placed.emplace_back(name, rect);
+                EXPECT_FALSE(seen.intersects(otherRect)) << name << " overlaps " << other << " at " << size.name;
+            placed.emplace_back(name, seen);
         }
         // The strip's one row of frames, numbers and all, lies whole in its viewport:
         // a cell taller than it would scroll the row and leave its numbers painted twice.
