@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,12 +10,14 @@
 #include <vector>
 
 #include "support/errorcode.h"
+#include "support/scanstop.h"
 #include "core/library/libraryscan.h"
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::ScanStopAt;
 
 // A throw-away library folder, removed again after each test.
 class LibraryScanTest : public ::testing::Test {
@@ -138,26 +139,20 @@ TEST_F(LibraryScanTest, AStopEndsTheScanAsCancelledWithTreeAndIndexAgreeing) {
     File("300/04.bin");
     struct Case {
         const char* Name;
-        int StopAfterSteps;  // -1: asked before the scan starts
+        int StopAfterSteps;  // 0: asked before the scan starts
         Lines Tree;
         Cells Marked;
     };
     const std::vector<Case> cases = {
-        {"before the walk", -1, {}, {}},
+        {"before the walk", 0, {}, {}},
         {"after the first body", 1, {"100", "  01.bin", "  02.bin"}, {{100, 1}, {100, 2}}},
         {"after the second body", 2, {"100", "  01.bin", "  02.bin", "200", "  03.bin"}, {{100, 1}, {100, 2}, {200, 3}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         index_.Mark(7, 7);  // left over from an earlier load
-        std::atomic<bool> stop{c.StopAfterSteps < 0};
-        int steps = 0;
-        ScanObserver observer;
-        observer.Cancel = &stop;
-        observer.Step = [&] {
-            if (++steps == c.StopAfterSteps) stop = true;
-        };
-        const ScanResult result = ScanLibrary(root_, index_, observer);
+        const ScanStopAt stop(c.StopAfterSteps);
+        const ScanResult result = ScanLibrary(root_, index_, stop.Observer());
         EXPECT_FALSE(result.Completed);
         ASSERT_TRUE(result.Failure.has_value());
         EXPECT_EQ(result.Failure->Code(), ErrorCode::Cancelled);

@@ -2,13 +2,13 @@
 
 #include <stdlib.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/errorcode.h"
+#include "support/scanstop.h"
 #include "core/format/binwriter.h"
 #include "core/format/uophash.h"
 #include "core/format/uopwriter.h"
@@ -19,6 +19,7 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::ScanStopAt;
 
 struct Action {
     std::int32_t Body;
@@ -220,20 +221,14 @@ TEST_F(UopSourceTest, AStopEndsTheScanAsCancelledAndKeepsTheLastWholeScan) {
 
     struct Case {
         const char* Name;
-        int StopAfterSteps;  // -1: asked before the scan starts
+        int StopAfterSteps;  // 0: asked before the scan starts
     };
-    const std::vector<Case> cases = {{"before the archives", -1}, {"after the first archive", 1}};
+    const std::vector<Case> cases = {{"before the archives", 0}, {"after the first archive", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        std::atomic<bool> stop{c.StopAfterSteps < 0};
-        int steps = 0;
-        ScanObserver observer;
-        observer.Cancel = &stop;
-        observer.Step = [&] {
-            if (++steps == c.StopAfterSteps) stop = true;
-        };
+        const ScanStopAt stop(c.StopAfterSteps);
         AnimIndex index;
-        const ScanResult scan = source->Scan(index, observer);
+        const ScanResult scan = source->Scan(index, stop.Observer());
         EXPECT_FALSE(scan.Completed);
         ASSERT_TRUE(scan.Failure.has_value());
         EXPECT_EQ(scan.Failure->Code(), ErrorCode::Cancelled);
@@ -246,15 +241,9 @@ TEST_F(UopSourceTest, AStopEndsTheScanAsCancelledAndKeepsTheLastWholeScan) {
     // A stop after the first body found among the names: that body alone, in both.
     fs::remove(dir_ / "uop" / "AnimationFrame2.uop");
     const auto fresh = OpenAnimationSource(dir_ / "uop");
-    std::atomic<bool> stop{false};
-    int steps = 0;
-    ScanObserver observer;
-    observer.Cancel = &stop;
-    observer.Step = [&] {
-        if (++steps == 2) stop = true;  // the one archive, then body 100
-    };
+    const ScanStopAt stop(2);  // the one archive, then body 100
     AnimIndex index;
-    const ScanResult scan = fresh->Scan(index, observer);
+    const ScanResult scan = fresh->Scan(index, stop.Observer());
     ASSERT_TRUE(scan.Failure.has_value());
     EXPECT_EQ(scan.Failure->Code(), ErrorCode::Cancelled);
     ASSERT_EQ(scan.Roots.size(), 1u);
