@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,12 +17,13 @@
 #include <QToolBar>
 #include <exception>
 
-
+#include "core/export/actionframes.h"
 #include "actionbuilder.h"
 #include "actionexporter.h"
 #include "filmstrip.h"
 #include "imageview.h"
 #include "librarytree.h"
+#include "picturesaver.h"
 #include "platformlook.h"
 #include "radiogroup.h"
 #include "shownnames.h"
@@ -169,4 +171,136 @@ QString MainWindow::StatusText() const {
     QTextDocument document;
     document.setHtml(lblStatusMessage->text());
     return document.toPlainText();
+}
+
+// "Export action as...": the window's side. The tree names the action and the window
+// gives its render settings and the tool bar's direction and frame rate; the
+// ActionExporter asks, remembers and writes.
+void MainWindow::SetActionExportChooser(ActionExportChooser chooser) { actionExporter_->SetChooser(std::move(chooser)); }
+
+ActionExportRequest MainWindow::ActionExportDefaults() const {
+    return actionExporter_->Defaults(playback_->Direction(), playback_->FramesPerSecond());
+}
+
+void MainWindow::mniExportActionClick() {
+    RunHandler([this] {
+        if (ActionExportRunning()) {
+            messages_->ShowMessage(QStringLiteral("An action export is still running; wait for it to finish."));
+            return;
+        }
+        QTreeWidgetItem* node = tvTree->SelectedNode();
+        if (node && NodeLevel(node) == 2) node = node->parent();
+        if (!node || NodeLevel(node) != 1) return;
+        if (ActionKey(node) != document_.ActionKey() && LoadActionFile(node, false) != velmora::LoadStatus::Loaded) return;
+
+        ActionExportJob job;
+        job.Animation = document_.Animation();
+        job.Settings = ReadRenderSettings();
+        job.LibraryRoot = LibrarySource().Root();
+        const QTreeWidgetItem* body = node->parent();
+        job.Origin = velmora::ActionOriginOfPath(LibrarySource().Describe(
+            body ? RawNodeName(body).toStdString() : std::string(), RawNodeName(node).toStdString()));
+        actionExporter_->Start(std::move(job), ActionExportDefaults(), exeFolder_.Path() + QStringLiteral("export"));
+    });
+}
+
+void MainWindow::ConnectActionExporter() {
+    connect(actionExporter_, &ActionExporter::Written, this, [this](const QString& text) { messages_->ShowMessage(ShownMessage(text)); });
+    connect(actionExporter_, &ActionExporter::Failed, this, [this](const velmora::Error& error) { ReportError(error); });
+}
+
+// "Build action from frames...": the window's side. The ActionBuilder asks and builds;
+// the built file opens as a dropped one does, so that it shows in every blend mode and
+// plays at once.
+void MainWindow::SetActionBuildChooser(ActionBuildChooser chooser) { actionBuilder_->SetChooser(std::move(chooser)); }
+
+void MainWindow::BuildActionFromFrames() {
+    RunHandler([this] {
+        if (ActionBuildRunning()) {
+            messages_->ShowMessage(QStringLiteral("A build is still running; wait for it to finish."));
+            return;
+        }
+        actionBuilder_->Start(exeFolder_.Path() + QStringLiteral("build"),
+                              document_.LibraryLoaded() ? document_.LibraryRoot() : std::filesystem::path());
+    });
+}
+
+void MainWindow::ConnectActionBuilder() {
+    connect(actionBuilder_, &ActionBuilder::Built, this, &MainWindow::FinishActionBuild);
+    connect(actionBuilder_, &ActionBuilder::Cancelled, this,
+            [this] { ShowStatus(QStringLiteral("Build cancelled: nothing was written.")); });
+    connect(actionBuilder_, &ActionBuilder::Failed, this, [this](const velmora::Error& error) {
+        ShowStatus(QStringLiteral("The build failed: nothing was written."));
+        ReportError(error);
+    });
+}
+
+void MainWindow::FinishActionBuild(const ActionBuildResult& result) {
+    AppendLog(result.Warnings);
+    const QString summary = result.Summary;
+    if (InLibraryLayout(result.Output)) {
+        // The output is an action of a library: it opens there, with its frames in the tree.
+        OpenPath(result.Output, [this, summary] { ShowStatus(summary); });
+        return;
+    }
+    // Anywhere else the file is shown alone, its frames listed beside the tree.
+    StopPlayback();
+    tvAnim->clear();
+    if (LoadBinFile(PathFromText(result.Output), false, true) == velmora::LoadStatus::Loaded) {
+        document_.ForgetActionKey();
+        ShowFrame(0);
+    }
+    ShowStatus(summary);
+}
+
+// The window's side of saving pictures and the palette: the slots read the views and
+// the tree and call picturesaver, which writes; the status bar says what was saved.
+void MainWindow::mniSaveBMPClick() {
+    RunHandler([this] {
+        const picturesaver::Saved saved = picturesaver::SaveBmpAndPng(frameView->Bitmap(), exeFolder_.Path(), LibrarySource());
+        ConfirmSaved(saved.Files);
+        if (!saved.PngFailed.isEmpty())
+            ShowStatus(statusBar()->currentMessage() + QStringLiteral("; %1 could not be written").arg(saved.PngFailed));
+    });
+}
+
+void MainWindow::SaveFrameAs() {
+    RunHandler([this] {
+        const QString framePng = QStringLiteral("Frame as PNG (*.png)");
+        const QString frameBmp = QStringLiteral("Frame as BMP (*.bmp)");
+        const QString canvasPng = QStringLiteral("Canvas as PNG (*.png)");
+        const QString canvasBmp = QStringLiteral("Canvas as BMP (*.bmp)");
+        if (frameView->Bitmap().Empty()) {
+            ShowStatus(QStringLiteral("No frame is shown: select a frame first."));
+            return;
+        }
+        QString filter = framePng;
+        const QString file = choosers_->ChooseSaveFile(QStringLiteral("Save frame as"), QDir::current().filePath(QStringLiteral("frame.png")),
+                                                       {framePng, frameBmp, canvasPng, canvasBmp}, filter);
+        if (file.isEmpty()) return;
+        const bool canvas = filter == canvasPng || filter == canvasBmp;
+        const bool bmp = filter == frameBmp || filter == canvasBmp;
+        ConfirmSaved({picturesaver::SaveAs(canvas ? canvasView->Bitmap() : frameView->Bitmap(), file, bmp, LibrarySource())});
+    });
+}
+
+void MainWindow::mniSaveimageClick() {
+    RunHandler([this] {
+        QTreeWidgetItem* node = tvTree->SelectedNode();
+        QTreeWidgetItem* body = node && node->parent() ? node->parent()->parent() : nullptr;
+        if (!body) return;
+        const QString saved = picturesaver::SaveBodyCanvas(canvasView->Bitmap(), exeFolder_.Path(), RawNodeName(body), LibrarySource());
+        body->setExpanded(false);
+        ConfirmSaved({saved});
+    });
+}
+
+void MainWindow::mniExportUOFiddlerpaletteClick() {
+    RunHandler([this] {
+        ConfirmSaved({picturesaver::SavePalette(document_.Animation().BinPalette, exeFolder_.Path(), LibrarySource())});
+    });
+}
+
+void MainWindow::ConfirmSaved(const QStringList& paths) {
+    if (!paths.isEmpty()) ShowStatus(picturesaver::SavedText(paths));
 }

@@ -7,13 +7,14 @@
 // The work itself has homes of its own: the document (document.h), the views that
 // follow it (frameviews.h), the scan (libraryloader.h), the body exports
 // (bodyexporter.h), playback (playback.h), saving pictures (picturesaver.h) and the
-// action exporter and builder. The window's own members live in files named for what
-// they do: windowpanels.cpp (controls and panels), windowbars.cpp (menu, tool and
+// action exporter and builder. The window's slots, the handler boundary and the error
+// reporting are in mainwindow.cpp; the rest of its members live in files named for
+// what they do: windowpanels.cpp (controls and panels), windowbars.cpp (menu, tool and
 // status bars), libraryloading.cpp (the scan's start and end on screen, opening
 // actions from the tree), frameshowing.cpp (a frame in the views, the palette),
 // viewsettings.cpp (zoom, background, outline, status fields, filter),
-// playbackslots.cpp, bodyexports.cpp, actionexport.cpp, actionbuild.cpp,
-// picturesaving.cpp and startandsettings.cpp (settings, the start, drops and Help).
+// playbackslots.cpp, bodyexports.cpp and startandsettings.cpp (settings, the start,
+// drops and Help).
 #pragma once
 
 #include <QByteArray>
