@@ -158,7 +158,6 @@ public:
     QString StatusText() const;
 
     // "Export bodies...": what to export and where (by default its dialog); nothing: cancelled.
-    using BodiesExportChoice = ::BodiesExportChoice;
     using BodiesExportChooser = BodyExporter::Chooser;
     void SetBodiesExportChooser(BodiesExportChooser chooser);
     // The bodies the tree has selected (body nodes, or the bodies of selected nodes).

@@ -28,12 +28,12 @@ protected:
     }
 
     // Answers the dialog with `choice` after noting what it was offered.
-    void ExportBodies(const MainWindow::BodiesExportChoice& choice) {
-        window->SetBodiesExportChooser([this, choice](const QStringList& selected, int bodies, const MainWindow::BodiesExportChoice& last) {
+    void ExportBodies(const BodiesExportChoice& choice) {
+        window->SetBodiesExportChooser([this, choice](const QStringList& selected, int bodies, const BodiesExportChoice& last) {
             offeredSelection = selected;
             offeredBodies = bodies;
             offered = last;
-            return std::optional<MainWindow::BodiesExportChoice>(choice);
+            return std::optional<BodiesExportChoice>(choice);
         });
         Item("actExportBodies")->trigger();
         ASSERT_TRUE(WaitIdle());
@@ -41,14 +41,14 @@ protected:
 
     QStringList offeredSelection;
     int offeredBodies = 0;
-    MainWindow::BodiesExportChoice offered;
+    BodiesExportChoice offered;
 };
 
 TEST_F(ExportChoicesTest, TheBodiesDialogStartsFromTheSelectionAndTheLastChoice) {
     struct Case {
         const char* Name;
         QStringList Selected;
-        MainWindow::BodiesExportChoice Last;
+        BodiesExportChoice Last;
         bool SelectedChecked;
     };
     const Case cases[] = {
@@ -63,7 +63,7 @@ TEST_F(ExportChoicesTest, TheBodiesDialogStartsFromTheSelectionAndTheLastChoice)
         EXPECT_EQ(selected->isEnabled(), !c.Selected.isEmpty());
         EXPECT_EQ(selected->isChecked(), c.SelectedChecked);
         EXPECT_EQ(dialog.findChild<QRadioButton*>("rbAllBodies")->text(), "All 3 bodies of the library");
-        const MainWindow::BodiesExportChoice choice = dialog.Choice();
+        const BodiesExportChoice choice = dialog.Choice();
         EXPECT_EQ(choice.SelectedOnly, c.SelectedChecked);
         EXPECT_EQ(choice.Kind, c.Last.Kind);
         EXPECT_EQ(choice.Folder, c.Last.Folder);
@@ -99,10 +99,10 @@ TEST_F(ExportChoicesTest, TheBodiesFolderAndKindAreRemembered) {
     next.SetMessageSink(std::make_unique<CapturedMessages>());
     next.StartWith(rootText);
     ASSERT_TRUE(WaitForWork(next));
-    MainWindow::BodiesExportChoice remembered;
-    next.SetBodiesExportChooser([&remembered](const QStringList&, int, const MainWindow::BodiesExportChoice& last) {
+    BodiesExportChoice remembered;
+    next.SetBodiesExportChooser([&remembered](const QStringList&, int, const BodiesExportChoice& last) {
         remembered = last;
-        return std::optional<MainWindow::BodiesExportChoice>();
+        return std::optional<BodiesExportChoice>();
     });
     next.ExportBodies();
     EXPECT_EQ(remembered.Folder, folder);
