@@ -12,6 +12,7 @@
 
 #include "core/library/directions.h"
 #include "core/render/frameview.h"
+#include "document.h"
 #include "job.h"
 
 namespace {
@@ -40,6 +41,10 @@ QImage Thumbnail(const velmora::LoadedAnimation& animation, std::int32_t index, 
     QPainter painter(&square);
     painter.drawImage((side - fitted.width()) / 2, (side - fitted.height()) / 2, fitted);
     return square;
+}
+
+bool SameSettings(const velmora::RenderSettings& a, const velmora::RenderSettings& b) {
+    return a.Mode == b.Mode && a.NormalColor == b.NormalColor && a.ScrollBarColor == b.ScrollBarColor;
 }
 
 }  // namespace
@@ -112,6 +117,8 @@ void Filmstrip::Clear() {
 void Filmstrip::ShowAction(std::shared_ptr<const velmora::LoadedAnimation> animation, const velmora::RenderSettings& settings) {
     Clear();
     if (!animation) return;
+    madePalette_ = animation->BinPalette;
+    madeSettings_ = settings;
     frameCount_ = animation->FrameCount;
     frameItems_.assign(std::size_t(std::max(0, frameCount_)), nullptr);
     const std::int32_t perDirection = velmora::FramesPerDirection(frameCount_);
@@ -160,6 +167,30 @@ void Filmstrip::ShowAction(std::shared_ptr<const velmora::LoadedAnimation> anima
         }
         return {};
     });
+}
+
+void Filmstrip::Follow(const Document& document) {
+    document_ = &document;
+    connect(&document, &Document::ActionChanged, this, &Filmstrip::ShowDocumentAction);
+    connect(&document, &Document::PaletteChanged, this, &Filmstrip::FollowLook);
+    connect(&document, &Document::SettingsChanged, this, &Filmstrip::FollowLook);
+}
+
+void Filmstrip::ShowDocumentAction() {
+    if (document_->HasAction())
+        ShowAction(document_->SharedAnimation(), document_->Settings());
+    else
+        Clear();
+}
+
+// The settings come with every frame shown and the palette with every action opened:
+// only a change of what the thumbnails look like makes them again.
+void Filmstrip::FollowLook() {
+    if (!document_->HasAction() || frameCount_ <= 0) return;
+    if (document_->Animation().BinPalette == madePalette_ && SameSettings(document_->Settings(), madeSettings_)) return;
+    const std::int32_t marked = CurrentFrame();
+    ShowAction(document_->SharedAnimation(), document_->Settings());
+    SetCurrentFrame(marked);
 }
 
 void Filmstrip::TakeThumbnails(const std::shared_ptr<Handover>& handover) {

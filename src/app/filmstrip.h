@@ -11,6 +11,7 @@
 #include "core/format/animdata.h"
 #include "core/render/rendersettings.h"
 
+class Document;
 class Job;
 
 class Filmstrip : public QListWidget {
@@ -28,6 +29,10 @@ public:
     // The animation is shared with the worker, not copied: it must not change meanwhile.
     void ShowAction(std::shared_ptr<const velmora::LoadedAnimation> animation, const velmora::RenderSettings& settings);
     void Clear();
+    // From now on the strip shows the document's action: made anew when another action
+    // is opened, and when its palette or the render settings change the pictures; the
+    // mark stays on its frame.
+    void Follow(const Document& document);
     // Marks frame `index` (none for -1) and scrolls to it; emits nothing.
     void SetCurrentFrame(std::int32_t index);
     std::int32_t CurrentFrame() const;
@@ -59,11 +64,18 @@ signals:
 private:
     struct Handover;
     void TakeThumbnails(const std::shared_ptr<Handover>& handover);
+    void ShowDocumentAction();
+    // Makes the strip again when the document's action now looks other than it was made.
+    void FollowLook();
 
     Job* job_;
     std::shared_ptr<Handover> handover_;
     std::int32_t frameCount_ = 0;
     std::int32_t thumbnails_ = 0;
     std::vector<QListWidgetItem*> frameItems_;
+    const Document* document_ = nullptr;
+    // The look the thumbnails were made with.
+    std::vector<velmora::TBINColor> madePalette_;
+    velmora::RenderSettings madeSettings_;
     bool marking_ = false;  // SetCurrentFrame's own selection is not a choice of the user
 };

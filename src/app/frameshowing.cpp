@@ -6,9 +6,7 @@
 #include <QTextDocument>
 
 #include "core/base/integertext.h"
-#include "filmstrip.h"
 #include "frameviews.h"
-#include "palettepanel.h"
 #include "mainwindow.h"
 #include "platformlook.h"
 #include "radiogroup.h"
@@ -46,10 +44,6 @@ void MainWindow::ConnectFrameViews() {
 
 void MainWindow::ClearViews(const QString& placeholder) {
     views_->Clear(placeholder, placeholder.isEmpty() && !document_.LibraryLoaded());
-    if (!document_.HasAction()) {
-        filmstrip->Clear();
-        palettePanel->Clear();
-    }
 }
 
 void MainWindow::btnDarkClick() {

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include "document.h"
+
 namespace {
 
 constexpr int kTitleGap = 4;
@@ -19,6 +21,12 @@ void PalettePanel::SetPalette(const std::vector<velmora::TBINColor>& palette) {
     palette_ = palette;
     updateGeometry();
     update();
+}
+
+void PalettePanel::Follow(const Document& document) {
+    const auto show = [this, &document] { SetPalette(document.Animation().BinPalette); };
+    connect(&document, &Document::ActionChanged, this, show);
+    connect(&document, &Document::PaletteChanged, this, show);
 }
 
 QSize PalettePanel::sizeHint() const {

@@ -7,6 +7,8 @@
 
 #include "core/base/types.h"
 
+class Document;
+
 class PalettePanel : public QWidget {
     Q_OBJECT
 public:
@@ -17,6 +19,8 @@ public:
 
     void SetPalette(const std::vector<velmora::TBINColor>& palette);
     void Clear() { SetPalette({}); }
+    // From now on the panel shows the palette of the document's action, none without one.
+    void Follow(const Document& document);
     const std::vector<velmora::TBINColor>& Palette() const { return palette_; }
     // The swatch under `pos`, or -1.
     int IndexAt(const QPoint& pos) const;

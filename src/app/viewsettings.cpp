@@ -86,6 +86,9 @@ void MainWindow::MarkNormalColour(bool valid) {
 }
 
 void MainWindow::RedrawShownFrame() {
+    // The document holds what the controls say even with no frame shown: the filmstrip
+    // of the next action opened is made with it.
+    document_.SetSettings(ReadRenderSettings());
     QTreeWidgetItem* node = tvTree->SelectedNode();
     if (!node || !document_.LibraryLoaded() || NodeLevel(node) != 2) return;
     RunHandler([this, node] { ShowFrameNode(node); });

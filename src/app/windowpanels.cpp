@@ -303,24 +303,12 @@ void MainWindow::ConnectHandlers() {
     connect(tvAnim->model(), &QAbstractItemModel::rowsRemoved, this, showFrameList);
     connect(tvAnim->model(), &QAbstractItemModel::modelReset, this, showFrameList);
 
-    // The panels follow the document.
-    connect(&document_, &Document::ActionChanged, this, [this] {
-        if (!document_.HasAction()) {
-            filmstrip->Clear();
-            palettePanel->Clear();
-            return;
-        }
-        filmstrip->ShowAction(document_.SharedAnimation(), ReadRenderSettings());
-        palettePanel->SetPalette(document_.Animation().BinPalette);
-    });
-    connect(&document_, &Document::PaletteChanged, this, [this] {
-        palettePanel->SetPalette(document_.Animation().BinPalette);
-        if (document_.HasAction() && filmstrip->FrameCount() > 0) {
-            filmstrip->ShowAction(document_.SharedAnimation(), ReadRenderSettings());
-            filmstrip->SetCurrentFrame(frameView->Bitmap().Empty() ? -1 : document_.FrameIndex());
-        }
-        UpdateStatusFields();
-    });
+    // The panels follow the document; the frames are drawn with what the controls say
+    // from the start.
+    filmstrip->Follow(document_);
+    palettePanel->Follow(document_);
+    document_.SetSettings(ReadRenderSettings());
+    connect(&document_, &Document::PaletteChanged, this, &MainWindow::UpdateStatusFields);
     // A click on a thumbnail selects that frame's node, as a click in the tree would.
     connect(filmstrip, &Filmstrip::FrameChosen, this, [this](std::int32_t index) {
         QTreeWidgetItem* node = tvTree->SelectedNode();

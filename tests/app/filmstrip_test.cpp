@@ -1,5 +1,6 @@
-// The filmstrip on its own: the room of each frame, how thumbnails reach the list, and
-// what another action or Clear leaves of a strip still being made.
+// The filmstrip on its own: the room of each frame, how thumbnails reach the list, what
+// another action or Clear leaves of a strip still being made, and how it and the
+// palette panel follow a document without a window between them.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -12,7 +13,9 @@
 
 #include "core/format/animdata.h"
 #include "core/format/binwriter.h"
+#include "document.h"
 #include "filmstrip.h"
+#include "palettepanel.h"
 
 namespace {
 
@@ -148,6 +151,72 @@ TEST_F(FilmstripTest, AnotherActionOrClearDropsTheThumbnailsOfTheFirst) {
     EXPECT_EQ(strip.count(), 0);
     EXPECT_EQ(strip.FrameCount(), 0);
     EXPECT_EQ(strip.ThumbnailCount(), 0);
+}
+
+// The strip and the palette panel follow the document's signals alone: an action
+// opened fills them (made once, though the palette comes with it), a darker palette
+// remakes the thumbnails in its colours with the mark kept, settings that change the
+// look remake them while the same settings with every frame shown do not, and a
+// document that shows nothing empties both.
+TEST_F(FilmstripTest, TheStripAndThePalettePanelFollowTheDocument) {
+    Document doc;
+    PalettePanel panel;
+    strip.Follow(doc);
+    panel.Follow(doc);
+    QSignalSpy made(&strip, &Filmstrip::Completed);
+
+    doc.TakeAnimation(*Action(10, 6, 5, 160), 0);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(strip.FrameCount(), 10);
+    EXPECT_EQ(strip.ThumbnailCount(), 10);
+    EXPECT_EQ(made.count(), 1);
+    EXPECT_EQ(ThumbnailRed(7), 160);
+    EXPECT_EQ(panel.Palette(), doc.Animation().BinPalette);
+    ASSERT_EQ(panel.Palette().size(), 4u);
+
+    strip.SetCurrentFrame(7);
+    doc.DarkenPalette();
+    EXPECT_EQ(panel.Palette()[1].Red, 160 * 15 / 16);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(made.count(), 2);
+    EXPECT_EQ(ThumbnailRed(7), 160 * 15 / 16);
+    EXPECT_EQ(strip.CurrentFrame(), 7);
+    doc.ResetPalette();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(ThumbnailRed(7), 160);
+    EXPECT_EQ(panel.Palette(), doc.Animation().BinPalette);
+    EXPECT_EQ(made.count(), 3);
+
+    const struct {
+        const char* Name;
+        velmora::BlendMode Mode;
+        int NormalColour;
+        bool Remade;
+    } settings[] = {
+        {"the same settings again", velmora::BlendMode::Normal, 235, false},
+        {"another blend mode", velmora::BlendMode::Alpha, 235, true},
+        {"another normal colour", velmora::BlendMode::Alpha, 100, true},
+        {"as before", velmora::BlendMode::Alpha, 100, false},
+    };
+    for (const auto& c : settings) {
+        SCOPED_TRACE(c.Name);
+        const qsizetype before = made.count();
+        velmora::RenderSettings chosen = doc.Settings();
+        chosen.Mode = c.Mode;
+        chosen.NormalColor = c.NormalColour;
+        doc.SetSettings(chosen);
+        doc.SetFrameIndex(3);
+        EXPECT_EQ(strip.Busy(), c.Remade);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(made.count(), before + (c.Remade ? 1 : 0));
+        EXPECT_EQ(strip.ThumbnailCount(), 10);
+    }
+
+    doc.ClearShown();
+    EXPECT_EQ(strip.FrameCount(), 0);
+    EXPECT_EQ(strip.count(), 0);
+    EXPECT_FALSE(strip.Busy());
+    EXPECT_TRUE(panel.Palette().empty());
 }
 
 }  // namespace
