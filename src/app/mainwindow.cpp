@@ -18,6 +18,7 @@
 #include <exception>
 
 #include "core/export/actionframes.h"
+#include "core/render/decoder.h"
 #include "actionbuilder.h"
 #include "actionexporter.h"
 #include "filmstrip.h"
@@ -237,20 +238,36 @@ void MainWindow::ConnectActionBuilder() {
 
 void MainWindow::FinishActionBuild(const ActionBuildResult& result) {
     AppendLog(result.Warnings);
+    // An action of a library opens there, with its frames in the tree; a file anywhere
+    // else is shown alone.
     const QString summary = result.Summary;
-    if (InLibraryLayout(result.Output)) {
-        // The output is an action of a library: it opens there, with its frames in the tree.
-        OpenPath(result.Output, [this, summary] { ShowStatus(summary); });
-        return;
-    }
-    // Anywhere else the file is shown alone, its frames listed beside the tree.
+    OpenPath(result.Output, [this, summary] { ShowStatus(summary); });
+}
+
+void MainWindow::ShowFileAlone(const QString& file) {
     StopPlayback();
     tvAnim->clear();
-    if (LoadBinFile(PathFromText(result.Output), false, true) == velmora::LoadStatus::Loaded) {
-        document_.ForgetActionKey();
-        ShowFrame(0);
+    try {
+        const std::filesystem::path path = PathFromText(file);
+        velmora::LoadedAnimation animation;
+        const velmora::LoadResult result = velmora::LoadBinFile(path, animation);
+        if (result.Status == velmora::LoadStatus::Loaded) document_.TakeAnimation(std::move(animation), 0);
+        const velmora::LoadStatus status = TakeLoadResult(result, false, true);
+        if (status == velmora::LoadStatus::Loaded) {
+            document_.ForgetActionKey();
+            ShowFrame(0);
+            return;
+        }
+        // Nothing of the animation shown before passes for this file.
+        const QString shown = QDir::toNativeSeparators(file);
+        const QString reason = status == velmora::LoadStatus::NoFile ? QStringLiteral("the file does not exist")
+                                                                     : QString::fromUtf8(result.Text());
+        document_.ClearShown();
+        ClearViews(QStringLiteral("%1 could not be shown: %2").arg(shown, reason));
+        ShowStatus(QStringLiteral("%1: %2").arg(shown, reason));
+    } catch (...) {
+        ReportError(CaughtError());
     }
-    ShowStatus(summary);
 }
 
 // The window's side of saving pictures and the palette: the slots read the views and

@@ -262,6 +262,9 @@ private:
     void StartExport(velmora::ExportKind kind);
     void ShowExportEnded(const BodyExporter::Ended& ended);
     void FinishActionBuild(const ActionBuildResult& result);
+    // A BIN file outside a library: its frames listed beside the tree, its first frame
+    // shown; the library stays. A file the loader rejects clears the views and says why.
+    void ShowFileAlone(const QString& file);
     // What the window does when an action export or a build ends.
     void ConnectActionExporter();
     void ConnectActionBuilder();

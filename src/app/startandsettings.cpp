@@ -17,6 +17,7 @@
 #include "core/library/directions.h"
 #include "librarytree.h"
 #include "frameviews.h"
+#include "core/base/integertext.h"
 #include "mainwindow.h"
 #include "radiogroup.h"
 
@@ -63,6 +64,11 @@ ViewBackground BackgroundFromText(const QString& text) {
     const QColor colour = QColor::fromString(text);
     if (text.startsWith(QLatin1Char('#')) && colour.isValid()) return {ViewBackground::Kind::Colour, colour};
     return {};
+}
+
+// A folder whose name the scan takes for a body's number.
+bool InBodyFolder(const QFileInfo& file) {
+    return velmora::TryStrToInt(QFile::encodeName(file.absoluteDir().dirName()).toStdString()).has_value();
 }
 
 }  // namespace
@@ -137,7 +143,14 @@ void MainWindow::OpenPath(const QString& path, std::function<void()> opened) {
         ShowStatus(QStringLiteral("%1 does not exist.").arg(QDir::toNativeSeparators(path)));
         return;
     }
-    // A BIN file opens the library two folders up: <root>/<body>/<action file>.
+    // A file in a body folder (<root>/<body>/<action file>) opens the library two
+    // folders up. Any other file is shown alone: scanning the folders above a loose
+    // file could take a whole home folder for a library.
+    if (!InBodyFolder(info)) {
+        RunHandler([this, path] { ShowFileAlone(path); });
+        if (opened) opened();
+        return;
+    }
     QDir body = info.absoluteDir();
     QDir root = body;
     if (!root.cdUp()) return;

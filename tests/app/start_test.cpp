@@ -9,9 +9,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QTreeWidget>
 #include <QSettings>
 #include <QUrl>
 
+#include "core/format/binwriter.h"
+#include "librarytree.h"
 #include "radiogroup.h"
 #include "window_fixture.h"
 
@@ -131,11 +134,34 @@ TEST_F(StartTest, DroppingAFolderOrABinFileOpensIt) {
     EXPECT_EQ(Tree()->SelectedNode(), Node("000400", "04.bin", "0"));
     EXPECT_EQ(View("img2")->Bitmap().Pixels, Expected("000400/04.bin", 0).Frame.Pixels);
 
-    WriteFile("loose.bin", {1, 2, 3});
-    drop(QFile::decodeName(LibraryPath("loose.bin").c_str()));
-    EXPECT_TRUE(WaitIdle());
-    ASSERT_FALSE(Lines("mMemo").isEmpty());
-    EXPECT_TRUE(Lines("mMemo").last().contains("is not an action file of a library")) << Lines("mMemo").last().toStdString();
+}
+
+// A BIN file outside the <library>/<body>/<action>.bin layout is shown alone, its frames
+// listed beside the tree: the folders above it are not scanned as a library, and the
+// library that is open stays.
+TEST_F(StartTest, DroppingALooseBinFileShowsItAloneAndKeepsTheLibrary) {
+    LoadLibrary();
+    ShowFrameOf("000400", "04.bin", 0);
+    auto drop = [this](const std::string& relative) {
+        window->OpenPath(QFile::decodeName(LibraryPath(relative).c_str()));
+        EXPECT_TRUE(WaitIdle());
+        EXPECT_TRUE(window->LibraryLoaded());
+        EXPECT_EQ(Tree()->topLevelItemCount(), 1);
+        EXPECT_EQ(PathFromText(Find<QLineEdit>("edit2")->text()), LibraryPath());
+    };
+
+    WriteFile("sketches/walk.bin", velmora::BuildBinFile(SolidAction(3, 6, 5, 9)));
+    drop("sketches/walk.bin");
+    EXPECT_EQ(View("img2")->Bitmap().Pixels, Expected("sketches/walk.bin", 0).Frame.Pixels);
+    EXPECT_EQ(Find<QTreeWidget>("tvAnim")->topLevelItemCount(), 3);
+
+    // A file the loader rejects clears the views and says which file and why.
+    WriteFile("loose.bin", std::vector<std::uint8_t>(64, 'x'));
+    drop("loose.bin");
+    EXPECT_TRUE(View("img2")->Bitmap().Empty());
+    EXPECT_TRUE(View("img1")->Bitmap().Empty());
+    EXPECT_TRUE(StatusText().contains("loose.bin")) << StatusText().toStdString();
+    EXPECT_EQ(Lines("mMemo").last(), "This is not UOSA BIN file!");
 }
 
 }  // namespace
