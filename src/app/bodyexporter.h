@@ -50,7 +50,7 @@ public:
     void Restore(const QSettings& store);
     void Store(QSettings& store) const;
 
-    // What the exports read off the window: the library as its field names it, the type
+    // What the exports read off the window: the loaded library's root, the type
     // and the render settings chosen, and the folder that stands for the executable's.
     struct Input {
         std::filesystem::path Root;

@@ -45,7 +45,7 @@ BodyExporter::Input MainWindow::ReadExportInput() const {
     // The views draw with the last valid normal colour while the field holds none; a
     // whole export is not written with a colour the field does not show.
     (void)velmora::StrToInt(edtColor->text().toStdString());
-    return {.Root = PathFromText(rootEdit->text()),
+    return {.Root = document_.LibraryRoot(),
             .Type = velmora::AnimationType(std::clamp(rgAType->ItemIndex(), 0, 2)),
             .Settings = ReadRenderSettings(),
             .ExeFolder = exeFolder_.Path()};
@@ -62,6 +62,10 @@ void MainWindow::mniExportBMPClick() {
 void MainWindow::StartExport(velmora::ExportKind kind) {
     QTreeWidgetItem* node = tvTree->SelectedNode();
     if (!node || ExportRunning()) return;
+    if (!document_.LibraryLoaded()) {
+        ShowStatus(QStringLiteral("Load a library first: File > Open library..."));
+        return;
+    }
     StopPlayback();
     const BodyExporter::Input input = ReadExportInput();
     BodyExportHandlers handlers;

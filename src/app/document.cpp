@@ -16,8 +16,19 @@ void Document::SetLibrary(std::unique_ptr<velmora::AnimationSource> source, velm
     ClearShown();
 }
 
+void Document::CloseLibrary() {
+    source_.reset();
+    libraryRoot_.clear();
+    index_ = velmora::AnimIndex();
+    const bool had = libraryLoaded_;
+    libraryLoaded_ = false;
+    if (had) emit LibraryChanged();
+    ClearShown();
+}
+
 void Document::ClearShown() {
     actionKey_.clear();
+    frameShown_ = false;
     const bool had = hasAction_;
     hasAction_ = false;
     animation_ = std::make_shared<velmora::LoadedAnimation>();
@@ -28,25 +39,20 @@ void Document::ClearShown() {
     emit ActionChanged();
 }
 
-const velmora::AnimationSource& Document::SourceFor(const std::filesystem::path& root) {
-    // The folder may have changed kind since it was scanned (archives added or
-    // extracted); a root other than the scanned one is opened as it is now.
-    if (!source_ || source_->Root() != root) {
-        source_ = velmora::OpenAnimationSource(root);
-        libraryRoot_ = root;
-    }
+const velmora::AnimationSource& Document::Source() const {
+    if (!source_) throw velmora::Error(velmora::ErrorCode::Internal, "No library is loaded.");
     return *source_;
 }
 
-velmora::LoadResult Document::LoadAction(const std::filesystem::path& root, const QByteArray& body,
-                                         const QByteArray& action) {
+velmora::LoadResult Document::LoadAction(const QByteArray& body, const QByteArray& action) {
     actionKey_.clear();
     auto loaded = std::make_shared<velmora::LoadedAnimation>();
-    velmora::LoadResult result = SourceFor(root).Load(body.toStdString(), action.toStdString(), *loaded);
+    velmora::LoadResult result = Source().Load(body.toStdString(), action.toStdString(), *loaded);
     if (result.Status != velmora::LoadStatus::Loaded) return result;
     animation_ = std::move(loaded);
     actionKey_ = body + '\\' + action;
     hasAction_ = true;
+    frameShown_ = false;
     ownPalette_ = animation_->BinPalette;
     darkenings_ = 0;
     emit ActionChanged();
@@ -61,6 +67,7 @@ void Document::TakeAnimation(velmora::LoadedAnimation animation, std::int32_t fr
     hasAction_ = true;
     darkenings_ = 0;
     frameIndex_ = frameIndex;
+    frameShown_ = true;
     emit ActionChanged();
     emit PaletteChanged();
     // No FrameChanged: the views show the frame the export made already.
@@ -73,6 +80,7 @@ velmora::LoadedAnimation& Document::Writable() {
 
 void Document::SetFrameIndex(std::int32_t index) {
     frameIndex_ = index;
+    frameShown_ = true;
     emit FrameChanged(index);
 }
 

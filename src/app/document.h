@@ -29,15 +29,19 @@ public:
     const velmora::AnimIndex& Index() const { return index_; }
     // Takes a completed scan's source and table; the loaded action and the frame go.
     void SetLibrary(std::unique_ptr<velmora::AnimationSource> source, velmora::AnimIndex index);
-    // A scan that failed or a root that vanished: nothing of the old library stays shown.
+    // A scan that failed: no library is loaded any more, and nothing of the old one shows.
+    void CloseLibrary();
+    // A root that vanished or an action that failed: nothing of the old action stays shown.
     void ClearShown();
 
-    // The source for `root`: the scanned one while the root is the same, else a fresh one.
-    const velmora::AnimationSource& SourceFor(const std::filesystem::path& root);
+    // The loaded library's source, which actions and exports read: never a folder the
+    // user typed without loading it. Raises velmora::Error while no library is loaded.
+    const velmora::AnimationSource& Source() const;
 
-    // Loads body/action (raw names as the tree lists them) from `root`. The key is kept
-    // only when the file loaded; any other outcome leaves no action on record.
-    velmora::LoadResult LoadAction(const std::filesystem::path& root, const QByteArray& body, const QByteArray& action);
+    // Loads body/action (raw names as the tree lists them) from the loaded library. The
+    // key is kept only when the file loaded; any other outcome leaves no action on
+    // record. The action is open with no frame of it shown yet.
+    velmora::LoadResult LoadAction(const QByteArray& body, const QByteArray& action);
     // An animation loaded elsewhere (an export's last file): no key, so the next frame
     // selection loads its own action again. `frameIndex` becomes the current frame
     // without FrameChanged: the views show the one the export made.
@@ -55,6 +59,11 @@ public:
     std::int32_t FrameIndex() const { return frameIndex_; }
     // Moves to frame `index` (FrameChanged, which the views follow, even for the same index).
     void SetFrameIndex(std::int32_t index);
+    // Whether a frame of the action is shown, or only the action is open (loaded, or
+    // chosen again as a whole): playback starts from the first frame then.
+    bool FrameShown() const { return frameShown_; }
+    // The action as a whole is chosen again; the views keep what they show.
+    void ChooseWholeAction() { frameShown_ = false; }
     bool FrameValid() const {
         return frameIndex_ >= 0 && std::size_t(frameIndex_) < animation_->DrawFrames.size();
     }
@@ -90,6 +99,7 @@ private:
     bool hasAction_ = false;
     QByteArray actionKey_;
     std::int32_t frameIndex_ = 0;
+    bool frameShown_ = false;
     int darkenings_ = 0;
     velmora::RenderSettings settings_;
 };

@@ -19,9 +19,10 @@ void LibraryLoader::Stop() {
 }
 
 void LibraryLoader::Start(const std::filesystem::path& root, std::function<void()> then) {
-    emit Started();
-    // The source is opened here, so that a root that cannot be opened fails at once.
+    // The source is opened here, so that a root that cannot be opened fails at once,
+    // before the window has put its controls away for the scan.
     auto source = std::make_shared<std::unique_ptr<velmora::AnimationSource>>(velmora::OpenAnimationSource(root));
+    emit Started();
     job_->Start([this, source, then = std::move(then)](JobControl& control) -> std::function<void()> {
         auto index = std::make_shared<velmora::AnimIndex>();
         velmora::ScanObserver observer;
@@ -50,7 +51,7 @@ void LibraryLoader::Finish(std::unique_ptr<velmora::AnimationSource> source, vel
         const velmora::Error failure = scan.Failure.value_or(velmora::Error(velmora::ErrorCode::Internal, std::string()));
         outcome.Failure = failure.Within(file.toStdString() + ": ", named);
         outcome.Placeholder = QStringLiteral("The library could not be loaded: see the log.");
-        document_.ClearShown();
+        document_.CloseLibrary();
         emit Finished(outcome);
         return;
     }

@@ -63,8 +63,11 @@ velmora::LoadStatus MainWindow::TakeLoadResult(const velmora::LoadResult& result
 }
 
 const velmora::AnimationSource& MainWindow::LibrarySource() {
-    // The root is read from the field at each use; the source is kept while the field stays.
-    return document_.SourceFor(PathFromText(rootEdit->text()));
+    if (document_.LibraryLoaded()) return document_.Source();
+    // A file shown alone is saved with the folder the field names guarded all the same.
+    const std::filesystem::path root = PathFromText(rootEdit->text());
+    if (!fieldSource_ || fieldSource_->Root() != root) fieldSource_ = velmora::OpenAnimationSource(root);
+    return *fieldSource_;
 }
 
 void MainWindow::btnBrowseClick() {
@@ -80,11 +83,11 @@ void MainWindow::OpenLibrary() {
     if (rootEdit->text() != before) btnDirectoryClick();
 }
 
-// Scans the field's folder again and selects again the node that was selected, as far
-// as the new tree still has it.
+// Scans the loaded library again (the field's folder while none is loaded) and selects
+// again the node that was selected, as far as the new tree still has it.
 void MainWindow::ReloadLibrary() {
     const QStringList path = LibraryTreeWidget::PathOf(tvTree->SelectedNode());
-    const std::filesystem::path root = PathFromText(rootEdit->text());
+    const std::filesystem::path root = document_.LibraryLoaded() ? document_.LibraryRoot() : PathFromText(rootEdit->text());
     RunHandler([this, root, path] { StartScan(root, [this, path] { tvTree->SelectPath(path); }); });
 }
 
@@ -141,7 +144,7 @@ velmora::LoadStatus MainWindow::LoadActionFile(QTreeWidgetItem* actionNode, bool
     // Only a file that was loaded is on record, so a frame of an action that could not
     // be loaded never shows a frame of whatever animation was loaded before.
     const velmora::LoadResult result =
-        document_.LoadAction(PathFromText(rootEdit->text()), body ? RawNodeName(body) : QByteArray(), RawNodeName(actionNode));
+        document_.LoadAction(body ? RawNodeName(body) : QByteArray(), RawNodeName(actionNode));
     const velmora::LoadStatus status = TakeLoadResult(result, addFramesToTree, false);
     if (status == velmora::LoadStatus::NotAnimation || status == velmora::LoadStatus::Damaged) {
         // The views show nothing of another action while this one is selected.

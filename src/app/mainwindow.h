@@ -253,7 +253,7 @@ private:
     velmora::LoadStatus LoadActionFile(QTreeWidgetItem* actionNode, bool addFramesToTree);
     // Logs a rejected file, raises a read error, or adds the frame nodes of a loaded one.
     velmora::LoadStatus TakeLoadResult(const velmora::LoadResult& result, bool addFramesToTree, bool fillFrameList);
-    // The library as the root field names it now.
+    // The loaded library; while none is loaded, the folder the root field names.
     const velmora::AnimationSource& LibrarySource();
 
     // The folder exports (bodyexports.cpp).
@@ -371,6 +371,8 @@ private:
     ExecutableFolder exeFolder_;
 
     Document document_;
+    // What LibrarySource() opened on the field's folder while no library is loaded.
+    std::unique_ptr<velmora::AnimationSource> fieldSource_;
     // The long work of the window, one job each.
     LibraryLoader* libraryLoader_ = nullptr;
     BodyExporter* bodyExporter_ = nullptr;

@@ -117,6 +117,27 @@ TEST_F(LoadDirectoryTest, FileNameThatIsNoNumberStopsTheScanWithAnErrorBoxNaming
     EXPECT_TRUE(window->CurrentAnimKey().isEmpty());
 }
 
+// A library that was loaded and then fails its next scan is no longer loaded: the tree
+// it leaves opens nothing, neither from the old library nor from the failing one.
+TEST_F(LoadDirectoryTest, AScanThatFailsUnloadsTheLibraryItReplaces) {
+    WriteAction("000100", "01.bin", SolidAction(2, 3, 2, 1));
+    LoadLibrary();
+    ShowFrameOf("000100", "01.bin", 1);
+    ASSERT_FALSE(View("img2")->Bitmap().Empty());
+
+    WriteFile("000100/readme.txt", {'h', 'i'});
+    window->ReloadLibrary();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(messages->Errors.size(), 1u);
+    EXPECT_FALSE(window->LibraryLoaded());
+    EXPECT_TRUE(window->Doc().LibraryRoot().empty());
+    EXPECT_TRUE(View("img2")->Bitmap().Empty());
+    Select(Node("000100", "01.bin"));
+    EXPECT_EQ(Node("000100", "01.bin")->childCount(), 0);
+    EXPECT_TRUE(window->CurrentAnimKey().isEmpty());
+    EXPECT_EQ(messages->Errors.size(), 1u);
+}
+
 TEST_F(LoadDirectoryTest, FolderNamesThatAreNotUtf8KeepTheirBytesForLoading) {
     const std::string body = "000300";
     const std::string file = std::string("07\xff.bin");

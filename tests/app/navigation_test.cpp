@@ -2,6 +2,7 @@
 // what the tree's menu offers.
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QTest>
 
 #include "window_fixture.h"
@@ -211,11 +212,38 @@ TEST_F(NavigationTest, ContextMenuRequestOpensTheMenuOnlyWithItemsToShow) {
     menu->close();
 }
 
-TEST_F(NavigationTest, ChangingEdit2MakesActionsLoadUnderTheNewRoot) {
-    Find<QLineEdit>("edit2")->setText(QDir::toNativeSeparators(temp.filePath("elsewhere")));
-    Select(Node("000400", "04.bin"));
-    EXPECT_EQ(Node("000400", "04.bin")->childCount(), 0);
-    EXPECT_TRUE(messages->Errors.empty());
+// A folder typed into the field is only a wish until it is loaded: the tree's clicks,
+// the exports and Reload keep to the library the tree shows.
+TEST_F(NavigationTest, ActionsExportsAndReloadKeepToTheLoadedLibraryUntilAnotherIsLoaded) {
+    const QString other = QDir::toNativeSeparators(temp.filePath("other"));
+    WriteAction("../other/000400", "04.bin", SolidAction(6, 5, 4, 99));
+    WriteAction("../other/000600", "01.bin", SolidAction(2, 2, 2, 98));
+    for (const QString& typed : {other, QDir::toNativeSeparators(temp.filePath("elsewhere"))}) {
+        SCOPED_TRACE(typed.toStdString());
+        Find<QLineEdit>("edit2")->setText(typed);
+        ShowFrameOf("000400", "04.bin", 2);
+        ExpectShown("000400/04.bin", 2);
+        EXPECT_EQ(Node("000400", "04.bin")->childCount(), 6);
+
+        window->ReloadLibrary();
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_NE(Node("000500"), nullptr) << "the loaded library was scanned again";
+        EXPECT_EQ(Node("000600"), nullptr);
+        EXPECT_TRUE(messages->Errors.empty());
+    }
+
+    Find<QLineEdit>("edit2")->setText(other);
+    Select(Node("000500"));
+    window->mniExportBMPClick();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(messages->Errors.empty()) << messages->Errors.front().toStdString();
+    EXPECT_TRUE(StatusText().startsWith("Exported")) << StatusText().toStdString();
+
+    window->btnDirectoryClick();  // "Load directory" takes the field
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_NE(Node("000600"), nullptr);
+    ShowFrameOf("000400", "04.bin", 2);
+    EXPECT_EQ(View("img2")->Bitmap().Pixels, Expected("../other/000400/04.bin", 2).Frame.Pixels);
 }
 
 }  // namespace
