@@ -11,6 +11,7 @@
 #include "platformlook.h"
 #include "radiogroup.h"
 #include "shownnames.h"
+#include "viewoptions.h"
 
 velmora::RenderSettings MainWindow::ReadRenderSettings() const {
     velmora::RenderSettings settings;
@@ -28,6 +29,7 @@ void MainWindow::ShowFrame(std::int32_t index) {
 
 void MainWindow::ConnectFrameViews() {
     views_->Follow(document_);
+    views_->Follow(*viewOptions_);
     connect(views_, &FrameViews::DrawFailed, this, [this](const velmora::Error& error) {
         StopPlayback();  // a failure must not come back on every tick
         ReportError(error);

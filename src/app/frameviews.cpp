@@ -16,6 +16,7 @@
 #include "filmstrip.h"
 #include "imageview.h"
 #include "shownnames.h"
+#include "viewoptions.h"
 
 namespace {
 
@@ -175,8 +176,17 @@ void FrameViews::Clear(const QString& placeholder, bool keepLines) {
     w_.Directions->Clear();
 }
 
-void FrameViews::SetOutlineShown(bool shown) {
-    outline_ = shown;
+void FrameViews::Follow(const ViewOptions& options) {
+    connect(&options, &ViewOptions::Changed, this, [this, &options] { TakeOptions(options); });
+    TakeOptions(options);
+}
+
+void FrameViews::TakeOptions(const ViewOptions& options) {
+    for (ImageView* view : {w_.Frame, w_.Canvas}) {
+        view->SetZoom(options.CurrentZoom());
+        view->SetBackground(options.Background());
+    }
+    outline_ = options.OutlineShown();
     w_.Canvas->SetOutline(outline_ && ShowsFrame() ? box_ : QRect());
 }
 

@@ -19,6 +19,7 @@ class Document;
 class Filmstrip;
 class ImageView;
 class QPlainTextEdit;
+class ViewOptions;
 
 class FrameViews : public QObject {
     Q_OBJECT
@@ -35,6 +36,9 @@ public:
     // From now on every frame the document moves to is drawn, with its render settings.
     // What drawing it came to is told by the signals below, not thrown.
     void Follow(const Document& document);
+    // From now on both pictures take the zoom and background of `options`, and the
+    // canvas outlines the frame's box while they say so.
+    void Follow(const ViewOptions& options);
 
     // What drawing a frame came to: nothing for an index that names no frame; else the
     // frame is in the frame view, and unless `Refusal` says why the frame is larger than
@@ -58,9 +62,6 @@ public:
     // Nothing shown; both pictures say `placeholder`. The lines go too unless `keepLines`.
     void Clear(const QString& placeholder, bool keepLines);
 
-    // The outline of the frame's box on the canvas.
-    void SetOutlineShown(bool shown);
-    bool OutlineShown() const { return outline_; }
     // The previous frame of the direction faintly under the current one (from the next frame shown).
     void SetOnionSkin(bool on) { onionSkin_ = on; }
     bool OnionSkin() const { return onionSkin_; }
@@ -81,6 +82,7 @@ private:
     void ShowDocumentFrame(std::int32_t index);
     void ShowLines(const velmora::FrameView& view);
     void ShowPictures(velmora::FrameView& view, bool exchange);
+    void TakeOptions(const ViewOptions& options);
 
     Widgets w_;
     const Document* document_ = nullptr;

@@ -67,7 +67,6 @@ MainWindow::MainWindow(QWidget* parent)
         resize(start);
     }
     FormCreate();
-    ApplyViewSettings();
     UpdateStatusFields();
 }
 

@@ -5,14 +5,15 @@
 // frame them.
 //
 // The work itself has homes of its own: the document (document.h), the views that
-// follow it (frameviews.h), the scan (libraryloader.h), the body exports
-// (bodyexporter.h), playback (playback.h), saving pictures (picturesaver.h) and the
+// follow it (frameviews.h, filmstrip.h, palettepanel.h), the view options and their
+// controls (viewoptions.h, viewoptioncontrols.h), the scan (libraryloader.h), the body
+// exports (bodyexporter.h), playback (playback.h), saving pictures (picturesaver.h) and the
 // action exporter and builder. The window's slots, the handler boundary and the error
 // reporting are in mainwindow.cpp; the rest of its members live in files named for
 // what they do: windowpanels.cpp (controls and panels), windowbars.cpp (menu, tool and
 // status bars), libraryloading.cpp (the scan's start and end on screen, opening
 // actions from the tree), frameshowing.cpp (a frame in the views, the palette),
-// viewsettings.cpp (zoom, background, outline, status fields, filter),
+// viewsettings.cpp (zoom, the normal colour, status fields, filter),
 // playbackslots.cpp, bodyexports.cpp and startandsettings.cpp (settings, the start,
 // drops and Help).
 #pragma once
@@ -76,6 +77,7 @@ class JobProgressRow;
 class FrameViews;
 class ActionExporter;
 class ActionBuilder;
+class ViewOptions;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -166,10 +168,10 @@ public:
     void SetAllDirectionsShown(bool shown);
 
     // Viewing.
-    velmora::Zoom CurrentZoom() const { return zoom_; }
+    velmora::Zoom CurrentZoom() const;
     void SetZoom(velmora::Zoom zoom);
     void ZoomStep(int steps);
-    const ViewBackground& Background() const { return background_; }
+    const ViewBackground& Background() const;
     void SetBackground(const ViewBackground& background);
     void SetOutlineShown(bool shown);
 
@@ -282,7 +284,6 @@ private:
     void RedrawShownFrame();
     void ShowPaletteOfAction();
     void FollowFrameInFilmstrip();
-    void ApplyViewSettings();
     QTreeWidgetItem* PlayingActionNode() const;
     Playback::Position PlayPosition() const;
     void ConnectPlayback();
@@ -386,8 +387,7 @@ private:
     FrameViews* views_ = nullptr;
 
     // Viewing and playback.
-    velmora::Zoom zoom_;
-    ViewBackground background_;
+    ViewOptions* viewOptions_ = nullptr;
     std::int32_t lastValidColour_ = 235;
     Playback* playback_ = nullptr;
     QString invalidColourStatus_;  // the status message about the colour field, while it shows

@@ -16,10 +16,10 @@
 #include "actionexporter.h"
 #include "core/library/directions.h"
 #include "librarytree.h"
-#include "frameviews.h"
 #include "core/base/integertext.h"
 #include "mainwindow.h"
 #include "radiogroup.h"
+#include "viewoptions.h"
 
 // VELMORA_VERSION comes from the project's version in CMake, the one place it is set.
 
@@ -30,9 +30,6 @@ const QString kGeometryKey = QStringLiteral("window/geometry");
 const QString kBlendKey = QStringLiteral("render/blendMode");
 const QString kColourKey = QStringLiteral("render/normalColor");
 const QString kTypeKey = QStringLiteral("render/animationType");
-const QString kZoomKey = QStringLiteral("view/zoom");
-const QString kBackgroundKey = QStringLiteral("view/background");
-const QString kOutlineKey = QStringLiteral("view/outline");
 const QString kFpsKey = QStringLiteral("playback/framesPerSecond");
 const QString kDirectionKey = QStringLiteral("playback/direction");
 const QString kSplitMainKey = QStringLiteral("window/splitMain");
@@ -45,25 +42,6 @@ QString DefaultLibraryFolder() {
 #else
     return QDir::toNativeSeparators(QDir::homePath());
 #endif
-}
-
-QString BackgroundText(const ViewBackground& background) {
-    switch (background.Style) {
-        case ViewBackground::Kind::Black:
-            return QStringLiteral("black");
-        case ViewBackground::Kind::Colour:
-            return background.Colour.name();
-        case ViewBackground::Kind::Checkerboard:
-            break;
-    }
-    return QStringLiteral("checkerboard");
-}
-
-ViewBackground BackgroundFromText(const QString& text) {
-    if (text == QLatin1String("black")) return {ViewBackground::Kind::Black, Qt::black};
-    const QColor colour = QColor::fromString(text);
-    if (text.startsWith(QLatin1Char('#')) && colour.isValid()) return {ViewBackground::Kind::Colour, colour};
-    return {};
 }
 
 // A folder whose name the scan takes for a body's number.
@@ -87,9 +65,7 @@ void MainWindow::RestoreSettings() {
     rgBlend->SetItemIndex(std::clamp(store.value(kBlendKey, 0).toInt(), 0, rgBlend->ItemCount() - 1));
     if (store.contains(kColourKey)) edtColor->setText(store.value(kColourKey).toString());
     rgAType->SetItemIndex(std::clamp(store.value(kTypeKey, 0).toInt(), 0, rgAType->ItemCount() - 1));
-    if (const auto zoom = velmora::ParseZoom(store.value(kZoomKey, QStringLiteral("1x")).toString().toStdString())) zoom_ = *zoom;
-    background_ = BackgroundFromText(store.value(kBackgroundKey).toString());
-    views_->SetOutlineShown(store.value(kOutlineKey, false).toBool());
+    viewOptions_->Restore(store);
     SetFramesPerSecond(store.value(kFpsKey, kDefaultFramesPerSecond).toInt());
     SetPlayDirection(store.value(kDirectionKey, velmora::kAllDirections).toInt());
     splMain->restoreState(store.value(kSplitMainKey).toByteArray());
@@ -97,7 +73,6 @@ void MainWindow::RestoreSettings() {
     splViews->restoreState(store.value(kSplitViewsKey).toByteArray());
     bodyExporter_->Restore(store);
     actionExporter_->Restore(store);
-    ApplyViewSettings();
 }
 
 void MainWindow::StoreSettings() const {
@@ -109,9 +84,7 @@ void MainWindow::StoreSettings() const {
     store.setValue(kBlendKey, rgBlend->ItemIndex());
     store.setValue(kColourKey, edtColor->text());
     store.setValue(kTypeKey, rgAType->ItemIndex());
-    store.setValue(kZoomKey, QString::fromStdString(velmora::ZoomKey(zoom_)));
-    store.setValue(kBackgroundKey, BackgroundText(background_));
-    store.setValue(kOutlineKey, views_->OutlineShown());
+    viewOptions_->Store(store);
     store.setValue(kFpsKey, playback_->FramesPerSecond());
     store.setValue(kDirectionKey, playback_->Direction());
     store.setValue(kSplitMainKey, splMain->saveState());

@@ -1,8 +1,6 @@
 // Seeing the frame: zoom, background, outline, drawing again when a setting changes,
 // the normal colour's field, and the status bar's fields.
 #include <QAction>
-#include <QActionGroup>
-#include <QComboBox>
 #include <QDir>
 #include <algorithm>
 #include <QKeyEvent>
@@ -23,45 +21,20 @@
 #include "mainwindow.h"
 #include "radiogroup.h"
 #include "shownnames.h"
+#include "viewoptions.h"
 
-void MainWindow::SetZoom(velmora::Zoom zoom) {
-    zoom.Factor = std::clamp(zoom.Factor, velmora::kMinZoomFactor, velmora::kMaxZoomFactor);
-    zoom_ = zoom;
-    ApplyViewSettings();
-}
+velmora::Zoom MainWindow::CurrentZoom() const { return viewOptions_->CurrentZoom(); }
 
-void MainWindow::ZoomStep(int steps) {
-    const double shown = canvasView->Scale();
-    SetZoom(steps > 0 ? velmora::ZoomIn(zoom_, shown) : velmora::ZoomOut(zoom_, shown));
-}
+void MainWindow::SetZoom(velmora::Zoom zoom) { viewOptions_->SetZoom(zoom); }
 
-void MainWindow::SetBackground(const ViewBackground& background) {
-    background_ = background;
-    ApplyViewSettings();
-}
+// The steps of fit go from the scale the canvas shows at.
+void MainWindow::ZoomStep(int steps) { viewOptions_->StepZoom(steps, canvasView->Scale()); }
 
-void MainWindow::SetOutlineShown(bool shown) {
-    views_->SetOutlineShown(shown);
-    ApplyViewSettings();
-}
+const ViewBackground& MainWindow::Background() const { return viewOptions_->Background(); }
 
-// Every way of choosing (menu, tool bar, keys, wheel, settings) ends here, so that the
-// views, the menu checks, the tool bar and the status bar agree.
-void MainWindow::ApplyViewSettings() {
-    for (ImageView* view : {frameView, canvasView}) {
-        view->SetZoom(zoom_);
-        view->SetBackground(background_);
-    }
-    const QString zoomKey = QString::fromStdString(velmora::ZoomKey(zoom_));
-    for (QAction* action : zoomGroup_->actions()) action->setChecked(action->data().toString() == zoomKey);
-    cbZoom->setCurrentIndex(cbZoom->findData(zoomKey));
-    const int backgroundIndex = int(background_.Style);
-    const QList<QAction*> backgrounds = {actBackgroundChecker, actBackgroundBlack, actBackgroundColour};
-    backgrounds[backgroundIndex]->setChecked(true);
-    cbBackground->setCurrentIndex(backgroundIndex);
-    if (actOutline->isChecked() != views_->OutlineShown()) actOutline->setChecked(views_->OutlineShown());
-    UpdateStatusFields();
-}
+void MainWindow::SetBackground(const ViewBackground& background) { viewOptions_->SetBackground(background); }
+
+void MainWindow::SetOutlineShown(bool shown) { viewOptions_->SetOutlineShown(shown); }
 
 std::int32_t MainWindow::NormalColourForRender() const {
     return velmora::TryStrToInt(edtColor->text().toStdString()).value_or(lastValidColour_);
@@ -122,7 +95,7 @@ void MainWindow::UpdateStatusFields() {
     lblStatusFrame->setText(frame ? QString::fromStdString(velmora::FramePositionText(
                                         action->indexOfChild(const_cast<QTreeWidgetItem*>(frame)), action->childCount()))
                                   : QString());
-    lblStatusZoom->setText(QStringLiteral("zoom ") + QString::fromStdString(velmora::ZoomText(zoom_, canvasView->Scale())));
+    lblStatusZoom->setText(QStringLiteral("zoom ") + QString::fromStdString(velmora::ZoomText(CurrentZoom(), canvasView->Scale())));
     for (QLabel* field : {lblStatusFolder, lblStatusBody, lblStatusAction, lblStatusFrame})
         field->setVisible(!field->text().isEmpty());
     // An action shows its frames once it is open: then it, or one of its frames, is

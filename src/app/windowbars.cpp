@@ -12,6 +12,8 @@
 
 #include "core/library/directions.h"
 #include "mainwindow.h"
+#include "viewoptioncontrols.h"
+#include "viewoptions.h"
 
 namespace {
 
@@ -105,19 +107,6 @@ void MainWindow::BuildMenuBar() {
     connect(actZoomIn, &QAction::triggered, this, [this] { ZoomStep(1); });
     connect(actZoomOut, &QAction::triggered, this, [this] { ZoomStep(-1); });
     connect(actZoomActual, &QAction::triggered, this, [this] { SetZoom({false, 1}); });
-    connect(zoomGroup_, &QActionGroup::triggered, this, [this](QAction* action) {
-        if (const auto zoom = velmora::ParseZoom(action->data().toString().toStdString(), zoom_)) SetZoom(*zoom);
-    });
-    connect(actBackgroundChecker, &QAction::triggered, this,
-            [this] { SetBackground({ViewBackground::Kind::Checkerboard, background_.Colour}); });
-    connect(actBackgroundBlack, &QAction::triggered, this,
-            [this] { SetBackground({ViewBackground::Kind::Black, background_.Colour}); });
-    connect(actBackgroundColour, &QAction::triggered, this, [this] {
-        const QColor colour = choosers_->ChooseColour(background_.Colour);
-        if (colour.isValid()) SetBackground({ViewBackground::Kind::Colour, colour});
-        ApplyViewSettings();  // a cancelled choice leaves the check where it was
-    });
-    connect(actOutline, &QAction::toggled, this, &MainWindow::SetOutlineShown);
     connect(actOnionSkin, &QAction::toggled, this, &MainWindow::SetOnionSkin);
     connect(actAllDirections, &QAction::toggled, this, &MainWindow::SetAllDirectionsShown);
     connect(actResetPalette, &QAction::triggered, this, &MainWindow::ResetPalette);
@@ -171,13 +160,15 @@ void MainWindow::BuildToolBar() {
     connect(cbDirection, &QComboBox::activated, this,
             [this](int index) { SetPlayDirection(cbDirection->itemData(index).toInt()); });
     connect(sbFps, &QSpinBox::valueChanged, this, &MainWindow::SetFramesPerSecond);
-    connect(cbZoom, &QComboBox::activated, this, [this](int index) {
-        if (const auto zoom = velmora::ParseZoom(cbZoom->itemData(index).toString().toStdString(), zoom_)) SetZoom(*zoom);
-    });
-    connect(cbBackground, &QComboBox::activated, this, [this](int index) {
-        const QList<QAction*> items = {actBackgroundChecker, actBackgroundBlack, actBackgroundColour};
-        if (index >= 0 && index < items.size()) items[index]->trigger();
-    });
+
+    // The view options' controls: the menu's and the tool bar's.
+    auto* controls = new ViewOptionControls({.Zooms = zoomGroup_,
+                                             .ZoomList = cbZoom,
+                                             .Backgrounds = {actBackgroundChecker, actBackgroundBlack, actBackgroundColour},
+                                             .BackgroundList = cbBackground,
+                                             .Outline = actOutline},
+                                            [this](const QColor& shown) { return choosers_->ChooseColour(shown); }, this);
+    controls->Bind(*viewOptions_);
 }
 
 void MainWindow::BuildStatusBar() {

@@ -25,6 +25,7 @@
 #include "mainwindow.h"
 #include "platformlook.h"
 #include "radiogroup.h"
+#include "viewoptions.h"
 
 namespace {
 
@@ -129,6 +130,7 @@ void MainWindow::BuildControls() {
     directionsView = Named(new DirectionsView(area), "directionsView");
     directionsView->hide();
     views_ = new FrameViews({frameView, canvasView, mFrame, directionsView, filmstrip}, this);
+    viewOptions_ = new ViewOptions(this);
 }
 
 // library | information and settings | pictures, each in a splitter the user can drag;
@@ -309,6 +311,7 @@ void MainWindow::ConnectHandlers() {
     palettePanel->Follow(document_);
     document_.SetSettings(ReadRenderSettings());
     connect(&document_, &Document::PaletteChanged, this, &MainWindow::UpdateStatusFields);
+    connect(viewOptions_, &ViewOptions::Changed, this, &MainWindow::UpdateStatusFields);
     // A click on a thumbnail selects that frame's node, as a click in the tree would.
     connect(filmstrip, &Filmstrip::FrameChosen, this, [this](std::int32_t index) {
         QTreeWidgetItem* node = tvTree->SelectedNode();
