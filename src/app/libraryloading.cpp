@@ -159,16 +159,22 @@ velmora::LoadStatus MainWindow::LoadActionFile(QTreeWidgetItem* actionNode, bool
 }
 
 void MainWindow::OpenActionNode(QTreeWidgetItem* actionNode) {
-    if (ActionKey(actionNode) != playback_->PlayingKey()) StopPlayback();
-    if (actionNode->childCount() > 0) return;
-    if (LoadActionFile(actionNode, true) == velmora::LoadStatus::Loaded)
+    const bool listed = actionNode->childCount() > 0;
+    if (listed && ActionKey(actionNode) == document_.ActionKey()) {
+        document_.ChooseWholeAction();  // the views keep what they show
+        return;
+    }
+    // An action chosen again after another is the document's again, so that what
+    // follows the document (playback among it) follows the tree; its frames are listed once.
+    if (LoadActionFile(actionNode, !listed) == velmora::LoadStatus::Loaded)
         ClearViews(QStringLiteral("Click a frame of %1, or press Space to play it").arg(actionNode->text(0)));
+    else
+        StopPlayback();
 }
 
 void MainWindow::ShowFrameNode(QTreeWidgetItem* frameNode) {
     QTreeWidgetItem* actionNode = frameNode->parent();
     const QByteArray key = ActionKey(actionNode);
-    if (playback_->Playing() && key != playback_->PlayingKey()) StopPlayback();
     if (key != document_.ActionKey() && LoadActionFile(actionNode, false) != velmora::LoadStatus::Loaded) {
         // The views keep the frame shown before; say so rather than let them pass for this one.
         StopPlayback();
@@ -185,6 +191,9 @@ void MainWindow::tvTreeChange() {
         QTreeWidgetItem* node = tvTree->SelectedNode();
         if (!node || !document_.LibraryLoaded()) return;
         switch (NodeLevel(node)) {
+            case 0:
+                StopPlayback();  // the user left the action played
+                break;
             case 1:
                 OpenActionNode(node);
                 break;

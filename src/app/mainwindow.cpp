@@ -38,7 +38,7 @@ MainWindow::MainWindow(QWidget* parent)
     setFont(WindowFont());
     setAcceptDrops(true);
     libraryLoader_ = new LibraryLoader(document_, this);
-    playback_ = new Playback([this] { return PlayPosition(); }, this);
+    playback_ = new Playback(document_, this);
     bodyExporter_ = new BodyExporter(document_, this);
     actionExporter_ = new ActionExporter(this);
     actionBuilder_ = new ActionBuilder(this);

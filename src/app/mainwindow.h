@@ -284,8 +284,8 @@ private:
     void RedrawShownFrame();
     void ShowPaletteOfAction();
     void FollowFrameInFilmstrip();
-    QTreeWidgetItem* PlayingActionNode() const;
-    Playback::Position PlayPosition() const;
+    // The tree's node of the document's opened action, if the tree lists it.
+    QTreeWidgetItem* OpenedActionNode() const;
     void ConnectPlayback();
     void ConnectFrameViews();
 

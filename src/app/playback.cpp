@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/library/directions.h"
+#include "document.h"
 
 namespace {
 
@@ -11,8 +12,20 @@ int IntervalMs(int fps) { return int(std::lround(1000.0 / std::clamp(fps, 1, 60)
 
 }  // namespace
 
-Playback::Playback(Locator locate, QObject* parent)
-    : QObject(parent), locate_(std::move(locate)), clock_(std::make_unique<TimerClock>()), direction_(velmora::kAllDirections) {}
+Playback::Position Playback::PositionIn(const Document& document) {
+    if (document.ActionKey().isEmpty()) return {};
+    return {.Key = document.ActionKey(),
+            .FrameCount = document.Animation().FrameCount,
+            .Current = document.FrameShown() ? document.FrameIndex() : -1};
+}
+
+Playback::Playback(const Document& document, QObject* parent)
+    : QObject(parent), document_(document), clock_(std::make_unique<TimerClock>()), direction_(velmora::kAllDirections) {
+    // Another action, or none, ends the play at once rather than at the next tick.
+    connect(&document, &Document::ActionChanged, this, [this] {
+        if (playing_ && document_.ActionKey() != playingKey_) Stop();
+    });
+}
 
 Playback::~Playback() {
     if (clock_) clock_->Stop();
@@ -24,7 +37,7 @@ void Playback::SetClock(std::unique_ptr<FrameClock> clock) {
 }
 
 bool Playback::Start() {
-    const Position at = locate_();
+    const Position at = PositionIn(document_);
     if (at.Key.isEmpty()) return false;
     playingKey_ = at.Key;
     playing_ = true;
@@ -45,7 +58,7 @@ void Playback::Stop() {
 
 void Playback::Tick() {
     if (!playing_) return;
-    const Position at = locate_();
+    const Position at = PositionIn(document_);
     if (at.Key.isEmpty() || at.Key != playingKey_) {
         Stop();
         return;

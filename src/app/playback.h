@@ -1,8 +1,8 @@
 // Playing an action: its frames in order on a steady clock, looping within the chosen
-// direction, at the chosen rate. Playback asks where the selection stands (which
-// action, how many frames, which one) and names the frame due next; the window selects
-// it, so the views show each frame as a click on it would. A selection that moves to
-// another action ends the play.
+// direction, at the chosen rate. Playback follows the document (the opened action, its
+// frame count, the frame shown or none yet) and names the frame due next; the window
+// selects it in the tree, so the views show each frame as a click on it would. Another
+// action opened, or none, ends the play.
 #pragma once
 
 #include <QByteArray>
@@ -13,21 +13,23 @@
 
 #include "frameclock.h"
 
+class Document;
+
 class Playback : public QObject {
     Q_OBJECT
 public:
     static constexpr int kDefaultFramesPerSecond = 10;
 
-    // Where the selection stands: the open action's key (empty when none is open), its
-    // frame count, and the selected frame (-1 while the action itself is selected).
+    // Where the document stands: the opened action's key (empty when none is open), its
+    // frame count, and the frame shown (-1 while only the action is open).
     struct Position {
         QByteArray Key;
         int FrameCount = 0;
         int Current = -1;
     };
-    using Locator = std::function<Position()>;
+    static Position PositionIn(const Document& document);
 
-    Playback(Locator locate, QObject* parent);
+    Playback(const Document& document, QObject* parent);
     ~Playback() override;
 
     // What drives the ticks (a timer unless a test hands in its own clock).
@@ -36,7 +38,7 @@ public:
     bool Playing() const { return playing_; }
     // The action being played; empty while none is.
     const QByteArray& PlayingKey() const { return playingKey_; }
-    // Plays the action at the selection; false when no action is open there.
+    // Plays the document's opened action; false when none is open.
     bool Start();
     void Stop();
     void Tick();
@@ -54,7 +56,7 @@ signals:
     void FrameDue(int index);
 
 private:
-    Locator locate_;
+    const Document& document_;
     std::unique_ptr<FrameClock> clock_;
     bool playing_ = false;
     QByteArray playingKey_;

@@ -1,6 +1,6 @@
 // The window's side of playback: the tool bar's Play, rate and direction call the
-// Playback, which is told where the tree's selection stands and names the frame due,
-// which the tree then selects.
+// Playback, which follows the document and names the frame due; the window selects
+// that frame's node, so the views show it as a click would.
 #include <QComboBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -9,26 +9,20 @@
 #include "mainwindow.h"
 #include "playback.h"
 
-QTreeWidgetItem* MainWindow::PlayingActionNode() const {
+QTreeWidgetItem* MainWindow::OpenedActionNode() const {
+    const QByteArray& key = document_.ActionKey();
+    if (key.isEmpty()) return nullptr;
+    // While playing, the selection is a frame of the action played: no search.
     QTreeWidgetItem* node = tvTree->SelectedNode();
-    if (!node) return nullptr;
-    switch (NodeLevel(node)) {
-        case 2:
-            return node->parent();
-        case 1:
-            return node->childCount() > 0 ? node : nullptr;
-        default:
-            return nullptr;
+    if (node && NodeLevel(node) == 2) node = node->parent();
+    if (node && NodeLevel(node) == 1 && ActionKey(node) == key) return node;
+    for (int i = 0; i < tvTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* body = tvTree->topLevelItem(i);
+        if (!key.startsWith(RawNodeName(body) + '\\')) continue;
+        for (int j = 0; j < body->childCount(); ++j)
+            if (ActionKey(body->child(j)) == key) return body->child(j);
     }
-}
-
-Playback::Position MainWindow::PlayPosition() const {
-    QTreeWidgetItem* action = document_.LibraryLoaded() ? PlayingActionNode() : nullptr;
-    if (!action) return {};
-    const QTreeWidgetItem* selected = tvTree->SelectedNode();
-    return {.Key = ActionKey(action),
-            .FrameCount = action->childCount(),
-            .Current = selected != action ? action->indexOfChild(const_cast<QTreeWidgetItem*>(selected)) : -1};
+    return nullptr;
 }
 
 void MainWindow::ConnectPlayback() {
@@ -36,7 +30,12 @@ void MainWindow::ConnectPlayback() {
         if (btnPlay) btnPlay->setText(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
     });
     connect(playback_, &Playback::FrameDue, this, [this](int index) {
-        if (QTreeWidgetItem* action = PlayingActionNode()) tvTree->setCurrentItem(action->child(index));
+        QTreeWidgetItem* action = OpenedActionNode();
+        if (QTreeWidgetItem* frame = action ? action->child(index) : nullptr) {
+            tvTree->setCurrentItem(frame);
+        } else {
+            ShowFrame(index);  // an action the tree does not list
+        }
     });
 }
 

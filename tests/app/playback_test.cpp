@@ -101,6 +101,35 @@ TEST_F(PlaybackTest, StopsWhenAnotherActionOpens) {
     EXPECT_FALSE(window->Playing());
 }
 
+// Playback follows the document's opened action: an action chosen again after another
+// is played from its first frame, and Space plays the opened action from the frame shown
+// even while a body is selected; choosing a body while playing ends the play.
+TEST_F(PlaybackTest, PlaysTheActionTheDocumentHasOpen) {
+    ShowFrameOf("000400", "04.bin", 3);
+    ShowFrameOf("000400", "05.bin", 1);
+    Select(Node("000400", "04.bin"));  // listed already: opened again, nothing added
+    EXPECT_EQ(Node("000400", "04.bin")->childCount(), 10);
+    EXPECT_EQ(window->CurrentAnimKey(), QByteArray("000400\\04.bin"));
+    window->PlayPause();
+    ASSERT_TRUE(window->Playing());
+    EXPECT_EQ(SelectedFrame(), 0);
+    EXPECT_EQ(Tree()->SelectedNode()->parent(), Node("000400", "04.bin"));
+    EXPECT_EQ(View("img2")->Bitmap().Pixels, Expected("000400/04.bin", 0).Frame.Pixels);
+    EXPECT_EQ(Play(2), (std::vector<int>{1, 2}));
+
+    Select(Node("000400", "04.bin"));  // the same action chosen as a whole: from its start again
+    EXPECT_TRUE(window->Playing());
+    EXPECT_EQ(Play(1), (std::vector<int>{0}));
+
+    Select(Node("000400"));
+    EXPECT_FALSE(window->Playing()) << "the user left the action";
+    EXPECT_FALSE(clock->running);
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    ASSERT_TRUE(window->Playing());
+    EXPECT_EQ(Play(2), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Tree()->SelectedNode(), Node("000400", "04.bin", "2"));
+}
+
 TEST_F(PlaybackTest, StopsAtAFrameThatCannotBeShownWithOneMessage) {
     velmora::BinFileContents layout = SolidAction(3, 4, 4, 7);
     layout.Frames[2].Width = 30;  // wider than the 9-pixel canvas
