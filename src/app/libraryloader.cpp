@@ -8,7 +8,13 @@
 #include "document.h"
 #include "job.h"
 
-LibraryLoader::LibraryLoader(Document& document, QObject* parent) : QObject(parent), document_(document), job_(new Job(this)) {}
+LibraryLoader::LibraryLoader(Document& document, QObject* parent) : QObject(parent), document_(document), job_(new Job(this)) {
+    connect(job_, &Job::Finished, this, [this](const std::optional<velmora::Error>& error) {
+        if (!error) return;
+        if (!ended_) document_.CloseLibrary();
+        emit Failed(*error);
+    });
+}
 
 bool LibraryLoader::Running() const { return job_->Running(); }
 
@@ -22,6 +28,7 @@ void LibraryLoader::Start(const std::filesystem::path& root, std::function<void(
     // The source is opened here, so that a root that cannot be opened fails at once,
     // before the window has put its controls away for the scan.
     auto source = std::make_shared<std::unique_ptr<velmora::AnimationSource>>(velmora::OpenAnimationSource(root));
+    ended_ = false;
     emit Started();
     job_->Start([this, source, then = std::move(then)](JobControl& control) -> std::function<void()> {
         auto index = std::make_shared<velmora::AnimIndex>();
@@ -34,6 +41,7 @@ void LibraryLoader::Start(const std::filesystem::path& root, std::function<void(
 
 void LibraryLoader::Finish(std::unique_ptr<velmora::AnimationSource> source, velmora::AnimIndex index,
                            velmora::ScanResult scan, const std::function<void()>& then) {
+    ended_ = true;
     Outcome outcome;
     for (const std::string& line : scan.Log) outcome.Log.append(QString::fromUtf8(line));
     outcome.Roots = std::move(scan.Roots);

@@ -41,6 +41,8 @@ public:
     // Scans `root`; `then` runs after a scan that completed, once the window has shown it.
     void Start(const std::filesystem::path& root, std::function<void()> then = {});
     bool Running() const;
+    // The scan's job: its progress and its cancel, as the body exporter offers its own.
+    Job* ScanJob() const { return job_; }
     // Asks a running scan to stop and waits for it; what it found is dropped.
     void Stop();
 
@@ -51,6 +53,9 @@ signals:
     void Started();
     // After the document took the library (or was emptied); then `then` runs.
     void Finished(const LibraryLoader::Outcome& outcome);
+    // The scan, its end or `then` threw: the window takes back what it put away for the
+    // scan whatever else failed. A scan that threw before its end leaves no library.
+    void Failed(const velmora::Error& error);
 
 private:
     void Finish(std::unique_ptr<velmora::AnimationSource> source, velmora::AnimIndex index, velmora::ScanResult scan,
@@ -58,4 +63,6 @@ private:
 
     Document& document_;
     Job* job_;
+    // Whether the running scan reached its end.
+    bool ended_ = false;
 };

@@ -113,6 +113,16 @@ void MainWindow::StartScan(const std::filesystem::path& root, std::function<void
     libraryLoader_->Start(root, std::move(then));
 }
 
+void MainWindow::ConnectLibraryLoader() {
+    connect(libraryLoader_, &LibraryLoader::Started, this, &MainWindow::ShowScanStarted);
+    connect(libraryLoader_, &LibraryLoader::Finished, this, &MainWindow::ShowScanFinished);
+    // Whatever failed after the scan started, the controls come back.
+    connect(libraryLoader_, &LibraryLoader::Failed, this, [this](const velmora::Error& error) {
+        SetWorkRunning(false);
+        ReportError(error, {.Status = true, .Log = true});
+    });
+}
+
 void MainWindow::ShowScanStarted() {
     mMemo->clear();
     mFrame->clear();

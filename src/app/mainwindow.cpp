@@ -52,8 +52,7 @@ MainWindow::MainWindow(QWidget* parent)
     ConnectHandlers();
     ConnectPlayback();
     ConnectFrameViews();
-    connect(libraryLoader_, &LibraryLoader::Started, this, &MainWindow::ShowScanStarted);
-    connect(libraryLoader_, &LibraryLoader::Finished, this, &MainWindow::ShowScanFinished);
+    ConnectLibraryLoader();
     BuildExportControls();
     ConnectActionExporter();
     ConnectActionBuilder();

@@ -231,6 +231,7 @@ private:
     void FormCreate();
     // Library loads: the scan runs as a job; `then` runs after a completed scan.
     void StartScan(const std::filesystem::path& root, std::function<void()> then);
+    void ConnectLibraryLoader();
     void ShowScanStarted();
     void ShowScanFinished(const LibraryLoader::Outcome& outcome);
     // Every view of the document shows nothing of an old library or a rejected file.

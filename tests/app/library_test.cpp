@@ -138,6 +138,20 @@ TEST_F(LoadDirectoryTest, AScanThatFailsUnloadsTheLibraryItReplaces) {
     EXPECT_EQ(messages->Errors.size(), 1u);
 }
 
+// A failure in what runs once the scan has ended is shown, and the controls the scan
+// put away come back all the same.
+TEST_F(LoadDirectoryTest, AFailureAfterTheScanIsShownAndTheControlsComeBack) {
+    WriteAction("000400", "04.bin", SolidAction(2, 3, 2, 40));
+    const QString file = QFile::decodeName(LibraryPath("000400/04.bin").c_str());
+    window->OpenPath(file, [] { throw velmora::Error(velmora::ErrorCode::Missing, "the next step is missing"); });
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(messages->Errors, std::vector<QString>{"the next step is missing"});
+    EXPECT_EQ(Lines("mMemo").last(), "the next step is missing");
+    EXPECT_TRUE(window->LibraryLoaded());
+    for (const char* name : {"tvTree", "edit2", "btnDirectory"}) EXPECT_TRUE(Find<QWidget>(name)->isEnabled()) << name;
+    EXPECT_TRUE(Item("actReload")->isEnabled());
+}
+
 TEST_F(LoadDirectoryTest, FolderNamesThatAreNotUtf8KeepTheirBytesForLoading) {
     const std::string body = "000300";
     const std::string file = std::string("07\xff.bin");
