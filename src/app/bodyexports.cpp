@@ -91,7 +91,6 @@ void MainWindow::ShowExportEnded(const BodyExporter::Ended& ended) {
     ShowStatusLink(ended.Status, ended.Folder);
     if (ended.Failure) ReportError(*ended.Failure);
     for (const velmora::Error& error : ended.BodyErrors) AppendLog({QString::fromUtf8(error.what())});
-    UpdateStatusFields();
 }
 
 QStringList MainWindow::SelectedBodies() const { return tvTree->SelectedBodies(); }

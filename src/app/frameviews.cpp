@@ -174,6 +174,7 @@ void FrameViews::Clear(const QString& placeholder, bool keepLines) {
     box_ = QRect();
     if (!keepLines) w_.Lines->clear();
     w_.Directions->Clear();
+    emit Cleared();
 }
 
 void FrameViews::Follow(const ViewOptions& options) {

@@ -71,6 +71,8 @@ public:
 signals:
     // Every view shows frame `index` (of the export's action, for an exported frame).
     void Shown(std::int32_t index);
+    // The views show no frame.
+    void Cleared();
     // The document's frame could not be drawn; the views show what they showed before.
     void DrawFailed(const velmora::Error& error);
     // The document's frame is larger than its canvas: only the frame view shows it.

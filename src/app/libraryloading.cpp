@@ -140,13 +140,11 @@ void MainWindow::ShowScanFinished(const LibraryLoader::Outcome& outcome) {
     ShowClassicNames();
     ClearViews(outcome.Placeholder);
     if (outcome.Failure) {
-        UpdateStatusFields();
         ReportError(*outcome.Failure, {.Status = true, .Log = true});
         return;
     }
     ShowStatus(outcome.Status);
     if (!edtFilter->text().isEmpty()) ApplyBodyFilter(edtFilter->text());
-    UpdateStatusFields();
 }
 
 velmora::LoadStatus MainWindow::LoadActionFile(QTreeWidgetItem* actionNode, bool addFramesToTree) {
@@ -214,7 +212,6 @@ void MainWindow::tvTreeChange() {
                 break;
         }
     });
-    UpdateStatusFields();
 }
 
 void MainWindow::pmExportPopup() {

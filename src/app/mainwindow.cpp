@@ -28,6 +28,7 @@
 #include "platformlook.h"
 #include "radiogroup.h"
 #include "shownnames.h"
+#include "statusfields.h"
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent),
@@ -66,13 +67,13 @@ MainWindow::MainWindow(QWidget* parent)
         resize(start);
     }
     FormCreate();
-    UpdateStatusFields();
 }
 
 MainWindow::~MainWindow() {
     // The frame list's model empties as the widgets go, after this object is no window
     // any more: what follows it must not hear that.
     if (tvAnim) tvAnim->model()->disconnect(this);
+    statusFields_->Unfollow();
     StopPlayback();
     StopExport();
 }
@@ -140,6 +141,7 @@ void MainWindow::AppendLog(const QStringList& lines) {
 // export runs; the log, the views and Cancel stay live.
 void MainWindow::SetWorkRunning(bool running) {
     if (running) {
+        statusFields_->HoldItems(true);
         if (!disabledWidgets_.empty() || !disabledActions_.empty()) return;
         const QList<QWidget*> inputs = {tvTree, tvAnim, edtFilter, rgAType, rgBlend, edtColor, btnDark,
                                         rootEdit, btnBrowse, btnDirectory, filmstrip};
@@ -161,7 +163,7 @@ void MainWindow::SetWorkRunning(bool running) {
         if (action) action->setEnabled(true);
     disabledWidgets_.clear();
     disabledActions_.clear();
-    UpdateStatusFields();
+    statusFields_->HoldItems(false);
 }
 
 QString MainWindow::StatusText() const {

@@ -4,16 +4,17 @@
 // settings | pictures; a menu bar, a tool bar for viewing and playing, and a status bar
 // frame them.
 //
-// The work itself has homes of its own: the document (document.h), the views that
-// follow it (frameviews.h, filmstrip.h, palettepanel.h), the view options and their
-// controls (viewoptions.h, viewoptioncontrols.h), the scan (libraryloader.h), the body
-// exports (bodyexporter.h), playback (playback.h), saving pictures (picturesaver.h) and the
+// The work itself has homes of its own: the document (document.h), what follows it
+// (frameviews.h, filmstrip.h, palettepanel.h, and the status bar's fields in
+// statusfields.h), the view options and their controls (viewoptions.h,
+// viewoptioncontrols.h), the scan (libraryloader.h), the body exports
+// (bodyexporter.h), playback (playback.h), saving pictures (picturesaver.h) and the
 // action exporter and builder. The window's slots, the handler boundary and the error
 // reporting are in mainwindow.cpp; the rest of its members live in files named for
 // what they do: windowpanels.cpp (controls and panels), windowbars.cpp (menu, tool and
 // status bars), libraryloading.cpp (the scan's start and end on screen, opening
 // actions from the tree), frameshowing.cpp (a frame in the views, the palette),
-// viewsettings.cpp (zoom, the normal colour, status fields, filter),
+// viewsettings.cpp (zoom, the normal colour, the status message, filter),
 // playbackslots.cpp, bodyexports.cpp and startandsettings.cpp (settings, the start,
 // drops and Help).
 #pragma once
@@ -78,6 +79,7 @@ class FrameViews;
 class ActionExporter;
 class ActionBuilder;
 class ViewOptions;
+class StatusFields;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -275,7 +277,6 @@ private:
 
     // Status bar: a passing message on the left, where-you-are fields on the right.
     void ShowStatus(const QString& text);
-    void UpdateStatusFields();
     void ConfirmSaved(const QStringList& paths);
     // The normal colour the renderer takes: the field's value, or while the field holds
     // no integer the last one it held (the field is marked meanwhile).
@@ -389,6 +390,8 @@ private:
 
     // Viewing and playback.
     ViewOptions* viewOptions_ = nullptr;
+    // The status bar's where-you-are fields and the items that depend on them.
+    StatusFields* statusFields_ = nullptr;
     std::int32_t lastValidColour_ = 235;
     Playback* playback_ = nullptr;
     QString invalidColourStatus_;  // the status message about the colour field, while it shows

@@ -1,5 +1,5 @@
 // Seeing the frame: zoom, background, outline, drawing again when a setting changes,
-// the normal colour's field, and the status bar's fields.
+// the normal colour's field, and the status bar's message.
 #include <QAction>
 #include <QDir>
 #include <algorithm>
@@ -11,9 +11,7 @@
 #include <QUrl>
 
 #include "core/base/integertext.h"
-#include "core/library/actioncaption.h"
 #include "core/render/frameview.h"
-#include "core/library/directions.h"
 #include "directionsview.h"
 #include "frameviews.h"
 #include "imageview.h"
@@ -79,32 +77,6 @@ void MainWindow::ShowStatusLink(const QString& text, const QString& folder) {
     lblStatusMessage->setText(ShownText(text).toHtmlEscaped() +
                               QStringLiteral(" <a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), ShownText(folder).toHtmlEscaped()));
     lblStatusMessage->show();
-}
-
-void MainWindow::UpdateStatusFields() {
-    lblStatusFolder->setText(document_.LibraryLoaded() ? ShownPath(document_.LibraryRoot()) : QString());
-    const QTreeWidgetItem* node = tvTree->SelectedNode();
-    const int level = node ? NodeLevel(node) : -1;
-    const QTreeWidgetItem* frame = level == 2 ? node : nullptr;
-    const QTreeWidgetItem* action = level == 2 ? node->parent() : level == 1 ? node : nullptr;
-    const QTreeWidgetItem* body = action ? action->parent() : level == 0 ? node : nullptr;
-    lblStatusBody->setText(body ? QStringLiteral("body ") + body->text(0) : QString());
-    const auto type = velmora::AnimationType(std::clamp(rgAType->ItemIndex(), 0, 2));
-    lblStatusAction->setText(action ? ShownName(QByteArray::fromStdString(velmora::ActionCaption(RawNodeName(action).toStdString(), type)))
-                                    : QString());
-    lblStatusFrame->setText(frame ? QString::fromStdString(velmora::FramePositionText(
-                                        action->indexOfChild(const_cast<QTreeWidgetItem*>(frame)), action->childCount()))
-                                  : QString());
-    lblStatusZoom->setText(QStringLiteral("zoom ") + QString::fromStdString(velmora::ZoomText(CurrentZoom(), canvasView->Scale())));
-    for (QLabel* field : {lblStatusFolder, lblStatusBody, lblStatusAction, lblStatusFrame})
-        field->setVisible(!field->text().isEmpty());
-    // An action shows its frames once it is open: then it, or one of its frames, is
-    // selected, and File offers to export it.
-    if (disabledActions_.empty()) {
-        actExportActionAs->setEnabled(level == 2 || (level == 1 && node->childCount() > 0));
-        actExportBodies->setEnabled(document_.LibraryLoaded() && tvTree->topLevelItemCount() > 0);
-        actResetPalette->setEnabled(document_.PaletteDarkened());
-    }
 }
 
 void MainWindow::SetOnionSkin(bool on) {

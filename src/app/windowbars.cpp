@@ -12,6 +12,7 @@
 
 #include "core/library/directions.h"
 #include "mainwindow.h"
+#include "statusfields.h"
 #include "viewoptioncontrols.h"
 #include "viewoptions.h"
 
@@ -187,4 +188,12 @@ void MainWindow::BuildStatusBar() {
     lblStatusFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     for (QLabel* field : {lblStatusFolder, lblStatusBody, lblStatusAction, lblStatusFrame, lblStatusZoom})
         bar->addPermanentWidget(field);
+    statusFields_ = new StatusFields({lblStatusFolder, lblStatusBody, lblStatusAction, lblStatusFrame, lblStatusZoom},
+                                     {actExportActionAs, actExportBodies, actResetPalette}, this);
+    statusFields_->Follow({.Doc = &document_,
+                           .Tree = tvTree,
+                           .Type = rgAType,
+                           .Options = viewOptions_,
+                           .Canvas = canvasView,
+                           .Views = views_});
 }

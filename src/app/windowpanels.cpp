@@ -294,7 +294,6 @@ void MainWindow::ConnectHandlers() {
             [this](const QPoint& pos) { pmImage->popup(canvasView->viewport()->mapToGlobal(pos)); });
     connect(rootEdit, &QLineEdit::returnPressed, this, &MainWindow::btnDirectoryClick);
     connect(rgBlend, &RadioGroup::ItemChanged, this, &MainWindow::RedrawShownFrame);
-    connect(rgAType, &RadioGroup::ItemChanged, this, &MainWindow::UpdateStatusFields);
     connect(tvTree, &LibraryTreeWidget::SelectedNodeClicked, this, &MainWindow::RedrawShownFrame);
     for (ImageView* view : {frameView, canvasView}) connect(view, &ImageView::ZoomStepRequested, this, &MainWindow::ZoomStep);
     connect(rgAType, &RadioGroup::ItemChanged, this, &MainWindow::ShowClassicNames);
@@ -310,8 +309,6 @@ void MainWindow::ConnectHandlers() {
     filmstrip->Follow(document_);
     palettePanel->Follow(document_);
     document_.SetSettings(ReadRenderSettings());
-    connect(&document_, &Document::PaletteChanged, this, &MainWindow::UpdateStatusFields);
-    connect(viewOptions_, &ViewOptions::Changed, this, &MainWindow::UpdateStatusFields);
     // A click on a thumbnail selects that frame's node, as a click in the tree would.
     connect(filmstrip, &Filmstrip::FrameChosen, this, [this](std::int32_t index) {
         QTreeWidgetItem* node = tvTree->SelectedNode();

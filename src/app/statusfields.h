@@ -1,0 +1,67 @@
+// The status bar's fields that say where the user is: the library's folder, the body,
+// the action with its classic name for the chosen animation type, the frame with its
+// direction, and the zoom; with them the items that depend on the same things:
+// "Export action as..." while an open action or one of its frames is selected,
+// "Export bodies..." while a loaded library shows bodies, "Reset palette" while the
+// palette is darker than the action's own.
+//
+// The folder and the palette come from the document. The body, the action and the
+// frame come from the tree's selection, not from the document: a body alone, or an
+// action that could not be loaded, is selected and named without being loaded.
+#pragma once
+
+#include <QObject>
+
+class Document;
+class FrameViews;
+class ImageView;
+class LibraryTreeWidget;
+class QAction;
+class QLabel;
+class RadioGroup;
+class ViewOptions;
+
+class StatusFields : public QObject {
+    Q_OBJECT
+public:
+    struct Fields {
+        QLabel* Folder = nullptr;
+        QLabel* Body = nullptr;
+        QLabel* Action = nullptr;
+        QLabel* Frame = nullptr;
+        QLabel* Zoom = nullptr;
+    };
+    struct Items {
+        QAction* ExportAction = nullptr;
+        QAction* ExportBodies = nullptr;
+        QAction* ResetPalette = nullptr;
+    };
+    // What the fields follow. The canvas gives the scale a fitted zoom comes to; the
+    // views say when it may have changed.
+    struct Sources {
+        const Document* Doc = nullptr;
+        const LibraryTreeWidget* Tree = nullptr;
+        const RadioGroup* Type = nullptr;
+        const ViewOptions* Options = nullptr;
+        const ImageView* Canvas = nullptr;
+        const FrameViews* Views = nullptr;
+    };
+
+    StatusFields(const Fields& fields, const Items& items, QObject* parent);
+    // From now on the fields and the items follow `sources`, which outlive this.
+    void Follow(const Sources& sources);
+    // Follows nothing any more: for a window whose widgets go, the tree's among them,
+    // which still tells of its nodes as they go.
+    void Unfollow();
+    // While a job runs the window holds the items disabled: they are left alone until
+    // released, then set for what is selected then.
+    void HoldItems(bool held);
+
+private:
+    void Show();
+
+    Fields f_;
+    Items items_;
+    Sources s_;
+    bool held_ = false;
+};

@@ -1,0 +1,146 @@
+// The status bar's where-you-are fields and the items that depend on them, without a
+// window: they follow the document (folder, palette), the tree's selection and nodes
+// (body, action, frame; exports offered), the animation type and the zoom, and leave
+// the items alone while a job holds them.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <functional>
+
+#include "core/format/binwriter.h"
+#include "core/library/animationsource.h"
+#include "directionsview.h"
+#include "document.h"
+#include "filmstrip.h"
+#include "frameviews.h"
+#include "imageview.h"
+#include "librarytree.h"
+#include "radiogroup.h"
+#include "shownnames.h"
+#include "statusfields.h"
+#include "viewoptions.h"
+#include "window_fixture.h"
+
+namespace {
+
+struct FollowingFields {
+    QWidget Parent;
+    QLabel* Folder = new QLabel(&Parent);
+    QLabel* Body = new QLabel(&Parent);
+    QLabel* Action = new QLabel(&Parent);
+    QLabel* Frame = new QLabel(&Parent);
+    QLabel* Zoom = new QLabel(&Parent);
+    QAction* ExportAction = new QAction(&Parent);
+    QAction* ExportBodies = new QAction(&Parent);
+    QAction* ResetPalette = new QAction(&Parent);
+    LibraryTreeWidget* Tree = new LibraryTreeWidget(&Parent);
+    RadioGroup* Type = new RadioGroup(QStringLiteral("type"), {QStringLiteral("monster"), QStringLiteral("animal"), QStringLiteral("sea")},
+                                      &Parent);
+    ImageView* FrameView = new ImageView(ImageView::Placement::TopLeft, Qt::gray, &Parent);
+    ImageView* Canvas = new ImageView(ImageView::Placement::Centred, Qt::black, &Parent);
+    QPlainTextEdit* Lines = new QPlainTextEdit(&Parent);
+    DirectionsView* Directions = new DirectionsView(&Parent);
+    Filmstrip* Strip = new Filmstrip(&Parent);
+    FrameViews Views{{FrameView, Canvas, Lines, Directions, Strip}, &Parent};
+    Document Doc;
+    ViewOptions Options;
+    StatusFields Fields{{Folder, Body, Action, Frame, Zoom}, {ExportAction, ExportBodies, ResetPalette}, &Parent};
+
+    FollowingFields() {
+        Type->SetItemIndex(0);
+        Tree->setColumnCount(2);
+        Fields.Follow({.Doc = &Doc, .Tree = Tree, .Type = Type, .Options = &Options, .Canvas = Canvas, .Views = &Views});
+    }
+
+    QTreeWidgetItem* Node(int body, int action = -1, int frame = -1) const {
+        QTreeWidgetItem* node = Tree->topLevelItem(body);
+        if (action >= 0) node = node->child(action);
+        if (frame >= 0) node = node->child(frame);
+        return node;
+    }
+    void ExpectItems(bool exportAction, bool exportBodies, bool resetPalette) const {
+        EXPECT_EQ(ExportAction->isEnabled(), exportAction);
+        EXPECT_EQ(ExportBodies->isEnabled(), exportBodies);
+        EXPECT_EQ(ResetPalette->isEnabled(), resetPalette);
+    }
+};
+
+TEST(StatusFieldsTest, TheFieldsFollowTheLibraryTheSelectionTheTypeAndTheZoom) {
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    FollowingFields f;
+    EXPECT_EQ(f.Zoom->text(), "zoom 1x");
+    for (const QLabel* field : {f.Folder, f.Body, f.Action, f.Frame}) EXPECT_TRUE(field->text().isEmpty());
+    f.ExpectItems(false, false, false);
+
+    const std::filesystem::path root(temp.path().toStdString());
+    f.Doc.SetLibrary(velmora::OpenAnimationSource(root), {});
+    EXPECT_EQ(f.Folder->text(), ShownPath(root));
+    f.ExpectItems(false, false, false);  // no bodies to export yet
+    FillLibraryTree(f.Tree, {{"000400", {{"04.bin", {}}, {"99.bin", {}}}}, {"000401", {}}});
+    f.ExpectItems(false, true, false);
+
+    const struct {
+        const char* Name;
+        std::function<void()> Do;
+        const char* Body;
+        const char* Action;
+        const char* Frame;
+        bool ExportAction;
+    } steps[] = {
+        {"a body", [&f] { f.Tree->setCurrentItem(f.Node(0)); }, "body 000400", "", "", false},
+        {"an action not opened yet", [&f] { f.Tree->setCurrentItem(f.Node(0, 0)); }, "body 000400",
+         "04.bin \u2014 Attack 1", "", false},
+        {"its frames added as it opens", [&f] { f.Node(0, 0)->addChildren(MakeFrameNodes(50)); }, "body 000400",
+         "04.bin \u2014 Attack 1", "", true},
+        {"one of its frames", [&f] { f.Tree->setCurrentItem(f.Node(0, 0, 12)); }, "body 000400", "04.bin \u2014 Attack 1",
+         "frame 12 of 50 (direction 1, 3 of 10)", true},
+        {"another animation type", [&f] { f.Type->SetItemIndex(1); }, "body 000400", "04.bin \u2014 Alert",
+         "frame 12 of 50 (direction 1, 3 of 10)", true},
+        {"an action no table names", [&f] { f.Tree->setCurrentItem(f.Node(0, 1)); }, "body 000400", "99.bin", "", false},
+        {"nothing", [&f] { f.Tree->clearSelection(); }, "", "", "", false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Name);
+        step.Do();
+        EXPECT_EQ(f.Body->text(), QString::fromUtf8(step.Body));
+        EXPECT_EQ(f.Action->text(), QString::fromUtf8(step.Action));
+        EXPECT_EQ(f.Frame->text(), QString::fromUtf8(step.Frame));
+        for (const QLabel* field : {f.Body, f.Action, f.Frame}) EXPECT_EQ(field->isVisibleTo(&f.Parent), !field->text().isEmpty());
+        f.ExpectItems(step.ExportAction, true, false);
+    }
+
+    f.Options.SetZoom({false, 4});
+    EXPECT_EQ(f.Zoom->text(), "zoom 4x");
+    f.Options.SetZoom({true, 4});
+    EXPECT_TRUE(f.Zoom->text().startsWith("zoom fit (")) << f.Zoom->text().toStdString();
+}
+
+TEST(StatusFieldsTest, ResetPaletteFollowsTheDocumentAndAHeldJobKeepsTheItemsAsTheyWere) {
+    FollowingFields f;
+    velmora::LoadedAnimation animation;
+    const std::vector<std::uint8_t> bytes = velmora::BuildBinFile(SolidAction(5, 4, 3, 1));
+    ASSERT_EQ(velmora::ParseBinFile(bytes, animation).Status, velmora::LoadStatus::Loaded);
+    f.Doc.TakeAnimation(std::move(animation), 0);
+    f.ExpectItems(false, false, false);
+    f.Doc.DarkenPalette();
+    f.ExpectItems(false, false, true);
+    f.Doc.ResetPalette();
+    f.ExpectItems(false, false, false);
+
+    // A job disables every item and gives them back as they were; the fields go on.
+    f.Fields.HoldItems(true);
+    f.ResetPalette->setEnabled(false);
+    f.Doc.DarkenPalette();
+    f.Options.SetZoom({false, 2});
+    EXPECT_EQ(f.Zoom->text(), "zoom 2x");
+    EXPECT_FALSE(f.ResetPalette->isEnabled());
+    f.Fields.HoldItems(false);
+    f.ExpectItems(false, false, true);
+}
+
+}  // namespace
