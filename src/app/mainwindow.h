@@ -284,8 +284,6 @@ private:
     void MarkNormalColour(bool valid);
     // Draws the shown frame again with the current settings.
     void RedrawShownFrame();
-    void ShowPaletteOfAction();
-    void FollowFrameInFilmstrip();
     // The tree's node of the document's opened action, if the tree lists it.
     QTreeWidgetItem* OpenedActionNode() const;
     void ConnectPlayback();

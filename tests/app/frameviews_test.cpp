@@ -16,20 +16,14 @@
 #include "document.h"
 #include "filmstrip.h"
 #include "frameviews.h"
+#include "frameviewwidgets.h"
 #include "imageview.h"
 #include "window_fixture.h"
 
 namespace {
 
-struct FollowingViews {
-    QWidget Parent;
-    ImageView* Frame = new ImageView(ImageView::Placement::TopLeft, Qt::gray, &Parent);
-    ImageView* Canvas = new ImageView(ImageView::Placement::Centred, Qt::black, &Parent);
-    QPlainTextEdit* Lines = new QPlainTextEdit(&Parent);
-    DirectionsView* Directions = new DirectionsView(&Parent);
-    Filmstrip* Strip = new Filmstrip(&Parent);
+struct FollowingViews : FrameViewWidgets {
     Document Doc;
-    FrameViews Views{{Frame, Canvas, Lines, Directions, Strip}, &Parent};
 
     FollowingViews() { Views.Follow(Doc); }
 

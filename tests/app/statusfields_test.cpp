@@ -6,18 +6,14 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <functional>
 
 #include "core/format/binwriter.h"
 #include "core/library/animationsource.h"
-#include "directionsview.h"
 #include "document.h"
-#include "filmstrip.h"
-#include "frameviews.h"
-#include "imageview.h"
+#include "frameviewwidgets.h"
 #include "librarytree.h"
 #include "radiogroup.h"
 #include "shownnames.h"
@@ -40,12 +36,7 @@ struct FollowingFields {
     LibraryTreeWidget* Tree = new LibraryTreeWidget(&Parent);
     RadioGroup* Type = new RadioGroup(QStringLiteral("type"), {QStringLiteral("monster"), QStringLiteral("animal"), QStringLiteral("sea")},
                                       &Parent);
-    ImageView* FrameView = new ImageView(ImageView::Placement::TopLeft, Qt::gray, &Parent);
-    ImageView* Canvas = new ImageView(ImageView::Placement::Centred, Qt::black, &Parent);
-    QPlainTextEdit* Lines = new QPlainTextEdit(&Parent);
-    DirectionsView* Directions = new DirectionsView(&Parent);
-    Filmstrip* Strip = new Filmstrip(&Parent);
-    FrameViews Views{{FrameView, Canvas, Lines, Directions, Strip}, &Parent};
+    FrameViewWidgets Pictures;
     Document Doc;
     ViewOptions Options;
     StatusFields Fields{{Folder, Body, Action, Frame, Zoom}, {ExportAction, ExportBodies, ResetPalette}, &Parent};
@@ -53,7 +44,7 @@ struct FollowingFields {
     FollowingFields() {
         Type->SetItemIndex(0);
         Tree->setColumnCount(2);
-        Fields.Follow({.Doc = &Doc, .Tree = Tree, .Type = Type, .Options = &Options, .Canvas = Canvas, .Views = &Views});
+        Fields.Follow({.Doc = &Doc, .Tree = Tree, .Type = Type, .Options = &Options, .Canvas = Pictures.Canvas, .Views = &Pictures.Views});
     }
 
     QTreeWidgetItem* Node(int body, int action = -1, int frame = -1) const {

@@ -7,17 +7,13 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
-#include <QPlainTextEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
-#include "directionsview.h"
-#include "filmstrip.h"
-#include "frameviews.h"
-#include "imageview.h"
+#include "frameviewwidgets.h"
 #include "viewoptioncontrols.h"
 #include "viewoptions.h"
 
@@ -31,12 +27,7 @@ struct BoundOptions {
                                    new QAction(QStringLiteral("colour"), &Parent)};
     QComboBox* BackgroundList = new QComboBox(&Parent);
     QAction* Outline = new QAction(QStringLiteral("outline"), &Parent);
-    ImageView* Frame = new ImageView(ImageView::Placement::TopLeft, Qt::gray, &Parent);
-    ImageView* Canvas = new ImageView(ImageView::Placement::Centred, Qt::black, &Parent);
-    QPlainTextEdit* Lines = new QPlainTextEdit(&Parent);
-    DirectionsView* Directions = new DirectionsView(&Parent);
-    Filmstrip* Strip = new Filmstrip(&Parent);
-    FrameViews Views{{Frame, Canvas, Lines, Directions, Strip}, &Parent};
+    FrameViewWidgets Pictures;
     ViewOptions Options;
     std::optional<QColor> colourAnswer;  // nothing: the user cancels
     ViewOptionControls Controls{{Zooms, ZoomList, Backgrounds, BackgroundList, Outline},
@@ -62,7 +53,7 @@ struct BoundOptions {
         BackgroundList->addItems({QStringLiteral("checkerboard"), QStringLiteral("black"), QStringLiteral("colour...")});
         Outline->setCheckable(true);
         Controls.Bind(Options);
-        Views.Follow(Options);
+        Pictures.Views.Follow(Options);
     }
 
     QAction* ZoomItem(const char* key) const {
@@ -79,7 +70,7 @@ struct BoundOptions {
         for (int i = 0; i < Backgrounds.size(); ++i) EXPECT_EQ(Backgrounds[i]->isChecked(), i == background) << i;
         EXPECT_EQ(BackgroundList->currentIndex(), background);
         EXPECT_EQ(Outline->isChecked(), Options.OutlineShown());
-        for (const ImageView* view : {Frame, Canvas}) EXPECT_EQ(view->ZoomSetting(), Options.CurrentZoom());
+        for (const ImageView* view : {Pictures.Frame, Pictures.Canvas}) EXPECT_EQ(view->ZoomSetting(), Options.CurrentZoom());
     }
 };
 
