@@ -46,8 +46,9 @@ const velmora::AnimationSource& Document::Source() const {
 
 velmora::LoadResult Document::LoadAction(const QByteArray& body, const QByteArray& action) {
     actionKey_.clear();
+    if (!source_) return {};  // no library: it holds no such action
     auto loaded = std::make_shared<velmora::LoadedAnimation>();
-    velmora::LoadResult result = Source().Load(body.toStdString(), action.toStdString(), *loaded);
+    velmora::LoadResult result = source_->Load(body.toStdString(), action.toStdString(), *loaded);
     if (result.Status != velmora::LoadStatus::Loaded) return result;
     animation_ = std::move(loaded);
     actionKey_ = body + '\\' + action;

@@ -40,7 +40,8 @@ public:
 
     // Loads body/action (raw names as the tree lists them) from the loaded library. The
     // key is kept only when the file loaded; any other outcome leaves no action on
-    // record. The action is open with no frame of it shown yet.
+    // record (NoFile while no library is loaded). The action is open with no frame of it
+    // shown yet.
     velmora::LoadResult LoadAction(const QByteArray& body, const QByteArray& action);
     // An animation loaded elsewhere (an export's last file): no key, so the next frame
     // selection loads its own action again. `frameIndex` becomes the current frame

@@ -135,7 +135,8 @@ TEST_F(LoadDirectoryTest, AScanThatFailsUnloadsTheLibraryItReplaces) {
     Select(Node("000100", "01.bin"));
     EXPECT_EQ(Node("000100", "01.bin")->childCount(), 0);
     EXPECT_TRUE(window->CurrentAnimKey().isEmpty());
-    EXPECT_EQ(messages->Errors.size(), 1u);
+    window->mniExportActionClick();
+    EXPECT_EQ(messages->Errors.size(), 1u) << "nothing to export, nothing to complain of";
 }
 
 // A failure in what runs once the scan has ended is shown, and the controls the scan
