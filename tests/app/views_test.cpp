@@ -19,6 +19,7 @@
 #include "filmstrip.h"
 #include "frameviews.h"
 #include "palettepanel.h"
+#include "radiogroup.h"
 #include "window_fixture.h"
 #include "support/handclock.h"
 
@@ -288,6 +289,33 @@ TEST_F(ViewsTest, TheFilmstripIsMadeOffTheUiThreadSelectsOnClickAndFollowsPlayba
     hand->tick();
     EXPECT_EQ(window->CurrentFrameIndex(), 4);
     EXPECT_EQ(Strip()->CurrentFrame(), 4) << "the strip marks the frame playback shows";
+}
+
+// The thumbnails are drawn as the frames are: a blend mode or a colour chosen while an
+// action is open (no frame of it shown) remakes its strip, and draws the next one opened.
+TEST_F(ViewsTest, TheFilmstripIsDrawnWithTheBlendModeAndColourChosen) {
+    const auto thumbnail = [this](int index) { return Strip()->FrameItem(index)->icon().pixmap(Strip()->iconSize()).toImage(); };
+    Select(Node("000400", "04.bin"));
+    ASSERT_TRUE(WaitIdle());
+    const QImage normal = thumbnail(2);
+    auto* blend = Find<RadioGroup>("rgBlend");
+    blend->SetItemIndex(int(velmora::BlendMode::Combine));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Strip()->ThumbnailCount(), 10);
+    const QImage combined = thumbnail(2);
+    EXPECT_NE(combined, normal);
+
+    Select(Node("000400", "05.bin"));
+    ASSERT_TRUE(WaitIdle());
+    Select(Node("000400", "04.bin"));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(thumbnail(2), combined) << "reopened, the action is drawn in the mode chosen";
+    blend->SetItemIndex(int(velmora::BlendMode::Normal));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(thumbnail(2), normal);
+    Find<QLineEdit>("edtColor")->setText("-1");  // every colour brighter: all grey
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_NE(thumbnail(2), normal);
 }
 
 TEST_F(ViewsTest, ThePalettePanelShowsTheActionsPaletteAndResetUndoesDarkerImage) {
