@@ -2,33 +2,97 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
+#include <QSettings>
+#include <QSpinBox>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QToolBar>
+#include <QTreeWidget>
+#include <QUrl>
+#include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <system_error>
 
+#include "core/base/integertext.h"
 #include "core/export/actionframes.h"
+#include "core/library/animationsource.h"
+#include "core/library/directions.h"
 #include "core/render/decoder.h"
+#include "core/render/frameview.h"
 #include "actionbuilder.h"
 #include "actionexporter.h"
+#include "bodyexporter.h"
+#include "directionsview.h"
 #include "filmstrip.h"
+#include "frameviews.h"
 #include "imageview.h"
+#include "jobprogress.h"
 #include "librarytree.h"
+#include "palettepanel.h"
 #include "picturesaver.h"
 #include "platformlook.h"
+#include "playback.h"
 #include "radiogroup.h"
 #include "shownnames.h"
 #include "statusfields.h"
+#include "viewoptions.h"
+
+namespace {
+
+// A link to a folder counts as a folder.
+bool IsFolder(const std::filesystem::path& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_directory(path, ec);
+}
+
+const QString kFolderKey = QStringLiteral("library/folder");
+const QString kGeometryKey = QStringLiteral("window/geometry");
+const QString kBlendKey = QStringLiteral("render/blendMode");
+const QString kColourKey = QStringLiteral("render/normalColor");
+const QString kTypeKey = QStringLiteral("render/animationType");
+const QString kFpsKey = QStringLiteral("playback/framesPerSecond");
+const QString kDirectionKey = QStringLiteral("playback/direction");
+const QString kSplitMainKey = QStringLiteral("window/splitMain");
+const QString kSplitInfoKey = QStringLiteral("window/splitInfo");
+const QString kSplitViewsKey = QStringLiteral("window/splitViews");
+
+QString DefaultLibraryFolder() {
+#ifdef _WIN32
+    return QStringLiteral("C:\\Ultima Online Enhanced\\build\\animationframe");
+#else
+    return QDir::toNativeSeparators(QDir::homePath());
+#endif
+}
+
+// A folder whose name the scan takes for a body's number.
+bool InBodyFolder(const QFileInfo& file) {
+    return velmora::TryStrToInt(QFile::encodeName(file.absoluteDir().dirName()).toStdString()).has_value();
+}
+
+}  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent),
@@ -320,4 +384,689 @@ void MainWindow::mniExportUOFiddlerpaletteClick() {
 
 void MainWindow::ConfirmSaved(const QStringList& paths) {
     if (!paths.isEmpty()) ShowStatus(picturesaver::SavedText(paths));
+}
+
+// Seeing the frame: zoom, background, outline, drawing again when a setting changes,
+// the normal colour's field, and the status bar's message.
+velmora::Zoom MainWindow::CurrentZoom() const { return viewOptions_->CurrentZoom(); }
+
+void MainWindow::SetZoom(velmora::Zoom zoom) { viewOptions_->SetZoom(zoom); }
+
+// The steps of fit go from the scale the canvas shows at.
+void MainWindow::ZoomStep(int steps) { viewOptions_->StepZoom(steps, canvasView->Scale()); }
+
+const ViewBackground& MainWindow::Background() const { return viewOptions_->Background(); }
+
+void MainWindow::SetBackground(const ViewBackground& background) { viewOptions_->SetBackground(background); }
+
+void MainWindow::SetOutlineShown(bool shown) { viewOptions_->SetOutlineShown(shown); }
+
+std::int32_t MainWindow::NormalColourForRender() const {
+    return velmora::TryStrToInt(edtColor->text().toStdString()).value_or(lastValidColour_);
+}
+
+void MainWindow::MarkNormalColour(bool valid) {
+    if (valid) {
+        edtColor->setStyleSheet(QString());
+        edtColor->setToolTip(QString());
+        // The message about the old value goes with it.
+        if (!invalidColourStatus_.isEmpty() && statusBar()->currentMessage() == invalidColourStatus_) statusBar()->clearMessage();
+        invalidColourStatus_.clear();
+        return;
+    }
+    edtColor->setStyleSheet(QStringLiteral("QLineEdit { background: #ffd0d0; color: #a00000; }"));
+    const QString why = QStringLiteral("'%1' is not a whole number: frames are drawn with the normal color %2 until it is one.")
+                            .arg(edtColor->text())
+                            .arg(lastValidColour_);
+    edtColor->setToolTip(why);
+    ShowStatus(why);
+    invalidColourStatus_ = why;
+}
+
+void MainWindow::RedrawShownFrame() {
+    // The document holds what the controls say even with no frame shown: the filmstrip
+    // of the next action opened is made with it.
+    document_.SetSettings(ReadRenderSettings());
+    QTreeWidgetItem* node = tvTree->SelectedNode();
+    if (!node || !document_.LibraryLoaded() || NodeLevel(node) != 2) return;
+    RunHandler([this, node] { ShowFrameNode(node); });
+}
+
+void MainWindow::ShowStatus(const QString& text) {
+    lblStatusMessage->clear();
+    statusBar()->showMessage(ShownText(text));
+}
+
+// A message that names a folder the user may want to open: the folder is a link.
+void MainWindow::ShowStatusLink(const QString& text, const QString& folder) {
+    statusBar()->clearMessage();
+    const QString url = QUrl::fromLocalFile(folder).toString();
+    lblStatusMessage->setText(ShownText(text).toHtmlEscaped() +
+                              QStringLiteral(" <a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), ShownText(folder).toHtmlEscaped()));
+    lblStatusMessage->show();
+}
+
+void MainWindow::SetOnionSkin(bool on) {
+    views_->SetOnionSkin(on);
+    if (actOnionSkin->isChecked() != on) actOnionSkin->setChecked(on);
+    if (!frameView->Bitmap().Empty() && document_.FrameValid()) {
+        RunHandler([this] { ShowFrame(document_.FrameIndex()); });
+    }
+}
+
+void MainWindow::SetAllDirectionsShown(bool shown) {
+    if (actAllDirections->isChecked() != shown) actAllDirections->setChecked(shown);
+    directionsView->setVisible(shown);
+    if (shown && !frameView->Bitmap().Empty() && document_.FrameValid()) RunHandler([this] { ShowFrame(document_.FrameIndex()); });
+}
+
+void MainWindow::ApplyBodyFilter(const QString& text) { tvTree->FilterBodies(text); }
+
+void MainWindow::ShowClassicNames() { tvTree->ShowClassicNames(velmora::AnimationType(std::clamp(rgAType->ItemIndex(), 0, 2))); }
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            // Leaves the field for the picture, where Space plays again.
+            canvasView->setFocus(Qt::ShortcutFocusReason);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::ShortcutOverride) {
+        // In a text or number field Space is a character, not Play.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return false;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// Showing a frame, darkening the palette, and keeping the normal colour in range.
+velmora::RenderSettings MainWindow::ReadRenderSettings() const {
+    velmora::RenderSettings settings;
+    settings.Mode = velmora::BlendModeFromIndex(rgBlend->ItemIndex()).value_or(velmora::BlendMode::Normal);
+    settings.NormalColor = NormalColourForRender();
+    settings.ScrollBarColor = ScrollBarColor();
+    return settings;
+}
+
+void MainWindow::ShowFrame(std::int32_t index) {
+    if (index < 0 || std::size_t(index) >= document_.Animation().DrawFrames.size()) return;
+    document_.SetSettings(ReadRenderSettings());
+    document_.SetFrameIndex(index);  // the views follow
+}
+
+void MainWindow::ConnectFrameViews() {
+    views_->Follow(document_);
+    views_->Follow(*viewOptions_);
+    connect(views_, &FrameViews::DrawFailed, this, [this](const velmora::Error& error) {
+        StopPlayback();  // a failure must not come back on every tick
+        ReportError(error);
+    });
+    connect(views_, &FrameViews::Refused, this, [this](const QString& refusal) {
+        StopPlayback();  // the box would come back on every tick
+        messages_->ShowMessage(ShownMessage(refusal));
+    });
+    // The canvas note is said once, not again on every tick of playback over the same animation.
+    connect(views_, &FrameViews::CanvasNoted, this, [this](const QString& note) {
+        if (mMemo->document()->lastBlock().text() != note) AppendLog({note});
+    });
+}
+
+void MainWindow::ClearViews(const QString& placeholder) {
+    views_->Clear(placeholder, placeholder.isEmpty() && !document_.LibraryLoaded());
+}
+
+void MainWindow::btnDarkClick() {
+    RunHandler([this] {
+        document_.DarkenPalette();
+        ShowFrame(document_.FrameIndex());
+    });
+}
+
+void MainWindow::ResetPalette() {
+    RunHandler([this] {
+        if (!document_.PaletteDarkened()) return;
+        document_.ResetPalette();
+        if (!frameView->Bitmap().Empty()) ShowFrame(document_.FrameIndex());
+    });
+}
+
+// A text that is no integer is marked at the field, not reported in a box: the frames
+// keep the last colour the field held, so the views always show the selected frame.
+void MainWindow::edtColorChange() {
+    const std::string text = edtColor->text().toStdString();
+    const std::optional<std::int32_t> value = velmora::TryStrToInt(text);
+    MarkNormalColour(value.has_value());
+    if (!value) return;
+    if (velmora::IsNumeric(text) && *value > 255) {
+        edtColor->setText(QStringLiteral("255"));  // runs this handler once more
+        return;
+    }
+    lastValidColour_ = *value;
+    RedrawShownFrame();
+}
+
+// The window's side of playback: the tool bar's Play, rate and direction call the
+// Playback, which follows the document and names the frame due; the window selects
+// that frame's node, so the views show it as a click would.
+QTreeWidgetItem* MainWindow::OpenedActionNode() const {
+    const QByteArray& key = document_.ActionKey();
+    if (key.isEmpty()) return nullptr;
+    // While playing, the selection is a frame of the action played: no search.
+    QTreeWidgetItem* node = tvTree->SelectedNode();
+    if (node && NodeLevel(node) == 2) node = node->parent();
+    if (node && NodeLevel(node) == 1 && ActionKey(node) == key) return node;
+    for (int i = 0; i < tvTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* body = tvTree->topLevelItem(i);
+        if (!key.startsWith(RawNodeName(body) + '\\')) continue;
+        for (int j = 0; j < body->childCount(); ++j)
+            if (ActionKey(body->child(j)) == key) return body->child(j);
+    }
+    return nullptr;
+}
+
+void MainWindow::ConnectPlayback() {
+    connect(playback_, &Playback::PlayingChanged, this, [this](bool playing) {
+        if (btnPlay) btnPlay->setText(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
+    });
+    connect(playback_, &Playback::FrameDue, this, [this](int index) {
+        QTreeWidgetItem* action = OpenedActionNode();
+        if (QTreeWidgetItem* frame = action ? action->child(index) : nullptr) {
+            tvTree->setCurrentItem(frame);
+        } else {
+            ShowFrame(index);  // an action the tree does not list
+        }
+    });
+}
+
+bool MainWindow::Playing() const { return playback_->Playing(); }
+
+void MainWindow::PlayPause() {
+    if (playback_->Playing()) {
+        playback_->Stop();
+        return;
+    }
+    if (!playback_->Start()) ShowStatus(QStringLiteral("Open an action to play it."));
+}
+
+void MainWindow::StopPlayback() {
+    if (playback_) playback_->Stop();
+}
+
+void MainWindow::PlaybackTick() { playback_->Tick(); }
+
+void MainWindow::SetFramesPerSecond(int fps) {
+    playback_->SetFramesPerSecond(fps);
+    if (sbFps->value() != playback_->FramesPerSecond()) sbFps->setValue(playback_->FramesPerSecond());
+}
+
+void MainWindow::SetPlayDirection(int direction) {
+    playback_->SetDirection(direction);
+    cbDirection->setCurrentIndex(cbDirection->findData(playback_->Direction()));
+}
+
+// Choosing and scanning the library root, opening actions and frames from the tree,
+// and the tree's context menu.
+velmora::LoadStatus MainWindow::LoadBinFile(const std::filesystem::path& path, bool addFramesToTree,
+                                            bool fillFrameList) {
+    velmora::LoadedAnimation animation;
+    const velmora::LoadResult result = velmora::LoadBinFile(path, animation);
+    if (result.Status == velmora::LoadStatus::Loaded) document_.TakeAnimation(std::move(animation), 0);
+    return TakeLoadResult(result, addFramesToTree, fillFrameList);
+}
+
+velmora::LoadStatus MainWindow::TakeLoadResult(const velmora::LoadResult& result, bool addFramesToTree,
+                                               bool fillFrameList) {
+    switch (result.Status) {
+        case velmora::LoadStatus::NoFile:
+            return result.Status;
+        case velmora::LoadStatus::NotAnimation:
+        case velmora::LoadStatus::Damaged:
+            AppendLog({QString::fromUtf8(result.Text())});
+            return result.Status;
+        case velmora::LoadStatus::ReadError:
+            throw velmora::LoadFailure(result, std::string(), std::string());
+        case velmora::LoadStatus::Loaded:
+            break;
+    }
+    const std::int32_t frames = document_.Animation().FrameCount;
+    if (addFramesToTree && !fillFrameList) {
+        if (QTreeWidgetItem* node = tvTree->SelectedNode()) {
+            tvTree->setUpdatesEnabled(false);
+            node->addChildren(MakeFrameNodes(frames));
+            tvTree->setUpdatesEnabled(true);
+        }
+    } else if (fillFrameList && !addFramesToTree) {
+        tvAnim->setUpdatesEnabled(false);
+        tvAnim->addTopLevelItems(MakeFrameNodes(frames));
+        tvAnim->setUpdatesEnabled(true);
+    }
+    return result.Status;
+}
+
+const velmora::AnimationSource& MainWindow::LibrarySource() {
+    if (document_.LibraryLoaded()) return document_.Source();
+    // A file shown alone is saved with the folder the field names guarded all the same.
+    const std::filesystem::path root = PathFromText(rootEdit->text());
+    if (!fieldSource_ || fieldSource_->Root() != root) fieldSource_ = velmora::OpenAnimationSource(root);
+    return *fieldSource_;
+}
+
+void MainWindow::btnBrowseClick() {
+    RunHandler([this] {
+        const QString folder = choosers_->ChooseFolder(QStringLiteral("Select directory with extracted UOSA animations:"));
+        if (!folder.isEmpty()) rootEdit->setText(folder);
+    });
+}
+
+void MainWindow::OpenLibrary() {
+    const QString before = rootEdit->text();
+    btnBrowseClick();
+    if (rootEdit->text() != before) btnDirectoryClick();
+}
+
+// Scans the loaded library again (the field's folder while none is loaded) and selects
+// again the node that was selected, as far as the new tree still has it.
+void MainWindow::ReloadLibrary() {
+    const QStringList path = LibraryTreeWidget::PathOf(tvTree->SelectedNode());
+    const std::filesystem::path root = document_.LibraryLoaded() ? document_.LibraryRoot() : PathFromText(rootEdit->text());
+    RunHandler([this, root, path] { StartScan(root, [this, path] { tvTree->SelectPath(path); }); });
+}
+
+void MainWindow::btnDirectoryClick() {
+    RunHandler([this] {
+        const std::filesystem::path root = PathFromText(rootEdit->text());
+        if (!IsFolder(root)) {
+            // A wrong path costs nothing: the tree and the views stay as they were.
+            const QString line = QStringLiteral("The folder %1 does not exist.").arg(rootEdit->text());
+            AppendLog({line});
+            ShowStatus(line);
+            return;
+        }
+        StartScan(root, {});
+    });
+}
+
+// The scan runs as a job (libraryloader): the window keeps painting, Cancel is not
+// offered (a scan is quick next to an export), and the controls that would read the
+// library wait.
+void MainWindow::StartScan(const std::filesystem::path& root, std::function<void()> then) {
+    StopPlayback();
+    libraryLoader_->Start(root, std::move(then));
+}
+
+void MainWindow::ConnectLibraryLoader() {
+    connect(libraryLoader_, &LibraryLoader::Started, this, &MainWindow::ShowScanStarted);
+    connect(libraryLoader_, &LibraryLoader::Finished, this, &MainWindow::ShowScanFinished);
+    // Whatever failed after the scan started, the controls come back.
+    connect(libraryLoader_, &LibraryLoader::Failed, this, [this](const velmora::Error& error) {
+        SetWorkRunning(false);
+        ReportError(error, {.Status = true, .Log = true});
+    });
+}
+
+void MainWindow::ShowScanStarted() {
+    mMemo->clear();
+    mFrame->clear();
+    tvTree->clear();
+    ClearViews(LibraryLoader::LoadingText());
+    SetWorkRunning(true);
+    ShowStatus(LibraryLoader::LoadingText());
+}
+
+void MainWindow::ShowScanFinished(const LibraryLoader::Outcome& outcome) {
+    SetWorkRunning(false);
+    if (outcome.Stopped) return;
+    AppendLog(outcome.Log);
+    FillLibraryTree(tvTree, outcome.Roots);
+    ShowClassicNames();
+    ClearViews(outcome.Placeholder);
+    if (outcome.Failure) {
+        ReportError(*outcome.Failure, {.Status = true, .Log = true});
+        return;
+    }
+    ShowStatus(outcome.Status);
+    if (!edtFilter->text().isEmpty()) ApplyBodyFilter(edtFilter->text());
+}
+
+velmora::LoadStatus MainWindow::LoadActionFile(QTreeWidgetItem* actionNode, bool addFramesToTree) {
+    const QTreeWidgetItem* body = actionNode->parent();
+    // Only a file that was loaded is on record, so a frame of an action that could not
+    // be loaded never shows a frame of whatever animation was loaded before.
+    const velmora::LoadResult result =
+        document_.LoadAction(body ? RawNodeName(body) : QByteArray(), RawNodeName(actionNode));
+    const velmora::LoadStatus status = TakeLoadResult(result, addFramesToTree, false);
+    if (status == velmora::LoadStatus::NotAnimation || status == velmora::LoadStatus::Damaged) {
+        // The views show nothing of another action while this one is selected.
+        const QString file = QString::fromStdString(LibrarySource().Describe(
+            body ? RawNodeName(body).toStdString() : std::string(), RawNodeName(actionNode).toStdString()));
+        const QString reason = QString::fromUtf8(result.Text());
+        document_.ClearShown();
+        ClearViews(QStringLiteral("%1 could not be shown: %2").arg(QDir::toNativeSeparators(file), reason));
+        ShowStatus(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), reason));
+    }
+    return status;
+}
+
+void MainWindow::OpenActionNode(QTreeWidgetItem* actionNode) {
+    const bool listed = actionNode->childCount() > 0;
+    if (listed && ActionKey(actionNode) == document_.ActionKey()) {
+        document_.ChooseWholeAction();  // the views keep what they show
+        return;
+    }
+    // An action chosen again after another is the document's again, so that what
+    // follows the document (playback among it) follows the tree; its frames are listed once.
+    if (LoadActionFile(actionNode, !listed) == velmora::LoadStatus::Loaded)
+        ClearViews(QStringLiteral("Click a frame of %1, or press Space to play it").arg(actionNode->text(0)));
+    else
+        StopPlayback();
+}
+
+void MainWindow::ShowFrameNode(QTreeWidgetItem* frameNode) {
+    QTreeWidgetItem* actionNode = frameNode->parent();
+    const QByteArray key = ActionKey(actionNode);
+    if (key != document_.ActionKey() && LoadActionFile(actionNode, false) != velmora::LoadStatus::Loaded) {
+        // The views keep the frame shown before; say so rather than let them pass for this one.
+        StopPlayback();
+        document_.ClearShown();
+        ClearViews(QStringLiteral("%1 could not be loaded.").arg(QString::fromUtf8(key)));
+        ShowStatus(QStringLiteral("%1 could not be loaded: the views show nothing of it.").arg(QString::fromUtf8(key)));
+        return;
+    }
+    ShowFrame(actionNode->indexOfChild(frameNode));
+}
+
+void MainWindow::tvTreeChange() {
+    RunHandler([this] {
+        QTreeWidgetItem* node = tvTree->SelectedNode();
+        if (!node || !document_.LibraryLoaded()) return;
+        switch (NodeLevel(node)) {
+            case 0:
+                StopPlayback();  // the user left the action played
+                break;
+            case 1:
+                OpenActionNode(node);
+                break;
+            case 2:
+                ShowFrameNode(node);
+                break;
+            default:
+                break;
+        }
+    });
+}
+
+void MainWindow::pmExportPopup() {
+    RunHandler([this] {
+        QTreeWidgetItem* node = tvTree->SelectedNode();
+        if (!node) return;
+        const int level = NodeLevel(node);
+        mniExportDirectory->setVisible(level == 0);
+        mniExportBMP->setVisible(level == 0);
+        mniSaveimage->setVisible(level == 2);
+        // The palette is offered only as freshly read from the selected action's file.
+        mniExportUOFiddlerpalette->setVisible(false);
+        mniExportAction->setVisible(false);
+        if (level == 1 && node->childCount() > 0) {
+            const bool loaded = LoadActionFile(node, false) == velmora::LoadStatus::Loaded;
+            mniExportUOFiddlerpalette->setVisible(loaded);
+            mniExportAction->setVisible(loaded);
+        }
+    });
+}
+
+void MainWindow::tvTreeContextMenu(const QPoint& pos) {
+    pmExportPopup();
+    const QList<QAction*> actions = pmExport->actions();
+    const bool anyVisible = std::any_of(actions.begin(), actions.end(), [](const QAction* a) { return a->isVisible(); });
+    if (anyVisible) pmExport->popup(tvTree->viewport()->mapToGlobal(pos));
+}
+
+// The folder exports of bodies, run as jobs: the tree's two items export the selected
+// body beside the executable with the views following the frames written; File >
+// "Export bodies..." exports the selected bodies or all of them into a chosen folder,
+// several at a time. A progress row with Cancel stands in for the root row meanwhile.
+void MainWindow::BuildExportControls() {
+    exportProgress_ = new JobProgressRow(bodyExporter_->ExportJob(), pbExport, btnCancelExport, {rootEdit, btnBrowse, btnDirectory}, this);
+    // Last in the tab order, behind every control of the layout.
+    QWidget::setTabOrder(rgAType->Item(rgAType->ItemCount() - 1), btnCancelExport);
+    connect(bodyExporter_, &BodyExporter::Started, this, [this] {
+        StopPlayback();  // the export shows its own frames in the views
+        SetWorkRunning(true);
+        exportProgress_->Show(true);
+    });
+    connect(bodyExporter_, &BodyExporter::LogLine, this, [this](const QString& line) { AppendLog({line}); });
+    connect(bodyExporter_, &BodyExporter::Finished, this, &MainWindow::ShowExportEnded);
+    connect(bodyExporter_, &BodyExporter::Failed, this, [this](const velmora::Error& error) {
+        SetWorkRunning(false);
+        ReportError(error);
+    });
+}
+
+BodyExporter::Input MainWindow::ReadExportInput() const {
+    // The views draw with the last valid normal colour while the field holds none; a
+    // whole export is not written with a colour the field does not show.
+    (void)velmora::StrToInt(edtColor->text().toStdString());
+    return {.Root = document_.LibraryRoot(),
+            .Type = velmora::AnimationType(std::clamp(rgAType->ItemIndex(), 0, 2)),
+            .Settings = ReadRenderSettings(),
+            .ExeFolder = exeFolder_.Path()};
+}
+
+void MainWindow::mniExportDirectoryClick() {
+    RunHandler([this] { StartExport(velmora::ExportKind::MulPatcher); });
+}
+
+void MainWindow::mniExportBMPClick() {
+    RunHandler([this] { StartExport(velmora::ExportKind::PlainBmp); });
+}
+
+void MainWindow::StartExport(velmora::ExportKind kind) {
+    QTreeWidgetItem* node = tvTree->SelectedNode();
+    if (!node || ExportRunning()) return;
+    if (!document_.LibraryLoaded()) {
+        ShowStatus(QStringLiteral("Load a library first: File > Open library..."));
+        return;
+    }
+    StopPlayback();
+    const BodyExporter::Input input = ReadExportInput();
+    BodyExportHandlers handlers;
+    handlers.LogLine = [this](const QString& line) { AppendLog({line}); };
+    handlers.FrameShown = [this](const velmora::FrameView& view, std::int32_t index, const QRect& box) {
+        views_->ShowExported(view, index, box);
+    };
+    handlers.CanvasRefused = [this](const velmora::FrameView& view, const QString& refusal, std::function<void()> dismissed) {
+        views_->ShowRefusedFrame(view.Frame);
+        messages_->ShowMessageThen(refusal, std::move(dismissed));
+    };
+    tvAnim->clear();
+    bodyExporter_->ExportBody(input, RawNodeName(node).toStdString(), kind, std::move(handlers));
+}
+
+void MainWindow::btnCancelExportClick() { btnCancelExport->click(); }
+
+void MainWindow::ShowExportEnded(const BodyExporter::Ended& ended) {
+    if (ended.OneBody) tvAnim->clear();
+    exportProgress_->Show(false);
+    SetWorkRunning(false);
+    if (ended.LastView) views_->Show(*ended.LastView, document_.Animation(), ended.LastIndex, ended.Settings);
+    ShowStatusLink(ended.Status, ended.Folder);
+    if (ended.Failure) ReportError(*ended.Failure);
+    for (const velmora::Error& error : ended.BodyErrors) AppendLog({QString::fromUtf8(error.what())});
+}
+
+QStringList MainWindow::SelectedBodies() const { return tvTree->SelectedBodies(); }
+
+void MainWindow::SetBodiesExportChooser(BodiesExportChooser chooser) { bodyExporter_->SetChooser(std::move(chooser)); }
+
+void MainWindow::ExportBodies() {
+    RunHandler([this] {
+        if (!document_.LibraryLoaded() || tvTree->topLevelItemCount() == 0) {
+            ShowStatus(QStringLiteral("Load a library first: File > Open library..."));
+            return;
+        }
+        const QStringList selected = SelectedBodies();
+        const std::optional<BodiesExportChoice> choice =
+            bodyExporter_->Choose(exeFolder_.Path(), selected, tvTree->topLevelItemCount());
+        if (!choice) return;
+        std::vector<std::string> bodies;
+        for (int i = 0; i < tvTree->topLevelItemCount(); ++i) bodies.push_back(RawNodeName(tvTree->topLevelItem(i)).toStdString());
+        bodyExporter_->ExportBodies(ReadExportInput(), *choice, selected, bodies);
+    });
+}
+
+void MainWindow::StopExport() {
+    if (bodyExporter_) bodyExporter_->Stop();
+    if (libraryLoader_) libraryLoader_->Stop();
+    if (actionExporter_) actionExporter_->Stop();
+    if (actionBuilder_) actionBuilder_->Stop();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // The export stops between two frames first; no file is left half written.
+    StopExport();
+    StopPlayback();
+    StoreSettings();
+    QMainWindow::closeEvent(event);
+}
+
+// Starting and remembering: the settings of the previous run, the library given at
+// start, files and folders dropped onto the window, and the Help menu.
+// VELMORA_VERSION comes from the project's version in CMake, the one place it is set.
+
+void MainWindow::SetSettingsStore(std::unique_ptr<QSettings> store) { settings_ = std::move(store); }
+
+void MainWindow::RestoreSettings() {
+    if (!settings_) {
+        rootEdit->setText(DefaultLibraryFolder());
+        return;
+    }
+    QSettings& store = *settings_;
+    const QString folder = store.value(kFolderKey).toString();
+    rootEdit->setText(folder.isEmpty() ? DefaultLibraryFolder() : folder);
+    if (store.contains(kGeometryKey)) restoreGeometry(store.value(kGeometryKey).toByteArray());
+    rgBlend->SetItemIndex(std::clamp(store.value(kBlendKey, 0).toInt(), 0, rgBlend->ItemCount() - 1));
+    if (store.contains(kColourKey)) edtColor->setText(store.value(kColourKey).toString());
+    rgAType->SetItemIndex(std::clamp(store.value(kTypeKey, 0).toInt(), 0, rgAType->ItemCount() - 1));
+    viewOptions_->Restore(store);
+    SetFramesPerSecond(store.value(kFpsKey, kDefaultFramesPerSecond).toInt());
+    SetPlayDirection(store.value(kDirectionKey, velmora::kAllDirections).toInt());
+    splMain->restoreState(store.value(kSplitMainKey).toByteArray());
+    splInfo->restoreState(store.value(kSplitInfoKey).toByteArray());
+    splViews->restoreState(store.value(kSplitViewsKey).toByteArray());
+    bodyExporter_->Restore(store);
+    actionExporter_->Restore(store);
+}
+
+void MainWindow::StoreSettings() const {
+    if (!settings_) return;
+    QSettings& store = *settings_;
+    store.setValue(kFolderKey, document_.LibraryLoaded() ? QDir::toNativeSeparators(QString::fromStdString(document_.LibraryRoot().string()))
+                                                         : rootEdit->text());
+    store.setValue(kGeometryKey, saveGeometry());
+    store.setValue(kBlendKey, rgBlend->ItemIndex());
+    store.setValue(kColourKey, edtColor->text());
+    store.setValue(kTypeKey, rgAType->ItemIndex());
+    viewOptions_->Store(store);
+    store.setValue(kFpsKey, playback_->FramesPerSecond());
+    store.setValue(kDirectionKey, playback_->Direction());
+    store.setValue(kSplitMainKey, splMain->saveState());
+    store.setValue(kSplitInfoKey, splInfo->saveState());
+    store.setValue(kSplitViewsKey, splViews->saveState());
+    bodyExporter_->Store(store);
+    actionExporter_->Store(store);
+    store.sync();
+}
+
+void MainWindow::StartWith(const QString& root) {
+    if (!root.isEmpty()) {
+        rootEdit->setText(QDir::toNativeSeparators(root));
+    } else if (!settings_ || !settings_->contains(kFolderKey) || !QFileInfo(rootEdit->text()).isDir()) {
+        return;  // nothing remembered to load: the first run waits for the user
+    }
+    btnDirectoryClick();
+}
+
+void MainWindow::OpenPath(const QString& path, std::function<void()> opened) {
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        rootEdit->setText(QDir::toNativeSeparators(info.absoluteFilePath()));
+        btnDirectoryClick();
+        if (opened) opened();
+        return;
+    }
+    if (!info.isFile()) {
+        ShowStatus(QStringLiteral("%1 does not exist.").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    // A file in a body folder (<root>/<body>/<action file>) opens the library two
+    // folders up. Any other file is shown alone: scanning the folders above a loose
+    // file could take a whole home folder for a library.
+    if (!InBodyFolder(info)) {
+        RunHandler([this, path] { ShowFileAlone(path); });
+        if (opened) opened();
+        return;
+    }
+    QDir body = info.absoluteDir();
+    QDir root = body;
+    if (!root.cdUp()) return;
+    rootEdit->setText(QDir::toNativeSeparators(root.absolutePath()));
+    const QString bodyName = body.dirName();
+    const QString fileName = info.fileName();
+    const QString filePath = QDir::toNativeSeparators(info.absoluteFilePath());
+    RunHandler([this, root, bodyName, fileName, filePath, opened] {
+        StartScan(PathFromText(root.absolutePath()), [this, bodyName, fileName, filePath, opened] {
+            if (QTreeWidgetItem* action = tvTree->FindAction(QFile::encodeName(bodyName), QFile::encodeName(fileName))) {
+                tvTree->setCurrentItem(action);
+                if (action->childCount() > 0) tvTree->setCurrentItem(action->child(0));
+                if (opened) opened();
+                return;
+            }
+            const QString line =
+                QStringLiteral("%1 is not an action file of a library (<library>/<body>/<action>.bin).").arg(filePath);
+            AppendLog({line});
+            ShowStatus(line);
+            if (opened) opened();
+        });
+    });
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.front().isLocalFile()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.front().isLocalFile()) return;
+    event->acceptProposedAction();
+    OpenPath(urls.front().toLocalFile());
+}
+
+void MainWindow::ShowShortcuts() {
+    messages_->ShowMessage(QStringLiteral(
+        "Keyboard shortcuts\n\n"
+        "Ctrl+O\tOpen library...\n"
+        "F5\tReload the library\n"
+        "Enter\tLoad the folder typed in the path field\n"
+        "Ctrl+S\tSave frame as...\n"
+        "Ctrl+E\tExport action as... (sheet, GIF, WebP, PNG frames)\n"
+        "Ctrl+B\tBuild action from frames... (a sprite sheet or PNG frames into a BIN file)\n"
+        "Ctrl+Q\tQuit\n"
+        "Up, Down\tPrevious, next node of the tree (frames while paused)\n"
+        "Space\tPlay / pause the opened action\n"
+        "Ctrl++, Ctrl+-\tZoom in, out (also Ctrl + mouse wheel)\n"
+        "Ctrl+0\tActual size (1x)\n"
+        "Ctrl+9\tFit the views\n"
+        "Menu key\tThe tree's menu for the selected node"));
+}
+
+void MainWindow::ShowAbout() {
+    messages_->ShowMessage(QStringLiteral("Velmora %1\n\nViews the creature animations of Ultima Online's Enhanced Client "
+                                          "and converts them for the classic client's tools.")
+                               .arg(QStringLiteral(VELMORA_VERSION)));
 }

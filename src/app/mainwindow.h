@@ -9,14 +9,10 @@
 // statusfields.h), the view options and their controls (viewoptions.h,
 // viewoptioncontrols.h), the scan (libraryloader.h), the body exports
 // (bodyexporter.h), playback (playback.h), saving pictures (picturesaver.h) and the
-// action exporter and builder. The window's slots, the handler boundary and the error
-// reporting are in mainwindow.cpp; the rest of its members live in files named for
-// what they do: windowpanels.cpp (controls and panels), windowbars.cpp (menu, tool and
-// status bars), libraryloading.cpp (the scan's start and end on screen, opening
-// actions from the tree), frameshowing.cpp (a frame in the views, the palette),
-// viewsettings.cpp (zoom, the normal colour, the status message, filter),
-// playbackslots.cpp, bodyexports.cpp and startandsettings.cpp (settings, the start,
-// drops and Help).
+// action exporter and builder. The window's behaviour (its slots, the handler
+// boundary, error reporting, settings, drops) is in mainwindow.cpp; how it is built is
+// in windowpanels.cpp (controls and panels) and windowbars.cpp (menu, tool and status
+// bars).
 #pragma once
 
 #include <QByteArray>
