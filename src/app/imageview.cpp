@@ -216,6 +216,10 @@ void ImageView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     if (zoom_.Fit) composeDue_ = true;
     UpdateScrollBars();
+    if (zoom_.Fit && Scale() != fittedScale_) {
+        fittedScale_ = Scale();
+        emit FittedScaleChanged();
+    }
 }
 
 void ImageView::wheelEvent(QWheelEvent* event) {

@@ -64,6 +64,8 @@ public:
 signals:
     // Ctrl + wheel: +1 one step in, -1 one step out.
     void ZoomStepRequested(int steps);
+    // A fitted picture came to another scale because the view changed size.
+    void FittedScaleChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -89,7 +91,8 @@ private:
     velmora::Zoom zoom_;
     ViewBackground background_;
     QRect outline_;
-    mutable int checkerCell_ = 0;  // the cell size image_ was composed with
+    mutable int checkerCell_ = 0;
+    double fittedScale_ = 0;  // the scale last reported while fitted  // the cell size image_ was composed with
     velmora::Bitmap32 underlay_;
     QString placeholder_;
 };

@@ -36,6 +36,7 @@ void StatusFields::Follow(const Sources& sources) {
     connect(s_.Options, &ViewOptions::Changed, this, &StatusFields::Show);
     connect(s_.Views, &FrameViews::Shown, this, &StatusFields::Show);
     connect(s_.Views, &FrameViews::Cleared, this, &StatusFields::Show);
+    connect(s_.Canvas, &ImageView::FittedScaleChanged, this, &StatusFields::Show);
     Show();
 }
 

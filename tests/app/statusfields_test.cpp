@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "core/format/binwriter.h"
+#include "core/render/zoom.h"
 #include "core/library/animationsource.h"
 #include "document.h"
 #include "frameviewwidgets.h"
@@ -109,6 +110,17 @@ TEST(StatusFieldsTest, TheFieldsFollowTheLibraryTheSelectionTheTypeAndTheZoom) {
     EXPECT_EQ(f.Zoom->text(), "zoom 4x");
     f.Options.SetZoom({true, 4});
     EXPECT_TRUE(f.Zoom->text().startsWith("zoom fit (")) << f.Zoom->text().toStdString();
+
+    // A fitted picture's scale follows the view's size, and so does the field.
+    velmora::Bitmap32 picture{.Width = 40, .Height = 40, .Pixels = std::vector<velmora::TColor32>(1600, 0xFF102030u)};
+    f.Pictures.Canvas->SetZoom({true, 4});
+    f.Pictures.Canvas->SetBitmap(picture);
+    f.Pictures.Parent.show();
+    f.Pictures.Canvas->resize(90, 90);
+    const QString smaller = f.Zoom->text();
+    f.Pictures.Canvas->resize(300, 300);
+    EXPECT_NE(f.Zoom->text(), smaller);
+    EXPECT_EQ(f.Zoom->text(), QStringLiteral("zoom ") + QString::fromStdString(velmora::ZoomText({true, 4}, f.Pictures.Canvas->Scale())));
 }
 
 TEST(StatusFieldsTest, ResetPaletteFollowsTheDocumentAndAHeldJobKeepsTheItemsAsTheyWere) {
