@@ -740,11 +740,12 @@ velmora::LoadStatus MainWindow::LoadActionFile(QTreeWidgetItem* actionNode, bool
     const velmora::LoadResult result =
         document_.LoadAction(body ? RawNodeName(body) : QByteArray(), RawNodeName(actionNode));
     const velmora::LoadStatus status = TakeLoadResult(result, addFramesToTree, false);
-    if (status == velmora::LoadStatus::NotAnimation || status == velmora::LoadStatus::Damaged) {
+    const bool vanished = status == velmora::LoadStatus::NoFile && document_.LibraryLoaded();
+    if (status == velmora::LoadStatus::NotAnimation || status == velmora::LoadStatus::Damaged || vanished) {
         // The views show nothing of another action while this one is selected.
         const QString file = QString::fromStdString(LibrarySource().Describe(
             body ? RawNodeName(body).toStdString() : std::string(), RawNodeName(actionNode).toStdString()));
-        const QString reason = QString::fromUtf8(result.Text());
+        const QString reason = vanished ? QStringLiteral("the file is not there any more") : QString::fromUtf8(result.Text());
         document_.ClearShown();
         ClearViews(QStringLiteral("%1 could not be shown: %2").arg(QDir::toNativeSeparators(file), reason));
         ShowStatus(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), reason));

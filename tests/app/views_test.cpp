@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
+#include <filesystem>
 
 #include "support/exportlibrary.h"
 #include "core/render/backdrop.h"
@@ -81,18 +82,30 @@ TEST_F(ViewsTest, AnotherLibraryAnEmptyOneOrAFailedOneLeavesNothingOfTheOldShown
     }
 }
 
-TEST_F(ViewsTest, ARejectedFileClearsTheViewsAndTheStatusBarNamesItAndWhy) {
-    WriteFile("000400/06.bin", std::vector<std::uint8_t>(20, 0x41));  // shorter than a header
+// A file the loader rejects, and one gone since the scan listed it.
+TEST_F(ViewsTest, ARejectedOrVanishedFileClearsTheViewsAndTheStatusBarNamesItAndWhy) {
+    WriteFile("000400/06.bin", std::vector<std::uint8_t>(20, 0x41));  // no BIN file
+    WriteAction("000400", "07.bin", SolidAction(2, 3, 3, 7));
     LoadLibrary();
-    ShowFrameOf("000400", "04.bin", 1);
-    Select(Node("000400", "06.bin"));
-    EXPECT_TRUE(ViewsEmpty());
-    EXPECT_TRUE(Lines("mFrame").isEmpty());
-    const QString file = QDir::toNativeSeparators(QFile::decodeName(LibraryPath("000400/06.bin").c_str()));
-    EXPECT_TRUE(StatusText().startsWith(file + ": ")) << StatusText().toStdString();
-    EXPECT_TRUE(View("img1")->Placeholder().contains("could not be shown")) << View("img1")->Placeholder().toStdString();
-    // The log keeps the design's own line.
-    EXPECT_TRUE(Lines("mMemo").last().startsWith("Damaged UOSA BIN file: ") || Lines("mMemo").last() == "This is not UOSA BIN file!");
+    std::filesystem::remove(LibraryPath("000400/07.bin"));
+    struct Case {
+        const char* Action;
+        const char* Reason;  // the status bar's, after the file's name
+    };
+    for (const Case& c : {Case{"06.bin", "This is not UOSA BIN file!"}, Case{"07.bin", "the file is not there any more"}}) {
+        SCOPED_TRACE(c.Action);
+        ShowFrameOf("000400", "04.bin", 1);
+        ASSERT_FALSE(ViewsEmpty());
+        Select(Node("000400", c.Action));
+        EXPECT_TRUE(ViewsEmpty());
+        EXPECT_TRUE(Lines("mFrame").isEmpty());
+        EXPECT_EQ(Strip()->count(), 0);
+        const QString file = QDir::toNativeSeparators(QFile::decodeName(LibraryPath(std::string("000400/") + c.Action).c_str()));
+        EXPECT_TRUE(StatusText().startsWith(file + ": " + c.Reason)) << StatusText().toStdString();
+        EXPECT_TRUE(View("img1")->Placeholder().contains("could not be shown")) << View("img1")->Placeholder().toStdString();
+    }
+    // The log keeps the loader's own line for the rejected file.
+    EXPECT_TRUE(Lines("mMemo").contains("This is not UOSA BIN file!"));
 }
 
 TEST_F(ViewsTest, StartAndOpenedActionsShowAPlaceholderNotABlackBox) {
