@@ -257,7 +257,7 @@ private:
     // The loaded library; while none is loaded, the folder the root field names.
     const velmora::AnimationSource& LibrarySource();
 
-    // The folder exports (bodyexports.cpp).
+    // The folder exports of bodies.
     void BuildExportControls();
     BodyExporter::Input ReadExportInput() const;
     void StartExport(velmora::ExportKind kind);
