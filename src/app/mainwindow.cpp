@@ -311,27 +311,21 @@ void MainWindow::FinishActionBuild(const ActionBuildResult& result) {
 void MainWindow::ShowFileAlone(const QString& file) {
     StopPlayback();
     tvAnim->clear();
-    try {
-        const std::filesystem::path path = PathFromText(file);
-        velmora::LoadedAnimation animation;
-        const velmora::LoadResult result = velmora::LoadBinFile(path, animation);
-        if (result.Status == velmora::LoadStatus::Loaded) document_.TakeAnimation(std::move(animation), 0);
-        const velmora::LoadStatus status = TakeLoadResult(result, false, true);
-        if (status == velmora::LoadStatus::Loaded) {
-            document_.ForgetActionKey();
-            ShowFrame(0);
-            return;
-        }
-        // Nothing of the animation shown before passes for this file.
-        const QString shown = QDir::toNativeSeparators(file);
-        const QString reason = status == velmora::LoadStatus::NoFile ? QStringLiteral("the file does not exist")
-                                                                     : QString::fromUtf8(result.Text());
-        document_.ClearShown();
-        ClearViews(QStringLiteral("%1 could not be shown: %2").arg(shown, reason));
-        ShowStatus(QStringLiteral("%1: %2").arg(shown, reason));
-    } catch (...) {
-        ReportError(CaughtError());
+    const velmora::LoadResult result = ReadBinFile(PathFromText(file));
+    const velmora::LoadStatus status = TakeLoadResult(result, false, true);
+    if (status == velmora::LoadStatus::Loaded) {
+        document_.ForgetActionKey();
+        ShowFrame(0);
+        return;
     }
+    ShowNotShown(file, status == velmora::LoadStatus::NoFile ? QStringLiteral("the file does not exist") : QString::fromUtf8(result.Text()));
+}
+
+void MainWindow::ShowNotShown(const QString& file, const QString& reason) {
+    const QString shown = QDir::toNativeSeparators(file);
+    document_.ClearShown();
+    ClearViews(QStringLiteral("%1 could not be shown: %2").arg(shown, reason));
+    ShowStatus(QStringLiteral("%1: %2").arg(shown, reason));
 }
 
 // The window's side of saving pictures and the palette: the slots read the views and
@@ -613,10 +607,14 @@ void MainWindow::SetPlayDirection(int direction) {
 // and the tree's context menu.
 velmora::LoadStatus MainWindow::LoadBinFile(const std::filesystem::path& path, bool addFramesToTree,
                                             bool fillFrameList) {
+    return TakeLoadResult(ReadBinFile(path), addFramesToTree, fillFrameList);
+}
+
+velmora::LoadResult MainWindow::ReadBinFile(const std::filesystem::path& path) {
     velmora::LoadedAnimation animation;
-    const velmora::LoadResult result = velmora::LoadBinFile(path, animation);
+    velmora::LoadResult result = velmora::LoadBinFile(path, animation);
     if (result.Status == velmora::LoadStatus::Loaded) document_.TakeAnimation(std::move(animation), 0);
-    return TakeLoadResult(result, addFramesToTree, fillFrameList);
+    return result;
 }
 
 velmora::LoadStatus MainWindow::TakeLoadResult(const velmora::LoadResult& result, bool addFramesToTree,
@@ -745,10 +743,7 @@ velmora::LoadStatus MainWindow::LoadActionFile(QTreeWidgetItem* actionNode, bool
         // The views show nothing of another action while this one is selected.
         const QString file = QString::fromStdString(LibrarySource().Describe(
             body ? RawNodeName(body).toStdString() : std::string(), RawNodeName(actionNode).toStdString()));
-        const QString reason = vanished ? QStringLiteral("the file is not there any more") : QString::fromUtf8(result.Text());
-        document_.ClearShown();
-        ClearViews(QStringLiteral("%1 could not be shown: %2").arg(QDir::toNativeSeparators(file), reason));
-        ShowStatus(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), reason));
+        ShowNotShown(file, vanished ? QStringLiteral("the file is not there any more") : QString::fromUtf8(result.Text()));
     }
     return status;
 }

@@ -254,6 +254,8 @@ private:
     velmora::LoadStatus LoadActionFile(QTreeWidgetItem* actionNode, bool addFramesToTree);
     // Logs a rejected file, raises a read error, or adds the frame nodes of a loaded one.
     velmora::LoadStatus TakeLoadResult(const velmora::LoadResult& result, bool addFramesToTree, bool fillFrameList);
+    // Reads a BIN file into the document when it loads; what the loader said either way.
+    velmora::LoadResult ReadBinFile(const std::filesystem::path& path);
     // The loaded library; while none is loaded, the folder the root field names.
     const velmora::AnimationSource& LibrarySource();
 
@@ -266,6 +268,9 @@ private:
     // A BIN file outside a library: its frames listed beside the tree, its first frame
     // shown; the library stays. A file the loader rejects clears the views and says why.
     void ShowFileAlone(const QString& file);
+    // A file that cannot be shown: nothing of the animation shown before passes for it,
+    // and the views and the status bar name it and why.
+    void ShowNotShown(const QString& file, const QString& reason);
     // What the window does when an action export or a build ends.
     void ConnectActionExporter();
     void ConnectActionBuilder();

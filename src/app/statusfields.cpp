@@ -41,7 +41,7 @@ void StatusFields::Follow(const Sources& sources) {
 }
 
 void StatusFields::Unfollow() {
-    for (const QObject* source : std::initializer_list<const QObject*>{s_.Doc, s_.Tree, s_.Type, s_.Options, s_.Views})
+    for (const QObject* source : std::initializer_list<const QObject*>{s_.Doc, s_.Tree, s_.Type, s_.Options, s_.Views, s_.Canvas})
         if (source) source->disconnect(this);
     if (s_.Tree) s_.Tree->model()->disconnect(this);
     s_ = {};
