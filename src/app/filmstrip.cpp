@@ -43,10 +43,6 @@ QImage Thumbnail(const velmora::LoadedAnimation& animation, std::int32_t index, 
     return square;
 }
 
-bool SameSettings(const velmora::RenderSettings& a, const velmora::RenderSettings& b) {
-    return a.Mode == b.Mode && a.NormalColor == b.NormalColor && a.ScrollBarColor == b.ScrollBarColor;
-}
-
 }  // namespace
 
 // Thumbnails the worker has made and the strip has not taken yet. The worker wakes the
@@ -187,7 +183,7 @@ void Filmstrip::ShowDocumentAction() {
 // only a change of what the thumbnails look like makes them again.
 void Filmstrip::FollowLook() {
     if (!document_->HasAction() || frameCount_ <= 0) return;
-    if (document_->Animation().BinPalette == madePalette_ && SameSettings(document_->Settings(), madeSettings_)) return;
+    if (document_->Animation().BinPalette == madePalette_ && document_->Settings() == madeSettings_) return;
     const std::int32_t marked = CurrentFrame();
     ShowAction(document_->SharedAnimation(), document_->Settings());
     SetCurrentFrame(marked);

@@ -63,6 +63,7 @@ struct RenderSettings {
     BlendMode Mode = BlendMode::Normal;
     std::int32_t NormalColor = 235;
     TColor32 ScrollBarColor = kDefaultScrollBarColor;  // S of the "Combine" mode, opaque
+    friend bool operator==(const RenderSettings&, const RenderSettings&) = default;
 };
 
 }  // namespace velmora
