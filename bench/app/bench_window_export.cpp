@@ -55,7 +55,7 @@ void BM_WindowExport(benchmark::State& state) {
     window.show();
     const fs::path exe = OutputFolder() / "window";
     fs::create_directories(exe);
-    window.ExeFolder().Override(QString::fromStdString(exe.string()));
+    window.Outputs().OverrideExecutable(QString::fromStdString(exe.string()));
     window.findChild<QLineEdit*>("edit2")->setText(QString::fromStdString(velmora::bench::ExportBodyLibrary().string()));
     window.btnDirectoryClick();
     WaitForWork(window);

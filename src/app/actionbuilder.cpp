@@ -6,6 +6,7 @@
 #include "actionbuilddialog.h"
 #include "job.h"
 #include "jobprogress.h"
+#include "outputfolder.h"
 
 ActionBuilder::ActionBuilder(QWidget* window) : QObject(window), window_(window), job_(new Job(this)) {}
 
@@ -18,7 +19,7 @@ void ActionBuilder::Stop() {
 }
 
 void ActionBuilder::Start(const QString& folder, const std::filesystem::path& libraryRoot) {
-    const QString outputFolder = lastFolder_.isEmpty() ? folder : lastFolder_;
+    const QString outputFolder = lastFolder_.isEmpty() ? folder : OutputFolder::WritableOr(lastFolder_, folder);
     std::optional<ActionBuildRequest> request;
     if (chooser_) {
         request = chooser_(last_, outputFolder);

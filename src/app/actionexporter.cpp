@@ -1,5 +1,6 @@
 #include "actionexporter.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "actionexportdialog.h"
 #include "job.h"
 #include "jobprogress.h"
+#include "outputfolder.h"
 
 namespace {
 
@@ -38,7 +40,7 @@ ActionExportRequest ActionExporter::Defaults(std::int32_t direction, std::int32_
 
 void ActionExporter::Start(ActionExportJob job, const ActionExportRequest& defaults, const QString& folder) {
     const QString stem = QString::fromStdString(velmora::OutputNameStem(job.Origin));
-    const QString startFolder = chosen_ ? lastFolder_ : folder;
+    const QString startFolder = chosen_ ? OutputFolder::WritableOr(lastFolder_, folder) : folder;
     std::optional<ActionExportRequest> request;
     if (chooser_) {
         request = chooser_(stem, startFolder, job.Animation.FrameCount);
@@ -58,11 +60,12 @@ void ActionExporter::Start(ActionExportJob job, const ActionExportRequest& defau
     auto* progress = new JobProgressDialog(job_, QStringLiteral("dlgActionExportProgress"), QStringLiteral("Export action"),
                                            QStringLiteral("Exporting the action..."), window_);
     auto text = std::make_shared<QString>();
-    connect(job_, &Job::Finished, progress, [this, text](const std::optional<velmora::Error>& error) {
+    const QString written = QDir::toNativeSeparators(request->Kind == ActionOutputKind::PngFrames ? request->Output : lastFolder_);
+    connect(job_, &Job::Finished, progress, [this, text, written](const std::optional<velmora::Error>& error) {
         if (error)
             emit Failed(*error);
         else if (!text->isEmpty())  // empty: cancelled, nothing to say
-            emit Written(*text);
+            emit Written(*text, written);
     }, Qt::SingleShotConnection);
     auto work = std::make_shared<ActionExportJob>(std::move(job));
     job_->Start([work, text](JobControl& control) -> std::function<void()> {

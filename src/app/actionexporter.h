@@ -42,8 +42,8 @@ public:
     void Store(QSettings& store) const;
 
 signals:
-    // The confirmation naming what was written.
-    void Written(const QString& confirmation);
+    // The confirmation naming what was written, and the folder that holds it.
+    void Written(const QString& confirmation, const QString& folder);
     void Failed(const velmora::Error& error);
 
 private:

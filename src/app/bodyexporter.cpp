@@ -16,6 +16,7 @@
 #include "exportstatus.h"
 #include "job.h"
 #include "librarytree.h"
+#include "outputfolder.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ void BodyExporter::ExportBody(const Input& input, const std::string& body, velmo
     request.Kind = kind;
     request.Type = input.Type;
     request.Settings = input.Settings;
-    request.OutputRoot = PathFromText(input.ExeFolder + QStringLiteral("export"));
+    request.OutputRoot = PathFromText(input.Outputs + QStringLiteral("export"));
     emit Started();
     job_->Start(BodyExportWork(velmora::OpenAnimationSource(input.Root), document_.Index(), std::move(request),
                                std::move(handlers), [this, kind, settings = input.Settings](BodyExportOutcome outcome) {
@@ -90,9 +91,10 @@ void BodyExporter::FinishBody(BodyExportOutcome outcome, velmora::ExportKind kin
     emit Finished(ended);
 }
 
-std::optional<BodiesExportChoice> BodyExporter::Choose(const QString& exeFolder, const QStringList& selected, int bodyCount) {
+std::optional<BodiesExportChoice> BodyExporter::Choose(const QString& outputFolder, const QStringList& selected, int bodyCount) {
     BodiesExportChoice last = last_;
-    if (last.Folder.isEmpty()) last.Folder = exeFolder + QStringLiteral("export");
+    // The folder chosen last while it can still be written, else the output folder's.
+    last.Folder = OutputFolder::WritableOr(last.Folder, outputFolder + QStringLiteral("export"));
     last.Threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
     std::optional<BodiesExportChoice> choice;
     if (chooser_) {

@@ -1,4 +1,4 @@
-// The folder exports of bodies, each run as a job: one body beside the executable (the
+// The folder exports of bodies, each run as a job: one body into the output folder (the
 // tree's two menu items), the views following the frames written; or the selected
 // bodies or all of them into a folder the user chooses ("Export bodies..."), several at
 // a time, the choice remembered. The document takes what a one-body export leaves loaded.
@@ -51,20 +51,20 @@ public:
     void Store(QSettings& store) const;
 
     // What the exports read off the window: the loaded library's root, the type
-    // and the render settings chosen, and the folder that stands for the executable's.
+    // and the render settings chosen, and the output folder.
     struct Input {
         std::filesystem::path Root;
         velmora::AnimationType Type = velmora::AnimationType::Monster;
         velmora::RenderSettings Settings;
-        QString ExeFolder;
+        QString Outputs;  // the output folder, ending in a separator
     };
 
-    // Body `body` as `kind` into <executable folder>/export; `handlers` show its frames.
+    // Body `body` as `kind` into <output folder>/export; `handlers` show its frames.
     void ExportBody(const Input& input, const std::string& body, velmora::ExportKind kind, BodyExportHandlers handlers);
     // Asks what "Export bodies..." is to export (the chooser, else the dialog) and
     // remembers it; nothing when the user cancels. Raises velmora::Error for a folder
     // the output guard refuses.
-    std::optional<BodiesExportChoice> Choose(const QString& exeFolder, const QStringList& selected, int bodyCount);
+    std::optional<BodiesExportChoice> Choose(const QString& outputFolder, const QStringList& selected, int bodyCount);
     // Exports what `choice` says: the selected bodies, or all of `allBodies`.
     void ExportBodies(const Input& input, const BodiesExportChoice& choice, const QStringList& selected,
                       const std::vector<std::string>& allBodies);

@@ -11,8 +11,11 @@ class QWidget;
 class Choosers {
 public:
     virtual ~Choosers() = default;
-    // An existing folder, or the empty text when the user cancels.
-    virtual QString ChooseFolder(const QString& title) = 0;
+    // An existing folder, or the empty text when the user cancels; the dialog opens at
+    // `start` when given.
+    virtual QString ChooseFolder(const QString& title, const QString& start) = 0;
+    // An existing file to read, or the empty text; the dialog opens at `start`.
+    virtual QString ChooseOpenFile(const QString& title, const QString& start, const QStringList& filters) = 0;
     // A file to write, or the empty text; `filter` is set to the filter chosen.
     virtual QString ChooseSaveFile(const QString& title, const QString& suggested, const QStringList& filters,
                                    QString& filter) = 0;
@@ -23,7 +26,8 @@ public:
 class DialogChoosers : public Choosers {
 public:
     explicit DialogChoosers(QWidget* owner) : owner_(owner) {}
-    QString ChooseFolder(const QString& title) override;
+    QString ChooseFolder(const QString& title, const QString& start) override;
+    QString ChooseOpenFile(const QString& title, const QString& start, const QStringList& filters) override;
     QString ChooseSaveFile(const QString& title, const QString& suggested, const QStringList& filters,
                            QString& filter) override;
     QColor ChooseColour(const QColor& initial) override;

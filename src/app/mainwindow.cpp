@@ -265,12 +265,14 @@ void MainWindow::mniExportActionClick() {
         const QTreeWidgetItem* body = node->parent();
         job.Origin = velmora::ActionOriginOfPath(LibrarySource().Describe(
             body ? RawNodeName(body).toStdString() : std::string(), RawNodeName(node).toStdString()));
-        actionExporter_->Start(std::move(job), ActionExportDefaults(), exeFolder_.Path() + QStringLiteral("export"));
+        actionExporter_->Start(std::move(job), ActionExportDefaults(), outputs_.Path() + QStringLiteral("export"));
     });
 }
 
 void MainWindow::ConnectActionExporter() {
-    connect(actionExporter_, &ActionExporter::Written, this, [this](const QString& text) { messages_->ShowMessage(ShownMessage(text)); });
+    // The confirmation replaces whatever the status bar said before the export.
+    connect(actionExporter_, &ActionExporter::Written, this,
+            [this](const QString& text, const QString& folder) { ShowStatusLink(text, folder, QStringLiteral("Open folder")); });
     connect(actionExporter_, &ActionExporter::Failed, this, [this](const velmora::Error& error) { ReportError(error); });
 }
 
@@ -285,7 +287,7 @@ void MainWindow::BuildActionFromFrames() {
             messages_->ShowMessage(QStringLiteral("A build is still running; wait for it to finish."));
             return;
         }
-        actionBuilder_->Start(exeFolder_.Path() + QStringLiteral("build"),
+        actionBuilder_->Start(outputs_.Path() + QStringLiteral("build"),
                               document_.LibraryLoaded() ? document_.LibraryRoot() : std::filesystem::path());
     });
 }
@@ -305,7 +307,8 @@ void MainWindow::FinishActionBuild(const ActionBuildResult& result) {
     // An action of a library opens there, with its frames in the tree; a file anywhere
     // else is shown alone.
     const QString summary = result.Summary;
-    OpenPath(result.Output, [this, summary] { ShowStatus(summary); });
+    const QString folder = QDir::toNativeSeparators(QFileInfo(result.Output).absolutePath());
+    OpenPath(result.Output, [this, summary, folder] { ShowStatusLink(summary, folder, QStringLiteral("Open folder")); });
 }
 
 void MainWindow::ShowFileAlone(const QString& file) {
@@ -332,10 +335,9 @@ void MainWindow::ShowNotShown(const QString& file, const QString& reason) {
 // the tree and call picturesaver, which writes; the status bar says what was saved.
 void MainWindow::mniSaveBMPClick() {
     RunHandler([this] {
-        const picturesaver::Saved saved = picturesaver::SaveBmpAndPng(frameView->Bitmap(), exeFolder_.Path(), LibrarySource());
-        ConfirmSaved(saved.Files);
-        if (!saved.PngFailed.isEmpty())
-            ShowStatus(statusBar()->currentMessage() + QStringLiteral("; %1 could not be written").arg(saved.PngFailed));
+        const picturesaver::Saved saved =
+            picturesaver::SaveBmpAndPng(frameView->Bitmap(), outputs_.Path(), outputs_.PngFolder(), LibrarySource());
+        ConfirmSaved(saved.Files, saved.PngFailed.isEmpty() ? QString() : QStringLiteral("; %1 could not be written").arg(saved.PngFailed));
     });
 }
 
@@ -364,7 +366,7 @@ void MainWindow::mniSaveimageClick() {
         QTreeWidgetItem* node = tvTree->SelectedNode();
         QTreeWidgetItem* body = node && node->parent() ? node->parent()->parent() : nullptr;
         if (!body) return;
-        const QString saved = picturesaver::SaveBodyCanvas(canvasView->Bitmap(), exeFolder_.Path(), RawNodeName(body), LibrarySource());
+        const QString saved = picturesaver::SaveBodyCanvas(canvasView->Bitmap(), outputs_.Path(), RawNodeName(body), LibrarySource());
         body->setExpanded(false);
         ConfirmSaved({saved});
     });
@@ -372,12 +374,39 @@ void MainWindow::mniSaveimageClick() {
 
 void MainWindow::mniExportUOFiddlerpaletteClick() {
     RunHandler([this] {
-        ConfirmSaved({picturesaver::SavePalette(document_.Animation().BinPalette, exeFolder_.Path(), LibrarySource())});
+        ConfirmSaved({picturesaver::SavePalette(document_.Animation().BinPalette, outputs_.Path(), LibrarySource())});
     });
 }
 
-void MainWindow::ConfirmSaved(const QStringList& paths) {
-    if (!paths.isEmpty()) ShowStatus(picturesaver::SavedText(paths));
+// "Saved a and b in <folder>", the folder (or each file's) a link that opens it.
+void MainWindow::ConfirmSaved(const QStringList& paths, const QString& after) {
+    if (paths.isEmpty()) return;
+    statusBar()->clearMessage();
+    const auto link = [](const QString& folder, const QString& shown) {
+        return QStringLiteral("<a href=\"%1\">%2</a>")
+            .arg(QUrl::fromLocalFile(folder).toString().toHtmlEscaped(), ShownText(shown).toHtmlEscaped());
+    };
+    const QString folder = QDir::toNativeSeparators(QFileInfo(paths.front()).absolutePath());
+    QString html;
+    QStringList names;
+    bool oneFolder = true;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        names.append(ShownText(info.fileName()).toHtmlEscaped());
+        oneFolder = oneFolder && QDir::toNativeSeparators(info.absolutePath()) == folder;
+    }
+    if (oneFolder) {
+        html = QStringLiteral("Saved ") + names.join(QStringLiteral(" and ")) + QStringLiteral(" in ") + link(folder, folder);
+    } else {
+        QStringList each;
+        for (const QString& path : paths) {
+            const QFileInfo info(path);
+            each.append(link(info.absolutePath(), QDir::toNativeSeparators(info.absoluteFilePath())));
+        }
+        html = QStringLiteral("Saved ") + each.join(QStringLiteral(" and "));
+    }
+    lblStatusMessage->setText(html + ShownText(after).toHtmlEscaped());
+    lblStatusMessage->show();
 }
 
 // Seeing the frame: zoom, background, outline, drawing again when a setting changes,
@@ -432,11 +461,12 @@ void MainWindow::ShowStatus(const QString& text) {
 }
 
 // A message that names a folder the user may want to open: the folder is a link.
-void MainWindow::ShowStatusLink(const QString& text, const QString& folder) {
+void MainWindow::ShowStatusLink(const QString& text, const QString& folder, const QString& linkText) {
     statusBar()->clearMessage();
     const QString url = QUrl::fromLocalFile(folder).toString();
+    const QString shown = linkText.isEmpty() ? folder : linkText;
     lblStatusMessage->setText(ShownText(text).toHtmlEscaped() +
-                              QStringLiteral(" <a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), ShownText(folder).toHtmlEscaped()));
+                              QStringLiteral(" <a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), ShownText(shown).toHtmlEscaped()));
     lblStatusMessage->show();
 }
 
@@ -656,8 +686,17 @@ const velmora::AnimationSource& MainWindow::LibrarySource() {
 
 void MainWindow::btnBrowseClick() {
     RunHandler([this] {
-        const QString folder = choosers_->ChooseFolder(QStringLiteral("Select directory with extracted UOSA animations:"));
+        const QString folder = choosers_->ChooseFolder(QStringLiteral("Select directory with extracted UOSA animations:"), rootEdit->text());
         if (!folder.isEmpty()) rootEdit->setText(folder);
+    });
+}
+
+void MainWindow::OpenFile() {
+    RunHandler([this] {
+        const QString start = document_.LibraryLoaded() ? QString::fromStdString(document_.LibraryRoot().string()) : rootEdit->text();
+        const QString file = choosers_->ChooseOpenFile(QStringLiteral("Open a BIN file"), start,
+                                                       {QStringLiteral("BIN animations (*.bin *.BIN)"), QStringLiteral("All files (*)")});
+        if (!file.isEmpty()) OpenPath(file);
     });
 }
 
@@ -823,7 +862,7 @@ void MainWindow::tvTreeContextMenu(const QPoint& pos) {
 }
 
 // The folder exports of bodies, run as jobs: the tree's two items export the selected
-// body beside the executable with the views following the frames written; File >
+// body into the output folder with the views following the frames written; File >
 // "Export bodies..." exports the selected bodies or all of them into a chosen folder,
 // several at a time. A progress row with Cancel stands in for the root row meanwhile.
 void MainWindow::BuildExportControls() {
@@ -850,7 +889,7 @@ BodyExporter::Input MainWindow::ReadExportInput() const {
     return {.Root = document_.LibraryRoot(),
             .Type = velmora::AnimationType(std::clamp(rgAType->ItemIndex(), 0, 2)),
             .Settings = ReadRenderSettings(),
-            .ExeFolder = exeFolder_.Path()};
+            .Outputs = outputs_.Path()};
 }
 
 void MainWindow::mniExportDirectoryClick() {
@@ -907,7 +946,7 @@ void MainWindow::ExportBodies() {
         }
         const QStringList selected = SelectedBodies();
         const std::optional<BodiesExportChoice> choice =
-            bodyExporter_->Choose(exeFolder_.Path(), selected, tvTree->topLevelItemCount());
+            bodyExporter_->Choose(outputs_.Path(), selected, tvTree->topLevelItemCount());
         if (!choice) return;
         std::vector<std::string> bodies;
         for (int i = 0; i < tvTree->topLevelItemCount(); ++i) bodies.push_back(RawNodeName(tvTree->topLevelItem(i)).toStdString());
@@ -956,6 +995,7 @@ void MainWindow::RestoreSettings() {
     splViews->restoreState(store.value(kSplitViewsKey).toByteArray());
     bodyExporter_->Restore(store);
     actionExporter_->Restore(store);
+    outputs_.Restore(store);
 }
 
 void MainWindow::StoreSettings() const {
@@ -975,10 +1015,15 @@ void MainWindow::StoreSettings() const {
     store.setValue(kSplitViewsKey, splViews->saveState());
     bodyExporter_->Store(store);
     actionExporter_->Store(store);
+    outputs_.Store(store);
     store.sync();
 }
 
 void MainWindow::StartWith(const QString& root) {
+    if (QFileInfo(root).isFile()) {
+        OpenPath(root);  // a BIN file given at start (a file manager's "Open with") opens as a drop does
+        return;
+    }
     if (!root.isEmpty()) {
         rootEdit->setText(QDir::toNativeSeparators(root));
     } else if (!settings_ || !settings_->contains(kFolderKey) || !QFileInfo(rootEdit->text()).isDir()) {
@@ -1041,6 +1086,24 @@ void MainWindow::dropEvent(QDropEvent* event) {
     if (urls.isEmpty() || !urls.front().isLocalFile()) return;
     event->acceptProposedAction();
     OpenPath(urls.front().toLocalFile());
+}
+
+void MainWindow::ChooseOutputFolder() {
+    RunHandler([this] {
+        const QString now = QDir::toNativeSeparators(outputs_.Path());
+        const QString folder = choosers_->ChooseFolder(QStringLiteral("Output folder (now %1)").arg(now), now);
+        if (folder.isEmpty()) {
+            ShowStatusLink(QStringLiteral("Outputs go to"), now);
+            return;
+        }
+        if (!OutputFolder::CanWriteIn(folder)) {
+            messages_->ShowMessage(ShownMessage(
+                QStringLiteral("Cannot write into %1: outputs still go to %2.").arg(QDir::toNativeSeparators(folder), now)));
+            return;
+        }
+        outputs_.Choose(folder);
+        ShowStatusLink(QStringLiteral("Outputs go to"), QDir::toNativeSeparators(outputs_.Path()));
+    });
 }
 
 void MainWindow::ShowShortcuts() {

@@ -43,10 +43,10 @@
 #include "job.h"
 #include "libraryloader.h"
 #include "choosers.h"
-#include "executablefolder.h"
 #include "frameclock.h"
 #include "imageview.h"
 #include "messagesink.h"
+#include "outputfolder.h"
 #include "playback.h"
 
 class QAction;
@@ -88,7 +88,7 @@ public:
     ~MainWindow() override;
 
     // Seams: where message boxes go, where the user picks files and colours, what
-    // drives playback, where settings live, and the folder that stands for the executable's.
+    // drives playback, where settings live, and where the fixed-name outputs go.
     void SetMessageSink(std::unique_ptr<MessageSink> sink);
     void SetChoosers(std::unique_ptr<Choosers> choosers);
     void SetFrameClock(std::unique_ptr<FrameClock> clock);
@@ -103,14 +103,15 @@ public:
     ActionExportRequest ActionExportDefaults() const;
     // True while an action export writes in the background.
     bool ActionExportRunning() const;
-    ExecutableFolder& ExeFolder() { return exeFolder_; }
+    OutputFolder& Outputs() { return outputs_; }
 
     // Puts back what the previous run left in the store: folder, size and place, blend
     // mode, normal colour, type, zoom, background, outline and playback choices. The
     // first run puts the platform's default folder into the root field.
     void RestoreSettings();
     void StoreSettings() const;
-    // Loads `root` when given, else the remembered folder when it exists.
+    // Loads `root` when given (a folder, or a BIN file opened as a drop opens it), else
+    // the remembered folder when it exists.
     void StartWith(const QString& root);
     // Opens a library folder, or the action of a BIN file inside one, as a drop does;
     // `opened` runs once the library is shown (the action selected, or the line that
@@ -201,6 +202,11 @@ public slots:
     void SaveFrameAs();
     void ReloadLibrary();
     void OpenLibrary();
+    // File > "Open file...": one BIN file, opened as a drop opens it.
+    void OpenFile();
+    // File > "Output folder...": shows where the fixed-name outputs go and lets the user
+    // choose another folder, which is remembered.
+    void ChooseOutputFolder();
     void ShowShortcuts();
     void ShowAbout();
     void mniExportActionClick();
@@ -238,7 +244,9 @@ private:
     void ApplyBodyFilter(const QString& text);
     void ShowClassicNames();
     void SetWorkRunning(bool running);
-    void ShowStatusLink(const QString& text, const QString& folder);
+    // `text`, then a link that opens `folder` in the file manager, showing `linkText`
+    // (the folder itself when empty).
+    void ShowStatusLink(const QString& text, const QString& folder, const QString& linkText = {});
 
     // Runs a handler as a boundary: an exception ends it and is shown in the error
     // box; a handler started while another one runs is ignored.
@@ -278,7 +286,8 @@ private:
 
     // Status bar: a passing message on the left, where-you-are fields on the right.
     void ShowStatus(const QString& text);
-    void ConfirmSaved(const QStringList& paths);
+    // Names what was written with a link that opens its folder; `after` follows as text.
+    void ConfirmSaved(const QStringList& paths, const QString& after = {});
     // The normal colour the renderer takes: the field's value, or while the field holds
     // no integer the last one it held (the field is marked meanwhile).
     std::int32_t NormalColourForRender() const;
@@ -329,11 +338,13 @@ private:
     QMenu* mnuView = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* actOpenLibrary = nullptr;
+    QAction* actOpenFile = nullptr;
     QAction* actReload = nullptr;
     QAction* actSaveFrameAs = nullptr;
     QAction* actExportActionAs = nullptr;
     QAction* actExportBodies = nullptr;
     QAction* actBuildAction = nullptr;
+    QAction* actOutputFolder = nullptr;
     QAction* actResetPalette = nullptr;
     QAction* actOnionSkin = nullptr;
     QAction* actAllDirections = nullptr;
@@ -370,7 +381,7 @@ private:
     std::unique_ptr<MessageSink> messages_;
     std::unique_ptr<Choosers> choosers_;
     std::unique_ptr<QSettings> settings_;
-    ExecutableFolder exeFolder_;
+    OutputFolder outputs_;
 
     Document document_;
     // What LibrarySource() opened on the field's folder while no library is loaded.

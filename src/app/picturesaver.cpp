@@ -23,16 +23,25 @@ void CheckOutsideLibrary(const velmora::AnimationSource& library, std::initializ
     for (const std::filesystem::path& file : files) guard.CheckFile(file);
 }
 
+// A folder that cannot be made is left to the write, whose error names the file.
+void MakeFolderOf(const std::filesystem::path& file) {
+    std::error_code ignored;
+    std::filesystem::create_directories(file.parent_path(), ignored);
+}
+
 }  // namespace
 
-Saved SaveBmpAndPng(const velmora::Bitmap32& frame, const QString& exeFolder, const velmora::AnimationSource& library) {
-    const QString bmp = exeFolder + QStringLiteral("picture.bmp");
-    CheckOutsideLibrary(library, {PathFromText(bmp), std::filesystem::path("picture.png")});
+Saved SaveBmpAndPng(const velmora::Bitmap32& frame, const QString& outputFolder, const QString& pngFolder,
+                    const velmora::AnimationSource& library) {
+    const QString bmp = outputFolder + QStringLiteral("picture.bmp");
+    const QString png = pngFolder + QStringLiteral("picture.png");
+    CheckOutsideLibrary(library, {PathFromText(bmp), PathFromText(png)});
+    MakeFolderOf(PathFromText(bmp));
     velmora::SaveBitmapAsBmp(frame, PathFromText(bmp));
-    // A bare name: the PNG goes to the current working directory. Its failure ends nothing.
-    const QString png = QDir::current().absoluteFilePath(QStringLiteral("picture.png"));
+    // The PNG is a courtesy: its failure ends nothing.
     try {
-        velmora::WritePngFile(frame, true, 0xFF000000u, "picture.png", 5, 0);
+        MakeFolderOf(PathFromText(png));
+        velmora::WritePngFile(frame, true, 0xFF000000u, PathFromText(png), 5, 0);
     } catch (const velmora::Error&) {
         return {{bmp}, QDir::toNativeSeparators(png)};
     }
@@ -52,18 +61,20 @@ QString SaveAs(const velmora::Bitmap32& picture, QString file, bool bmp, const v
     return file;
 }
 
-QString SaveBodyCanvas(const velmora::Bitmap32& canvas, const QString& exeFolder, const QByteArray& rawBody,
+QString SaveBodyCanvas(const velmora::Bitmap32& canvas, const QString& outputFolder, const QByteArray& rawBody,
                        const velmora::AnimationSource& library) {
-    const std::filesystem::path path = PathFromText(exeFolder + QStringLiteral("export")) / PathFromRawName(rawBody + ".bmp");
+    const std::filesystem::path path = PathFromText(outputFolder + QStringLiteral("export")) / PathFromRawName(rawBody + ".bmp");
     CheckOutsideLibrary(library, {path});
+    MakeFolderOf(path);
     velmora::SaveBitmapAsBmp(canvas, path);
     return QString::fromStdString(path.string());
 }
 
-QString SavePalette(const std::vector<velmora::TBINColor>& palette, const QString& exeFolder,
+QString SavePalette(const std::vector<velmora::TBINColor>& palette, const QString& outputFolder,
                     const velmora::AnimationSource& library) {
-    const QString file = exeFolder + QStringLiteral("palette.txt");
+    const QString file = outputFolder + QStringLiteral("palette.txt");
     CheckOutsideLibrary(library, {PathFromText(file)});
+    MakeFolderOf(PathFromText(file));
     velmora::WriteFileBytes(PathFromText(file), velmora::UOFiddlerPaletteText(palette));
     return file;
 }

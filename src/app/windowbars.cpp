@@ -35,6 +35,9 @@ QAction* AddAction(QMenu* menu, const char* name, const QString& text, const QLi
 void MainWindow::BuildMenuBar() {
     mnuFile = Named(menuBar()->addMenu(QStringLiteral("&File")), "mnuFile");
     actOpenLibrary = AddAction(mnuFile, "actOpenLibrary", QStringLiteral("&Open library..."), {QKeySequence::Open});
+    actOpenFile = AddAction(mnuFile, "actOpenFile", QStringLiteral("Open &file..."),
+                            {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)});
+    actOpenFile->setToolTip(QStringLiteral("One BIN file: its action in its library, or shown alone"));
     actReload = AddAction(mnuFile, "actReload", QStringLiteral("&Reload"), {QKeySequence(Qt::Key_F5)});
     mnuFile->addSeparator();
     actSaveFrameAs = AddAction(mnuFile, "actSaveFrameAs", QStringLiteral("&Save frame as..."), {QKeySequence::Save});
@@ -50,6 +53,9 @@ void MainWindow::BuildMenuBar() {
                                {QKeySequence(Qt::CTRL | Qt::Key_B)});
     actBuildAction->setToolTip(QStringLiteral("A BIN action from a sprite sheet or a folder of PNG frames"));
     fileExportsEnd_ = Named(mnuFile->addSeparator(), "fileExportsEnd");
+    actOutputFolder = AddAction(mnuFile, "actOutputFolder", QStringLiteral("O&utput folder..."));
+    actOutputFolder->setToolTip(QStringLiteral("Where Save BMP, Save image, the palette and the body exports write"));
+    mnuFile->addSeparator();
     actQuit = AddAction(mnuFile, "actQuit", QStringLiteral("&Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
     mnuView = Named(menuBar()->addMenu(QStringLiteral("&View")), "mnuView");
@@ -101,6 +107,7 @@ void MainWindow::BuildMenuBar() {
     actAbout = AddAction(mnuHelp, "actAbout", QStringLiteral("&About Velmora"));
 
     connect(actOpenLibrary, &QAction::triggered, this, &MainWindow::OpenLibrary);
+    connect(actOpenFile, &QAction::triggered, this, &MainWindow::OpenFile);
     connect(actReload, &QAction::triggered, this, &MainWindow::ReloadLibrary);
     connect(actSaveFrameAs, &QAction::triggered, this, &MainWindow::SaveFrameAs);
     connect(actExportActionAs, &QAction::triggered, this, &MainWindow::mniExportActionClick);
@@ -113,6 +120,7 @@ void MainWindow::BuildMenuBar() {
     connect(actResetPalette, &QAction::triggered, this, &MainWindow::ResetPalette);
     connect(actExportBodies, &QAction::triggered, this, &MainWindow::ExportBodies);
     connect(actBuildAction, &QAction::triggered, this, &MainWindow::BuildActionFromFrames);
+    connect(actOutputFolder, &QAction::triggered, this, &MainWindow::ChooseOutputFolder);
     connect(actPlay, &QAction::triggered, this, &MainWindow::PlayPause);
     connect(actShortcuts, &QAction::triggered, this, &MainWindow::ShowShortcuts);
     connect(actAbout, &QAction::triggered, this, &MainWindow::ShowAbout);

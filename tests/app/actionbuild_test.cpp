@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QUrl>
 
 #include "actionbuilddialog.h"
 #include "core/export/actionoutput.h"
@@ -136,7 +137,8 @@ TEST_F(ActionBuildTest, BuildsEachInputAndOpensTheBuiltAction) {
             EXPECT_EQ(View("img1")->Bitmap().Pixels, expected.Canvas.Pixels);
         }
         EXPECT_TRUE(StatusText().startsWith("Built " + QDir::toNativeSeparators(output))) << StatusText().toStdString();
-        EXPECT_TRUE(StatusText().endsWith(": 10 frames, 10 colours, kept exactly")) << StatusText().toStdString();
+        EXPECT_TRUE(StatusText().endsWith(": 10 frames, 10 colours, kept exactly Open folder")) << StatusText().toStdString();
+        EXPECT_TRUE(Find<QLabel>("lblStatusMessage")->text().contains(QUrl::fromLocalFile(QFileInfo(output).absolutePath()).toString()));
     }
 }
 

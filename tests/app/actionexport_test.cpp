@@ -3,10 +3,15 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QStatusBar>
+#include <QUrl>
 
 #include "actionexportdialog.h"
 #include "core/export/actionanimation.h"
@@ -115,14 +120,19 @@ TEST_F(ActionExportTest, WritesWhatTheCoreMakesAndConfirmsIt) {
     for (const OutputCase& c : cases) {
         SCOPED_TRACE(c.Name);
         messages->Messages.clear();
+        const ActionExportRequest& r = c.Request;
+        window->statusBar()->showMessage("Saved frame16.png in somewhere");
         Export(c.Request);
         EXPECT_EQ(asked.Stem, "000400_04");
         EXPECT_EQ(asked.Frames, 10);
         ASSERT_TRUE(messages->Errors.empty()) << messages->Errors.front().toStdString();
-        ASSERT_EQ(messages->Messages.size(), 1u);
-        const std::string confirmation = messages->Messages.front().toStdString();
+        // The confirmation goes to the status bar, with a link to the folder written.
+        EXPECT_TRUE(messages->Messages.empty());
+        const std::string confirmation = StatusText().toStdString();
+        const QString folder = QDir::toNativeSeparators(r.Kind == ActionOutputKind::PngFrames ? r.Output : QFileInfo(r.Output).absolutePath());
+        EXPECT_TRUE(Find<QLabel>("lblStatusMessage")->text().contains(QUrl::fromLocalFile(folder).toString().toHtmlEscaped()))
+            << Find<QLabel>("lblStatusMessage")->text().toStdString();
         EXPECT_EQ(confirmation.rfind(c.Written, 0), 0u) << confirmation;
-        const ActionExportRequest& r = c.Request;
         switch (r.Kind) {
             case ActionOutputKind::SpriteSheet: {
                 const auto sheet = velmora::BuildSpriteSheet(anim, {r.Direction, r.Spacing}, settings);

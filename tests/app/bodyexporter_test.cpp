@@ -33,7 +33,7 @@ protected:
         document.SetLibrary(std::move(source), std::move(index));
         QObject::connect(&exporter, &BodyExporter::Finished, [this](const BodyExporter::Ended& e) { ended = e; });
     }
-    BodyExporter::Input Input() const { return {.Root = root, .Settings = {}, .ExeFolder = Folder("exe/")}; }
+    BodyExporter::Input Input() const { return {.Root = root, .Settings = {}, .Outputs = Folder("exe/")}; }
     QString Folder(const char* name) const { return temp.filePath(QLatin1String(name)); }
     void WaitIdle() {
         QElapsedTimer clock;

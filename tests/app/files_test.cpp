@@ -50,13 +50,12 @@ TEST_F(FilesTest, SaveBmpBeforeAnyFrameWritesTheHeaderAlone) {
     EXPECT_EQ(ReadFileBytes(PathOf(exeFolder + "/picture.bmp")).size(), velmora::kBmpHeaderSize);
 }
 
-TEST_F(FilesTest, SaveBmpIntoAMissingFolderShowsTheFileErrorAndWritesNoPng) {
+TEST_F(FilesTest, SaveBmpWhereTheBmpCannotBeWrittenShowsTheFileErrorAndWritesNoPng) {
     ShowFrameOf("000400", "04.bin", 0);
-    const QString missing = temp.filePath("gone");
-    window->ExeFolder().Override(missing);
+    ASSERT_TRUE(QDir().mkpath(exeFolder + "/picture.bmp"));  // a folder in the way
     window->mniSaveBMPClick();
     ASSERT_EQ(messages->Errors.size(), 1u);
-    const QString path = QDir::toNativeSeparators(missing + "/picture.bmp");
+    const QString path = QDir::toNativeSeparators(exeFolder + "/picture.bmp");
     EXPECT_TRUE(messages->Errors[0].startsWith("Cannot create file \"" + path + "\". ")) << messages->Errors[0].toStdString();
     EXPECT_FALSE(std::filesystem::exists(PathOf(workDir + "/picture.png")));
 }
@@ -78,12 +77,14 @@ TEST_F(FilesTest, SaveImageWritesTheCanvasPerBodyAndCollapsesTheBody) {
     body->setExpanded(true);
     const QString target = QDir::toNativeSeparators(exeFolder + "/export/000400.bmp");
 
-    window->mniSaveimageClick();  // no export folder yet
+    ASSERT_TRUE(QDir().mkpath(target));  // a folder in the way
+    window->mniSaveimageClick();
     ASSERT_EQ(messages->Errors.size(), 1u);
     EXPECT_TRUE(messages->Errors[0].startsWith("Cannot create file \"" + target + "\". ")) << messages->Errors[0].toStdString();
     EXPECT_TRUE(body->isExpanded()) << "the body collapses only after a save";
 
-    ASSERT_TRUE(QDir().mkpath(exeFolder + "/export"));
+    // With no export folder at all, the save makes it.
+    ASSERT_TRUE(QDir(exeFolder + "/export").removeRecursively());
     window->mniSaveimageClick();
     EXPECT_EQ(messages->Errors.size(), 1u);
     EXPECT_EQ(ReadFileBytes(PathOf(target)), velmora::EncodeBmp(View("img1")->Bitmap()));
@@ -107,9 +108,9 @@ TEST_F(FilesTest, PaletteExportWritesThePaletteAsFreshlyLoadedWhenTheMenuOpened)
     EXPECT_TRUE(messages->Errors.empty());
 }
 
-TEST_F(FilesTest, PaletteIntoAMissingFolderShowsTheFileError) {
+TEST_F(FilesTest, PaletteThatCannotBeWrittenShowsTheFileError) {
     ShowFrameOf("000400", "04.bin", 0);
-    window->ExeFolder().Override(temp.filePath("gone"));
+    ASSERT_TRUE(QDir().mkpath(exeFolder + "/palette.txt"));  // a folder in the way
     window->mniExportUOFiddlerpaletteClick();
     ASSERT_EQ(messages->Errors.size(), 1u);
     EXPECT_TRUE(messages->Errors[0].startsWith("Cannot create file \"")) << messages->Errors[0].toStdString();

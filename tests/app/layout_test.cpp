@@ -174,8 +174,9 @@ TEST_F(LayoutTest, MenuToolAndStatusBarsFrameThePanels) {
     QStringList file;
     for (const QAction* action : Find<QMenu>("mnuFile")->actions())
         if (!action->isSeparator()) file.append(action->text() + "=" + action->shortcut().toString());
-    EXPECT_EQ(file, (QStringList{"&Open library...=Ctrl+O", "&Reload=F5", "&Save frame as...=Ctrl+S", "Export action as...=Ctrl+E",
-                                "Export bodies...=Ctrl+Shift+E", "Build action from frames...=Ctrl+B", "&Quit=Ctrl+Q"}));
+    EXPECT_EQ(file, (QStringList{"&Open library...=Ctrl+O", "Open &file...=Ctrl+Shift+O", "&Reload=F5", "&Save frame as...=Ctrl+S",
+                                "Export action as...=Ctrl+E", "Export bodies...=Ctrl+Shift+E", "Build action from frames...=Ctrl+B",
+                                "O&utput folder...=", "&Quit=Ctrl+Q"}));
     EXPECT_EQ(Item("actZoomIn")->shortcut().toString(), "Ctrl++");
     EXPECT_EQ(Item("actZoomOut")->shortcut().toString(), "Ctrl+-");
     EXPECT_EQ(Item("actZoomActual")->shortcut().toString(), "Ctrl+0");

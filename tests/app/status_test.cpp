@@ -12,7 +12,8 @@ namespace {
 struct SaveAnswer : Choosers {
     QString file;
     QString filter;
-    QString ChooseFolder(const QString&) override { return {}; }
+    QString ChooseFolder(const QString&, const QString&) override { return {}; }
+    QString ChooseOpenFile(const QString&, const QString&, const QStringList&) override { return {}; }
     QString ChooseSaveFile(const QString&, const QString&, const QStringList& filters, QString& chosen) override {
         EXPECT_TRUE(filters.contains(filter)) << filter.toStdString();
         chosen = filter;
@@ -60,12 +61,12 @@ TEST_F(StatusTest, SavesAreConfirmedWithThePathsWritten) {
     ASSERT_TRUE(QDir::setCurrent(exeFolder));
     window->mniSaveBMPClick();
     QDir::setCurrent(cwd);
-    EXPECT_EQ(Message(), "Saved picture.bmp and picture.png in " + QDir::toNativeSeparators(exeFolder));
+    EXPECT_EQ(StatusText(), "Saved picture.bmp and picture.png in " + QDir::toNativeSeparators(exeFolder));
 
     Select(Node("000400", "04.bin"));
     window->pmExportPopup();
     window->mniExportUOFiddlerpaletteClick();
-    EXPECT_EQ(Message(), "Saved palette.txt in " + QDir::toNativeSeparators(exeFolder));
+    EXPECT_EQ(StatusText(), "Saved palette.txt in " + QDir::toNativeSeparators(exeFolder));
 
     auto answer = std::make_unique<SaveAnswer>();
     SaveAnswer* chooser = answer.get();
@@ -87,7 +88,7 @@ TEST_F(StatusTest, SavesAreConfirmedWithThePathsWritten) {
         window->SaveFrameAs();
         const QString written = QDir(exeFolder).filePath(c.written);
         ASSERT_TRUE(QFileInfo::exists(written)) << c.written;
-        EXPECT_EQ(Message(), "Saved " + QString(c.written) + " in " + QDir::toNativeSeparators(exeFolder));
+        EXPECT_EQ(StatusText(), "Saved " + QString(c.written) + " in " + QDir::toNativeSeparators(exeFolder));
         const QImage image(written);
         EXPECT_EQ(image.width(), c.width) << c.written;
     }

@@ -39,7 +39,8 @@ void WindowTest::SetUp() {
     auto sink = std::make_unique<CapturedMessages>();
     messages = sink.get();
     window->SetMessageSink(std::move(sink));
-    window->ExeFolder().Override(exeFolder);
+    window->Outputs().OverrideExecutable(exeFolder);
+    window->Outputs().OverrideUserFiles(temp.filePath(QStringLiteral("user")));
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
 }
