@@ -37,9 +37,16 @@ const Command& PatchCommand() {
         .About = "Writes into OUTDIR a copy of every AnimationFrame*.uop of ARCHIVE-FOLDER in which\n"
                  "each action file OVERLAY/<body>/<NN>.bin (the layout 'unpack' writes) replaces the\n"
                  "entry of that body and action, or is added to the last archive when no archive\n"
-                 "holds it. Every other entry is copied byte for byte as it is stored. Prints one\n"
-                 "line per action replaced or added. ARCHIVE-FOLDER and OVERLAY are only read:\n"
-                 "OUTDIR may not be or lie in either.\n",
+                 "holds it. Every other entry is copied byte for byte as it is stored; nothing of\n"
+                 "a replaced entry is kept, so patching an action again does not grow the archive.\n"
+                 "Prints one line per action replaced or added. ARCHIVE-FOLDER and OVERLAY are only\n"
+                 "read: OUTDIR may not be or lie in either.\n"
+                 "\n"
+                 "Every overlay file must load as an action: one that does not (a text file, an\n"
+                 "empty or cut-off BIN), or two files for one action (4.bin and 04.bin), are\n"
+                 "refused by name before anything is written. The archives take their names\n"
+                 "together once all are written: a patch that fails or is stopped leaves the\n"
+                 "archives that were in OUTDIR.\n",
         .Positionals = {{"ARCHIVE-FOLDER"}},
         .Options = {kWith, kOutput},
         .HelpColumn = 18,

@@ -1,14 +1,21 @@
 #include "core/authoring/archivepatch.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
+#include <set>
 
+#include "core/base/filepair.h"
 #include "core/base/filewrite.h"
 #include "core/base/lebytes.h"
 #include "core/base/outputguard.h"
+#include "core/format/animdata.h"
 #include "core/format/uophash.h"
+#include "core/format/uopwriter.h"
 #include "core/library/uopsource.h"
 
 namespace velmora {
@@ -17,13 +24,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kCopyChunk = std::size_t(1) << 20;
-
 struct OverlayAction {
     std::int32_t Body = 0;
     std::int32_t Action = 0;
     fs::path File;
     std::uint64_t Hash = 0;
+    std::uint64_t Length = 0;  // as checked
     std::string Label() const {
         char text[32];
         std::snprintf(text, sizeof text, "%06d/%02d.bin", Body, Action);
@@ -36,6 +42,15 @@ std::optional<std::int32_t> Number(const std::string& digits, std::int32_t most)
         return std::nullopt;
     const std::int32_t n = std::stoi(digits);
     return n <= most ? std::optional(n) : std::nullopt;
+}
+
+// Two files naming one action (04.bin and 4.bin, or 000100/ and 100/) would leave the
+// choice between them to the order of a listing: the user says which.
+[[noreturn]] void ThrowTwoFilesForOne(const OverlayAction& first, const fs::path& second) {
+    throw Error(ErrorCode::BadValue,
+                "Cannot patch in \"" + FullPathText(second) + "\": \"" + FullPathText(first.File) +
+                    "\" is the same action (" + first.Label() + "). Keep one of the two.",
+                second);
 }
 
 std::map<std::uint64_t, OverlayAction> ReadOverlay(const fs::path& overlay, std::vector<std::string>& notes) {
@@ -65,115 +80,154 @@ std::map<std::uint64_t, OverlayAction> ReadOverlay(const fs::path& overlay, std:
                 continue;
             }
             const std::uint64_t hash = UopNameHash(UopAnimationName(*body, *action));
-            actions[hash] = {*body, *action, file, hash};
+            const auto [at, added] = actions.try_emplace(hash, OverlayAction{*body, *action, file, hash});
+            if (!added) ThrowTwoFilesForOne(at->second, file);
         }
     }
     return actions;
 }
 
-std::vector<std::uint8_t> ReadWhole(const fs::path& path, std::uint64_t limit) {
+// Every overlay file is loaded as the game would read it, one at a time, before any
+// archive is written: a text file or a cut-off BIN is refused, not patched in.
+void CheckOverlayAction(OverlayAction& action, const UopLimits& limits) {
     std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    if (ec) throw Error(ErrorCode::Read, "Cannot read \"" + FullPathText(path) + "\": " + ec.message() + ".");
-    if (size > limit) throw Error(ErrorCode::TooLarge, "Cannot read \"" + FullPathText(path) + "\": larger than an archive entry may be.");
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    std::ifstream in(path, std::ios::binary);
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!in || std::size_t(in.gcount()) != bytes.size()) throw Error(ErrorCode::Read, "Cannot read \"" + FullPathText(path) + "\": reading failed.");
-    return bytes;
+    const auto size = fs::file_size(action.File, ec);
+    if (ec) throw Error(ErrorCode::Read, "Cannot read \"" + FullPathText(action.File) + "\": " + ec.message() + ".", action.File);
+    if (size > limits.MaxEntryLength)
+        throw Error(ErrorCode::TooLarge, "Cannot patch in \"" + FullPathText(action.File) + "\": larger than an archive entry may be.", action.File);
+    LoadedAnimation checked;
+    const LoadResult load = LoadBinFile(action.File, checked);
+    if (load.Status != LoadStatus::Loaded)
+        throw LoadFailure(load, "Cannot patch in \"" + FullPathText(action.File) + "\"", "there is no such file").Within("", action.File);
+    action.Length = size;
 }
 
-// Where the records of an archive lie: its block chain walked once more (UopArchive has
-// checked it), keeping the file offsets the patch writes to.
-struct ArchiveMap {
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> Used;  // record offset, hash
-    std::vector<std::uint64_t> Unused;                          // record offsets
-    std::uint64_t LastBlock = 0;
-    std::uint32_t EntryCount = 0;
+// Reads `length` bytes of an open file from `at` in pieces, for the archive writer,
+// which checks the count: a short count means the file changed since it was checked.
+class PieceReader {
+public:
+    PieceReader(std::ifstream& in, std::uint64_t at, std::uint64_t length) : in_(in), left_(length) {
+        in_.clear();
+        in_.seekg(std::streamoff(at));
+    }
+    std::size_t operator()(std::span<std::uint8_t> into) {
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(into.size(), left_));
+        if (n == 0 || !in_) return 0;
+        in_.read(reinterpret_cast<char*>(into.data()), std::streamsize(n));
+        const std::size_t got = std::size_t(in_.gcount());
+        left_ -= got;
+        return got;
+    }
+
+private:
+    std::ifstream& in_;
+    std::uint64_t left_;
 };
+
+std::ifstream OpenForReading(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw Error(ErrorCode::Read, "Cannot read \"" + FullPathText(path) + "\": the file cannot be opened.", path);
+    return in;
+}
+
+// An archive's header fields and its table records in chain order, unused ones
+// included (UopArchive has checked the chain; it is walked once more for the records).
+struct ArchiveMap {
+    UopWriteOptions Layout;
+    struct Slot {
+        std::array<std::uint8_t, kUopEntrySize> Record{};
+        bool Used = false;
+        std::uint64_t Hash = 0;
+    };
+    std::vector<Slot> Slots;
+};
+
+// Far past any real archive's padding; a header pointing further is not copied as such.
+constexpr std::uint64_t kMostPadding = 1u << 16;
 
 ArchiveMap MapArchive(const fs::path& path, const UopLimits& limits) {
     std::ifstream in(path, std::ios::binary);
     auto read = [&](std::uint64_t at, std::uint8_t* out, std::size_t n) {
         in.seekg(std::streamoff(at));
         in.read(reinterpret_cast<char*>(out), std::streamsize(n));
-        if (!in) throw Error(ErrorCode::Damaged, "Cannot read \"" + FullPathText(path) + "\": it ends inside its table of entries.");
+        if (!in) throw Error(ErrorCode::Damaged, "Cannot read \"" + FullPathText(path) + "\": it ends inside its table of entries.", path);
     };
     std::uint8_t header[kUopHeaderSize];
     read(0, header, sizeof header);
     ArchiveMap map;
-    map.EntryCount = ReadLe<std::uint32_t>(header + 24);
+    map.Layout.Version = ReadLe<std::uint32_t>(header + 4);
+    map.Layout.Signature = ReadLe<std::uint32_t>(header + 8);
     std::uint64_t block = ReadLe<std::uint64_t>(header + 12);
+    if (block >= kUopHeaderSize && block <= kMostPadding) map.Layout.FirstBlock = block;
+    const std::uint32_t capacity = ReadLe<std::uint32_t>(header + 20);
+    if (capacity >= 1 && capacity <= limits.MaxBlockCapacity) map.Layout.BlockCapacity = capacity;
     std::vector<std::uint8_t> records;
     std::uint64_t blocks = 0;
     while (block != 0) {
-        if (++blocks > limits.MaxEntries) throw Error(ErrorCode::Damaged, "\"" + FullPathText(path) + "\": its chain of blocks does not end.");
-        map.LastBlock = block;
+        if (++blocks > limits.MaxEntries) throw Error(ErrorCode::Damaged, "\"" + FullPathText(path) + "\": its chain of blocks does not end.", path);
         std::uint8_t blockHeader[kUopBlockHeaderSize];
         read(block, blockHeader, sizeof blockHeader);
         const std::uint32_t count = ReadLe<std::uint32_t>(blockHeader);
-        if (count > limits.MaxBlockCapacity) throw Error(ErrorCode::Damaged, "\"" + FullPathText(path) + "\": a block lists too many entries.");
+        if (count > limits.MaxBlockCapacity) throw Error(ErrorCode::Damaged, "\"" + FullPathText(path) + "\": a block lists too many entries.", path);
+        if (map.Slots.size() + count > limits.MaxEntries) throw Error(ErrorCode::Damaged, "\"" + FullPathText(path) + "\": it lists too many entries.", path);
         records.resize(std::size_t(count) * kUopEntrySize);
         read(block + kUopBlockHeaderSize, records.data(), records.size());
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::uint8_t* r = records.data() + std::size_t(i) * kUopEntrySize;
-            const std::uint64_t at = block + kUopBlockHeaderSize + std::uint64_t(i) * kUopEntrySize;
-            if (ReadLe<std::uint64_t>(r) == 0)
-                map.Unused.push_back(at);
-            else
-                map.Used.push_back({at, ReadLe<std::uint64_t>(r + 20)});
+            ArchiveMap::Slot slot;
+            std::copy_n(r, kUopEntrySize, slot.Record.begin());
+            slot.Used = ReadLe<std::uint64_t>(r) != 0;
+            slot.Hash = ReadLe<std::uint64_t>(r + 20);
+            map.Slots.push_back(slot);
         }
         block = ReadLe<std::uint64_t>(blockHeader + 4);
     }
     return map;
 }
 
-// Bytes that replace the original's at an offset.
-struct Edit {
-    std::uint64_t At = 0;
-    std::vector<std::uint8_t> Bytes;
+// What one table slot of the written archive holds.
+struct OutSlot {
+    const ArchiveMap::Slot* Copied = nullptr;  // an entry kept as stored
+    const OverlayAction* Built = nullptr;      // an overlay action
 };
 
-std::vector<std::uint8_t> Record(std::uint64_t dataOffset, std::uint32_t length, std::uint64_t hash) {
-    std::vector<std::uint8_t> r(kUopEntrySize, 0);
-    WriteLe<std::uint64_t>(r.data(), dataOffset);
-    WriteLe<std::uint32_t>(r.data() + 8, 0);        // no header in front of the data
-    WriteLe<std::uint32_t>(r.data() + 12, length);  // stored: compressed and decompressed alike
-    WriteLe<std::uint32_t>(r.data() + 16, length);
-    WriteLe<std::uint64_t>(r.data() + 20, hash);
-    WriteLe<std::uint32_t>(r.data() + 28, 0);
-    WriteLe<std::uint16_t>(r.data() + 32, std::uint16_t(UopCompression::Stored));
-    return r;
-}
-
-// Copies `source` to `target` with the edits laid over it and `tail` behind it.
-void WritePatched(const fs::path& source, const fs::path& target, std::uint64_t length, std::vector<Edit> edits,
-                  const std::vector<std::uint8_t>& tail) {
-    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.At < b.At; });
-    std::ifstream in(source, std::ios::binary);
-    if (!in) throw Error(ErrorCode::Read, "Cannot read \"" + FullPathText(source) + "\": the file cannot be opened.");
-    AtomicFileWriter out(target);
-    std::vector<std::uint8_t> chunk(kCopyChunk);
-    std::size_t nextEdit = 0;
-    for (std::uint64_t at = 0; at < length;) {
-        const std::size_t n = std::size_t(std::min<std::uint64_t>(kCopyChunk, length - at));
-        in.read(reinterpret_cast<char*>(chunk.data()), std::streamsize(n));
-        if (std::size_t(in.gcount()) != n) throw Error(ErrorCode::Read, "Cannot read \"" + FullPathText(source) + "\": it changed while being copied.");
-        // Edits never cross each other; one may cross a chunk's end.
-        for (std::size_t e = nextEdit; e < edits.size() && edits[e].At < at + n; ++e) {
-            const Edit& edit = edits[e];
-            for (std::size_t i = 0; i < edit.Bytes.size(); ++i)
-                if (edit.At + i >= at && edit.At + i < at + n) chunk[std::size_t(edit.At + i - at)] = edit.Bytes[i];
-            if (edit.At + edit.Bytes.size() <= at + n) nextEdit = e + 1;
-        }
-        out.Write(std::as_bytes(std::span(chunk.data(), n)));
-        at += n;
-    }
-    out.Write(std::as_bytes(std::span(tail.data(), tail.size())));
-    out.Commit();
-}
-
 std::string ArchiveName(const fs::path& archive) { return archive.filename().string(); }
+
+// Writes the archive afresh: every kept entry's stored bytes and record, each built
+// action stored in the place of the entry it replaces (a second record of the same name
+// goes), added ones in unused slots and then at the end. Nothing of a replaced entry is
+// left, so patching an action twice gives the size patching it once gives.
+void WriteArchive(const fs::path& source, const ArchiveMap& map, const std::vector<OutSlot>& slots,
+                  AtomicFileWriter& file) {
+    UopFileSink sink(file);
+    UopStreamWriter writer(sink, slots.size(), map.Layout);
+    std::ifstream archive = OpenForReading(source);
+    for (const OutSlot& slot : slots) {
+        if (slot.Built) {
+            const OverlayAction& action = *slot.Built;
+            std::ifstream in = OpenForReading(action.File);
+            PieceReader read(in, 0, action.Length);
+            const std::string name = FullPathText(action.File);
+            std::uint64_t length = 0;
+            writer.Add(action.Hash, UopCompression::Stored, 0, [&](std::span<std::uint8_t> into) {
+                const std::size_t got = read(into);
+                length += got;
+                if (got == 0 && length != action.Length)
+                    throw Error(ErrorCode::Read, "Cannot read \"" + name + "\": it changed while being patched in.", action.File);
+                return got;
+            }, name);
+        } else if (slot.Copied) {
+            const std::uint8_t* r = slot.Copied->Record.data();
+            const std::uint64_t at = ReadLe<std::uint64_t>(r);
+            const std::uint64_t length = std::uint64_t(ReadLe<std::uint32_t>(r + 8)) + ReadLe<std::uint32_t>(r + 12);
+            PieceReader read(archive, at, length);
+            writer.AddCopy(slot.Copied->Record, std::ref(read), FullPathText(source));
+        } else {
+            writer.AddUnused();
+        }
+    }
+    writer.Finish();
+}
 
 }  // namespace
 
@@ -205,6 +259,9 @@ PatchSummary PatchArchives(const fs::path& archiveFolder, const fs::path& overla
                 break;
             }
     }
+    // Each overlay file is checked before the first archive is written, and then read
+    // again as it is written: only one is ever held in memory.
+    for (auto& [hash, action] : actions) CheckOverlayAction(action, limits);
     std::map<std::pair<std::int32_t, std::int32_t>, std::string> lines;
 
     std::error_code ec;
@@ -212,67 +269,49 @@ PatchSummary PatchArchives(const fs::path& archiveFolder, const fs::path& overla
     if (ec || !fs::is_directory(outDir))
         throw Error(ErrorCode::Write, "Cannot create folder \"" + FullPathText(outDir) + "\". " + (ec ? ec.message() : std::string("A file of that name is in the way")));
 
+    // The archives are one set for the game: every new archive takes its name together
+    // at the end, so a patch stopped on the way leaves the old set or the new one.
+    std::vector<std::unique_ptr<AtomicFileWriter>> written;
     for (std::size_t a = 0; a < archives.size(); ++a) {
         const ArchiveMap map = MapArchive(archives[a], limits);
-        std::vector<Edit> edits;
-        std::vector<std::uint8_t> tail;
-        const std::uint64_t length = opened[a].FileLength();
+        std::vector<OutSlot> slots;
         std::vector<const OverlayAction*> added;
-        std::map<const OverlayAction*, std::pair<std::uint64_t, std::uint32_t>> stored;  // data offset, length
-        for (const auto& [hash, action] : actions) {
-            if (target[hash] != a) continue;
-            const std::vector<std::uint8_t> bytes = ReadWhole(action.File, limits.MaxEntryLength);
-            const std::uint64_t dataAt = length + tail.size();
-            stored[&action] = {dataAt, std::uint32_t(bytes.size())};
-            bool replaced = false;
-            for (const auto& [recordAt, recordHash] : map.Used)
-                if (recordHash == hash) {
-                    edits.push_back({recordAt, Record(dataAt, std::uint32_t(bytes.size()), hash)});
-                    replaced = true;
-                }
-            tail.insert(tail.end(), bytes.begin(), bytes.end());
-            if (replaced)
-                lines[{action.Body, action.Action}] = "Replaced " + action.Label() + " in " + ArchiveName(archives[a]);
-            else
-                added.push_back(&action);
-        }
-        // Added actions take the unused records first, then a new block at the end.
-        auto recordOf = [&](const OverlayAction* action) {
-            return Record(stored[action].first, stored[action].second, action->Hash);
-        };
-        std::size_t next = 0;
-        for (; next < added.size() && next < map.Unused.size(); ++next) {
-            const OverlayAction* action = added[next];
-            edits.push_back({map.Unused[next], recordOf(action)});
-        }
-        if (next < added.size()) {
-            const std::uint32_t count = std::uint32_t(added.size() - next);
-            const std::uint64_t blockAt = length + tail.size();
-            std::vector<std::uint8_t> block(kUopBlockHeaderSize, 0);
-            WriteLe<std::uint32_t>(block.data(), count);
-            for (; next < added.size(); ++next) {
-                const std::vector<std::uint8_t> r = recordOf(added[next]);
-                block.insert(block.end(), r.begin(), r.end());
+        for (const auto& [hash, action] : actions)
+            if (target[hash] == a && !opened[a].Find(hash)) added.push_back(&action);
+        std::set<std::uint64_t> placed;
+        std::size_t nextAdded = 0;
+        for (const ArchiveMap::Slot& slot : map.Slots) {
+            if (!slot.Used) {
+                // Added actions take the unused records first.
+                if (nextAdded < added.size())
+                    slots.push_back({nullptr, added[nextAdded++]});
+                else
+                    slots.push_back({});
+                continue;
             }
-            tail.insert(tail.end(), block.begin(), block.end());
-            std::vector<std::uint8_t> link(8);
-            WriteLe<std::uint64_t>(link.data(), blockAt);
-            if (map.LastBlock != 0) {
-                edits.push_back({map.LastBlock + 4, link});
-            } else {
-                edits.push_back({12, link});  // an archive without blocks: the new one is the first
+            const auto replacing = actions.find(slot.Hash);
+            if (replacing == actions.end() || target[slot.Hash] != a) {
+                slots.push_back({&slot, nullptr});
+                continue;
             }
-            std::vector<std::uint8_t> entryCount(4);
-            WriteLe<std::uint32_t>(entryCount.data(), map.EntryCount + count);
-            edits.push_back({24, entryCount});
+            if (!placed.insert(slot.Hash).second) continue;  // a second record of a replaced name
+            const OverlayAction& action = replacing->second;
+            slots.push_back({nullptr, &action});
+            lines[{action.Body, action.Action}] = "Replaced " + action.Label() + " in " + ArchiveName(archives[a]);
         }
+        for (; nextAdded < added.size(); ++nextAdded) slots.push_back({nullptr, added[nextAdded]});
         for (const OverlayAction* action : added)
             lines[{action->Body, action->Action}] = "Added " + action->Label() + " to " + ArchiveName(archives[a]);
 
-        const fs::path written = outDir / archives[a].filename();
-        WritePatched(archives[a], written, length, std::move(edits), tail);
-        summary.Archives.push_back(written);
+        auto file = std::make_unique<AtomicFileWriter>(outDir / archives[a].filename());
+        WriteArchive(archives[a], map, slots, *file);
+        file->Flush();  // closed until the set is put in place
+        summary.Archives.push_back(outDir / archives[a].filename());
+        written.push_back(std::move(file));
     }
+    std::vector<AtomicFileWriter*> set;
+    for (const auto& file : written) set.push_back(file.get());
+    CommitTogether(set);
     for (auto& [key, line] : lines) summary.Lines.push_back(std::move(line));
     return summary;
 }

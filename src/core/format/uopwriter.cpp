@@ -185,6 +185,25 @@ void UopStreamWriter::Add(std::uint64_t hash, UopCompression compression, std::u
     sink_.WriteAt(slot, record);
 }
 
+void UopStreamWriter::AddCopy(std::span<const std::uint8_t> record, const UopChunkReader& read,
+                              const std::string& name) {
+    if (record.size() != kUopEntrySize) throw Error(ErrorCode::Internal, "A UOP table record is 34 bytes long");
+    NextSlot();
+    const std::uint64_t slot = slot_;
+    const std::uint64_t dataOffset = sink_.Size();
+    const std::uint64_t expected =
+        std::uint64_t(ReadLe<std::uint32_t>(record.data() + 8)) + ReadLe<std::uint32_t>(record.data() + 12);
+    std::uint64_t length = 0;
+    StorePlain(read, length);
+    if (length != expected)
+        throw Error(ErrorCode::Read, "Cannot copy " + EntryText(name) + ": " + std::to_string(length) + " of its " +
+                    std::to_string(expected) + " bytes could be read");
+    std::uint8_t copy[kUopEntrySize];
+    std::copy(record.begin(), record.end(), copy);
+    WriteLe<std::uint64_t>(copy, dataOffset);
+    sink_.WriteAt(slot, copy);
+}
+
 void UopStreamWriter::Finish() {
     if (added_ != entryCount_)
         throw Error(ErrorCode::Internal, "The UOP archive announced " + std::to_string(entryCount_) + " entries but holds " +

@@ -68,6 +68,10 @@ public:
     void Add(std::uint64_t hash, UopCompression compression, std::uint32_t headerLength, const UopChunkReader& read,
              const std::string& name = "");
     void AddUnused();
+    // Copies an entry of another archive as it is stored: `record` is its 34-byte table
+    // record, kept whole but for the data offset, and `read` gives its header and data
+    // bytes (header length + compressed length of them), which go out unchanged.
+    void AddCopy(std::span<const std::uint8_t> record, const UopChunkReader& read, const std::string& name = "");
     void Finish();
 
 private:
