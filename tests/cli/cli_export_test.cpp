@@ -2,9 +2,11 @@
 // usage mistakes write nothing, failures name the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/export/bodyexport.h"
+#include "core/library/uoppacking.h"
 #include "clifixtures.h"
 #include "support/exportlibrary.h"
 
@@ -80,6 +82,48 @@ TEST_F(CliExport, WritesWhatTheCoreWritesAndPrintsItsLog) {
         EXPECT_EQ(run.Err, "") << "not a terminal: no progress bar";
         EXPECT_EQ(run.Out, Joined(core.Log));
         ExpectSameFolders(cliOut / "000450", coreOut / "000450");
+    }
+}
+
+// Bodies past 1999 (the archives name bodies up to 4095) export by the files their
+// library holds, as any other body: from a folder library and from archives alike, by
+// `export` and `export-all`.
+TEST_F(CliExport, BodiesPastTheTableExportWhatTheirLibraryHolds) {
+    for (std::int32_t a : {0, 4, 22, 60}) WriteAction(Root(), "002500", a, 10);
+    WriteAction(Root(), "000100", 1, 5);
+    const fs::path game = scratch_.Path() / "game";
+    fs::create_directories(game);
+    PackLibrary(Root(), game / "AnimationFrame1.uop", UopCompression::Zlib);
+    struct Case {
+        const char* Kind;
+        std::vector<std::string> Pictures;  // the slots' first pictures expected
+        std::size_t Files;
+    };
+    const Case cases[] = {
+        {"--bmp", {"0_0.bmp", "4_1.bmp", "20_0.bmp", "110_1.bmp", "300_0.bmp", "304_1.bmp"}, 4u * 10},
+        // Action 60 lies past the 175 classic slots of a body above 399.
+        {"--mulpatcher", {"0_0.bmp", "4_1.bmp", "20_0.bmp", "24_1.bmp", "110_0.bmp", "palette_24.txt", "liste.txt"},
+         3u * 10 + 3u * 5 + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        const fs::path fromFolder = Out() / c.Kind / "folder", fromArchive = Out() / c.Kind / "archive";
+        const CliRun folder = Run({Root().string(), "2500", c.Kind, "-o", fromFolder.string()});
+        ASSERT_EQ(folder.ExitCode, 0) << folder.Err;
+        const CliRun archive = Run({game.string(), "2500", c.Kind, "-o", fromArchive.string()});
+        ASSERT_EQ(archive.ExitCode, 0) << archive.Err;
+        const std::vector<std::string> names = FileNames(fromFolder / "002500");
+        EXPECT_EQ(names.size(), c.Files);
+        for (const std::string& name : c.Pictures)
+            EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+        EXPECT_EQ(folder.Out, archive.Out);
+        ExpectSameFolders(fromFolder / "002500", fromArchive / "002500");
+        // export-all writes the body as export does.
+        const fs::path all = Out() / c.Kind / "all";
+        const CliRun everything = RunCli({"export-all", game.string(), c.Kind, "-o", all.string()});
+        ASSERT_EQ(everything.ExitCode, 0) << everything.Err;
+        ExpectSameFolders(all / "002500", fromFolder / "002500");
+        EXPECT_FALSE(FileNames(all / "000100").empty());
     }
 }
 

@@ -21,6 +21,9 @@
 
 #include "core/base/lebytes.h"
 #include "core/format/binwriter.h"
+#include "core/format/uoparchive.h"
+#include "core/format/uophash.h"
+#include "core/format/uopwriter.h"
 #include "clifixtures.h"
 #include "support/peakmemory.h"
 
@@ -157,6 +160,62 @@ TEST(CliRobustness, PeakMemoryStaysNearTheInputAndTheBitmaps) {
         EXPECT_LE(f.PeakKiB, c.BoundKiB) << "peak " << f.PeakKiB / kMiB << " MiB";
         std::printf("[ memory   ] %s: peak %lld MiB\n", c.Name, static_cast<long long>(f.PeakKiB / kMiB));
     }
+}
+
+// An action of five small frames whose header promises `fileSize` bytes, the rest of
+// them zeros in a sparse file: loading it takes that much memory, writing its frames little.
+void WriteLargeAction(const fs::path& path, std::int32_t fileSize) {
+    BinFileContents layout;
+    layout.MainEndX = 10;
+    layout.MainEndY = 10;
+    layout.Palette.assign(4, TBINColor{1, 2, 3, 0});
+    BinFrameContents frame;
+    frame.Width = 4;
+    frame.Height = 2;
+    frame.Cells.assign(8, BinCell{1, 0});  // its runs end it: the zeros behind are never decoded
+    layout.Frames.assign(5, frame);
+    std::vector<std::uint8_t> bytes = BuildBinFile(layout);
+    WriteLe<std::int32_t>(bytes.data() + 8, fileSize);
+    fs::create_directories(path.parent_path());
+    WriteFileBytes(path.string(), bytes);
+    fs::resize_file(path, std::uintmax_t(fileSize));
+}
+
+// An export holds one large action at a time, not the whole body; a patch one overlay
+// file, not all of them.
+TEST(CliRobustness, PeakMemoryOfExportsAndPatchesStaysAtOneAction) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizers' own bookkeeping would be measured";
+    ScratchFolder folder;
+    const std::int32_t exportAction = 80 << 20, patchAction = 24 << 20;
+    for (std::int32_t a = 0; a < 4; ++a)
+        WriteLargeAction(folder.Path() / "library" / "000100" / ("0" + std::to_string(a) + ".bin"), exportAction);
+    for (std::int32_t a = 0; a < 6; ++a)
+        WriteLargeAction(folder.Path() / "overlay" / "000100" / ("1" + std::to_string(a) + ".bin"), patchAction);
+    fs::create_directories(folder.Path() / "game");
+    WriteUopArchive(folder.Path() / "game" / "AnimationFrame1.uop",
+                    {{UopNameHash(UopAnimationName(100, 10)), std::vector<std::uint8_t>(100, 7), UopCompression::Zlib, 0, false}});
+    const struct {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::int64_t BoundKiB;
+    } cases[] = {
+        {"export of a body of four 80 MiB actions", {"export", folder / "library", "100", "--bmp", "-o", folder / "e"},
+         exportAction / 1024 + kSmallConstantKiB + 16 * kMiB},
+        {"export-all of it", {"export-all", folder / "library", "--mulpatcher", "-o", folder / "a"},
+         exportAction / 1024 + kSmallConstantKiB + 16 * kMiB},
+        {"patch of six 24 MiB actions", {"patch", folder / "game", "--with", folder / "overlay", "-o", folder / "p"},
+         patchAction / 1024 + kSmallConstantKiB + 16 * kMiB},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const CliExit f = WaitForCli(SpawnCli(c.Args));
+        EXPECT_EQ(f.ExitCode, 0);
+        EXPECT_LE(f.PeakKiB, c.BoundKiB) << "peak " << f.PeakKiB / kMiB << " MiB";
+        std::printf("[ memory   ] %s: peak %lld MiB\n", c.Name, static_cast<long long>(f.PeakKiB / kMiB));
+    }
+    EXPECT_TRUE(fs::exists(folder.Path() / "e" / "000100" / "15_0.bmp"));
+    EXPECT_TRUE(fs::exists(folder.Path() / "a" / "000100" / "liste.txt"));
+    EXPECT_EQ(UopArchive::Open(folder.Path() / "p" / "AnimationFrame1.uop").Entries().size(), 6u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/export/bodyexport.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -87,14 +88,25 @@ private:
         for (PlannedAction& planned : plan.Actions) {
             if (CancelAsked()) return Cancel();
             Log(ActionLine(request_, planned));
+            if (planned.Load.Status == LoadStatus::Loaded && !planned.Kept) {
+                result_.LastAnimation.reset();  // not held beside the next one
+                LoadAgain(planned);
+            }
             switch (planned.Load.Status) {
                 case LoadStatus::Loaded:
                     if (!ExportAction(planned)) return Cancel();
                     break;
                 case LoadStatus::ReadError:
                     throw LoadFailure(planned.Load, planned.SourceName, {});
+                case LoadStatus::NoFile:
+                    // The scan lists these for the action; an export reads NN.bin alone.
+                    for (const std::string& other : planned.OtherFiles)
+                        Log(EscapeControlCharacters(other) + ": not exported; an export reads action " +
+                            std::to_string(planned.Source) + " from " + ActionFileName(planned.Source) + " only");
+                    if (planned.OtherFiles.empty()) Log(EscapeControlCharacters(planned.SourceName) + ": the file is not there any more");
+                    break;
                 default:
-                    Log(planned.Load.Text());
+                    Log(EscapeControlCharacters(planned.SourceName) + ": " + planned.Load.Text());
                     break;
             }
             ++result_.Progress.ActionsDone;
@@ -105,6 +117,17 @@ private:
         Log("Done.");
         Log(kExportRuleLine);
         result_.Outcome = ExportOutcome::Done;
+    }
+
+    // A source the plan did not keep, loaded for its turn; what it is now decides, and a
+    // file that changed since the plan keeps the plan's count of frames at most.
+    void LoadAgain(PlannedAction& planned) const {
+        LoadedAnimation again;
+        planned.Load = request_.Source->Load(BodyFolderName(BodyIdOf(request_.BodyName)), ActionFileName(planned.Source), again);
+        if (planned.Load.Status != LoadStatus::Loaded) return;
+        planned.Animation = std::move(again);
+        planned.Kept = true;
+        planned.FramesPerDirection = std::min(planned.FramesPerDirection, planned.Animation.FrameCount / kDirections);
     }
 
     // Writes the action's five directions; false when asked to stop between two frames.

@@ -88,15 +88,20 @@ std::span<const Candidates> CandidateTable(AnimationType type) {
 
 }  // namespace
 
-std::int32_t ChooseSourceAction(AnimationType type, std::int32_t bodyId, std::int32_t classicAction,
-                                const AnimIndex& index) {
+std::int32_t ChooseSourceAction(AnimationType type, std::int32_t classicAction,
+                                const std::function<bool(std::int32_t action)>& present) {
     for (const Candidates& row : CandidateTable(type)) {
         if (row.Classic != classicAction) continue;
         for (std::int32_t candidate : row.List)
-            if (candidate >= 0 && index.Present(bodyId, candidate)) return candidate;
+            if (candidate >= 0 && present(candidate)) return candidate;
         return -1;
     }
-    return index.Present(bodyId, classicAction) ? classicAction : -1;
+    return present(classicAction) ? classicAction : -1;
+}
+
+std::int32_t ChooseSourceAction(AnimationType type, std::int32_t bodyId, std::int32_t classicAction,
+                                const AnimIndex& index) {
+    return ChooseSourceAction(type, classicAction, [&](std::int32_t action) { return index.Present(bodyId, action); });
 }
 
 }  // namespace velmora

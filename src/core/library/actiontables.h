@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -39,5 +40,8 @@ std::int32_t ActionSlotCount(std::int32_t bodyId);
 // The library action to export for a classic action, or -1 when no candidate is present.
 std::int32_t ChooseSourceAction(AnimationType type, std::int32_t bodyId, std::int32_t classicAction,
                                 const AnimIndex& index);
+// The same, for a body whose actions `present` tells (one the index has no cells for).
+std::int32_t ChooseSourceAction(AnimationType type, std::int32_t classicAction,
+                                const std::function<bool(std::int32_t action)>& present);
 
 }  // namespace velmora

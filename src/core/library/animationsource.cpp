@@ -32,6 +32,12 @@ std::uint64_t FolderAnimationSource::LoadLength(std::string_view bodyName, std::
     return ec ? 0 : std::uint64_t(length);
 }
 
+bool FolderAnimationSource::Holds(std::string_view bodyName, std::string_view actionName) const {
+    std::error_code ec;
+    const auto status = std::filesystem::status(ActionPath(bodyName, actionName), ec);
+    return std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
 std::string FolderAnimationSource::Describe(std::string_view bodyName, std::string_view actionName) const {
     return ActionPath(bodyName, actionName).string();
 }

@@ -41,6 +41,13 @@ public:
     // side share their memory by.
     virtual std::uint64_t LoadLength(std::string_view, std::string_view) const { return 0; }
 
+    // Whether the source holds a file (an entry) for the action, read or not: what the
+    // presence table tells for the bodies it has cells for, asked for the others. The
+    // default asks LoadLength, which a source should better.
+    virtual bool Holds(std::string_view bodyName, std::string_view actionName) const {
+        return LoadLength(bodyName, actionName) > 0;
+    }
+
     // The same for a body id and an action number, named as a library names them.
     LoadResult Load(std::int32_t bodyId, std::int32_t action, LoadedAnimation& anim) const {
         return Load(BodyFolderName(bodyId), ActionFileName(action), anim);
@@ -58,6 +65,8 @@ public:
                     LoadedAnimation& anim) const override;
     std::string Describe(std::string_view bodyName, std::string_view actionName) const override;
     std::uint64_t LoadLength(std::string_view bodyName, std::string_view actionName) const override;
+    // A file (or a link to one) at the action's path; Load says whether it loads.
+    bool Holds(std::string_view bodyName, std::string_view actionName) const override;
     using AnimationSource::Load;
     using AnimationSource::Scan;
 

@@ -230,6 +230,14 @@ std::uint64_t UopAnimationSource::LoadLength(std::string_view bodyName, std::str
     }
 }
 
+bool UopAnimationSource::Holds(std::string_view bodyName, std::string_view actionName) const {
+    try {
+        return CurrentContents()->Find(UopNameHash(UopEntryName(bodyName, actionName))) != nullptr;
+    } catch (const Error&) {
+        return true;  // the load that follows reports the damage
+    }
+}
+
 std::string UopAnimationSource::Describe(std::string_view bodyName, std::string_view actionName) const {
     return (root_ / std::string(bodyName) / std::string(actionName)).string();
 }

@@ -31,6 +31,7 @@ public:
                     LoadedAnimation& anim) const override;
     std::string Describe(std::string_view bodyName, std::string_view actionName) const override;
     std::uint64_t LoadLength(std::string_view bodyName, std::string_view actionName) const override;
+    bool Holds(std::string_view bodyName, std::string_view actionName) const override;
     using AnimationSource::Load;
     using AnimationSource::Scan;
 

@@ -230,6 +230,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {"[0] -> 0", "[1] -> 1", "[22] -> 22"}, Slots({0, 1, 22})},
         ChoiceCase{"PlainTakesActionsPastTheTableByTheirFile", ExportKind::PlainBmp, AnimationType::Monster,
                    "000100", {51, 60, 99}, {"[51] -> 51", "[60] -> 60", "[99] -> 99"}, Slots({51, 60, 99})},
+        // Bodies past the presence table's last one take the files their folder holds.
+        ChoiceCase{"MonsterBodyPastTheTable", ExportKind::MulPatcher, AnimationType::Monster, "002500", {0, 22, 1, 13},
+                   {"[0] -> 0 (Walk)", "[1] -> 1 (Idle)", "[13] -> 13 (Cast 1)", "[22] -> 22 ()"},
+                   Slots({0, 1, 13, 22})},
+        ChoiceCase{"AnimalBodyPastTheTablePrefers22", ExportKind::MulPatcher, AnimationType::Animal, "002500",
+                   {0, 22}, {"[0] -> 22 (Walk)", "[22] -> 22 ()"}, Slots({0, 22})},
+        ChoiceCase{"PlainBodyPastTheTable", ExportKind::PlainBmp, AnimationType::Monster, "004095", {0, 51, 60, 99},
+                   {"[0] -> 0", "[51] -> 51", "[60] -> 60", "[99] -> 99"}, Slots({0, 51, 60, 99})},
         ChoiceCase{"BodyOutsideTheTableHasNoActions", ExportKind::MulPatcher, AnimationType::Monster, "2000", {0, 1},
                    {}, {}},
         ChoiceCase{"PlainBodyOutsideTheTableHasNoActions", ExportKind::PlainBmp, AnimationType::Monster, "-1",
@@ -265,9 +273,11 @@ TEST_F(BodyExportTest, UnusableSourcesAreLoggedAndSkipped) {
     ASSERT_EQ(result.Outcome, ExportOutcome::Done) << Why(result);
     ASSERT_EQ(result.Log.size(), 11u);
     EXPECT_EQ(result.Log[1], "[1] -> 1 (Idle)");
-    EXPECT_EQ(result.Log[2], "This is not UOSA BIN file!");
+    // The lines of rejected files name them.
+    EXPECT_EQ(result.Log[2], (Root() / "000100" / "01.bin").string() + ": This is not UOSA BIN file!");
     EXPECT_EQ(result.Log[3], "[2] -> 2 (Die 1)");
-    EXPECT_TRUE(result.Log[4].starts_with("Damaged UOSA BIN file: ")) << result.Log[4];
+    EXPECT_TRUE(result.Log[4].starts_with((Root() / "000100" / "02.bin").string() + ": Damaged UOSA BIN file: "))
+        << result.Log[4];
     EXPECT_EQ(result.Log[5], "[3] -> 3 (Die 2)");
     EXPECT_EQ(result.Log[6], "[4] -> 4 (Attack 1)");
     EXPECT_EQ(result.Log[7], "[5] -> 5 (Attack 2)");
@@ -283,6 +293,27 @@ TEST_F(BodyExportTest, UnusableSourcesAreLoggedAndSkipped) {
     ASSERT_TRUE(result.LastAnimation.has_value());
     EXPECT_EQ(result.LastAnimation->FrameCount, 5);
     EXPECT_EQ(result.LastFrameIndex, 4);
+}
+
+// The scan takes a file's first two characters for its action; an export reads NN.bin,
+// and says which files it passes over instead of skipping the action without a word.
+TEST_F(BodyExportTest, FilesTheScanTakesForAnActionButNotItsFileAreNamed) {
+    WriteAction(Root(), "000100", 0, 5);
+    WriteSpec(Root() / "000100" / "04foo.bin", ActionSpec(4, 5));
+    WriteSpec(Root() / "000100" / "04.old", ActionSpec(4, 5));
+    WriteAction(Root(), "000100", 5, 5);
+    WriteSpec(Root() / "000100" / "05b.bin", ActionSpec(5, 5));  // beside its 05.bin: nothing to say
+    for (const ExportKind kind : {ExportKind::PlainBmp, ExportKind::MulPatcher}) {
+        const BodyExportResult result = Export("000100", kind);
+        ASSERT_EQ(result.Outcome, ExportOutcome::Done) << Why(result);
+        const std::string suffix = kind == ExportKind::MulPatcher ? " (Attack 1)" : "";
+        const std::string why = ": not exported; an export reads action 4 from 04.bin only";
+        EXPECT_EQ(std::vector<std::string>(result.Log.begin() + 1, result.Log.begin() + 4),
+                  (std::vector<std::string>{"[4] -> 4" + suffix, (Root() / "000100" / "04.old").string() + why,
+                                            (Root() / "000100" / "04foo.bin").string() + why}));
+        EXPECT_EQ(result.Log[4], "[5] -> 5" + std::string(kind == ExportKind::MulPatcher ? " (Attack 2)" : ""));
+        EXPECT_EQ(PictureSlots(Out() / "000100"), Slots({0, 5}));
+    }
 }
 
 TEST_F(BodyExportTest, FrameOfNoWidthOrHeightKeepsItsOtherSide) {
