@@ -100,9 +100,10 @@ const Command& ExportCommand() {
                  "  --bmp         every action 0 to 99 as <slot>_<k>.bmp, without remapping\n"
                  "A source file whose frames do not split into five directions has its leftover\n"
                  "frames dropped (noted on standard error); one with fewer than five frames, or one\n"
-                 "the loader rejects, is logged and skipped. The export folder may not be the\n"
-                 "library, lie inside it or lead into it. Files of an earlier export that this one\n"
-                 "does not replace stay.\n"
+                 "the loader rejects, is logged and skipped, and so is a file the library lists for\n"
+                 "an action under a name other than <NN>.bin (such as 04foo.bin). The export folder\n"
+                 "may not be the library, lie inside it or lead into it. Files of an earlier export\n"
+                 "that this one does not replace stay.\n"
                  "\n"
                  "Standard output holds the export's log lines. On a terminal, standard error shows\n"
                  "a progress bar; Ctrl-C stops the export between two frames.\n",

@@ -129,6 +129,80 @@ TEST_F(UopArchiveTest, AnArchiveWrittenPieceByPieceIsTheArchiveBuiltWhole) {
     EXPECT_EQ(archive.Read(*entry), text);
 }
 
+// An archive's bytes in memory, for the stream writer.
+class BytesSink final : public UopSink {
+public:
+    void Write(std::span<const std::uint8_t> bytes) override { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
+    void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+        std::copy(bytes.begin(), bytes.end(), bytes_.begin() + std::ptrdiff_t(offset));
+    }
+    std::uint64_t Size() const override { return bytes_.size(); }
+    std::vector<std::uint8_t> bytes_;
+};
+
+// A copied entry keeps every field of its record but the data offset, and its header and
+// data bytes as they stand; a source that gives fewer bytes than the record names fails.
+TEST_F(UopArchiveTest, ACopiedEntryKeepsItsRecordAndBytes) {
+    std::vector<std::uint8_t> source = BuildUopArchive(
+        {{0x11, Bytes(300, 5), UopCompression::Zlib, 0, false}, {0x22, Bytes(40, 6), UopCompression::Stored, 4, false}});
+    const UopArchive original = UopArchive::Open(Write(source));
+    // Hand-set fields the writer leaves zero: a checksum and header bytes.
+    const std::size_t record = 0x200 + kUopBlockHeaderSize + kUopEntrySize;  // the second entry's
+    ASSERT_EQ(ReadLe<std::uint64_t>(source.data() + record + 20), 0x22u);
+    WriteLe<std::uint32_t>(source.data() + record + 28, 0xCAFEF00Du);
+    const UopEntry& second = original.Entries()[1];
+    for (std::size_t i = 0; i < 4; ++i) source[std::size_t(second.DataOffset) + i] = std::uint8_t(0xA0 + i);
+
+    BytesSink sink;
+    UopStreamWriter writer(sink, 3, {.BlockCapacity = 2});
+    const std::vector<std::uint8_t> built = Bytes(20, 7);  // a new entry before the copies
+    bool builtGiven = false;
+    writer.Add(0x33, UopCompression::Stored, 0, [&](std::span<std::uint8_t> into) {
+        if (builtGiven) return std::size_t(0);
+        builtGiven = true;
+        std::copy(built.begin(), built.end(), into.begin());
+        return built.size();
+    });
+    for (const UopEntry& entry : original.Entries()) {
+        const std::size_t at = std::size_t(entry.DataOffset);
+        const std::size_t length = entry.HeaderLength + entry.CompressedLength;
+        const std::size_t recordAt = 0x200 + kUopBlockHeaderSize + kUopEntrySize * (entry.Hash == 0x22 ? 1 : 0);
+        bool given = false;
+        writer.AddCopy(std::span(source.data() + recordAt, kUopEntrySize), [&](std::span<std::uint8_t> into) {
+            if (given) return std::size_t(0);
+            given = true;
+            std::copy_n(source.begin() + std::ptrdiff_t(at), length, into.begin());
+            return length;
+        });
+    }
+    writer.Finish();
+    const UopArchive copy = UopArchive::Open(Write(sink.bytes_, "copy.uop"));
+    ASSERT_EQ(copy.Entries().size(), 3u);
+    for (const std::uint64_t hash : {0x11u, 0x22u}) {
+        const UopEntry& was = *original.Find(hash);
+        const UopEntry& now = *copy.Find(hash);
+        EXPECT_EQ(now.Compression, was.Compression);
+        EXPECT_EQ(now.HeaderLength, was.HeaderLength);
+        EXPECT_EQ(now.CompressedLength, was.CompressedLength);
+        EXPECT_EQ(copy.Read(now), original.Read(was));
+        EXPECT_TRUE(std::equal(sink.bytes_.begin() + std::ptrdiff_t(now.DataOffset),
+                               sink.bytes_.begin() + std::ptrdiff_t(now.DataOffset + now.HeaderLength + now.CompressedLength),
+                               source.begin() + std::ptrdiff_t(was.DataOffset)));
+    }
+    EXPECT_EQ(copy.Find(0x22)->Checksum, 0xCAFEF00Du);
+
+    BytesSink other;
+    UopStreamWriter shortOne(other, 1);
+    try {
+        shortOne.AddCopy(std::span(source.data() + record, kUopEntrySize),
+                         [](std::span<std::uint8_t>) { return std::size_t(0); }, "the source");
+        ADD_FAILURE() << "copied";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Code(), ErrorCode::Read);
+        EXPECT_NE(std::string(e.what()).find("\"the source\""), std::string::npos) << e.what();
+    }
+}
+
 TEST_F(UopArchiveTest, AnEmptyArchiveHasNoEntries) {
     EXPECT_TRUE(UopArchive::Open(Write(BuildUopArchive({}))).Entries().empty());
 }
