@@ -21,6 +21,8 @@
 
 #include "core/base/lebytes.h"
 #include "core/format/binwriter.h"
+#include "core/format/uophash.h"
+#include "core/format/uopwriter.h"
 #include "core/library/uoppacking.h"
 #include "clifixtures.h"
 #include "support/cliprocess.h"
@@ -174,6 +176,33 @@ TEST(CliStop, ASignalAtAnyMomentLeavesOnlyFinishedFilesAndSaysSo) {
             EXPECT_EQ(ReadFileText(c.Kept), "old");
         }
     }
+}
+
+// The archives a patch writes are one set: stopped while the second is written, after
+// the first is finished, the patch leaves both archives that were there.
+TEST(CliStop, APatchStoppedPartWayLeavesTheOldSet) {
+    ScratchFolder folder;
+    const fs::path game = folder.Path() / "game", overlay = folder.Path() / "overlay", out = folder.Path() / "out";
+    fs::create_directories(game);
+    WriteUopArchive(game / "AnimationFrame1.uop",
+                    {{UopNameHash(UopAnimationName(100, 0)), std::vector<std::uint8_t>(64, 1), UopCompression::Stored, 0, false}});
+    WriteLongLibrary(folder.Path() / "long", 4, std::int64_t(40) << 20);
+    PackLibrary(folder.Path() / "long", game / "AnimationFrame2.uop", UopCompression::Stored);
+    WriteEmptyFrames(overlay / "000100" / "00.bin", 10, 10, 5);  // replaces the first archive's entry
+    WriteEmptyFrames(overlay / "000900" / "00.bin", 10, 10, 5);  // added to the second
+    fs::create_directories(out);
+    WriteFileBytes(out / "AnimationFrame1.uop", {'o', 'l', 'd', '1'});
+    WriteFileBytes(out / "AnimationFrame2.uop", {'o', 'l', 'd', '2'});
+    const std::string errors = (folder.Path() / "errors.txt").string();
+    const pid_t pid = SpawnCli({"patch", game.string(), "--with", overlay.string(), "-o", out.string()}, errors);
+    // Both new archives unfinished: the first is written, the second under way.
+    ASSERT_TRUE(SignalAt(pid, [&] { return CountUnfinished(out) >= 2; }, SIGINT)) << "the patch ended first";
+    const CliExit done = WaitForCli(pid);
+    EXPECT_EQ(done.ExitCode, 1);
+    EXPECT_NE(ReadFileText(errors).find("velmora-cli: stopped by SIGINT"), std::string::npos) << ReadFileText(errors);
+    EXPECT_EQ(CountUnfinished(out), 0u);
+    EXPECT_EQ(ReadFileText(out / "AnimationFrame1.uop"), "old1");
+    EXPECT_EQ(ReadFileText(out / "AnimationFrame2.uop"), "old2");
 }
 
 TEST(CliStop, PeakMemoryIsAFewPicturesOrPiecesWhateverTheInputHolds) {
