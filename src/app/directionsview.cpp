@@ -17,23 +17,37 @@ DirectionsView::DirectionsView(QWidget* parent) : QWidget(parent) {
 }
 
 void DirectionsView::SetPictures(const std::array<velmora::Bitmap32, kDirections>& pictures) {
-    for (std::size_t d = 0; d < pictures.size(); ++d) {
-        const velmora::Bitmap32& picture = pictures[d];
-        if (picture.Empty() || picture.Pixels.size() < std::size_t(picture.Width) * std::size_t(picture.Height)) {
-            pictures_[d] = QImage();
-            continue;
-        }
-        QImage& image = pictures_[d];
-        if (image.size() != QSize(picture.Width, picture.Height))
-            image = QImage(picture.Width, picture.Height, QImage::Format_ARGB32_Premultiplied);
-        velmora::Backdrop backdrop;
-        backdrop.CheckerCell = 8;
-        velmora::ComposeOverBackdrop(picture, backdrop, reinterpret_cast<velmora::TColor32*>(image.bits()));
+    // The canvases are kept: another background composes them again.
+    bitmaps_ = pictures;
+    for (std::size_t d = 0; d < pictures.size(); ++d) Compose(d);
+    update();
+}
+
+void DirectionsView::Compose(std::size_t d) {
+    const velmora::Bitmap32& picture = bitmaps_[d];
+    if (picture.Empty() || picture.Pixels.size() < std::size_t(picture.Width) * std::size_t(picture.Height)) {
+        pictures_[d] = QImage();
+        return;
     }
+    QImage& image = pictures_[d];
+    if (image.size() != QSize(picture.Width, picture.Height))
+        image = QImage(picture.Width, picture.Height, QImage::Format_ARGB32_Premultiplied);
+    velmora::Backdrop backdrop;
+    backdrop.Checkerboard = background_.Style == ViewBackground::Kind::Checkerboard;
+    backdrop.Plain = background_.Style == ViewBackground::Kind::Colour ? background_.Colour.rgb() : 0xFF000000u;
+    backdrop.CheckerCell = 8;
+    velmora::ComposeOverBackdrop(picture, backdrop, reinterpret_cast<velmora::TColor32*>(image.bits()));
+}
+
+void DirectionsView::SetBackground(const ViewBackground& background) {
+    if (background == background_) return;
+    background_ = background;
+    for (std::size_t d = 0; d < bitmaps_.size(); ++d) Compose(d);
     update();
 }
 
 void DirectionsView::Clear() {
+    for (velmora::Bitmap32& bitmap : bitmaps_) bitmap = {};
     for (QImage& image : pictures_) image = QImage();
     update();
 }

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "core/base/types.h"
+#include "imageview.h"
 
 class DirectionsView : public QWidget {
     Q_OBJECT
@@ -18,6 +19,8 @@ public:
     // The canvases of the five directions (an empty one shows nothing there).
     void SetPictures(const std::array<velmora::Bitmap32, kDirections>& pictures);
     void Clear();
+    // What shows through transparent pixels, as in the other views.
+    void SetBackground(const ViewBackground& background);
     const QImage& Picture(int direction) const { return pictures_[std::size_t(direction)]; }
 
     // Where direction `direction`'s picture is drawn (empty when it has none) and its
@@ -36,5 +39,9 @@ private:
     QSize PictureSize(int direction) const;
     int PicturesBottom() const;
 
+    void Compose(std::size_t direction);
+
+    std::array<velmora::Bitmap32, kDirections> bitmaps_;
     std::array<QImage, kDirections> pictures_;
+    ViewBackground background_;
 };

@@ -187,6 +187,7 @@ void FrameViews::TakeOptions(const ViewOptions& options) {
         view->SetZoom(options.CurrentZoom());
         view->SetBackground(options.Background());
     }
+    w_.Directions->SetBackground(options.Background());
     outline_ = options.OutlineShown();
     w_.Canvas->SetOutline(outline_ && ShowsFrame() ? box_ : QRect());
 }

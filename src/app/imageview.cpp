@@ -70,6 +70,11 @@ void ImageView::ExchangeBitmap(velmora::Bitmap32& bitmap) {
     std::swap(bitmap_, bitmap);
     composeDue_ = true;
     if (PictureSize() != before) UpdateScrollBars();
+    // The placeholder covers the whole view: it comes or goes with the whole view painted.
+    if (before.isEmpty() != PictureSize().isEmpty()) {
+        viewport()->update();
+        return;
+    }
     // Only what the old and the new picture cover changes; the rest of the view stays.
     viewport()->update(QRegion(beforeRect.adjusted(-1, -1, 1, 1)) + QRegion(ImageRect().adjusted(-1, -1, 1, 1)));
 }
@@ -82,9 +87,11 @@ void ImageView::SetZoom(velmora::Zoom zoom) {
     viewport()->update();
 }
 
-double ImageView::Scale() const {
+double ImageView::Scale() const { return ScaleFor(zoom_); }
+
+double ImageView::ScaleFor(velmora::Zoom zoom) const {
     const QSize view = maximumViewportSize();
-    return velmora::EffectiveScale(zoom_, bitmap_.Width, bitmap_.Height, view.width(), view.height());
+    return velmora::EffectiveScale(zoom, bitmap_.Width, bitmap_.Height, view.width(), view.height());
 }
 
 void ImageView::SetBackground(const ViewBackground& background) {
@@ -183,7 +190,10 @@ void ImageView::paintEvent(QPaintEvent* event) {
     EnsureComposed();
     QPainter painter(viewport());
     const QRect picture = ImageRect();
-    for (const QRect& part : event->region() - QRegion(picture)) painter.fillRect(part, outside_);
+    // With no picture, the view looks like any empty panel of the window, where the
+    // placeholder's text can be read (not on the canvas's black).
+    const QColor around = image_.isNull() ? palette().color(QPalette::Window) : outside_;
+    for (const QRect& part : event->region() - QRegion(picture)) painter.fillRect(part, around);
     if (!image_.isNull()) {
         // Every pixel is opaque: a plain copy, magnified without smoothing.
         if (picture.size() == image_.size())

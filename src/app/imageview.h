@@ -39,6 +39,8 @@ public:
     velmora::Zoom ZoomSetting() const { return zoom_; }
     // The scale the picture is drawn at now.
     double Scale() const;
+    // The scale the picture is drawn at with `zoom`, at the view's size now.
+    double ScaleFor(velmora::Zoom zoom) const;
 
     void SetBackground(const ViewBackground& background);
     // What the view says while it shows no picture ("Open a body and click an action").

@@ -164,12 +164,28 @@ QStringList LibraryTreeWidget::SelectedBodies() const {
     return bodies;
 }
 
-void LibraryTreeWidget::FilterBodies(const QString& text) {
+int LibraryTreeWidget::FilterBodies(const QString& text) {
     const QString wanted = text.trimmed();
+    int shown = 0;
     for (int i = 0; i < topLevelItemCount(); ++i) {
         QTreeWidgetItem* body = topLevelItem(i);
-        body->setHidden(!wanted.isEmpty() && !body->text(0).contains(wanted, Qt::CaseInsensitive));
+        // A body whose number matches shows all its actions; otherwise only the actions
+        // whose file or classic name matches show, the body open to show them.
+        const bool wholeBody = wanted.isEmpty() || body->text(0).contains(wanted, Qt::CaseInsensitive);
+        int actions = 0;
+        for (int j = 0; j < body->childCount(); ++j) {
+            QTreeWidgetItem* action = body->child(j);
+            const bool match = wholeBody || action->text(0).contains(wanted, Qt::CaseInsensitive) ||
+                               action->text(1).contains(wanted, Qt::CaseInsensitive);
+            action->setHidden(!match);
+            actions += match ? 1 : 0;
+        }
+        const bool show = wholeBody || actions > 0;
+        body->setHidden(!show);
+        if (show && !wholeBody) body->setExpanded(true);
+        shown += show ? 1 : 0;
     }
+    return shown;
 }
 
 void LibraryTreeWidget::ShowClassicNames(velmora::AnimationType type) {
@@ -181,6 +197,7 @@ void LibraryTreeWidget::ShowClassicNames(velmora::AnimationType type) {
             const QString caption = ShownName(QByteArray::fromStdString(velmora::ActionCaption(RawNodeName(action).toStdString(), type)));
             const qsizetype dash = caption.indexOf(QStringLiteral(" \u2014 "));
             action->setText(1, dash >= 0 ? caption.mid(dash + 3) : caption);
+            for (int column : {0, 1}) action->setToolTip(column, caption);
         }
     }
 }

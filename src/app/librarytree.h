@@ -33,8 +33,10 @@ public:
     // The bodies selected (body nodes, or the bodies of selected nodes), each once.
     QStringList SelectedBodies() const;
 
-    // Shows the bodies whose number contains `text` (all for the empty text).
-    void FilterBodies(const QString& text);
+    // Shows the bodies whose number contains `text` with all their actions, and of the
+    // other bodies the actions whose file name or classic name (the second column)
+    // contains it; all for the empty text. Returns how many bodies show.
+    int FilterBodies(const QString& text);
     // Each action's classic name for `type` in the second column; the node's own text
     // stays the file's name.
     void ShowClassicNames(velmora::AnimationType type);

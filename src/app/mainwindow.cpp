@@ -123,10 +123,16 @@ MainWindow::MainWindow(QWidget* parent)
     ConnectActionBuilder();
     QSize start = kStartSize;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // The window manager's frame is not known before the window shows: room is kept
+        // for a usual title bar and border, so that the title bar is on the screen.
         const QRect available = screen->availableGeometry();
-        start = start.boundedTo(available.size());
+        const QMargins frame(kFrameAllowance.width(), kFrameAllowance.height(), kFrameAllowance.width(), kFrameAllowance.width());
+        start = start.boundedTo(available.size().shrunkBy(frame)).expandedTo(minimumSizeHint());
         resize(start);
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, start, available));
+        // move() places the frame's corner, resize() sizes the inside.
+        const QSize outer = start.grownBy(frame);
+        move(available.x() + std::max(0, (available.width() - outer.width()) / 2),
+             available.y() + std::max(0, (available.height() - outer.height()) / 2));
     } else {
         resize(start);
     }
@@ -484,9 +490,22 @@ void MainWindow::SetAllDirectionsShown(bool shown) {
     if (shown && !frameView->Bitmap().Empty() && document_.FrameValid()) RunHandler([this] { ShowFrame(document_.FrameIndex()); });
 }
 
-void MainWindow::ApplyBodyFilter(const QString& text) { tvTree->FilterBodies(text); }
+void MainWindow::ApplyBodyFilter(const QString& text) {
+    const bool none = tvTree->FilterBodies(text) == 0 && !text.trimmed().isEmpty() && tvTree->topLevelItemCount() > 0;
+    // An empty tree says why: the filter, not the library.
+    edtFilter->setStyleSheet(none ? QStringLiteral("QLineEdit { background: #ffd0d0; color: #a00000; }") : QString());
+    if (none) {
+        ShowStatus(QStringLiteral("No body number, action file or action name contains \"%1\".").arg(text.trimmed()));
+    } else if (statusBar()->currentMessage().startsWith(QStringLiteral("No body number, action file or action name contains"))) {
+        statusBar()->clearMessage();
+    }
+}
 
-void MainWindow::ShowClassicNames() { tvTree->ShowClassicNames(velmora::AnimationType(std::clamp(rgAType->ItemIndex(), 0, 2))); }
+void MainWindow::ShowClassicNames() {
+    tvTree->ShowClassicNames(velmora::AnimationType(std::clamp(rgAType->ItemIndex(), 0, 2)));
+    // The names a filter matches are those of the type chosen.
+    if (!edtFilter->text().isEmpty()) ApplyBodyFilter(edtFilter->text());
+}
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {

@@ -82,6 +82,9 @@ class MainWindow : public QMainWindow {
 public:
     // The size the window opens at when nothing is remembered (within the screen).
     static constexpr QSize kStartSize{1120, 760};
+    // Room kept at the first start for the window manager's frame: the border (width)
+    // and the title bar (height).
+    static constexpr QSize kFrameAllowance{6, 36};
     static constexpr int kDefaultFramesPerSecond = Playback::kDefaultFramesPerSecond;
 
     explicit MainWindow(QWidget* parent = nullptr);
@@ -308,6 +311,7 @@ private:
     QLabel* lblColor = nullptr;
     QLineEdit* edtColor = nullptr;
     QPushButton* btnDark = nullptr;
+    QPushButton* btnResetPalette = nullptr;
     QPlainTextEdit* mMemo = nullptr;
     QLineEdit* rootEdit = nullptr;
     QPushButton* btnBrowse = nullptr;

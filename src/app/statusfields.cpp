@@ -69,7 +69,7 @@ void StatusFields::Show() {
                                                                                 action->childCount()))
                             : QString());
     f_.Zoom->setText(QStringLiteral("zoom ") +
-                     QString::fromStdString(velmora::ZoomText(s_.Options->CurrentZoom(), s_.Canvas->Scale())));
+                     QString::fromStdString(velmora::ZoomText(s_.Options->CurrentZoom(), s_.Canvas->ScaleFor(s_.Options->CurrentZoom()))));
     for (QLabel* field : {f_.Folder, f_.Body, f_.Action, f_.Frame}) field->setVisible(!field->text().isEmpty());
     if (held_) return;
     // An action shows its frames once it is open: then it, or one of its frames, is

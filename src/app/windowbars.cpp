@@ -118,6 +118,8 @@ void MainWindow::BuildMenuBar() {
     connect(actOnionSkin, &QAction::toggled, this, &MainWindow::SetOnionSkin);
     connect(actAllDirections, &QAction::toggled, this, &MainWindow::SetAllDirectionsShown);
     connect(actResetPalette, &QAction::triggered, this, &MainWindow::ResetPalette);
+    // The button beside "Darker image" is offered when the menu item is.
+    connect(actResetPalette, &QAction::enabledChanged, btnResetPalette, &QWidget::setEnabled);
     connect(actExportBodies, &QAction::triggered, this, &MainWindow::ExportBodies);
     connect(actBuildAction, &QAction::triggered, this, &MainWindow::BuildActionFromFrames);
     connect(actOutputFolder, &QAction::triggered, this, &MainWindow::ChooseOutputFolder);

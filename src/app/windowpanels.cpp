@@ -54,6 +54,8 @@ void MainWindow::BuildControls() {
     tvTree->setIndentation(19);
     tvTree->setColumnCount(2);  // the action's classic name beside its file name
     tvTree->setSelectionMode(QAbstractItemView::ExtendedSelection);  // several bodies for "Export bodies..."
+    // A narrow tree keeps both ends of a name ("Attack...ne 2"); the tooltip has it whole.
+    tvTree->setTextElideMode(Qt::ElideMiddle);
     {
         // The selection stays highlighted when the tree loses focus.
         QPalette palette = tvTree->palette();
@@ -99,6 +101,9 @@ void MainWindow::BuildControls() {
     edtColor->setMaximumWidth(60);
 
     btnDark = Named(new QPushButton(QStringLiteral("Darker image"), area), "btnDark");
+    btnResetPalette = Named(new QPushButton(QStringLiteral("Reset palette"), area), "btnResetPalette");
+    btnResetPalette->setToolTip(QStringLiteral("Undoes \"Darker image\": the action's own palette again"));
+    btnResetPalette->setEnabled(false);
 
     mMemo = MakeMemo(area, "mMemo");
     mMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -122,9 +127,10 @@ void MainWindow::BuildControls() {
     }
 
     edtFilter = Named(new QLineEdit(area), "edtFilter");
-    edtFilter->setPlaceholderText(QStringLiteral("Filter bodies by number"));
+    edtFilter->setPlaceholderText(QStringLiteral("Filter: body, action file or name"));
     edtFilter->setClearButtonEnabled(true);
-    edtFilter->setToolTip(QStringLiteral("Shows the bodies whose number contains this text"));
+    edtFilter->setToolTip(QStringLiteral("Shows the bodies whose number contains this text, and the actions whose file name "
+                                         "(04.bin) or action name (Walk) contains it"));
     filmstrip = Named(new Filmstrip(area), "filmstrip");
     palettePanel = Named(new PalettePanel(area), "palettePanel");
     directionsView = Named(new DirectionsView(area), "directionsView");
@@ -166,6 +172,7 @@ void MainWindow::BuildPanels() {
     auto* darkRow = new QHBoxLayout;
     darkRow->addStretch(1);
     darkRow->addWidget(btnDark);
+    darkRow->addWidget(btnResetPalette);
     settingsLayout->addLayout(darkRow);
     settingsLayout->addWidget(palettePanel);
     settingsLayout->addStretch(1);
@@ -186,8 +193,9 @@ void MainWindow::BuildPanels() {
     mFrame->setMinimumHeight(60);
     mMemo->setMinimumHeight(60);
     settingsScroll->setMinimumHeight(80);
-    splInfo->setStretchFactor(0, 0);
-    splInfo->setStretchFactor(1, 0);
+    // A taller window shows the settings and the palette whole first; the log gains least.
+    splInfo->setStretchFactor(0, 1);
+    splInfo->setStretchFactor(1, 4);
     splInfo->setStretchFactor(2, 1);
 
     splViews = Named(new QSplitter(Qt::Vertical, area), "splViews");
@@ -236,8 +244,8 @@ void MainWindow::BuildPanels() {
     splMain->setSizes({260, 250, 610});
     trees->setSizes({190, 40});
     // The settings start tall enough for the palette's swatches; the height a larger
-    // window gains goes to the log.
-    splInfo->setSizes({mFrame->fontMetrics().lineSpacing() * 14 + 16, 400, 60});
+    // window gains goes mostly to them.
+    splInfo->setSizes({mFrame->fontMetrics().lineSpacing() * 14 + 16, settings->sizeHint().height(), 60});
     splViews->setSizes({240, 300, 300, 110});
 }
 
@@ -271,7 +279,7 @@ void MainWindow::SetTabOrder() {
         }
     };
     const std::initializer_list<QWidget*> controls = {edtFilter, mMemo,   tvTree,    canvasView, rootEdit, btnDirectory, mFrame,
-                                                      btnDark,   rgBlend, btnBrowse, edtColor,   frameView, tvAnim,       rgAType};
+                                                      btnDark,   btnResetPalette, rgBlend, btnBrowse, edtColor,   frameView, tvAnim,       rgAType};
     for (QWidget* control : controls)
         add(control);
     for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
@@ -284,6 +292,7 @@ void MainWindow::ConnectHandlers() {
     connect(tvTree, &QTreeWidget::itemSelectionChanged, this, &MainWindow::tvTreeChange);
     connect(tvTree, &LibraryTreeWidget::MenuRequested, this, &MainWindow::tvTreeContextMenu);
     connect(btnDark, &QPushButton::clicked, this, &MainWindow::btnDarkClick);
+    connect(btnResetPalette, &QPushButton::clicked, this, &MainWindow::ResetPalette);
     connect(mniExportUOFiddlerpalette, &QAction::triggered, this, &MainWindow::mniExportUOFiddlerpaletteClick);
     connect(mniExportDirectory, &QAction::triggered, this, &MainWindow::mniExportDirectoryClick);
     connect(mniSaveimage, &QAction::triggered, this, &MainWindow::mniSaveimageClick);

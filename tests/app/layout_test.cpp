@@ -185,8 +185,8 @@ TEST_F(LayoutTest, MenuToolAndStatusBarsFrameThePanels) {
 }
 
 TEST_F(LayoutTest, TabOrderFollowsTheLayout) {
-    const QStringList expected = {"mMemo",  "tvTree", "img1",     "edit2", "btnDirectory", "mFrame", "btnDark",
-                                  "rgBlend", "btnBrowse", "edtColor", "img2", "tvAnim",    "rgAType"};
+    const QStringList expected = {"mMemo",     "tvTree",  "img1",      "edit2",    "btnDirectory", "mFrame", "btnDark",
+                                  "btnResetPalette", "rgBlend", "btnBrowse", "edtColor", "img2", "tvAnim", "rgAType"};
     QStringList order;
     QWidget* widget = Find<QWidget>("mMemo");
     for (int steps = 0; steps < 400 && order.size() < expected.size(); ++steps) {

@@ -1,5 +1,6 @@
 // The status bar: where you are (folder, body, action with its name, frame and
 // direction, zoom) and the confirmation of every save with the paths written.
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QStatusBar>
@@ -53,6 +54,21 @@ TEST_F(StatusTest, FieldsNameFolderBodyActionFrameAndZoom) {
     ShowFrameOf("000400", "99.bin", 2);
     EXPECT_EQ(Field("lblStatusAction"), "99.bin");
     EXPECT_EQ(Field("lblStatusFrame"), "frame 2 of 3");
+}
+
+// Ctrl+9 from 2x on a large window: the field names the scale the canvas is drawn at,
+// not the zoom it came from.
+TEST_F(StatusTest, TheFitZoomFieldNamesTheScaleDrawn) {
+    ShowFrameOf("000400", "04.bin", 12);
+    ResizeClient({1400, 1000});
+    QCoreApplication::processEvents();
+    window->SetZoom({false, 2});
+    EXPECT_EQ(Field("lblStatusZoom"), "zoom 2x");
+    window->SetZoom({true, 2});
+    const double drawn = View("img1")->Scale();
+    EXPECT_GT(drawn, 2.0);
+    EXPECT_EQ(Field("lblStatusZoom"), "zoom " + QString::fromStdString(velmora::ZoomText({true, 2}, drawn)));
+    EXPECT_FALSE(Field("lblStatusZoom").contains("(2x)")) << Field("lblStatusZoom").toStdString();
 }
 
 TEST_F(StatusTest, SavesAreConfirmedWithThePathsWritten) {

@@ -116,6 +116,26 @@ TEST_F(ViewsTest, StartAndOpenedActionsShowAPlaceholderNotABlackBox) {
     EXPECT_TRUE(View("img1")->Placeholder().startsWith("Click a frame of 04.bin"));
 }
 
+// Until a frame is shown, the canvas is an empty panel with its hint readable, as the
+// frame view is, not a black box.
+TEST_F(ViewsTest, BothViewsShowTheirPlaceholderOnTheWindowsColour) {
+    Select(Node("000400", "04.bin"));
+    for (ImageView* view : {View("img2"), View("img1")}) {
+        SCOPED_TRACE(view->objectName().toStdString());
+        const QImage shown = view->viewport()->grab().toImage();
+        const QColor panel = view->palette().color(QPalette::Window);
+        EXPECT_EQ(QColor(shown.pixel(2, 2)), panel);
+        EXPECT_EQ(QColor(shown.pixel(shown.width() - 3, shown.height() - 3)), panel);
+        int hint = 0;  // pixels of the placeholder's text
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) hint += QColor(shown.pixel(x, y)) != panel;
+        EXPECT_GT(hint, 20);
+    }
+    Select(Node("000400", "04.bin", "0"));
+    const QImage canvas = View("img1")->viewport()->grab().toImage();
+    EXPECT_EQ(QColor(canvas.pixel(0, 0)), QColor(Qt::black)) << "around a picture the canvas stays black";
+}
+
 class ExportEndTest : public ViewsTest {
 protected:
     bool WaitForExport() { return WaitIdle(); }
@@ -265,16 +285,60 @@ TEST_F(ViewsTest, TheFilterNarrowsTheBodiesByNumber) {
         const char* Text;
         bool Shows400;
         bool Shows500;
-    } cases[] = {{"", true, true}, {"5", false, true}, {"0004", true, false}, {"9", false, false}};
+    } cases[] = {{"", true, true}, {"500", false, true}, {"0004", true, false}, {"9", false, false}};
     for (const auto& c : cases) {
         filter->setText(c.Text);
         EXPECT_EQ(!Node("000400")->isHidden(), c.Shows400) << c.Text;
         EXPECT_EQ(!Node("000500")->isHidden(), c.Shows500) << c.Text;
     }
     // A new scan keeps the filter.
-    filter->setText("5");
+    filter->setText("500");
     LoadLibrary();
     EXPECT_TRUE(Node("000400")->isHidden());
+}
+
+// Action files and the classic names of the type chosen match too; a filter that
+// matches nothing says so instead of leaving an empty tree without a word.
+TEST_F(ViewsTest, TheFilterMatchesActionFilesAndNamesAndSaysWhenNothingMatches) {
+    auto* filter = Find<QLineEdit>("edtFilter");
+    const QString name04 = Node("000400", "04.bin")->text(1);  // the monster name of action 4
+    const QString name05 = Node("000400", "05.bin")->text(1);
+    ASSERT_FALSE(name04.isEmpty());
+    ASSERT_NE(name04, name05);
+    struct Case {
+        QString Text;
+        QStringList Shown;  // body/action, every other hidden
+    };
+    const std::vector<Case> cases = {
+        {"05.bin", {"000400/05.bin"}},
+        {"0004", {"000400/04.bin", "000400/05.bin"}},  // the body's number: all of it
+        {"04", {"000400/04.bin", "000400/05.bin", "000500/04.bin"}},
+        {name05.toLower(), {"000400/05.bin"}},
+        {"", {"000400/04.bin", "000400/05.bin", "000500/04.bin"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text.toStdString());
+        filter->setText(c.Text);
+        QStringList shown;
+        for (const char* body : {"000400", "000500"})
+            for (const char* action : {"04.bin", "05.bin"})
+                if (QTreeWidgetItem* node = Node(body, action); node && !node->isHidden() && !node->parent()->isHidden())
+                    shown.append(QString(body) + "/" + action);
+        EXPECT_EQ(shown, c.Shown);
+        EXPECT_FALSE(StatusText().startsWith("No body")) << StatusText().toStdString();
+    }
+
+    filter->setText("Walkabout");
+    for (const char* body : {"000400", "000500"}) EXPECT_TRUE(Node(body)->isHidden());
+    EXPECT_EQ(StatusText(), "No body number, action file or action name contains \"Walkabout\".");
+    filter->clear();
+    EXPECT_TRUE(StatusText().isEmpty()) << StatusText().toStdString();
+
+    // Another type's names: the filter follows them.
+    filter->setText(name04);
+    EXPECT_FALSE(Node("000400", "04.bin")->isHidden());
+    Find<RadioGroup>("rgAType")->SetItemIndex(1);
+    EXPECT_EQ(Node("000400", "04.bin")->isHidden(), !Node("000400", "04.bin")->text(1).contains(name04, Qt::CaseInsensitive));
 }
 
 TEST_F(ViewsTest, TheTreeShowsEachActionsClassicNameBesideItsFile) {
@@ -342,13 +406,16 @@ TEST_F(ViewsTest, ThePalettePanelShowsTheActionsPaletteAndResetUndoesDarkerImage
     window->btnDarkClick();
     EXPECT_EQ(panel->Palette()[2].Blue, 198 * 15 / 16 * 15 / 16);
     EXPECT_TRUE(Item("actResetPalette")->isEnabled());
+    auto* resetButton = Find<QPushButton>("btnResetPalette");
+    EXPECT_TRUE(resetButton->isEnabled()) << "the button beside Darker image is offered with the menu item";
     const auto darker = View("img2")->Bitmap().Pixels;
-    Item("actResetPalette")->trigger();
+    resetButton->click();
     EXPECT_EQ(window->Animation().BinPalette, contents.Palette);
     EXPECT_EQ(panel->Palette(), contents.Palette);
     EXPECT_NE(View("img2")->Bitmap().Pixels, darker) << "the frame is shown again in its own colours";
     EXPECT_EQ(View("img2")->Bitmap().Pixels, Expected("000400/04.bin", 0).Frame.Pixels);
     EXPECT_FALSE(Item("actResetPalette")->isEnabled());
+    EXPECT_FALSE(resetButton->isEnabled());
 }
 
 TEST_F(ViewsTest, TheOnionSkinShowsThePreviousFrameUnderTheCanvasWithoutChangingWhatIsSaved) {
@@ -393,6 +460,20 @@ TEST_F(ViewsTest, AllDirectionsShowsTheSameStepOfEachDirection) {
             const auto* bits = reinterpret_cast<const velmora::TColor32*>(shown.constBits());
             EXPECT_TRUE(std::equal(composed.begin(), composed.end(), bits)) << d;
         }
+    }
+    // Another background shows behind the five as behind the canvas.
+    Select(Node("000400", "04.bin", "0"));
+    for (const ViewBackground& background :
+         {ViewBackground{ViewBackground::Kind::Colour, QColor(20, 200, 90)}, ViewBackground{ViewBackground::Kind::Black, Qt::black}}) {
+        window->SetBackground(background);
+        const velmora::FrameView expected = Expected("000400/04.bin", 0);
+        std::vector<velmora::TColor32> composed(expected.Canvas.Pixels.size());
+        velmora::Backdrop backdrop;
+        backdrop.Checkerboard = false;
+        backdrop.Plain = background.Style == ViewBackground::Kind::Colour ? background.Colour.rgb() : 0xFF000000u;
+        velmora::ComposeOverBackdrop(expected.Canvas, backdrop, composed.data());
+        const auto* bits = reinterpret_cast<const velmora::TColor32*>(view->Picture(0).constBits());
+        EXPECT_TRUE(std::equal(composed.begin(), composed.end(), bits)) << background.Colour.name().toStdString();
     }
     Item("actAllDirections")->trigger();
     EXPECT_FALSE(view->isVisible());
