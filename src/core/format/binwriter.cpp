@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -27,10 +28,6 @@ void CheckGrid(const BinFrameContents& frame) {
         throw Error(ErrorCode::BadValue, "BIN frame grid holds " + std::to_string(frame.Cells.size()) +
                                     " cells, expected " + std::to_string(frame.Width) + " x " +
                                     std::to_string(frame.Height));
-    for (const BinCell& cell : frame.Cells)
-        if (cell.Index > 255 || cell.Weight > kMaxWeight)
-            throw Error(ErrorCode::BadValue, "BIN frame cell with index " + std::to_string(cell.Index) + " and weight " +
-                                        std::to_string(cell.Weight));
 }
 
 void AppendSkip(std::vector<std::uint8_t>& out, std::int64_t count) {
@@ -41,50 +38,28 @@ void AppendSkip(std::vector<std::uint8_t>& out, std::int64_t count) {
     }
 }
 
-// Writes one run starting at cells[at], ending before rowEnd; returns the cell behind it.
-std::size_t AppendRun(std::vector<std::uint8_t>& out, const std::vector<BinCell>& cells, std::size_t at,
-                      std::size_t rowEnd) {
-    const BinCell* lead = IsEdge(cells[at]) ? &cells[at++] : nullptr;
+// Writes one run starting at row[at]; returns the cell behind it.
+std::size_t AppendRun(std::vector<std::uint8_t>& out, std::span<const BinCell> row, std::size_t at) {
+    const std::size_t rowEnd = row.size();
+    const BinCell* lead = IsEdge(row[at]) ? &row[at++] : nullptr;
     const std::size_t fullBegin = at;
-    while (at < rowEnd && IsFull(cells[at]) && std::int32_t(at - fullBegin) < kMaxFullPixels) ++at;
+    while (at < rowEnd && IsFull(row[at]) && std::int32_t(at - fullBegin) < kMaxFullPixels) ++at;
     const std::size_t fullEnd = at;
-    const BinCell* trail = (at < rowEnd && IsEdge(cells[at])) ? &cells[at++] : nullptr;
+    const BinCell* trail = (at < rowEnd && IsEdge(row[at])) ? &row[at++] : nullptr;
 
     out.push_back(std::uint8_t(kRunFlag + (fullEnd - fullBegin)));
     out.push_back(std::uint8_t(((lead ? lead->Weight : 0) << 4) | (trail ? trail->Weight : 0)));
     if (lead) out.push_back(std::uint8_t(lead->Index));
-    for (std::size_t i = fullBegin; i < fullEnd; ++i) out.push_back(std::uint8_t(cells[i].Index));
+    for (std::size_t i = fullBegin; i < fullEnd; ++i) out.push_back(std::uint8_t(row[i].Index));
     if (trail) out.push_back(std::uint8_t(trail->Index));
     return at;
 }
 
-std::vector<std::uint8_t> EncodeGrid(const BinFrameContents& frame) {
-    std::vector<std::uint8_t> out;
-    if (frame.Height == 0) return out;  // a reader draws nothing and reads nothing
-    if (frame.Width == 0) {
-        // Each pixel step moves a zero-wide cursor one row down.
-        AppendSkip(out, frame.Height);
-        return out;
-    }
-    const std::size_t width = std::size_t(frame.Width);
-    const std::vector<BinCell>& cells = frame.Cells;
-    std::size_t pendingSkip = 0;
-    for (std::size_t rowStart = 0; rowStart < cells.size(); rowStart += width) {
-        const std::size_t rowEnd = rowStart + width;
-        std::size_t at = rowStart;
-        while (at < rowEnd) {
-            if (IsEmpty(cells[at])) {
-                ++pendingSkip;
-                ++at;
-                continue;
-            }
-            AppendSkip(out, std::int64_t(pendingSkip));
-            pendingSkip = 0;
-            at = AppendRun(out, cells, at, rowEnd);
-        }
-    }
-    AppendSkip(out, std::int64_t(pendingSkip));  // brings the cursor past the last row
-    return out;
+void CheckCells(std::span<const BinCell> cells) {
+    for (const BinCell& cell : cells)
+        if (cell.Index > 255 || cell.Weight > kMaxWeight)
+            throw Error(ErrorCode::BadValue, "BIN frame cell with index " + std::to_string(cell.Index) + " and weight " +
+                                        std::to_string(cell.Weight));
 }
 
 std::int32_t CheckedInt32(std::size_t value, const char* what) {
@@ -120,10 +95,44 @@ void WriteFrameEntry(std::uint8_t* p, const BinFrameContents& frame, std::int32_
 
 }  // namespace
 
+FrameRunEncoder::FrameRunEncoder(std::int32_t width) : width_(std::size_t(std::max(width, 0))) {
+    if (width < 0) throw Error(ErrorCode::BadValue, "BIN frame grid with a negative size");
+}
+
+void FrameRunEncoder::AddRow(std::span<const BinCell> row) {
+    if (row.size() != width_)
+        throw Error(ErrorCode::BadValue, "BIN frame row holds " + std::to_string(row.size()) + " cells, expected " + std::to_string(width_));
+    CheckCells(row);
+    ++rows_;
+    for (std::size_t at = 0; at < row.size();) {
+        if (IsEmpty(row[at])) {
+            ++pendingSkip_;
+            ++at;
+            continue;
+        }
+        AppendSkip(out_, pendingSkip_);
+        pendingSkip_ = 0;
+        at = AppendRun(out_, row, at);
+    }
+}
+
+std::vector<std::uint8_t> FrameRunEncoder::Finish() {
+    if (rows_ == 0) return {};  // a reader draws nothing and reads nothing
+    // A zero-wide grid: each pixel step moves a zero-wide cursor one row down.
+    AppendSkip(out_, width_ == 0 ? rows_ : pendingSkip_);  // else brings the cursor past the last row
+    pendingSkip_ = 0;
+    rows_ = 0;
+    return std::move(out_);
+}
+
 std::vector<std::uint8_t> EncodeFrameRuns(const BinFrameContents& frame) {
     if (frame.RawStream) return *frame.RawStream;
     CheckGrid(frame);
-    return EncodeGrid(frame);
+    FrameRunEncoder encoder(frame.Width);
+    const std::span<const BinCell> cells(frame.Cells);
+    for (std::int32_t y = 0; y < frame.Height; ++y)
+        encoder.AddRow(cells.subspan(std::size_t(y) * std::size_t(frame.Width), std::size_t(frame.Width)));
+    return encoder.Finish();
 }
 
 // Layout written: header, palette right behind it, frame table behind the palette,

@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core/base/types.h"
@@ -70,6 +71,22 @@ struct BinFileContents {
 // Encodes a grid into run data: skips for empty cells, runs of full pixels framed by
 // at most one leading and one trailing edge pixel. Runs never cross a row end.
 std::vector<std::uint8_t> EncodeFrameRuns(const BinFrameContents& frame);
+
+// The same run data given one row at a time, for a grid too large to hold as cells.
+class FrameRunEncoder {
+public:
+    explicit FrameRunEncoder(std::int32_t width);
+    // `row` holds the grid's width of cells; throws Error for a cell past index 255 or weight 15.
+    void AddRow(std::span<const BinCell> row);
+    // The run data of the rows given (the encoder then starts over).
+    std::vector<std::uint8_t> Finish();
+
+private:
+    std::size_t width_;
+    std::int64_t rows_ = 0;
+    std::int64_t pendingSkip_ = 0;
+    std::vector<std::uint8_t> out_;
+};
 
 // A complete, valid BIN file: header, palette, frame table, pixel stream.
 std::vector<std::uint8_t> BuildBinFile(const BinFileContents& layout);
