@@ -23,16 +23,22 @@ struct ResultFree {
     void operator()(liq_result* p) const { liq_result_destroy(p); }
 };
 
+// libimagequant asks this now and then while it works; 0 stops it.
+int KeepGoing(float, void* token) { return static_cast<const CancelToken*>(token)->Requested() ? 0 : 1; }
+
 void Check(liq_error error, const char* step) {
+    if (error == LIQ_ABORTED) throw CancelledError(kQuantizeCancelledText);
     if (error != LIQ_OK) throw Error(ErrorCode::Library, std::string("libimagequant could not ") + step + " (error " + std::to_string(int(error)) + ")");
 }
 
 }  // namespace
 
-std::vector<std::uint32_t> QuantizeColours(std::span<const ColourCount> histogram, std::size_t maxColours) {
+std::vector<std::uint32_t> QuantizeColours(std::span<const ColourCount> histogram, std::size_t maxColours,
+                                           const CancelToken& cancel) {
     if (histogram.empty()) return {};
     std::unique_ptr<liq_attr, AttrFree> attr(liq_attr_create());
     if (!attr) throw Error(ErrorCode::Library, "libimagequant could not start");
+    liq_attr_set_progress_callback(attr.get(), KeepGoing, const_cast<CancelToken*>(&cancel));
     Check(liq_set_max_colors(attr.get(), int(std::min<std::size_t>(maxColours, 256))), "take the palette size");
     std::unique_ptr<liq_histogram, HistogramFree> hist(liq_histogram_create(attr.get()));
     if (!hist) throw Error(ErrorCode::Library, "libimagequant could not start a histogram");
@@ -48,6 +54,7 @@ std::vector<std::uint32_t> QuantizeColours(std::span<const ColourCount> histogra
             entries[i].color = {std::uint8_t(c.Colour >> 16), std::uint8_t(c.Colour >> 8), std::uint8_t(c.Colour), 255};
             entries[i].count = c.Count;
         }
+        if (cancel.Requested()) throw CancelledError(kQuantizeCancelledText);
         Check(liq_histogram_add_colors(hist.get(), attr.get(), entries.data(), int(n), 0), "take the colours");
     }
     liq_result* raw = nullptr;

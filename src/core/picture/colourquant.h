@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "core/base/cancel.h"
+
 namespace velmora {
 
 struct ColourCount {
@@ -15,8 +17,12 @@ struct ColourCount {
 
 // At most `maxColours` (1..256) opaque colours, 0x00RRGGBB, that stand for the
 // histogram. The same histogram always gives the same palette. Throws Error when
-// libimagequant fails.
-std::vector<std::uint32_t> QuantizeColours(std::span<const ColourCount> histogram, std::size_t maxColours);
+// libimagequant fails, and Error of code Cancelled (kQuantizeCancelledText) soon after
+// `cancel` asks to stop.
+std::vector<std::uint32_t> QuantizeColours(std::span<const ColourCount> histogram, std::size_t maxColours,
+                                           const CancelToken& cancel = {});
+
+inline constexpr const char* kQuantizeCancelledText = "Reducing the colours was cancelled.";
 
 // The index of the entry closest to (r, g, b) by the sum of squared channel
 // differences; the first of equally close entries. `palette` must not be empty.

@@ -8,13 +8,14 @@
 
 #include <csetjmp>
 #include <cstring>
-#include <fstream>
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/base/bitmaplimits.h"
 #include "core/base/filewrite.h"
+#include "core/base/inputfile.h"
 
 namespace velmora {
 
@@ -28,6 +29,8 @@ struct ReadState {
     const std::uint8_t* Data = nullptr;
     std::size_t Size = 0;
     std::size_t At = 0;
+    const CancelToken* Cancel = nullptr;
+    bool Cancelled = false;
     char Message[160] = {};
 };
 
@@ -41,6 +44,11 @@ void IgnoreWarning(png_structp, png_const_charp) {}
 
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
     auto* state = static_cast<ReadState*>(png_get_io_ptr(png));
+    // libpng reads the image data a few KiB at a time, so a stop is heard within a row or two.
+    if (state->Cancel->Requested()) {
+        state->Cancelled = true;
+        png_error(png, "cancelled");
+    }
     if (length > state->Size - state->At) png_error(png, "the file ends before the picture does");
     std::memcpy(out, state->Data + state->At, length);
     state->At += length;
@@ -59,6 +67,10 @@ Header ReadHeader(png_structp png, png_infop info, png_uint_32 maxSide) {
     if (setjmp(png_jmpbuf(png))) return header;
     png_set_user_limits(png, maxSide, maxSide);
     png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    // Only the pixels and their transparency matter: text, profiles, suggested palettes
+    // and the rest are skipped unread instead of allocated.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_chunk_cache_max(png, 16);
     png_read_info(png, info);
     int bitDepth = 0, colourType = 0;
     png_get_IHDR(png, info, &header.Width, &header.Height, &bitDepth, &colourType, nullptr, nullptr, nullptr);
@@ -88,14 +100,37 @@ struct ReadStructs {
     ~ReadStructs() { png_destroy_read_struct(&Png, Info ? &Info : nullptr, nullptr); }
 };
 
+// Every chunk up to IEND must fit in the file as its length says: libpng would otherwise
+// allocate what a lying length asks before finding the file too short.
+void CheckChunkLengths(std::span<const std::uint8_t> bytes) {
+    std::size_t at = 8;
+    while (bytes.size() - at >= 8) {
+        const std::uint32_t length = (std::uint32_t(bytes[at]) << 24) | (std::uint32_t(bytes[at + 1]) << 16) |
+                                     (std::uint32_t(bytes[at + 2]) << 8) | bytes[at + 3];
+        const std::string type(reinterpret_cast<const char*>(bytes.data() + at + 4), 4);
+        const std::size_t room = bytes.size() - at - 8;
+        if (length > 0x7FFFFFFFu || length > room || room - length < 4) {
+            std::string shown;
+            for (char c : type) shown += std::isalpha(static_cast<unsigned char>(c)) ? c : '?';
+            throw Error(ErrorCode::Damaged, "it is not a PNG picture that can be read: its " + shown + " chunk declares " +
+                                                std::to_string(length) + " bytes, more than the " +
+                                                std::to_string(bytes.size()) + "-byte file holds");
+        }
+        if (type == "IEND") return;
+        at += 12 + std::size_t(length);
+    }
+}
+
 }  // namespace
 
-Bitmap32 DecodePng(std::span<const std::uint8_t> bytes, const BitmapLimits& limits) {
+Bitmap32 DecodePng(std::span<const std::uint8_t> bytes, const BitmapLimits& limits, const CancelToken& cancel) {
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
         throw Error(ErrorCode::Damaged, "it is not a PNG picture (the PNG signature is missing)");
+    CheckChunkLengths(bytes);
     ReadState state;
     state.Data = bytes.data();
     state.Size = bytes.size();
+    state.Cancel = &cancel;
     ReadStructs structs;
     structs.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, FailReading, IgnoreWarning);
     if (!structs.Png) throw Error(ErrorCode::Library, "libpng could not start reading");
@@ -105,6 +140,7 @@ Bitmap32 DecodePng(std::span<const std::uint8_t> bytes, const BitmapLimits& limi
 
     const png_uint_32 maxSide = limits.MaxSide > 0 && limits.MaxSide < 0x7FFFFFFF ? png_uint_32(limits.MaxSide) : 0x7FFFFFFF;
     const Header header = ReadHeader(structs.Png, structs.Info, maxSide);
+    if (state.Cancelled) throw CancelledError(kPngReadCancelledText);
     if (!header.Good) throw Error(ErrorCode::Damaged, std::string("it is not a PNG picture that can be read: ") + state.Message);
     CheckBitmapSize(header.Width, header.Height, limits);
 
@@ -115,25 +151,21 @@ Bitmap32 DecodePng(std::span<const std::uint8_t> bytes, const BitmapLimits& limi
     std::vector<png_bytep> rows(header.Height);
     for (png_uint_32 y = 0; y < header.Height; ++y)
         rows[y] = reinterpret_cast<png_bytep>(bitmap.Pixels.data() + std::size_t(y) * header.Width);
-    if (!ReadRows(structs.Png, rows.data()))
+    if (!ReadRows(structs.Png, rows.data())) {
+        if (state.Cancelled) throw CancelledError(kPngReadCancelledText);
         throw Error(ErrorCode::Damaged, std::string("it is not a PNG picture that can be read: ") + state.Message);
+    }
     return bitmap;
 }
 
-Bitmap32 ReadPngFile(const std::filesystem::path& path, const BitmapLimits& limits) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw Error(ErrorCode::Read, "Cannot read \"" + FullPathText(path) + "\": the file cannot be opened.", path);
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
+Bitmap32 ReadPngFile(const std::filesystem::path& path, const BitmapLimits& limits, const CancelToken& cancel) {
     // A picture within the limits compresses to far less than four bytes a pixel plus chunks.
     const std::uint64_t most = std::uint64_t(limits.MaxPixels) * 8 + (std::uint64_t(1) << 20);
-    if (!ec && size > most) throw Error(ErrorCode::TooLarge, "Cannot read \"" + FullPathText(path) + "\": the file is too large for a picture.", path);
-    std::vector<std::uint8_t> bytes(ec ? 0 : std::size_t(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (ec || std::size_t(in.gcount()) != bytes.size()) throw Error(ErrorCode::Read, "Cannot read \"" + FullPathText(path) + "\": reading failed.", path);
+    const std::string bytes = ReadInputFile(path, most, "a picture", cancel, kPngReadCancelledText);
     try {
-        return DecodePng(bytes, limits);
+        return DecodePng({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, limits, cancel);
     } catch (const Error& e) {
+        if (e.Code() == ErrorCode::Cancelled) throw;
         throw Error(e.Code(), "Cannot read \"" + FullPathText(path) + "\": " + e.what() + ".", path);
     }
 }

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "core/base/bitmaplimits.h"
+#include "core/base/cancel.h"
 #include "core/base/types.h"
 
 namespace velmora {
@@ -14,10 +15,16 @@ namespace velmora {
 // The picture in memory. Colours come out as the file stores them (no gamma
 // conversion of 8-bit data); 16-bit channels keep their high byte. Throws Error saying
 // why the bytes are not a PNG that can be read, or the picture is over the limits
-// (checked from the header, before the pixels are allocated).
-Bitmap32 DecodePng(std::span<const std::uint8_t> bytes, const BitmapLimits& limits = {});
+// (checked from the header, before the pixels are allocated). Only the chunks that make
+// the pixels are read (the rest skipped), and a chunk whose length reaches past the end
+// is refused before anything is allocated for it. A stop asked through `cancel` ends the
+// decoding within a few rows, with an Error of code Cancelled (kPngReadCancelledText).
+Bitmap32 DecodePng(std::span<const std::uint8_t> bytes, const BitmapLimits& limits = {}, const CancelToken& cancel = {});
 
-// The file, read whole and decoded; throws Error naming the file and the cause.
-Bitmap32 ReadPngFile(const std::filesystem::path& path, const BitmapLimits& limits = {});
+inline constexpr const char* kPngReadCancelledText = "Reading the picture was cancelled.";
+
+// The file, read whole and decoded; throws Error naming the file and the cause. Only a
+// regular file is read: a FIFO, device or socket is refused before it is read from.
+Bitmap32 ReadPngFile(const std::filesystem::path& path, const BitmapLimits& limits = {}, const CancelToken& cancel = {});
 
 }  // namespace velmora
