@@ -9,6 +9,7 @@
 
 #include "core/base/filepair.h"
 #include "core/base/filewrite.h"
+#include "core/export/jsonnames.h"
 #include "core/picture/png.h"
 
 namespace velmora {
@@ -33,7 +34,8 @@ std::string FrameSequenceJson(const LoadedAnimation& anim, const ActionOrigin& o
         return value ? ordered_json(*value) : ordered_json(nullptr);
     };
     ordered_json json;
-    json["source"] = {{"body", optionalNumber(origin.Body)}, {"action", optionalNumber(origin.Action)}, {"file", origin.File}};
+    json["source"] = {{"body", optionalNumber(origin.Body)}, {"action", optionalNumber(origin.Action)}, {"file", NameForJson(origin.File)}};
+    if (!IsUtf8(origin.File)) json["source"]["names"] = kJsonNameNote;
     json["direction"] = direction == kAllDirections ? ordered_json("all") : ordered_json(direction);
     json["canvas"] = {{"width", canvas.Width}, {"height", canvas.Height}};
     json["anchor"] = {{"x", canvas.AnchorX}, {"y", canvas.AnchorY}};

@@ -8,6 +8,7 @@
 
 #include "core/base/filepair.h"
 #include "core/base/filewrite.h"
+#include "core/export/jsonnames.h"
 #include "core/picture/png.h"
 #include "core/render/decoder.h"
 
@@ -116,11 +117,13 @@ std::string SpriteSheetJson(const SpriteSheet& sheet, const ActionOrigin& origin
     ordered_json json;
     json["source"] = {{"body", optionalNumber(origin.Body)},
                       {"action", optionalNumber(origin.Action)},
-                      {"file", origin.File}};
+                      {"file", NameForJson(origin.File)}};
+    if (!IsUtf8(origin.File)) json["source"]["names"] = kJsonNameNote;
     json["render"] = {{"blend", BlendName(settings.Mode)},
                       {"normal_color", settings.NormalColor},
                       {"scrollbar_color", ColourText(settings.ScrollBarColor)}};
-    json["image"] = {{"file", imageName}, {"width", sheet.Picture.Width}, {"height", sheet.Picture.Height}};
+    json["image"] = {{"file", NameForJson(imageName)}, {"width", sheet.Picture.Width}, {"height", sheet.Picture.Height}};
+    if (!IsUtf8(imageName)) json["image"]["names"] = kJsonNameNote;
     json["direction"] = sheet.Direction == kAllDirections ? ordered_json("all") : ordered_json(sheet.Direction);
     json["cell"] = {{"width", sheet.Cell.Width}, {"height", sheet.Cell.Height}};
     json["spacing"] = sheet.Spacing;
