@@ -4,10 +4,14 @@
 // copying its bytes through the same atomic writer (the bar: at most 1.5x).
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <thread>
 #include <vector>
 
+#include "core/authoring/actionbuild.h"
 #include "core/authoring/actioninput.h"
 #include "core/authoring/archivepatch.h"
 #include "core/base/filewrite.h"
@@ -17,6 +21,7 @@
 #include "core/format/uophash.h"
 #include "core/format/uopwriter.h"
 #include "core/picture/actionbin.h"
+#include "core/picture/png.h"
 #include "core/picture/pngread.h"
 #include "benchactions.h"
 #include "support/scratchfolder.h"
@@ -84,6 +89,59 @@ BENCHMARK(BM_ReadSheetPng)->Unit(benchmark::kMillisecond);
 
 void BM_BuildFromSheetQuantized(benchmark::State& state) { BuildFromSheet(state, true); }
 BENCHMARK(BM_BuildFromSheetQuantized)->Unit(benchmark::kMillisecond);
+
+// Five 1200 x 1200 frames of noise: about seven million colours, a build of a minute
+// when nothing stops it.
+const fs::path& NoiseFrames() {
+    static const fs::path folder = [] {
+        const fs::path f = Scratch().Path() / "noise";
+        fs::create_directories(f);
+        std::uint32_t seed = 12345;
+        for (int i = 0; i < 5; ++i) {
+            Bitmap32 picture{1200, 1200, std::vector<TColor32>(std::size_t(1200) * 1200)};
+            for (TColor32& pixel : picture.Pixels) {
+                seed = seed * 1664525u + 1013904223u;
+                pixel = 0xFF000000u | (seed >> 8);
+            }
+            WritePngFile(picture, true, 0, f / ("frame_d" + std::to_string(i) + "_00.png"), 0, 0);
+        }
+        return f;
+    }();
+    return folder;
+}
+
+// How long a build of noise takes to end once its stop token asks, asked `state.range(0)`
+// milliseconds after it started (while the pictures are read, and later while the colours
+// are reduced). The time measured is from the stop to the build's return; the bar is a second.
+void BM_BuildStopLatency(benchmark::State& state) {
+    ActionBuildJob job;
+    job.Input = NoiseFrames();
+    job.Output = Scratch().Path() / "stopped.bin";
+    job.InputOptions.Anchor = AnchorPoint{0, 0};
+    for (auto _ : state) {
+        std::atomic<bool> stop{false};
+        ActionBuildObserver observer;
+        observer.Cancel = &stop;
+        std::chrono::steady_clock::time_point ended;
+        bool cancelled = false;
+        std::thread build([&] {
+            try {
+                BuildActionFile(job, observer);
+            } catch (const Error& e) {
+                cancelled = e.Code() == ErrorCode::Cancelled;
+            }
+            ended = std::chrono::steady_clock::now();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));
+        const auto asked = std::chrono::steady_clock::now();
+        stop = true;
+        build.join();
+        if (!cancelled) state.SkipWithError("the build ended before the stop");
+        state.SetIterationTime(std::chrono::duration<double>(ended - asked).count());
+    }
+}
+BENCHMARK(BM_BuildStopLatency)->Arg(100)->Arg(1500)->Arg(4000)->UseManualTime()->Iterations(1)->Repetitions(5)
+    ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 // Two archives of 300 entries of 40 KB each (half of them compressed), about 16 MB, and an
 // overlay that replaces one action in each and adds one.

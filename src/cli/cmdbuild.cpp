@@ -9,6 +9,7 @@
 #include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
+#include "interrupt.h"
 
 namespace velmora::cli {
 
@@ -46,6 +47,7 @@ int RunBuild(const Call& call) {
     job.Options.Dither = call.Get<bool>(kDither);
     job.Options.AllowPartialDirections = call.Get<bool>(kAllowPartial);
     ActionBuildObserver observer;
+    observer.Cancel = InterruptAsCancel::Flag();  // the reading and the quantizing stop on a signal too
     observer.Stage = [](ActionBuildStage stage, const ActionBuildSummary& sofar) {
         if (stage != ActionBuildStage::Writing) return;
         for (const std::string& warning : sofar.Warnings) PrintError("warning: " + warning);

@@ -24,6 +24,7 @@
 #include "core/format/uophash.h"
 #include "core/format/uopwriter.h"
 #include "core/library/uoppacking.h"
+#include "core/picture/png.h"
 #include "clifixtures.h"
 #include "support/cliprocess.h"
 #include "support/peakmemory.h"
@@ -203,6 +204,64 @@ TEST(CliStop, APatchStoppedPartWayLeavesTheOldSet) {
     EXPECT_EQ(CountUnfinished(out), 0u);
     EXPECT_EQ(ReadFileText(out / "AnimationFrame1.uop"), "old1");
     EXPECT_EQ(ReadFileText(out / "AnimationFrame2.uop"), "old2");
+}
+
+// Five frames of noise: millions of colours to quantize, a build of a minute or more
+// when nothing stops it.
+fs::path WriteNoiseFrames(const fs::path& folder, std::int32_t side) {
+    fs::create_directories(folder);
+    std::uint32_t seed = 12345;
+    for (int f = 0; f < 5; ++f) {
+        Bitmap32 picture{side, side, std::vector<TColor32>(std::size_t(side) * std::size_t(side))};
+        for (TColor32& pixel : picture.Pixels) {
+            seed = seed * 1664525u + 1013904223u;
+            pixel = 0xFF000000u | (seed >> 8);
+        }
+        WritePngFile(picture, true, 0, folder / ("frame_d" + std::to_string(f) + "_00.png"), 0, 0);
+    }
+    return folder;
+}
+
+// Ends within `seconds`, else is killed; the exit it had (or -2 for a kill).
+int EndsWithin(pid_t pid, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return -2;
+}
+
+TEST(CliStop, ABuildStopsSoonAfterASignalWritingNothing) {
+    ScratchFolder folder;
+    const fs::path frames = WriteNoiseFrames(folder.Path() / "noise", 1200);
+    const fs::path out = folder.Path() / "out.bin";
+    const struct {
+        const char* Name;
+        int Signal;
+        int AfterMs;  // after the tool listens for signals
+    } cases[] = {
+        {"SIGINT as the pictures are read", SIGINT, 0},
+        {"SIGTERM a little later", SIGTERM, 400},
+        {"SIGHUP while the colours are reduced", SIGHUP, 2500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string errors = (folder.Path() / "errors.txt").string();
+        const pid_t pid = SpawnCli({"build", frames.string(), "--anchor", "0,0", "-o", out.string()}, errors);
+        ASSERT_TRUE(SignalAt(pid, [start = std::chrono::steady_clock::now(), &c] {
+            return std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(c.AfterMs);
+        }, c.Signal)) << "the build ended before the signal";
+        // Generous for the sanitizers; a Release build stops within a second (bench_build).
+        EXPECT_EQ(EndsWithin(pid, 30), 1);
+        const std::string said = ReadFileText(errors);
+        EXPECT_NE(said.find("velmora-cli: stopped by SIG"), std::string::npos) << said;
+        EXPECT_FALSE(fs::exists(out));
+        EXPECT_EQ(CountUnfinished(folder.Path()), 0u);
+    }
 }
 
 TEST(CliStop, PeakMemoryIsAFewPicturesOrPiecesWhateverTheInputHolds) {

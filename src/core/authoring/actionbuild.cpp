@@ -1,5 +1,6 @@
 #include "core/authoring/actionbuild.h"
 
+#include <new>
 #include <span>
 #include <system_error>
 
@@ -14,12 +15,12 @@ void Begin(const ActionBuildObserver& observer, ActionBuildStage stage, const Ac
     if (observer.Cancel.Requested()) throw CancelledError(kBuildCancelledText);
 }
 
-}  // namespace
-
-ActionBuildSummary BuildActionFile(const ActionBuildJob& job, const ActionBuildObserver& observer) {
+ActionBuildSummary BuildAndWrite(const ActionBuildJob& job, const ActionBuildObserver& observer) {
     ActionBuildSummary summary;
     Begin(observer, ActionBuildStage::Reading, summary);
-    const BuildInput read = ReadBuildInput(job.Input, job.InputOptions);
+    BuildInputOptions inputOptions = job.InputOptions;
+    if (observer.Cancel) inputOptions.Cancel = observer.Cancel;
+    const BuildInput read = ReadBuildInput(job.Input, inputOptions);
     OutputGuard guard = job.Guard;
     GuardBuildInputs(read, guard);
     guard.CheckFile(job.Output);
@@ -29,6 +30,7 @@ ActionBuildSummary BuildActionFile(const ActionBuildJob& job, const ActionBuildO
     Begin(observer, ActionBuildStage::Building, summary);
     ActionBuildOptions options = job.Options;
     options.Box = read.Box;
+    if (observer.Cancel) options.Cancel = observer.Cancel;
     const BuiltAction built = BuildActionBin(read.Frames, options);
     summary.Colours = ColourReport(built);
     summary.Warnings = built.Warnings;
@@ -43,6 +45,21 @@ ActionBuildSummary BuildActionFile(const ActionBuildJob& job, const ActionBuildO
     WriteWholeFile(job.Output, {std::as_bytes(std::span(built.File.data(), built.File.size()))});
     if (observer.Stage) observer.Stage(ActionBuildStage::Done, summary);
     return summary;
+}
+
+}  // namespace
+
+ActionBuildSummary BuildActionFile(const ActionBuildJob& job, const ActionBuildObserver& observer) {
+    try {
+        return BuildAndWrite(job, observer);
+    } catch (const Error& e) {
+        // The reading, the quantizing and the writing each tell their own stop; the caller hears one.
+        if (e.Code() == ErrorCode::Cancelled) throw CancelledError(kBuildCancelledText);
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw Error(ErrorCode::OutOfMemory, "Cannot build \"" + FullPathText(job.Output) + "\" from \"" + FullPathText(job.Input) +
+                                                "\": out of memory.", job.Input);
+    }
 }
 
 }  // namespace velmora

@@ -1,10 +1,12 @@
 #include "core/authoring/actioninput.h"
 
 #include <charconv>
-#include <fstream>
+#include <new>
 
 #include "core/authoring/sheetreaders.h"
 #include "core/base/filewrite.h"
+#include "core/base/inputfile.h"
+#include "core/export/jsonnames.h"
 #include "core/picture/pngread.h"
 
 namespace velmora {
@@ -34,15 +36,18 @@ Bitmap32 CutOut(const Bitmap32& sheet, std::int32_t x, std::int32_t y, std::int3
 namespace {
 
 std::string ReadJsonText(const fs::path& path, const BuildInputOptions& options) {
+    return ReadInputFile(path, options.MaxJsonBytes, "a sheet's JSON", options.Cancel, kInputCancelledText);
+}
+
+// The sheet's picture as the JSON names it; a name that was not UTF-8 was written with
+// each such byte as a character U+0080 to U+00FF, so that form is looked for too.
+fs::path PictureNamed(const fs::path& folder, const std::string& imageName) {
+    const fs::path named = folder / fs::path(imageName);
     std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    if (ec) throw Error(ErrorCode::Read, "Cannot read \"" + FullPathText(path) + "\": " + ec.message() + ".");
-    if (size > options.MaxJsonBytes) throw Error(ErrorCode::TooLarge, "Cannot read \"" + FullPathText(path) + "\": the file is too large for a sheet's JSON.");
-    std::ifstream in(path, std::ios::binary);
-    std::string text(std::size_t(size), '\0');
-    in.read(text.data(), std::streamsize(text.size()));
-    if (!in || std::size_t(in.gcount()) != text.size()) throw Error(ErrorCode::Read, "Cannot read \"" + FullPathText(path) + "\": reading failed.");
-    return text;
+    if (fs::exists(named, ec)) return named;
+    const std::string bytes = NameFromJsonLatin1(imageName);
+    if (!bytes.empty() && fs::exists(folder / fs::path(bytes), ec)) return folder / fs::path(bytes);
+    return named;
 }
 
 // Velmora's frames JSON: a canvas and an anchor, no list of frames.
@@ -50,34 +55,61 @@ bool IsFramesJson(const InputJson& json) { return json.contains("canvas") && jso
 
 }  // namespace
 
+namespace {
+
+BuildInput ReadSheetJson(const InputJson& json, const JsonFields& fields, const SheetPictureLoader& load,
+                         const BuildInputOptions& options) {
+    BuildInput read;
+    if (json.contains("meta")) {
+        read = ReadAsepriteSheet(json, fields, load, options);
+    } else if (json.contains("frames") && json.contains("image")) {
+        read = ReadVelmoraSheet(json, fields, load, options);
+    } else {
+        fields.Fail("it is neither a sprite sheet's JSON written by Velmora or Aseprite nor the JSON beside frames");
+    }
+    if (read.Frames.empty()) fields.Fail("there are no frames to build an action from");
+    return read;
+}
+
+// Memory running out while the input is read is told as the input's failure.
+template <typename Read>
+BuildInput NamingOutOfMemory(const std::string& name, Read read) {
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        throw Error(ErrorCode::OutOfMemory, name + ": out of memory while reading the input");
+    }
+}
+
+}  // namespace
+
 BuildInput ParseSheetInput(std::string_view jsonText, const std::string& jsonName, const SheetPictureLoader& load,
                             const BuildInputOptions& options) {
-    const JsonFields fields(jsonName);
-    const InputJson json = fields.Parse(jsonText);
-    if (json.contains("meta")) return ReadAsepriteSheet(json, fields, load, options);
-    if (json.contains("frames") && json.contains("image")) return ReadVelmoraSheet(json, fields, load, options);
-    fields.Fail("it is neither a sprite sheet's JSON written by Velmora or Aseprite nor the JSON beside frames");
+    return NamingOutOfMemory(jsonName, [&] {
+        const JsonFields fields(jsonName);
+        return ReadSheetJson(fields.Parse(jsonText), fields, load, options);
+    });
 }
 
 BuildInput ReadBuildInput(const fs::path& input, const BuildInputOptions& options) {
     std::error_code ec;
     if (fs::is_directory(input, ec)) return ReadFramesFolder(input, options);
     if (!fs::exists(input, ec)) throw Error(ErrorCode::Missing, "Cannot read \"" + FullPathText(input) + "\": there is no such file or folder.");
-    const std::string text = ReadJsonText(input, options);
     const std::string name = FullPathText(input);
-    {
+    return NamingOutOfMemory(name, [&] {
         const JsonFields fields(name);
-        if (IsFramesJson(fields.Parse(text))) return ReadFramesFolder(input.parent_path().empty() ? "." : input.parent_path(), options);
-    }
-    const fs::path folder = input.parent_path();
-    std::vector<fs::path> pictures;
-    BuildInput read = ParseSheetInput(text, name, [&](const std::string& imageName) {
-        pictures.push_back(folder / fs::path(imageName));
-        return ReadPngFile(pictures.back(), options.Picture);
-    }, options);
-    read.ReadFiles.push_back(input);
-    read.ReadFiles.insert(read.ReadFiles.end(), pictures.begin(), pictures.end());
-    return read;
+        const InputJson json = fields.Parse(ReadJsonText(input, options));
+        const fs::path folder = input.parent_path();
+        if (IsFramesJson(json)) return ReadFramesFolderWith(folder.empty() ? "." : folder, options, ParsedJson{input, &json});
+        std::vector<fs::path> pictures;
+        BuildInput read = ReadSheetJson(json, fields, [&](const std::string& imageName) {
+            pictures.push_back(PictureNamed(folder, imageName));
+            return ReadPngFile(pictures.back(), options.Picture, options.Cancel);
+        }, options);
+        read.ReadFiles.push_back(input);
+        read.ReadFiles.insert(read.ReadFiles.end(), pictures.begin(), pictures.end());
+        return read;
+    });
 }
 
 void GuardBuildInputs(const BuildInput& input, OutputGuard& guard) {

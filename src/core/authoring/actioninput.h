@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/cancel.h"
 #include "core/base/outputguard.h"
 #include "core/picture/actionbin.h"
 #include "core/render/rendersettings.h"
@@ -28,7 +29,11 @@ struct BuildInputOptions {
     std::optional<AnchorPoint> Anchor;
     BitmapLimits Picture;                                         // every PNG read
     std::int64_t MaxTotalPixels = std::int64_t(128) * 1024 * 1024;  // all frames held at once
-    std::uint64_t MaxJsonBytes = std::uint64_t(64) << 20;
+    // A parsed JSON takes ten to forty times its size in memory: the largest sheet's
+    // JSON (65536 frames) needs about 16 MiB.
+    std::uint64_t MaxJsonBytes = std::uint64_t(16) << 20;
+    // Reading stops soon after this asks, with an Error of code Cancelled.
+    CancelToken Cancel;
 };
 
 struct BuildInput {

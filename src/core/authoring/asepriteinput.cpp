@@ -4,6 +4,7 @@
 // "pivot", or from the first slice with a pivot.
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 #include "core/authoring/sheetreaders.h"
 
@@ -95,11 +96,16 @@ std::optional<std::vector<AnchorPoint>> SliceAnchors(const InputJson& meta, cons
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const std::string where = "the origin slice's keys[" + std::to_string(i) + "]";
         const InputJson& bounds = fields.Object(keys[i], "bounds", where);
-        AnchorPoint p{fields.Integer(bounds, "x", where + ".bounds"), fields.Integer(bounds, "y", where + ".bounds")};
+        std::int64_t x = fields.Integer(bounds, "x", where + ".bounds"), y = fields.Integer(bounds, "y", where + ".bounds");
         if (const InputJson* pivot = fields.Optional(keys[i], "pivot")) {
-            p.X += fields.Integer(*pivot, "x", where + ".pivot");
-            p.Y += fields.Integer(*pivot, "y", where + ".pivot");
+            x += fields.Integer(*pivot, "x", where + ".pivot");
+            y += fields.Integer(*pivot, "y", where + ".pivot");
         }
+        const auto inRange = [](std::int64_t n) { return n >= std::numeric_limits<std::int32_t>::min() && n <= std::numeric_limits<std::int32_t>::max(); };
+        if (!inRange(x) || !inRange(y))
+            fields.Fail(where + ": the anchor (bounds plus pivot) lies at " + std::to_string(x) + "," + std::to_string(y) +
+                        ", past the coordinates a picture has");
+        const AnchorPoint p{std::int32_t(x), std::int32_t(y)};
         points.push_back({fields.NonNegative(keys[i], "frame", where), p});
     }
     std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -115,7 +121,7 @@ std::optional<std::vector<AnchorPoint>> SliceAnchors(const InputJson& meta, cons
 BuildInput ReadAsepriteSheet(const InputJson& json, const JsonFields& fields, const SheetPictureLoader& load,
                               const BuildInputOptions& options) {
     const InputJson& meta = fields.Object(json, "meta", "");
-    const std::string imageName = fields.Text(meta, "image", "meta");
+    const std::string imageName = fields.FileName(meta, "image", "meta");
     const InputJson& list = fields.Object(json, "frames", "");
     if (!list.is_array() && !list.is_object()) fields.Fail("frames is neither a list nor an object");
     if (list.size() > kMaxActionFrames) fields.Fail("frames lists more frames than a BIN file holds");
@@ -132,8 +138,10 @@ BuildInput ReadAsepriteSheet(const InputJson& json, const JsonFields& fields, co
     for (auto it = list.begin(); it != list.end(); ++it, ++i) {
         const std::string where = "frames[" + (list.is_object() ? "\"" + it.key() + "\"" : std::to_string(i)) + "]";
         const InputJson& f = it.value();
-        if (const InputJson* rotated = fields.Optional(f, "rotated"); rotated && *rotated == true)
-            fields.Fail(where + " is rotated on the sheet; export the sheet without rotation");
+        if (const InputJson* rotated = fields.Optional(f, "rotated")) {
+            if (!rotated->is_boolean()) fields.Fail(where + ".rotated is not true or false");
+            if (rotated->get<bool>()) fields.Fail(where + " is rotated on the sheet; export the sheet without rotation");
+        }
         const InputJson& rect = fields.Object(f, "frame", where);
         const InputJson& trim = fields.Object(f, "spriteSourceSize", where);
         const InputJson& source = fields.Object(f, "sourceSize", where);
@@ -142,6 +150,10 @@ BuildInput ReadAsepriteSheet(const InputJson& json, const JsonFields& fields, co
                       fields.NonNegative(rect, "w", where + ".frame"), fields.NonNegative(rect, "h", where + ".frame"),
                       fields.NonNegative(trim, "x", where + ".spriteSourceSize"), fields.NonNegative(trim, "y", where + ".spriteSourceSize"),
                       fields.NonNegative(source, "w", where + ".sourceSize"), fields.NonNegative(source, "h", where + ".sourceSize")};
+        if (std::int64_t(s.TrimX) + s.W > s.SourceW || std::int64_t(s.TrimY) + s.H > s.SourceH)
+            fields.Fail(where + ": the trimmed " + std::to_string(s.W) + " x " + std::to_string(s.H) + " block at " +
+                        std::to_string(s.TrimX) + "," + std::to_string(s.TrimY) + " (spriteSourceSize) lies outside the " +
+                        std::to_string(s.SourceW) + " x " + std::to_string(s.SourceH) + " frame (sourceSize)");
         budget.Add(s.SourceW, s.SourceH);
         sprite.push_back(s);
     }
@@ -162,19 +174,13 @@ BuildInput ReadAsepriteSheet(const InputJson& json, const JsonFields& fields, co
             fields.Fail(name + ": the frame reaches past the " + std::to_string(sheet.Width) + " x " +
                         std::to_string(sheet.Height) + " sheet");
         Bitmap32 picture{s.SourceW, s.SourceH, std::vector<TColor32>(std::size_t(s.SourceW) * std::size_t(s.SourceH), 0u)};
-        // The trimmed block goes where it lay in the untrimmed frame; what falls outside it is dropped.
+        // The trimmed block goes where it lay in the untrimmed frame (inside it, as checked above).
         for (std::int32_t y = 0; y < s.H; ++y) {
-            const std::int64_t ty = std::int64_t(s.TrimY) + y;
-            if (ty >= s.SourceH) break;
-            for (std::int32_t x = 0; x < s.W; ++x) {
-                const std::int64_t tx = std::int64_t(s.TrimX) + x;
-                if (tx >= s.SourceW) break;
-                picture.Pixels[std::size_t(ty) * std::size_t(s.SourceW) + std::size_t(tx)] =
-                    sheet.Pixels[std::size_t(s.Y + y) * std::size_t(sheet.Width) + std::size_t(s.X + x)];
-            }
+            const auto from = sheet.Pixels.begin() + std::ptrdiff_t(s.Y + y) * sheet.Width + s.X;
+            std::copy(from, from + s.W, picture.Pixels.begin() + std::ptrdiff_t(s.TrimY + y) * s.SourceW + s.TrimX);
         }
         const AnchorPoint anchor = options.Anchor ? *options.Anchor : (*anchors)[std::size_t(index)];
-        input.Frames.push_back({name, std::move(picture), anchor.X, anchor.Y});
+        input.Frames.push_back({name, std::move(picture), anchor.X, anchor.Y, options.Anchor ? "" : "the anchor given in " + fields.File()});
     }
     return input;
 }

@@ -3,11 +3,10 @@
 // them with the anchor and the animation's box.
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 
-#include "core/authoring/actioninput.h"
-#include "core/authoring/jsonfields.h"
+#include "core/authoring/sheetreaders.h"
 #include "core/base/filewrite.h"
+#include "core/base/inputfile.h"
 #include "core/picture/pngread.h"
 
 namespace velmora {
@@ -24,7 +23,9 @@ std::string LowerExtension(const fs::path& path) {
 
 }  // namespace
 
-BuildInput ReadFramesFolder(const fs::path& folder, const BuildInputOptions& options) {
+BuildInput ReadFramesFolder(const fs::path& folder, const BuildInputOptions& options) { return ReadFramesFolderWith(folder, options, {}); }
+
+BuildInput ReadFramesFolderWith(const fs::path& folder, const BuildInputOptions& options, const ParsedJson& known) {
     std::vector<fs::path> pictures, jsons;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -52,6 +53,7 @@ BuildInput ReadFramesFolder(const fs::path& folder, const BuildInputOptions& opt
     input.ReadFiles = pictures;  // a frame may be a link to a file elsewhere
     input.ReadFiles.insert(input.ReadFiles.end(), jsons.begin(), jsons.end());
     std::optional<AnchorPoint> anchor = options.Anchor;
+    std::string anchorFrom;
     if (jsons.size() > 1) {
         std::sort(jsons.begin(), jsons.end());
         throw Error(ErrorCode::BadValue, "\"" + FullPathText(folder) + "\" holds more than one JSON (" + jsons[0].filename().string() + ", " +
@@ -60,15 +62,15 @@ BuildInput ReadFramesFolder(const fs::path& folder, const BuildInputOptions& opt
     if (jsons.size() == 1) {
         const std::string name = FullPathText(jsons[0]);
         const JsonFields fields(name);
-        const auto size = fs::file_size(jsons[0], ec);
-        if (ec || size > options.MaxJsonBytes) fields.Fail("the file cannot be read or is too large");
-        std::string text(std::size_t(size), '\0');
-        std::ifstream in(jsons[0], std::ios::binary);
-        in.read(text.data(), std::streamsize(text.size()));
-        if (std::size_t(in.gcount()) != text.size()) fields.Fail("reading failed");
-        const InputJson json = fields.Parse(text);
+        InputJson read;
+        const bool parsed = known.Json && jsons[0].filename() == known.Path.filename();
+        if (!parsed) read = fields.Parse(ReadInputFile(jsons[0], options.MaxJsonBytes, "a sheet's JSON", options.Cancel, kInputCancelledText));
+        const InputJson& json = parsed ? *known.Json : read;
         const InputJson& point = fields.Object(json, "anchor", "");
-        if (!anchor) anchor = AnchorPoint{fields.Integer(point, "x", "anchor"), fields.Integer(point, "y", "anchor")};
+        if (!anchor) {
+            anchor = AnchorPoint{fields.Integer(point, "x", "anchor"), fields.Integer(point, "y", "anchor")};
+            anchorFrom = "the anchor given in " + name;
+        }
         input.Box = fields.Box(json);
     }
     if (!anchor)
@@ -76,11 +78,11 @@ BuildInput ReadFramesFolder(const fs::path& folder, const BuildInputOptions& opt
 
     std::int64_t pixels = 0;
     for (const fs::path& path : pictures) {
-        Bitmap32 picture = ReadPngFile(path, options.Picture);
+        Bitmap32 picture = ReadPngFile(path, options.Picture, options.Cancel);
         pixels += std::int64_t(picture.Width) * picture.Height;
         if (pixels > options.MaxTotalPixels)
             throw Error(ErrorCode::TooLarge, "\"" + FullPathText(folder) + "\": the frames hold more than " + std::to_string(options.MaxTotalPixels) + " pixels together.");
-        input.Frames.push_back({FullPathText(path), std::move(picture), anchor->X, anchor->Y});
+        input.Frames.push_back({FullPathText(path), std::move(picture), anchor->X, anchor->Y, anchorFrom});
     }
     return input;
 }

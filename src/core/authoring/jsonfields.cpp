@@ -1,8 +1,58 @@
 #include "core/authoring/jsonfields.h"
 
 #include <limits>
+#include <new>
 
 namespace velmora {
+
+namespace {
+
+// A first pass over the text that builds nothing: it counts how deep the values nest and
+// how many there are, so that a value too deep to copy or destroy without exhausting
+// the stack, or too large for memory, is refused before it is built.
+class ShapeCheck : public nlohmann::json_sax<InputJson> {
+public:
+    std::string Problem;
+
+    bool null() override { return Value(); }
+    bool boolean(bool) override { return Value(); }
+    bool number_integer(number_integer_t) override { return Value(); }
+    bool number_unsigned(number_unsigned_t) override { return Value(); }
+    bool number_float(number_float_t, const string_t&) override { return Value(); }
+    bool string(string_t&) override { return Value(); }
+    bool binary(binary_t&) override { return Value(); }
+    bool start_object(std::size_t) override { return Open(); }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+        Problem = std::string("it is not JSON that can be read (") + e.what() + ")";
+        return false;
+    }
+
+private:
+    bool Value() {
+        if (++values_ <= kMaxJsonValues) return true;
+        Problem = "it holds more than " + std::to_string(kMaxJsonValues) + " values, more than a sheet's JSON needs";
+        return false;
+    }
+    bool Open() {
+        if (++depth_ > kMaxJsonDepth) {
+            Problem = "its values nest more than " + std::to_string(kMaxJsonDepth) + " levels deep";
+            return false;
+        }
+        return Value();
+    }
+    bool Close() {
+        --depth_;
+        return true;
+    }
+    std::size_t depth_ = 0;
+    std::size_t values_ = 0;
+};
+
+}  // namespace
 
 std::string Field(const std::string& where, const char* key) { return where.empty() ? key : where + "." + key; }
 
@@ -10,11 +60,15 @@ void JsonFields::Fail(const std::string& what) const { throw Error(ErrorCode::Da
 
 InputJson JsonFields::Parse(std::string_view text) const {
     try {
+        ShapeCheck shape;
+        if (!InputJson::sax_parse(text.begin(), text.end(), &shape)) Fail(shape.Problem);
         InputJson json = InputJson::parse(text.begin(), text.end());
         if (!json.is_object()) Fail("it is JSON, but not an object with the fields of a sheet or of frames");
         return json;
     } catch (const nlohmann::json::exception& e) {
         Fail(std::string("it is not JSON that can be read (") + e.what() + ")");
+    } catch (const std::bad_alloc&) {
+        throw Error(ErrorCode::OutOfMemory, file_ + ": out of memory while reading the JSON");
     }
 }
 
@@ -54,6 +108,13 @@ std::string JsonFields::Text(const InputJson& parent, const char* key, const std
     const InputJson& value = Object(parent, key, where);
     if (!value.is_string()) Fail(Field(where, key) + " is not a text");
     return value.get<std::string>();
+}
+
+std::string JsonFields::FileName(const InputJson& parent, const char* key, const std::string& where) const {
+    std::string name = Text(parent, key, where);
+    if (name.empty()) Fail(Field(where, key) + " is empty");
+    if (name.find('\0') != std::string::npos) Fail(Field(where, key) + " holds a NUL character, which no file name has");
+    return name;
 }
 
 std::optional<AnimationBox> JsonFields::Box(const InputJson& root) const {

@@ -22,6 +22,16 @@ private:
 // The w x h block of `sheet` at (x, y), pixels outside the sheet transparent.
 Bitmap32 CutOut(const Bitmap32& sheet, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
 
+// What a stopped read says; the build tells its own stop.
+inline constexpr const char* kInputCancelledText = "Reading the input was cancelled.";
+
+// A frames folder whose JSON was already read and parsed (when the user named the JSON).
+struct ParsedJson {
+    std::filesystem::path Path;
+    const InputJson* Json = nullptr;
+};
+BuildInput ReadFramesFolderWith(const std::filesystem::path& folder, const BuildInputOptions& options, const ParsedJson& known);
+
 BuildInput ReadVelmoraSheet(const InputJson& json, const JsonFields& fields, const SheetPictureLoader& load,
                              const BuildInputOptions& options);
 BuildInput ReadAsepriteSheet(const InputJson& json, const JsonFields& fields, const SheetPictureLoader& load,

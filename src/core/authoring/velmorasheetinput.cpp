@@ -8,7 +8,7 @@ namespace velmora {
 
 BuildInput ReadVelmoraSheet(const InputJson& json, const JsonFields& fields, const SheetPictureLoader& load,
                              const BuildInputOptions& options) {
-    const std::string imageName = fields.Text(fields.Object(json, "image", ""), "file", "image");
+    const std::string imageName = fields.FileName(fields.Object(json, "image", ""), "file", "image");
     const InputJson& frames = fields.Object(json, "frames", "");
     if (!frames.is_array()) fields.Fail("frames is not a list");
     if (frames.size() > kMaxActionFrames) fields.Fail("frames lists more frames than a BIN file holds");
@@ -48,7 +48,8 @@ BuildInput ReadVelmoraSheet(const InputJson& json, const JsonFields& fields, con
             fields.Fail(name + ": the cell reaches past the " + std::to_string(sheet.Width) + " x " +
                         std::to_string(sheet.Height) + " sheet");
         const AnchorPoint anchor = options.Anchor.value_or(cell.Anchor);
-        input.Frames.push_back({name, CutOut(sheet, cell.X, cell.Y, cell.Width, cell.Height), anchor.X, anchor.Y});
+        input.Frames.push_back({name, CutOut(sheet, cell.X, cell.Y, cell.Width, cell.Height), anchor.X, anchor.Y,
+                                options.Anchor ? "" : "the anchor given in " + fields.File()});
     }
     return input;
 }

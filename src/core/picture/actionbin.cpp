@@ -44,17 +44,23 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 std::int16_t Coordinate(std::int64_t value, const ActionPicture& frame, const char* what) {
     if (value < std::numeric_limits<std::int16_t>::min() || value > std::numeric_limits<std::int16_t>::max())
         throw Error(ErrorCode::TooLarge, frame.Name + ": the frame's " + what + " lies at " + std::to_string(value) +
-                    " from the anchor, past the BIN format's coordinates -32768 to 32767.");
+                    " from the anchor" + (frame.AnchorFrom.empty() ? "" : " (" + frame.AnchorFrom + ")") +
+                    ", past the BIN format's coordinates -32768 to 32767.");
     return std::int16_t(value);
 }
 
-FrameBox CropOf(const ActionPicture& frame, bool edges) {
+void StopIfAsked(const CancelToken& cancel) {
+    if (cancel.Requested()) throw CancelledError(kActionBinCancelledText);
+}
+
+FrameBox CropOf(const ActionPicture& frame, bool edges, const CancelToken& cancel) {
     const Bitmap32& p = frame.Picture;
     if (p.Width < 0 || p.Height < 0 || p.Pixels.size() != std::size_t(p.Width) * std::size_t(p.Height))
         throw Error(ErrorCode::BadValue, frame.Name + ": the picture holds " + std::to_string(p.Pixels.size()) + " pixels for a size of " +
                     std::to_string(p.Width) + " x " + std::to_string(p.Height) + ".");
     std::int32_t left = p.Width, right = -1, top = p.Height, bottom = -1;
     for (std::int32_t y = 0; y < p.Height; ++y) {
+        StopIfAsked(cancel);
         const TColor32* row = p.Pixels.data() + std::size_t(y) * std::size_t(p.Width);
         std::int32_t first = 0;
         while (first < p.Width && !Kept(row[first], edges)) ++first;
@@ -81,11 +87,13 @@ FrameBox CropOf(const ActionPicture& frame, bool edges) {
 
 // Visits every kept pixel in file order: frames, rows from the top, pixels from the left.
 template <typename Visit>
-void ForEachKept(const std::vector<ActionPicture>& frames, const std::vector<FrameBox>& boxes, bool edges, Visit visit) {
+void ForEachKept(const std::vector<ActionPicture>& frames, const std::vector<FrameBox>& boxes, bool edges,
+                 const CancelToken& cancel, Visit visit) {
     for (std::size_t f = 0; f < frames.size(); ++f) {
         const Bitmap32& p = frames[f].Picture;
         const FrameBox& b = boxes[f];
         for (std::int32_t y = b.Top; y < b.Top + b.Height; ++y) {
+            StopIfAsked(cancel);
             const TColor32* row = p.Pixels.data() + std::size_t(y) * std::size_t(p.Width);
             for (std::int32_t x = b.Left; x < b.Left + b.Width; ++x)
                 if (Kept(row[x], edges)) visit(row[x]);
@@ -134,12 +142,14 @@ struct Palette {
 // The frame's cells with the palette growing as colours first appear (neighbouring
 // pixels mostly share theirs, so the last one is remembered); nothing once the action
 // turns out to hold more than 256 colours.
-std::optional<std::vector<BinCell>> ExactCells(const ActionPicture& frame, const FrameBox& box, bool edges, ExactColours& exact) {
+std::optional<std::vector<BinCell>> ExactCells(const ActionPicture& frame, const FrameBox& box, bool edges, ExactColours& exact,
+                                               const CancelToken& cancel) {
     std::vector<BinCell> cells(std::size_t(box.Width) * std::size_t(box.Height));
     std::size_t at = 0;
     std::uint32_t lastRgb = 0xFFFFFFFFu;
     std::int32_t lastIndex = 0;
     for (std::int32_t y = box.Top; y < box.Top + box.Height; ++y) {
+        StopIfAsked(cancel);
         const TColor32* row = frame.Picture.Pixels.data() + std::size_t(y) * std::size_t(frame.Picture.Width);
         for (std::int32_t x = box.Left; x < box.Left + box.Width; ++x, ++at) {
             const TColor32 pixel = row[x];
@@ -166,12 +176,14 @@ struct Channels {
 // so a frame's outline keeps its colours. Adds the squared error to `squaredError`.
 std::vector<BinCell> QuantizedCells(const ActionPicture& frame, const FrameBox& box, bool edges, bool dither,
                                     const std::vector<std::uint32_t>& palette,
-                                    std::unordered_map<std::uint32_t, std::uint8_t>& nearest, double& squaredError) {
+                                    std::unordered_map<std::uint32_t, std::uint8_t>& nearest, double& squaredError,
+                                    const CancelToken& cancel) {
     const std::size_t width = std::size_t(box.Width);
     std::vector<BinCell> cells(width * std::size_t(box.Height));
     std::vector<Channels> errorHere(dither ? width + 2 : 0), errorBelow(dither ? width + 2 : 0);
     std::size_t at = 0;
     for (std::int32_t y = box.Top; y < box.Top + box.Height; ++y) {
+        StopIfAsked(cancel);
         const TColor32* row = frame.Picture.Pixels.data() + std::size_t(y) * std::size_t(frame.Picture.Width);
         for (std::int32_t x = box.Left; x < box.Left + box.Width; ++x, ++at) {
             const TColor32 pixel = row[x];
@@ -269,13 +281,13 @@ BuiltAction BuildActionBin(const std::vector<ActionPicture>& frames, const Actio
 
     std::vector<FrameBox> boxes;
     boxes.reserve(frames.size());
-    for (const ActionPicture& frame : frames) boxes.push_back(CropOf(frame, options.Edges));
+    for (const ActionPicture& frame : frames) boxes.push_back(CropOf(frame, options.Edges, options.Cancel));
 
     ExactColours exact;
     bool fits = true;
     std::vector<std::vector<BinCell>> cells(frames.size());
     for (std::size_t f = 0; f < frames.size() && fits; ++f) {
-        std::optional<std::vector<BinCell>> exactCells = ExactCells(frames[f], boxes[f], options.Edges, exact);
+        std::optional<std::vector<BinCell>> exactCells = ExactCells(frames[f], boxes[f], options.Edges, exact, options.Cancel);
         fits = exactCells.has_value();
         if (fits) cells[f] = std::move(*exactCells);
     }
@@ -288,7 +300,7 @@ BuiltAction BuildActionBin(const std::vector<ActionPicture>& frames, const Actio
         std::unordered_map<std::uint32_t, std::uint32_t> counts;
         std::vector<std::uint32_t> order;  // first appearance, so the histogram's order is fixed
         std::uint64_t kept = 0;
-        ForEachKept(frames, boxes, options.Edges, [&](TColor32 pixel) {
+        ForEachKept(frames, boxes, options.Edges, options.Cancel, [&](TColor32 pixel) {
             auto [it, added] = counts.try_emplace(RgbOf(pixel), 0u);
             if (added) order.push_back(RgbOf(pixel));
             if (it->second < std::numeric_limits<std::uint32_t>::max()) ++it->second;
@@ -297,14 +309,14 @@ BuiltAction BuildActionBin(const std::vector<ActionPicture>& frames, const Actio
         std::vector<ColourCount> histogram;
         histogram.reserve(order.size());
         for (std::uint32_t rgb : order) histogram.push_back({rgb, counts[rgb]});
-        palette = QuantizeColours(histogram, kMaxExactColours);
+        palette = QuantizeColours(histogram, kMaxExactColours, options.Cancel);
         if (palette.empty()) throw Error(ErrorCode::Library, "libimagequant gave an empty palette.");
         built.InputColours = order.size();
         built.Quantized = true;
         std::unordered_map<std::uint32_t, std::uint8_t> nearest;
         double squaredError = 0;
         for (std::size_t f = 0; f < frames.size(); ++f)
-            cells[f] = QuantizedCells(frames[f], boxes[f], options.Edges, options.Dither, palette, nearest, squaredError);
+            cells[f] = QuantizedCells(frames[f], boxes[f], options.Edges, options.Dither, palette, nearest, squaredError, options.Cancel);
         built.MeanSquareError = squaredError / (3.0 * double(kept));
         built.Psnr = built.MeanSquareError > 0 ? 10.0 * std::log10(255.0 * 255.0 / built.MeanSquareError) : 0.0;
     }

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/base/bitmaplimits.h"
+#include "core/base/cancel.h"
 #include "core/base/types.h"
 
 namespace velmora {
@@ -36,6 +37,9 @@ struct ActionPicture {
     Bitmap32 Picture;  // straight (not premultiplied) alpha
     std::int32_t AnchorX = 0;
     std::int32_t AnchorY = 0;
+    // Where the anchor came from when not from the user ("the anchor given in walk.json"),
+    // so that a refusal over the anchor names the file that set it.
+    std::string AnchorFrom = {};
 };
 
 // The animation's box in the file's terms: corners inclusive, so the frame view's
@@ -60,7 +64,12 @@ struct ActionBuildOptions {
     // otherwise (or when absent) the smallest box whose canvas holds every frame.
     std::optional<AnimationBox> Box;
     std::int64_t MaxFileSize = std::int64_t(256) * 1024 * 1024;  // the loader's limit
+    // Asked between rows and while the colours are quantized: the build ends soon after
+    // with an Error of code Cancelled (kActionBinCancelledText).
+    CancelToken Cancel;
 };
+
+inline constexpr const char* kActionBinCancelledText = "Building the action was cancelled.";
 
 struct BuiltAction {
     std::vector<std::uint8_t> File;  // the complete BIN file

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #include "support/errorcode.h"
 #include "../export/actionfixture.h"
@@ -190,6 +191,12 @@ TEST(BuildInput, BadInputsAreRefusedNamingTheFileAndTheReason) {
         WriteFileBytes(root / name, text);
         return root / name;
     };
+    auto edited = [&](const std::string& name, const std::function<void(nlohmann::ordered_json&)>& edit) {
+        nlohmann::ordered_json json = nlohmann::ordered_json::parse(aseprite);
+        edit(json);
+        WriteFileBytes(root / name, json.dump(1));
+        return root / name;
+    };
     WriteFileBytes(root / "notpng.png", "this is text");
     std::filesystem::create_directories(root / "empty");
     std::filesystem::create_directories(root / "nojson");
@@ -214,6 +221,35 @@ TEST(BuildInput, BadInputsAreRefusedNamingTheFileAndTheReason) {
         {"nothing there", root / "missing.json", "there is no such file or folder"},
         {"JSON of something else", [&] { WriteFileBytes(root / "other.json", "{\"a\": 1}"); return root / "other.json"; }(),
          "other.json: it is neither a sprite sheet's JSON"},
+        {"JSON nested 75,000 levels", variant("deep.json", "{", "{\"deep\": " + std::string(75000, '[') + std::string(75000, ']') + ", "),
+         "deep.json: its values nest more than 64 levels deep"},
+        {"JSON nested 65 levels", variant("deep65.json", "{", "{\"deep\": " + std::string(65, '[') + std::string(65, ']') + ", "),
+         "deep65.json: its values nest more than 64 levels deep"},
+        {"JSON of more values than a sheet holds",
+         variant("wide.json", "{", "{\"wide\": [" + [] { std::string zeros; for (int i = 0; i < 4300000; ++i) zeros += "0,"; return zeros; }() + "0], "),
+         "wide.json: it holds more than 4194304 values"},
+        {"rotated as a text", edited("rotated.json", [](auto& j) { j["frames"][0]["rotated"] = "true"; }),
+         "rotated.json: frames[0].rotated is not true or false"},
+        {"a picture's name holding NUL", variant("nul.json", "\"walk.png\"", "\"walk.png\\u0000.txt\""),
+         "nul.json: meta.image holds a NUL character"},
+        {"a trimmed block outside its frame", edited("trim.json", [](auto& j) { j["frames"][0]["spriteSourceSize"]["x"] = 5; }),
+         "trim.json: frames[0]: the trimmed 2 x 3 block at 5,1 (spriteSourceSize) lies outside the 6 x 5 frame (sourceSize)"},
+        {"an anchor past int32", edited("wrap.json", [](auto& j) {
+             auto& key = j["meta"]["slices"][0]["keys"][0];
+             key["bounds"]["x"] = 2147483647;
+             key["pivot"] = {{"x", 2147483647}, {"y", 0}};
+         }),
+         "wrap.json: the origin slice's keys[0]: the anchor (bounds plus pivot) lies at 4294967294,4"},
+        {"no frames", edited("none.json", [](auto& j) { j["frames"] = nlohmann::ordered_json::array(); j["meta"].erase("frameTags"); }),
+         "none.json: there are no frames to build an action from"},
+        {"a FIFO named as the picture", [&] {
+             EXPECT_EQ(::mkfifo((root / "fifo.png").c_str(), 0600), 0);
+             return variant("fifo.json", "\"walk.png\"", "\"fifo.png\"");
+         }(), "fifo.png\": it is a FIFO, not a regular file"},
+        {"a FIFO named as the JSON", [&] {
+             EXPECT_EQ(::mkfifo((root / "input.json").c_str(), 0600), 0);
+             return root / "input.json";
+         }(), "input.json\": it is a FIFO, not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -227,6 +263,63 @@ TEST(BuildInput, BadInputsAreRefusedNamingTheFileAndTheReason) {
                   "walk.png, frame \"walk 9-0.aseprite\": the frame's top edge lies at -39999");
     ExpectRefused([&] { BuildActionBin(ReadBuildInput(root / "nojson", origin).Frames); },
                   "1 frame is not five directions");
+    // An anchor from the JSON is named with the picture.
+    ExpectRefused([&] { BuildActionBin(ReadBuildInput(edited("farslice.json", [](auto& j) { j["meta"]["slices"][0]["keys"][0]["bounds"]["y"] = 40000; })).Frames); },
+                  "walk.png, frame \"walk 9-0.aseprite\": the frame's top edge lies at -39999 from the anchor (the anchor given in " +
+                      FullPathText(root / "farslice.json") + ")");
+}
+
+// The JSON of frames, or of a sheet, nested far deeper than any is: refused before a
+// value is built (copying or destroying one that deep would exhaust the stack).
+TEST(BuildInput, DeepJsonBesideFramesOrASheetIsRefused) {
+    const LoadedAnimation original = ParseBuilt(testing::GeneratedAction(5, 10));
+    ScratchFolder scratch;
+    WriteFrameSequence(original, ActionOriginOfPath("lib/000400/04.bin"), kAllDirections, kAsTheyAre, scratch.Path() / "f");
+    const SpriteSheet sheet = BuildSpriteSheet(original, {kAllDirections, 2}, kAsTheyAre);
+    WriteSpriteSheet(sheet, ActionOriginOfPath("lib/000400/04.bin"), kAsTheyAre, scratch.Path() / "s.png", scratch.Path() / "s.json");
+    const std::string deep = "{\"deep\": " + std::string(75000, '[') + std::string(75000, ']') + ", ";
+    for (const std::filesystem::path& json : {scratch.Path() / "f" / "000400_04.json", scratch.Path() / "s.json"}) {
+        const std::vector<std::uint8_t> bytes = testing::ReadFileBytes(json);
+        WriteFileBytes(json, deep + std::string(bytes.begin() + 1, bytes.end()));
+    }
+    for (const std::filesystem::path& input : {scratch.Path() / "f", scratch.Path() / "f" / "000400_04.json", scratch.Path() / "s.json"}) {
+        SCOPED_TRACE(input.string());
+        ExpectRefused([&] { ReadBuildInput(input); }, "its values nest more than 64 levels deep");
+    }
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Names that are not UTF-8 are written into the JSON, which stays valid, and the sheet
+// builds back from it.
+TEST(BuildInput, NamesThatAreNotUtf8GoIntoTheJsonAndBuildBack) {
+    const LoadedAnimation original = ParseBuilt(testing::GeneratedAction(5, 10));
+    ScratchFolder scratch;
+    const std::string name = "caf\xe9";
+    const SpriteSheet sheet = BuildSpriteSheet(original, {kAllDirections, 2}, kAsTheyAre);
+    WriteSpriteSheet(sheet, ActionOriginOfPath("lib/000400/" + name + ".bin"), kAsTheyAre, scratch.Path() / (name + ".png"),
+                     scratch.Path() / (name + ".json"));
+    const std::vector<std::uint8_t> bytes = testing::ReadFileBytes(scratch.Path() / (name + ".json"));
+    const nlohmann::json json = nlohmann::json::parse(bytes.begin(), bytes.end());
+    EXPECT_EQ(json["image"]["file"], "caf\xc3\xa9.png");
+    EXPECT_EQ(json["source"]["file"], "caf\xc3\xa9.bin");
+    EXPECT_TRUE(json["image"].contains("names"));
+    ExpectSameCanvases(original, ParseBuilt(BuildFrom(scratch.Path() / (name + ".json")).File));
+
+    WriteFrameSequence(original, ActionOriginOfPath("lib/000400/" + name + ".bin"), kAllDirections, kAsTheyAre, scratch.Path() / "f");
+    bool sawJson = false;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.Path() / "f")) {
+        if (entry.path().extension() != ".json") continue;
+        sawJson = true;
+        const std::vector<std::uint8_t> frames = testing::ReadFileBytes(entry.path());
+        EXPECT_EQ(nlohmann::json::parse(frames.begin(), frames.end())["source"]["file"], "caf\xc3\xa9.bin");
+    }
+    EXPECT_TRUE(sawJson);
+    ExpectSameCanvases(original, ParseBuilt(BuildFrom(scratch.Path() / "f").File));
 }
 
 }  // namespace
