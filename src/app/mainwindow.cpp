@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <system_error>
 
 #include "core/base/integertext.h"
@@ -507,24 +508,75 @@ void MainWindow::ShowClassicNames() {
     if (!edtFilter->text().isEmpty()) ApplyBodyFilter(edtFilter->text());
 }
 
+bool MainWindow::IsWindowShortcut(const QKeyEvent& key) const {
+    // Only keys a field has no use for: with Ctrl, or a function key.
+    const bool function = key.key() >= Qt::Key_F1 && key.key() <= Qt::Key_F35;
+    if (!(key.modifiers() & Qt::ControlModifier) && !function) return false;
+    const QKeySequence pressed(key.keyCombination());
+    const QKeySequence unshifted(QKeyCombination(key.modifiers() & ~Qt::ShiftModifier, Qt::Key(key.key())));
+    for (const QAction* action : findChildren<QAction*>())
+        for (const QKeySequence& shortcut : action->shortcuts())
+            if (shortcut == pressed || (key.key() == Qt::Key_Plus && shortcut == unshifted)) return true;
+    return false;
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    auto* pictureView = qobject_cast<ImageView*>(watched);
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && !pictureView) {
             // Leaves the field for the picture, where Space plays again.
             canvasView->setFocus(Qt::ShortcutFocusReason);
             return true;
         }
+        // On a picture the arrow keys step through the frames, as in the tree and the filmstrip.
+        if (pictureView && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            switch (key->key()) {
+                case Qt::Key_Left:
+                case Qt::Key_Up:
+                    StepFrame(-1);
+                    return true;
+                case Qt::Key_Right:
+                case Qt::Key_Down:
+                    StepFrame(1);
+                    return true;
+                default:
+                    break;
+            }
+        }
     }
-    if (event->type() == QEvent::ShortcutOverride) {
-        // In a text or number field Space is a character, not Play.
+    if (event->type() == QEvent::ShortcutOverride && !pictureView) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // In a text or number field Space is a character, not Play.
         if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
             event->accept();
             return false;
         }
+        // The window's Ctrl and function keys work from a field too (a line edit would
+        // take Ctrl+E and Ctrl+B for its cursor); the field keeps every other key.
+        if (IsWindowShortcut(*key)) {
+            event->ignore();
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::StepFrame(int steps) {
+    QTreeWidgetItem* node = tvTree->SelectedNode();
+    const int level = node ? NodeLevel(node) : -1;
+    QTreeWidgetItem* action = level == 2 ? node->parent() : level == 1 ? node : nullptr;
+    if (action && action->childCount() > 0) {
+        const int count = action->childCount();
+        const int from = level == 2 ? action->indexOfChild(node) : (steps > 0 ? -1 : count);
+        tvTree->setCurrentItem(action->child(std::clamp(from + steps, 0, count - 1)));
+        return;
+    }
+    // A file shown alone: its frames follow the document.
+    if (!action && document_.FrameValid()) {
+        const std::int32_t count = std::int32_t(document_.Animation().DrawFrames.size());
+        RunHandler([this, steps, count] { ShowFrame(std::clamp(document_.FrameIndex() + steps, 0, count - 1)); });
+    }
 }
 
 // Showing a frame, darkening the palette, and keeping the normal colour in range.
@@ -1125,23 +1177,39 @@ void MainWindow::ChooseOutputFolder() {
     });
 }
 
-void MainWindow::ShowShortcuts() {
-    messages_->ShowMessage(QStringLiteral(
-        "Keyboard shortcuts\n\n"
-        "Ctrl+O\tOpen library...\n"
-        "F5\tReload the library\n"
-        "Enter\tLoad the folder typed in the path field\n"
-        "Ctrl+S\tSave frame as...\n"
-        "Ctrl+E\tExport action as... (sheet, GIF, WebP, PNG frames)\n"
-        "Ctrl+B\tBuild action from frames... (a sprite sheet or PNG frames into a BIN file)\n"
-        "Ctrl+Q\tQuit\n"
-        "Up, Down\tPrevious, next node of the tree (frames while paused)\n"
-        "Space\tPlay / pause the opened action\n"
-        "Ctrl++, Ctrl+-\tZoom in, out (also Ctrl + mouse wheel)\n"
-        "Ctrl+0\tActual size (1x)\n"
-        "Ctrl+9\tFit the views\n"
-        "Menu key\tThe tree's menu for the selected node"));
+// Every menu item's keys, as the menus hold them, then the keys no menu shows; one row
+// each in a table, so that the keys and what they do line up.
+QString MainWindow::ShortcutsText() const {
+    QList<QPair<QString, QString>> rows;
+    std::function<void(const QMenu*)> addMenu = [&](const QMenu* menu) {
+        for (const QAction* action : menu->actions()) {
+            if (action->menu()) {
+                addMenu(action->menu());
+                continue;
+            }
+            QStringList keys;
+            for (const QKeySequence& shortcut : action->shortcuts()) keys.append(shortcut.toString(QKeySequence::NativeText));
+            if (!keys.isEmpty()) rows.append({keys.join(QStringLiteral(", ")), QString(action->text()).remove(QLatin1Char('&'))});
+        }
+    };
+    for (const QMenu* menu : {mnuFile, mnuView, mnuHelp}) addMenu(menu);
+    rows.append({QStringLiteral("Up, Down"), QStringLiteral("In the tree: previous, next node (the frames of an opened action)")});
+    rows.append({QStringLiteral("Left, Right, Up, Down"), QStringLiteral("On a picture or the filmstrip: previous, next frame")});
+    rows.append({QStringLiteral("Left, Right"), QStringLiteral("In the tree: close, open a node")});
+    rows.append({QStringLiteral("Enter"), QStringLiteral("In the library field: load the folder typed")});
+    rows.append({QStringLiteral("Escape"), QStringLiteral("Leave a text field for the picture (Space plays again)")});
+    rows.append({QStringLiteral("Ctrl + mouse wheel"), QStringLiteral("Zoom in, out")});
+    rows.append({QStringLiteral("Menu key"), QStringLiteral("The tree's menu for the selected node")});
+    QString html = QStringLiteral("<p><b>Keyboard shortcuts</b></p><table cellspacing=\"0\" cellpadding=\"2\">");
+    for (const auto& [keys, what] : rows)
+        html += QStringLiteral("<tr><td style=\"padding-right:18px; white-space:nowrap\"><b>%1</b></td><td>%2</td></tr>")
+                    .arg(keys.toHtmlEscaped(), what.toHtmlEscaped());
+    html += QStringLiteral("</table><p>Ctrl and function keys work from the text fields too; there Space and the "
+                           "arrow keys are the field's.</p>");
+    return html;
 }
+
+void MainWindow::ShowShortcuts() { messages_->ShowMessage(ShortcutsText()); }
 
 void MainWindow::ShowAbout() {
     messages_->ShowMessage(QStringLiteral("Velmora %1\n\nViews the creature animations of Ultima Online's Enhanced Client "

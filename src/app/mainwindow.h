@@ -50,6 +50,7 @@
 #include "playback.h"
 
 class QAction;
+class QKeyEvent;
 class QActionGroup;
 class QComboBox;
 class QLabel;
@@ -211,6 +212,8 @@ public slots:
     // choose another folder, which is remembered.
     void ChooseOutputFolder();
     void ShowShortcuts();
+    // Help > Keyboard shortcuts as rich text: a table of every key.
+    QString ShortcutsText() const;
     void ShowAbout();
     void mniExportActionClick();
     void ExportBodies();
@@ -247,6 +250,11 @@ private:
     void ApplyBodyFilter(const QString& text);
     void ShowClassicNames();
     void SetWorkRunning(bool running);
+    // True for a key with Ctrl, or a function key, that one of the window's items takes.
+    bool IsWindowShortcut(const QKeyEvent& key) const;
+    // The frame `steps` after the one shown (clamped to the action's), as the arrow keys
+    // step from a picture.
+    void StepFrame(int steps);
     // `text`, then a link that opens `folder` in the file manager, showing `linkText`
     // (the folder itself when empty).
     void ShowStatusLink(const QString& text, const QString& folder, const QString& linkText = {});

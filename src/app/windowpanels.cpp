@@ -328,4 +328,6 @@ void MainWindow::ConnectHandlers() {
     for (QWidget* field : {static_cast<QWidget*>(edtColor), static_cast<QWidget*>(rootEdit), static_cast<QWidget*>(edtFilter),
                            static_cast<QWidget*>(sbFps)})
         field->installEventFilter(this);
+    // The arrow keys step frames from either picture.
+    for (ImageView* view : {frameView, canvasView}) view->installEventFilter(this);
 }
