@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <unordered_set>
 
@@ -85,6 +87,60 @@ void CheckEntry(const std::filesystem::path& path, const UopLimits& limits, std:
     if (e.Compression == UopCompression::Stored && e.CompressedLength != e.DecompressedLength)
         Fail(path, name + " is stored but its lengths differ (" + std::to_string(e.CompressedLength) +
                        " stored, " + std::to_string(e.DecompressedLength) + " announced)");
+}
+
+// Inflates a whole zlib stream into `out`, never writing past it; false when the stream is
+// damaged, ends early or holds more than `out`. One decompressor per thread: it holds
+// tables worth keeping between entries.
+bool InflateWhole(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, std::size_t& produced) {
+    struct Free {
+        void operator()(libdeflate_decompressor* d) const noexcept { libdeflate_free_decompressor(d); }
+    };
+    thread_local std::unique_ptr<libdeflate_decompressor, Free> decompressor;
+    if (!decompressor) {
+        decompressor.reset(libdeflate_alloc_decompressor());
+        if (!decompressor) throw std::bad_alloc();
+    }
+    produced = 0;
+    std::size_t actual = 0;
+    const libdeflate_result rc =
+        libdeflate_zlib_decompress(decompressor.get(), in.data(), in.size(), out.data(), out.size(), &actual);
+    if (rc != LIBDEFLATE_SUCCESS) return false;
+    produced = actual;
+    return true;
+}
+
+// Names what is wrong with a stream libdeflate refused (too long, cut short, damaged),
+// through zlib's streaming inflate, which tells those apart.
+[[noreturn]] void Diagnose(const std::filesystem::path& path, std::span<std::uint8_t> stored, std::uint32_t announced,
+                           const std::string& name) {
+    // One byte beyond the announced length tells a stream that inflates to more (a bomb,
+    // or a lying length) from one that fits exactly, without ever holding more.
+    std::vector<std::uint8_t> out(std::size_t(announced) + 1);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) Fail(path, "cannot start zlib for " + name, ErrorCode::Library);
+    z.next_in = stored.data();
+    z.avail_in = uInt(stored.size());
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    const int rc = inflate(&z, Z_FINISH);
+    const std::uint64_t produced = z.total_out;
+    const char* zmsg = z.msg;
+    const std::string zlibText = zmsg ? zmsg : "";
+    inflateEnd(&z);
+    if (produced > announced)
+        Fail(path, name + " inflates to more than the announced " + std::to_string(announced) + " bytes");
+    if (rc != Z_STREAM_END) {
+        if (rc == Z_BUF_ERROR || rc == Z_OK)
+            Fail(path, name + " holds a zlib stream that ends early (" + std::to_string(produced) + " of " +
+                            std::to_string(announced) + " bytes)");
+        Fail(path, name + " holds a damaged zlib stream" + (zlibText.empty() ? "" : " (" + zlibText + ")"));
+    }
+    if (produced != announced)
+        Fail(path, name + " inflates to " + std::to_string(produced) + " bytes, not the announced " +
+                        std::to_string(announced));
+    // zlib took a stream libdeflate refused; nothing known does that, so it is damaged.
+    Fail(path, name + " holds a damaged zlib stream");
 }
 
 }  // namespace
@@ -182,39 +238,34 @@ const UopEntry* UopArchive::Find(std::uint64_t hash) const {
 
 std::vector<std::uint8_t> UopArchive::Read(const UopEntry& entry) const {
     const std::uint64_t start = entry.DataOffset + entry.HeaderLength;
-    std::vector<std::uint8_t> stored(entry.CompressedLength);
-    ReadAt(file_->Fd, path_, start, stored);
-    if (entry.Compression == UopCompression::Stored) return stored;
-
-    const std::string name = "the entry at " + Hex(entry.DataOffset) + " (hash " + Hex(entry.Hash) + ")";
-    // One byte beyond the announced length tells a stream that inflates to more (a bomb,
-    // or a lying length) from one that fits exactly, without ever holding more.
-    std::vector<std::uint8_t> out(std::size_t(entry.DecompressedLength) + 1);
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) Fail(path_, "cannot start zlib for " + name, ErrorCode::Library);
-    z.next_in = stored.data();
-    z.avail_in = uInt(stored.size());
-    z.next_out = out.data();
-    z.avail_out = uInt(out.size());
-    const int rc = inflate(&z, Z_FINISH);
-    const std::uint64_t produced = z.total_out;
-    const char* zmsg = z.msg;
-    const std::string zlibText = zmsg ? zmsg : "";
-    inflateEnd(&z);
-    if (produced > entry.DecompressedLength)
-        Fail(path_, name + " inflates to more than the announced " + std::to_string(entry.DecompressedLength) +
-                        " bytes");
-    if (rc != Z_STREAM_END) {
-        if (rc == Z_BUF_ERROR || rc == Z_OK)
-            Fail(path_, name + " holds a zlib stream that ends early (" + std::to_string(produced) + " of " +
-                            std::to_string(entry.DecompressedLength) + " bytes)");
-        Fail(path_, name + " holds a damaged zlib stream" + (zlibText.empty() ? "" : " (" + zlibText + ")"));
+    if (entry.Compression == UopCompression::Stored) {
+        std::vector<std::uint8_t> stored(entry.CompressedLength);
+        ReadAt(file_->Fd, path_, start, stored);
+        return stored;
     }
-    if (produced != entry.DecompressedLength)
+    // The compressed bytes go to a buffer each thread keeps, up to a size: a fresh one
+    // costs a clearing and, when large, the pages' first faults, which add up to a good
+    // part of reading a typical action.
+    constexpr std::size_t kKeptInput = std::size_t(4) << 20;
+    thread_local std::vector<std::uint8_t> kept;
+    std::vector<std::uint8_t> own;
+    std::vector<std::uint8_t>& input = entry.CompressedLength <= kKeptInput ? kept : own;
+    if (input.size() < entry.CompressedLength) input.resize(entry.CompressedLength);
+    const std::span<std::uint8_t> stored(input.data(), entry.CompressedLength);
+    ReadAt(file_->Fd, path_, start, stored);
+
+    // An entry is one whole buffer, which libdeflate inflates several times faster than
+    // zlib's streaming inflate; any stream it refuses goes through zlib again, only to
+    // say why in zlib's own words.
+    std::vector<std::uint8_t> out(std::size_t(entry.DecompressedLength));
+    std::size_t produced = 0;
+    const bool inflated = InflateWhole(stored, out, produced);
+    if (inflated && produced == out.size()) return out;
+    const std::string name = "the entry at " + Hex(entry.DataOffset) + " (hash " + Hex(entry.Hash) + ")";
+    if (inflated)
         Fail(path_, name + " inflates to " + std::to_string(produced) + " bytes, not the announced " +
                         std::to_string(entry.DecompressedLength));
-    out.resize(std::size_t(produced));
-    return out;
+    Diagnose(path_, stored, entry.DecompressedLength, name);
 }
 
 }  // namespace velmora

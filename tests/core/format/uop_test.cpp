@@ -292,6 +292,16 @@ TEST_F(UopArchiveTest, RefusesEntriesWhoseStreamDoesNotGiveTheAnnouncedBytes) {
          "inflates to more than the announced 100 bytes"},
         {"inflates to less", 0x22, [](auto& b) { WriteLe<std::uint32_t>(b.data() + SlotA(1) + 16, 301); },
          "inflates to 300 bytes, not the announced 301"},
+        {"inflates to one byte more", 0x22, [](auto& b) { WriteLe<std::uint32_t>(b.data() + SlotA(1) + 16, 299); },
+         "inflates to more than the announced 299 bytes"},
+        {"announces nothing but inflates", 0x22, [](auto& b) { WriteLe<std::uint32_t>(b.data() + SlotA(1) + 16, 0); },
+         "inflates to more than the announced 0 bytes"},
+        {"wrong checksum", 0x22,
+         [](auto& b) {
+             const std::size_t data = std::size_t(ReadLe<std::uint64_t>(b.data() + SlotA(1)));
+             b[data + ReadLe<std::uint32_t>(b.data() + SlotA(1) + 12) - 1] ^= 1;  // the Adler-32's last byte
+         },
+         "holds a damaged zlib stream"},
         {"damaged stream", 0x22,
          [](auto& b) {
              const std::size_t data = std::size_t(ReadLe<std::uint64_t>(b.data() + SlotA(1)));
@@ -320,6 +330,39 @@ TEST_F(UopArchiveTest, RefusesEntriesWhoseStreamDoesNotGiveTheAnnouncedBytes) {
             EXPECT_NE(text.find(c.Message), std::string::npos) << c.What << ": " << text;
             EXPECT_NE(text.find(path.string()), std::string::npos) << c.What << ": " << text;
         }
+    }
+}
+
+// Streams made by hand rather than by our writer: a stored deflate block, and one
+// followed by bytes that are not part of it (zlib stops at the stream's end, so do we).
+TEST_F(UopArchiveTest, ReadsHandBuiltZlibStreams) {
+    const std::vector<std::uint8_t> text = {'v', 'e', 'l', 'm', 'o', 'r', 'a'};
+    const std::vector<std::uint8_t> stream = {0x78, 0x01,  // deflate, 32 KiB window
+                                              0x01, 0x07, 0x00, 0xF8, 0xFF,  // last block, stored, 7 bytes
+                                              'v', 'e', 'l', 'm', 'o', 'r', 'a',
+                                              0x0C, 0x01, 0x02, 0xF7};  // Adler-32, big-endian
+    const std::vector<std::uint8_t> empty = {0x78, 0x01, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01};
+    std::vector<std::uint8_t> trailing = stream;
+    trailing.insert(trailing.end(), {0xDE, 0xAD});
+    struct Case {
+        const char* What;
+        std::vector<std::uint8_t> Stream;
+        std::vector<std::uint8_t> Expected;
+    };
+    const std::vector<Case> cases = {
+        {"stored block", stream, text},
+        {"bytes after the stream", trailing, text},
+        {"empty stream", empty, {}},
+    };
+    for (const Case& c : cases) {
+        // Written stored, then marked as zlib with the inflated length.
+        std::vector<std::uint8_t> bytes =
+            BuildUopArchive({{0x11, c.Stream, UopCompression::Stored, 0, false}}, {.BlockCapacity = 2, .FirstBlock = kBlockA});
+        WriteLe<std::uint32_t>(bytes.data() + SlotA(0) + 16, std::uint32_t(c.Expected.size()));
+        WriteLe<std::uint16_t>(bytes.data() + SlotA(0) + 32, 1);
+        const UopArchive archive = UopArchive::Open(Write(bytes));
+        ASSERT_NE(archive.Find(0x11), nullptr) << c.What;
+        EXPECT_EQ(archive.Read(*archive.Find(0x11)), c.Expected) << c.What;
     }
 }
 
