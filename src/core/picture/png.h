@@ -1,9 +1,10 @@
-// PNG pictures through libpng: true colour with or without alpha, or a palette picture.
+// PNG pictures: true colour with or without alpha, or a palette picture.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,16 @@ using PngRowSource = std::function<const TColor32*(std::int32_t y)>;
 class AtomicFileWriter;
 
 // Encodes a true-colour picture with alpha into `file` as `rows` hands the rows over:
-// the bytes of EncodePng(picture, false, true, 0, compressionLevel, 0), holding one
-// row. `file` is left to its owner to commit. Throws Error naming the file.
+// the bytes of EncodePng(picture, false, true, 0, compressionLevel, 0), holding the
+// filtered rows (one byte more per row than the picture's four per pixel) up to 64 MiB
+// and a band of them beyond. `file` is left to its owner to commit. Throws Error
+// naming the file.
 void WritePngRows(std::int32_t width, std::int32_t height, const PngRowSource& rows, AtomicFileWriter& file,
                   int compressionLevel);
+
+// Filtered pixel data up to this many bytes (64 MiB unless set) is deflated in one
+// piece, that of larger pictures band by band; tests lower it to reach the second way
+// with small pictures. std::nullopt restores the default.
+void SetPngWholeDataLimitForTesting(std::optional<std::size_t> bytes);
 
 }  // namespace velmora

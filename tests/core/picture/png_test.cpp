@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <zlib.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <random>
+#include <set>
 #include <fstream>
 #include <iterator>
 
+#include "core/base/filewrite.h"
 #include "core/picture/bmp.h"
 #include "core/picture/png.h"
 #include "pngreadback.h"
@@ -97,6 +102,99 @@ TEST(EncodePng, CompressionLevelIsHonoured) {
     // level 0 stores the 16 KiB of pixel data uncompressed
     EXPECT_GT(sizes[0], 64u * 64u * 4u);
     EXPECT_LT(sizes[9] * 20, sizes[0]);
+}
+
+// Stretches of rows that suit different filters, each over two bands of 1000-pixel
+// rows long: smooth left to right only, flat top to bottom, small noise about 0, smooth
+// both ways.
+Bitmap32 MixedRows(std::int32_t width, std::int32_t height) {
+    Bitmap32 b{width, height, {}};
+    std::mt19937 rng(9);
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::int32_t stretch = (y / 300) % 4;
+            if (stretch == 2) {  // every byte on its own, a few steps either side of 0
+                auto near0 = [&] { return std::uint8_t(rng() % 9 + 252); };
+                b.Pixels.push_back(MakeColor32(near0(), near0(), near0(), near0()));
+                continue;
+            }
+            const std::uint8_t v = stretch == 0   ? std::uint8_t(x * 3 + y * 37)
+                                   : stretch == 1 ? std::uint8_t(x % 7 == 0 ? 200 : 30 + x % 5)
+                                                  : std::uint8_t((x * 5 + y * 3) / 4);
+            b.Pixels.push_back(MakeColor32(v, v, std::uint8_t(255 - v), std::uint8_t(v | 0x80)));
+        }
+    return b;
+}
+
+// The filter byte of every row, read from the inflated pixel data of a PNG without interlace.
+std::vector<std::uint8_t> RowFilters(const std::vector<std::uint8_t>& png, std::size_t rowBytes, std::size_t rows) {
+    std::vector<std::uint8_t> deflated;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::size_t length = std::size_t(png[at]) << 24 | std::size_t(png[at + 1]) << 16 |
+                                   std::size_t(png[at + 2]) << 8 | png[at + 3];
+        if (std::string(png.begin() + std::ptrdiff_t(at) + 4, png.begin() + std::ptrdiff_t(at) + 8) == "IDAT")
+            deflated.insert(deflated.end(), png.begin() + std::ptrdiff_t(at) + 8,
+                            png.begin() + std::ptrdiff_t(at + 8 + length));
+        at += length + 12;
+    }
+    std::vector<std::uint8_t> data((rowBytes + 1) * rows);
+    uLongf length = uLongf(data.size());
+    EXPECT_EQ(uncompress(data.data(), &length, deflated.data(), uLong(deflated.size())), Z_OK);
+    EXPECT_EQ(length, data.size());
+    std::vector<std::uint8_t> filters;
+    for (std::size_t y = 0; y < rows; ++y) filters.push_back(data[y * (rowBytes + 1)]);
+    return filters;
+}
+
+// The pixel data goes through in bands of rows, each with its own filter, deflated in
+// one piece or (past a size) band by band; heights that are no multiple of a band,
+// rows shorter than the eight bytes filtered at once, and both ways read back exactly.
+TEST(EncodePng, BandsOfRowsReadBackExactly) {
+    const struct {
+        const char* What;
+        std::int32_t Width, Height;
+        bool Transparent;
+        bool Palette;
+    } cases[] = {
+        {"RGBA, a band and a part", 1000, 200, true, false},
+        {"RGBA, the mixed stretches", 1000, 1000, true, false},
+        {"RGB, odd sizes", 333, 701, false, false},
+        {"one pixel wide", 1, 37, true, false},
+        {"two pixels, RGB", 2, 5, false, false},
+        {"a single row", 9, 1, true, false},
+        {"palette", 301, 250, false, true},
+    };
+    for (const bool streamed : {false, true}) {
+        SetPngWholeDataLimitForTesting(streamed ? std::optional<std::size_t>(0) : std::nullopt);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.What) + (streamed ? ", band by band" : ", in one piece"));
+            Bitmap32 bitmap = MixedRows(c.Width, c.Height);
+            if (c.Palette)  // 256 colours at most, so the palette is exact
+                for (TColor32& p : bitmap.Pixels) p = (p & 0xFFC0C0C0u) | 0xFF000000u;
+            const std::vector<std::uint8_t> bytes = EncodePng(bitmap, c.Palette, c.Transparent, 0, 6, 0);
+            const ReadBackPng png = Decode(bytes);
+            ASSERT_EQ(png.Width, std::uint32_t(c.Width));
+            ASSERT_EQ(png.Height, std::uint32_t(c.Height));
+            ExpectOnlyCriticalChunks(png, c.Palette);
+            ASSERT_EQ(png.Pixels.size(), bitmap.Pixels.size());
+            for (std::size_t i = 0; i < bitmap.Pixels.size(); ++i)
+                ASSERT_EQ(png.Pixels[i], c.Transparent ? bitmap.Pixels[i] : bitmap.Pixels[i] | 0xFF000000u) << i;
+        }
+    }
+    SetPngWholeDataLimitForTesting(std::nullopt);
+}
+
+TEST(EncodePng, EachBandHasTheFilterThatSuitsIt) {
+    const Bitmap32 bitmap = MixedRows(1000, 1000);
+    const std::vector<std::uint8_t> filters = RowFilters(EncodePng(bitmap, false, true, 0, 6, 0), 4000, 1000);
+    const std::set<std::uint8_t> used(filters.begin(), filters.end());
+    EXPECT_GE(used.size(), 3u);
+    EXPECT_EQ(filters[10], 1);   // smooth left to right: each byte less the one before
+    EXPECT_EQ(filters[450], 2);  // flat top to bottom: less the one above
+    EXPECT_EQ(filters[700], 0);  // noise: as it is
+    // Level 0 stores the rows as they are.
+    const std::vector<std::uint8_t> stored = RowFilters(EncodePng(bitmap, false, true, 0, 0, 0), 4000, 1000);
+    EXPECT_EQ(std::set<std::uint8_t>(stored.begin(), stored.end()), std::set<std::uint8_t>{0});
 }
 
 // What cannot be encoded, in memory and as a file alike; the file is then never created.
@@ -247,6 +345,26 @@ TEST_F(PngFileTest, ReplacesTheFileWithTheTrueColourPicture) {
     const ReadBackPng png = Decode(bytes);
     EXPECT_EQ(png.ColourType, kTrueColourAlpha);
     EXPECT_EQ(png.Pixels, bitmap.Pixels);
+}
+
+// Rows handed over one at a time give the bytes of the picture encoded whole, in one
+// piece and band by band.
+TEST_F(PngFileTest, RowsHandedOverGiveTheBytesOfTheWholePicture) {
+    for (const bool streamed : {false, true}) {
+        SetPngWholeDataLimitForTesting(streamed ? std::optional<std::size_t>(0) : std::nullopt);
+        const Bitmap32 bitmap = MixedRows(1000, 333);
+        const fs::path path = dir_ / "rows.png";
+        AtomicFileWriter file(path);
+        WritePngRows(bitmap.Width, bitmap.Height,
+                     [&](std::int32_t y) { return bitmap.Pixels.data() + std::size_t(y) * std::size_t(bitmap.Width); },
+                     file, 5);
+        file.Commit();
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(bytes, EncodePng(bitmap, false, true, 0, 5, 0)) << streamed;
+        EXPECT_EQ(Decode(bytes).Pixels, bitmap.Pixels) << streamed;
+    }
+    SetPngWholeDataLimitForTesting(std::nullopt);
 }
 
 // The Error names the file it concerns, so a front end can say which picture failed.
