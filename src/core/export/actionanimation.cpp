@@ -1,7 +1,11 @@
 #include "core/export/actionanimation.h"
 
 #include <cstdio>
+#include <functional>
+#include <future>
+#include <map>
 #include <span>
+#include <system_error>
 
 #include "core/base/filewrite.h"
 #include "core/picture/gif.h"
@@ -23,6 +27,42 @@ std::string RateText(double rate) {
     if (!s.empty() && s.back() == '.') s.pop_back();
     return s;
 }
+
+// Draws the frames after the one the encoder asks for on other threads, so that they
+// are ready when it comes to them; at most `workers` frames are in the making or
+// waiting at once. A failure surfaces when its frame is asked for, as it would
+// drawing each when asked.
+class FramesAhead {
+public:
+    FramesAhead(std::function<Bitmap32(std::size_t)> draw, std::size_t count, std::size_t workers)
+        : draw_(std::move(draw)), count_(count), workers_(workers) {}
+    FramesAhead(const FramesAhead&) = delete;
+    FramesAhead& operator=(const FramesAhead&) = delete;
+
+    Bitmap32 Take(std::size_t index) {
+        // Frames before this one are not asked for again in order; drop them.
+        pending_.erase(pending_.begin(), pending_.lower_bound(index));
+        for (std::size_t next = index + 1; next < count_ && next < index + workers_; ++next) {
+            if (pending_.count(next)) continue;
+            try {
+                pending_.emplace(next, std::async(std::launch::async, draw_, next));
+            } catch (const std::system_error&) {
+                break;  // no thread to be had: the frame is drawn when asked for
+            }
+        }
+        const auto at = pending_.find(index);
+        if (at == pending_.end()) return draw_(index);
+        std::future<Bitmap32> frame = std::move(at->second);
+        pending_.erase(at);
+        return frame.get();
+    }
+
+private:
+    std::function<Bitmap32(std::size_t)> draw_;
+    std::size_t count_;
+    std::size_t workers_;
+    std::map<std::size_t, std::future<Bitmap32>> pending_;
+};
 
 }  // namespace
 
@@ -70,17 +110,29 @@ AnimationResult EncodeActionAnimation(const LoadedAnimation& anim, AnimationForm
     frames.Count = plan.Slots.size();
     frames.Width = plan.Canvas.Width * options.Zoom;
     frames.Height = plan.Canvas.Height * options.Zoom;
+    // Each frame in the making holds its picture and, zoomed, the enlarged one.
+    const std::size_t workers = FrameWorkerCount(
+        limits, std::int64_t(frames.Width) * frames.Height + std::int64_t(plan.Canvas.Width) * plan.Canvas.Height,
+        frames.Count);
+    FramesAhead zoomed(
+        [&](std::size_t index) {
+            Bitmap32 frame = RenderOnCanvas(anim, plan, plan.Slots[index], settings, limits);
+            if (options.Zoom > 1) frame = ScaleNearest(frame, options.Zoom, limits.Bitmap);
+            return frame;
+        },
+        frames.Count, workers);
     frames.Frame = [&](std::size_t index) -> const Bitmap32& {
         current = Bitmap32{};  // the last one goes before the next is drawn
-        current = RenderOnCanvas(anim, plan, plan.Slots[index], settings, limits);
-        if (options.Zoom > 1) current = ScaleNearest(current, options.Zoom, limits.Bitmap);
+        current = zoomed.Take(index);
         return current;
     };
     // Enlarging adds no colour.
+    FramesAhead plain([&](std::size_t index) { return RenderOnCanvas(anim, plan, plan.Slots[index], settings, limits); },
+                      frames.Count, workers);
     if (options.Zoom > 1)
         frames.SameColours = [&](std::size_t index) -> const Bitmap32& {
             current = Bitmap32{};
-            current = RenderOnCanvas(anim, plan, plan.Slots[index], settings, limits);
+            current = plain.Take(index);
             return current;
         };
     frames.Encoded = [&](std::size_t encoded) { ReportProgress(observer, encoded, steps); };

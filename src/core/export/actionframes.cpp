@@ -1,8 +1,12 @@
 #include "core/export/actionframes.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
+#include <exception>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #include "core/base/integertext.h"
 #include "core/library/libraryscan.h"
@@ -131,6 +135,95 @@ Bitmap32 RenderOnCanvas(const LoadedAnimation& anim, const ActionPlan& plan, con
 void ReportProgress(const ActionObserver& observer, std::size_t done, std::size_t total) {
     if (observer.Cancel.Requested()) throw CancelledError(kActionCancelledText);
     if (observer.Progress) observer.Progress(done, total);
+}
+
+std::size_t FrameWorkerCount(const ActionLimits& limits, std::int64_t picturePixels, std::size_t jobs) {
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    std::size_t workers = limits.MaxThreads > 0 ? std::size_t(limits.MaxThreads) : cores;
+    // A frame in the making holds its picture, its filtered rows and their deflated
+    // bytes: about three pictures.
+    const std::int64_t perWorker = std::max<std::int64_t>(1, picturePixels) * 3;
+    workers = std::min<std::size_t>(workers, std::size_t(std::max<std::int64_t>(1, limits.MaxTotalPixels / perWorker)));
+    return std::max<std::size_t>(1, std::min(workers, jobs));
+}
+
+void RunFrameWork(std::size_t count, std::size_t workers, const ActionObserver& observer,
+                  const std::function<void(std::size_t)>& work) {
+    if (workers <= 1 || count <= 1) {
+        for (std::size_t i = 0; i < count; ++i) {
+            work(i);
+            ReportProgress(observer, i + 1, count);
+        }
+        return;
+    }
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::size_t next = 0;     // the next i to hand out
+    std::size_t done = 0;     // finished without failing
+    std::size_t running = 0;  // threads still taking work
+    bool stop = false;
+    std::vector<std::exception_ptr> failures(count);
+
+    auto worker = [&] {
+        std::unique_lock lock(mutex);
+        while (!stop && next < count && !observer.Cancel.Requested()) {
+            const std::size_t i = next++;
+            lock.unlock();
+            std::exception_ptr failure;
+            try {
+                work(i);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            lock.lock();
+            if (failure) {
+                failures[i] = failure;
+                stop = true;
+            } else {
+                ++done;
+            }
+            finished.notify_one();
+        }
+        --running;
+        finished.notify_one();
+    };
+
+    std::vector<std::thread> threads;
+    std::exception_ptr callerFailure;  // a stop asked through the observer, or no thread to be had
+    std::size_t reported = 0;
+    {
+        std::unique_lock lock(mutex);
+        try {
+            for (std::size_t t = 0; t < std::min(workers, count); ++t) {
+                threads.emplace_back(worker);
+                ++running;
+            }
+        } catch (...) {
+            callerFailure = std::current_exception();
+            stop = true;
+        }
+        for (;;) {
+            finished.wait(lock, [&] { return running == 0 || (reported < done && !callerFailure); });
+            while (reported < done && !callerFailure) {
+                ++reported;
+                lock.unlock();
+                try {
+                    ReportProgress(observer, reported, count);
+                } catch (...) {
+                    callerFailure = std::current_exception();
+                }
+                lock.lock();
+                if (callerFailure) stop = true;
+            }
+            if (running == 0 && (reported == done || callerFailure)) break;
+        }
+    }
+    for (std::thread& t : threads) t.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+    if (callerFailure) std::rethrow_exception(callerFailure);
+    // The workers saw the stop before a report could.
+    if (reported < count) throw CancelledError(kActionCancelledText);
 }
 
 std::vector<Bitmap32> RenderAllOnCanvas(const LoadedAnimation& anim, const ActionPlan& plan,

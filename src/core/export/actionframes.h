@@ -63,6 +63,9 @@ struct ActionLimits {
     std::int32_t MaxZoom = 16;
     std::int32_t MaxSpacing = 1024;
     std::int32_t MaxFramesPerSecond = 100;
+    // Frames drawn and encoded at once by the frame-by-frame outputs: 0 for one per
+    // core. Fewer when MaxTotalPixels cannot hold that many frames in the making.
+    std::int32_t MaxThreads = 0;
 };
 
 // Chooses the frames and the canvas: the frame view's canvas when the box of every
@@ -89,6 +92,19 @@ inline constexpr const char* kActionCancelledText = "The export was cancelled.";
 // The end of one step: throws the Cancelled Error when a stop was asked, else tells
 // Progress (when set).
 void ReportProgress(const ActionObserver& observer, std::size_t done, std::size_t total);
+
+// How many of `jobs` frames of `picturePixels` each to work on at once: one per core
+// (or limits.MaxThreads), as many as limits.MaxTotalPixels holds with room for each
+// frame's encoding, at least one.
+std::size_t FrameWorkerCount(const ActionLimits& limits, std::int64_t picturePixels, std::size_t jobs);
+
+// Runs work(i) for every i below `count`, on `workers` threads (on the calling thread
+// alone when 1). The calling thread reports each finished one to the observer, as a
+// loop would, and a stop asked there ends the rest. When work throws, no new i is
+// started and, once the started ones are done, the exception of the lowest i is
+// thrown, the one a loop in order would have met first.
+void RunFrameWork(std::size_t count, std::size_t workers, const ActionObserver& observer,
+                  const std::function<void(std::size_t)>& work);
 
 // Every planned frame on the canvas, in plan order. Throws Error when all of them
 // together pass limits.MaxTotalPixels.

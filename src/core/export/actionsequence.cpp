@@ -64,19 +64,24 @@ std::vector<std::filesystem::path> WriteFrameSequence(const LoadedAnimation& ani
     const std::int32_t digits = SequenceIndexDigits(plan.Slots);
     // Every picture and the JSON go to temporaries and take their names together, the
     // JSON last: a failure or a stop part way leaves the folder's previous frames whole.
-    std::vector<std::unique_ptr<AtomicFileWriter>> files;
-    std::vector<std::filesystem::path> written;
-    for (const FrameSlot& slot : plan.Slots) {
+    // Frames are drawn and encoded on several threads, each into its own file.
+    const std::size_t count = plan.Slots.size();
+    std::vector<std::unique_ptr<AtomicFileWriter>> files(count);
+    std::vector<std::filesystem::path> written(count);
+    const std::size_t workers =
+        FrameWorkerCount(limits, std::int64_t(plan.Canvas.Width) * plan.Canvas.Height, count);
+    RunFrameWork(count, workers, observer, [&](std::size_t i) {
+        const FrameSlot& slot = plan.Slots[i];
         const std::filesystem::path path = folder / SequenceFileName(stem, slot, digits);
         const Bitmap32 frame = RenderOnCanvas(anim, plan, slot, settings, limits);
-        files.push_back(std::make_unique<AtomicFileWriter>(path));
+        auto file = std::make_unique<AtomicFileWriter>(path);
         WritePngRows(frame.Width, frame.Height,
                      [&frame](std::int32_t y) { return frame.Pixels.data() + std::size_t(y) * std::size_t(frame.Width); },
-                     *files.back(), compressionLevel);
-        files.back()->Flush();  // closed: a folder of many frames holds no open file
-        written.push_back(path);
-        ReportProgress(observer, written.size(), plan.Slots.size());
-    }
+                     *file, compressionLevel);
+        file->Flush();  // closed: a folder of many frames holds no open file
+        files[i] = std::move(file);
+        written[i] = path;
+    });
     const std::string json = FrameSequenceJson(anim, origin, direction, plan.Canvas);
     files.push_back(std::make_unique<AtomicFileWriter>(folder / FrameSequenceJsonName(origin)));
     files.back()->Write(std::as_bytes(std::span(json.data(), json.size())));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <span>
+#include <vector>
 
 #include "core/base/filepair.h"
 #include "core/base/filewrite.h"
@@ -100,11 +101,13 @@ SpriteSheet BuildSpriteSheet(const LoadedAnimation& anim, const SheetOptions& op
     SpriteSheet sheet = PlanSpriteSheet(anim, options, limits);
     const ActionPlan plan = PlanAction(anim, options.Direction, limits);
     sheet.Picture.Pixels.assign(std::size_t(sheet.Picture.Width) * std::size_t(sheet.Picture.Height), 0u);
-    for (std::size_t i = 0; i < sheet.Cells.size(); ++i) {
+    // Cells never overlap, so each thread draws into its own part of the picture.
+    const std::size_t workers =
+        FrameWorkerCount(limits, std::int64_t(sheet.Cell.Width) * sheet.Cell.Height, sheet.Cells.size());
+    RunFrameWork(sheet.Cells.size(), workers, observer, [&](std::size_t i) {
         const SheetCell& cell = sheet.Cells[i];
         CopyInto(RenderOnCanvas(anim, plan, cell.Slot, settings, limits), cell.X, cell.Y, sheet.Picture);
-        ReportProgress(observer, i + 1, sheet.Cells.size());
-    }
+    });
     return sheet;
 }
 
@@ -161,22 +164,31 @@ void DrawAndWriteSpriteSheet(const LoadedAnimation& anim, const SheetOptions& op
     const std::vector<TColor32> gap(std::size_t(width), 0u);  // a line of the spacing between rows
     std::int32_t drawnRow = -1;
     std::size_t drawnCells = 0;
+    const std::int64_t cellPixels = std::int64_t(sheet.Cell.Width) * sheet.Cell.Height;
     const PngRowSource rows = [&](std::int32_t y) -> const TColor32* {
         const std::int32_t row = y / step;
         const std::int32_t line = y % step;
         if (line >= sheet.Cell.Height) return gap.data();
         if (row != drawnRow) {
             std::fill(strip.Pixels.begin(), strip.Pixels.end(), 0u);
-            for (const SheetCell& cell : sheet.Cells) {
-                if (cell.Y != row * step) continue;
+            std::vector<const SheetCell*> cells;
+            for (const SheetCell& cell : sheet.Cells)
+                if (cell.Y == row * step) cells.push_back(&cell);
+            // The row's cells are drawn side by side on several threads, each into its own place.
+            const std::size_t before = drawnCells;
+            const ActionObserver rowObserver{
+                [&](std::size_t done, std::size_t) { ReportProgress(observer, before + done, sheet.Cells.size()); },
+                observer.Cancel};
+            const std::size_t workers = FrameWorkerCount(limits, cellPixels, cells.size());
+            RunFrameWork(cells.size(), workers, rowObserver, [&](std::size_t i) {
                 try {
-                    CopyInto(RenderOnCanvas(anim, plan, cell.Slot, settings, limits), cell.X, 0, strip);
+                    CopyInto(RenderOnCanvas(anim, plan, cells[i]->Slot, settings, limits), cells[i]->X, 0, strip);
                 } catch (const Error& e) {
                     if (inputName.empty()) throw;
                     throw e.Within(inputName + ": ");
                 }
-                ReportProgress(observer, ++drawnCells, sheet.Cells.size());
-            }
+            });
+            drawnCells += cells.size();
             drawnRow = row;
         }
         return strip.Pixels.data() + std::size_t(line) * std::size_t(width);

@@ -137,6 +137,21 @@ TEST(ActionAnimation, WebpShowsEveryFrameOfTheDirectionExactly) {
     }
 }
 
+// Frames drawn ahead on other threads give the file drawing each when asked gives.
+TEST(ActionAnimation, FramesDrawnAheadGiveTheSameFile) {
+    const LoadedAnimation anim = ActionAnimation({40});
+    for (const AnimationFormat format : {AnimationFormat::Gif, AnimationFormat::Webp})
+        for (const std::int32_t zoom : {1, 3}) {
+            SCOPED_TRACE(std::to_string(int(format)) + " zoom " + std::to_string(zoom));
+            ActionLimits one, four;
+            one.MaxThreads = 1;
+            four.MaxThreads = 4;
+            const AnimationOptions options{2, 10, zoom};
+            EXPECT_EQ(EncodeActionAnimation(anim, format, options, {}, four).Bytes,
+                      EncodeActionAnimation(anim, format, options, {}, one).Bytes);
+        }
+}
+
 TEST(ActionAnimation, RefusesOptionsOutsideTheirLimits) {
     const struct {
         std::string Name;

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <atomic>
 
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "actionfixture.h"
 #include "support/errorcode.h"
@@ -152,6 +155,110 @@ TEST(RenderAllOnCanvas, ReportsProgressAndStopsWhenAskedTo) {
     ActionLimits small;
     small.MaxTotalPixels = 40 * 40 * 10 - 1;
     EXPECT_EQ(ThrownCode([&] { RenderAllOnCanvas(anim, plan, {}, small); }), ErrorCode::TooLarge);
+}
+
+TEST(FrameWorkerCount, OnePerCoreWithinTheMemoryOfTheFramesHeldAtOnce) {
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const struct {
+        const char* What;
+        std::int32_t MaxThreads;
+        std::int64_t MaxTotalPixels;
+        std::int64_t PicturePixels;
+        std::size_t Jobs;
+        std::size_t Expected;
+    } cases[] = {
+        {"one per core", 0, std::int64_t(1) << 40, 100, 1000, cores},
+        {"as asked", 3, std::int64_t(1) << 40, 100, 1000, 3},
+        {"no more than the jobs", 8, std::int64_t(1) << 40, 100, 2, 2},
+        {"three pictures each within the budget", 8, 3000, 250, 1000, 4},
+        {"one even when a frame is over the budget", 8, 3000, 5000, 1000, 1},
+        {"one for no job", 8, std::int64_t(1) << 40, 100, 0, 1},
+        {"an empty picture", 8, 3000, 0, 1000, 8},
+    };
+    for (const auto& c : cases) {
+        ActionLimits limits;
+        limits.MaxThreads = c.MaxThreads;
+        limits.MaxTotalPixels = c.MaxTotalPixels;
+        EXPECT_EQ(FrameWorkerCount(limits, c.PicturePixels, c.Jobs), c.Expected) << c.What;
+    }
+}
+
+// Whatever the threads, the caller hears 1..count in order on its own thread, and a
+// failure is the one a loop in order would have met first.
+TEST(RunFrameWork, ReportsInOrderOnTheCallingThreadAndThrowsTheFirstFailure) {
+    const struct {
+        const char* What;
+        std::set<std::size_t> Failing;
+        std::string Thrown;  // empty: none
+    } cases[] = {
+        {"all done", {}, ""},
+        {"one fails", {7}, "job 7"},
+        {"several fail", {3, 11, 12}, "job 3"},
+        {"the first fails", {0}, "job 0"},
+    };
+    for (const auto& c : cases)
+        for (const std::size_t workers : {1u, 2u, 5u}) {
+            SCOPED_TRACE(std::string(c.What) + ", " + std::to_string(workers) + " workers");
+            const std::thread::id caller = std::this_thread::get_id();
+            std::vector<std::size_t> seen;
+            std::mutex mutex;
+            std::multiset<std::size_t> ran;
+            ActionObserver observer;
+            observer.Progress = [&](std::size_t done, std::size_t total) {
+                EXPECT_EQ(std::this_thread::get_id(), caller);
+                EXPECT_EQ(total, 16u);
+                seen.push_back(done);
+            };
+            std::string thrown;
+            try {
+                RunFrameWork(16, workers, observer, [&](std::size_t i) {
+                    {
+                        const std::lock_guard lock(mutex);
+                        ran.insert(i);
+                    }
+                    if (c.Failing.count(i)) throw Error(ErrorCode::BadValue, "job " + std::to_string(i));
+                });
+            } catch (const Error& e) {
+                thrown = e.what();
+            }
+            EXPECT_EQ(thrown, c.Thrown);
+            for (std::size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], i + 1);
+            for (std::size_t i = 0; i < 16; ++i) EXPECT_LE(ran.count(i), 1u) << i;
+            if (c.Failing.empty()) {
+                EXPECT_EQ(seen.size(), 16u);
+                EXPECT_EQ(ran.size(), 16u);
+            } else {
+                // Everything before the first failure ran; nothing new started once the workers saw it.
+                for (std::size_t i = 0; i < *c.Failing.begin(); ++i) EXPECT_EQ(ran.count(i), 1u) << i;
+                EXPECT_LT(seen.size(), 16u);
+                if (workers == 1) {
+                    EXPECT_EQ(ran.size(), *c.Failing.begin() + 1);
+                }
+            }
+        }
+}
+
+TEST(RunFrameWork, AStopAskedWhileReportingEndsTheWork) {
+    for (const std::size_t workers : {1u, 3u}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        std::atomic<bool> stop{false};
+        std::atomic<std::size_t> ran{0};
+        std::vector<std::size_t> seen;
+        ActionObserver observer;
+        observer.Cancel = &stop;
+        observer.Progress = [&](std::size_t done, std::size_t) {
+            seen.push_back(done);
+            if (done == 4) stop = true;
+        };
+        // Jobs past the eighth wait for the stop, so the workers cannot finish first.
+        const auto work = [&](std::size_t i) {
+            while (i >= 8 && !stop) std::this_thread::yield();
+            ++ran;
+        };
+        EXPECT_EQ(ThrownCode([&] { RunFrameWork(200, workers, observer, work); }), ErrorCode::Cancelled);
+        EXPECT_EQ(seen, (std::vector<std::size_t>{1, 2, 3, 4}));
+        EXPECT_LT(ran.load(), 200u);
+    }
 }
 
 TEST(ActionOrigin, ReadsBodyAndActionFromALibraryPath) {

@@ -95,6 +95,34 @@ TEST(FrameSequence, WritesOnePngPerFrameOnTheCommonCanvas) {
     }
 }
 
+// Frames drawn on several threads land in the same files, byte for byte, as on one.
+TEST(FrameSequence, ThreadsWriteTheFilesOneThreadWrites) {
+    const LoadedAnimation anim = ActionAnimation({23, ActionVariant::OneTooLarge});
+    std::map<std::string, std::vector<std::uint8_t>> outputs[2];
+    const std::int32_t threads[2] = {1, 4};
+    for (int run = 0; run < 2; ++run) {
+        ScratchFolder scratch;
+        ActionLimits limits;
+        limits.MaxThreads = threads[run];
+        std::vector<std::size_t> seen;
+        ActionObserver observer;
+        observer.Progress = [&](std::size_t done, std::size_t) { seen.push_back(done); };
+        const auto written = WriteFrameSequence(anim, ActionOriginOfPath("lib/000400/04.bin"), kAllDirections, {},
+                                                scratch.Path(), limits, observer);
+        ASSERT_EQ(written.size(), 23u);
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            EXPECT_EQ(seen[i], i + 1);
+            if (i > 0) {
+                EXPECT_LT(written[i - 1].filename(), written[i].filename());  // slot order
+            }
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.Path()))
+            outputs[run][entry.path().filename().string()] = ReadFileBytes(entry.path());
+    }
+    EXPECT_EQ(outputs[0].size(), 24u);
+    EXPECT_TRUE(outputs[0] == outputs[1]);
+}
+
 TEST(FrameSequence, NamesTheFolderOrFileThatCannotBeWritten) {
     ScratchFolder scratch;
     const auto blocker = scratch.Path() / "taken";

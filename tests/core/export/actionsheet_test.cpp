@@ -121,6 +121,37 @@ TEST(SpriteSheet, EveryFrameLiesAtItsJsonRectangle) {
     }
 }
 
+// Cells drawn on several threads make the sheet one thread makes, in memory and
+// written row of cells by row, and the caller hears of every cell in order.
+TEST(SpriteSheet, ThreadsDrawTheSheetOneThreadDraws) {
+    const LoadedAnimation anim = ActionAnimation({37, ActionVariant::OneTooLarge});
+    ScratchFolder scratch;
+    std::vector<TColor32> pictures[2];
+    std::vector<std::uint8_t> files[2];
+    const std::int32_t threads[2] = {1, 4};
+    for (int run = 0; run < 2; ++run) {
+        ActionLimits limits;
+        limits.MaxThreads = threads[run];
+        std::vector<std::size_t> seen;
+        ActionObserver observer;
+        observer.Progress = [&](std::size_t done, std::size_t total) {
+            EXPECT_EQ(total, 37u);
+            seen.push_back(done);
+        };
+        pictures[run] = BuildSpriteSheet(anim, {kAllDirections, 3}, {}, limits, observer).Picture.Pixels;
+        ASSERT_EQ(seen.size(), 37u);
+        for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], i + 1);
+        seen.clear();
+        const auto png = scratch.Path() / ("sheet" + std::to_string(run) + ".png");
+        DrawAndWriteSpriteSheet(anim, {kAllDirections, 3}, {}, {}, png, {}, "", limits, observer);
+        ASSERT_EQ(seen.size(), 37u);
+        for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], i + 1);
+        files[run] = testing::ReadFileBytes(png);
+    }
+    EXPECT_EQ(pictures[0], pictures[1]);
+    EXPECT_EQ(files[0], files[1]);
+}
+
 TEST(SpriteSheet, AnchorIsTheAnimationsOriginInTheCell) {
     // The box starts at (-20, -40): the origin lies 20 across and 40 down in every cell.
     const SpriteSheet inside = BuildSpriteSheet(ActionAnimation(), {}, {});
