@@ -114,7 +114,7 @@ void ClearPixels(const PixelTarget& target, std::int64_t from, std::int64_t to) 
 // Walks the stream until the cursor leaves the last row or the bytes run out.
 // Returns the position below which every pixel has been stored.
 template <class EdgePainter>
-std::int64_t WalkStream(std::span<const std::uint8_t> stream, const PixelTable& full, const EdgePainter& edge,
+std::int64_t WalkStream(std::span<const std::uint8_t> stream, const PixelTable& fullTable, const EdgePainter& edge,
                         const PixelTarget& target) {
     const std::uint8_t* data = stream.data();
     const std::int64_t end = std::int64_t(stream.size());
@@ -128,9 +128,25 @@ std::int64_t WalkStream(std::span<const std::uint8_t> stream, const PixelTable& 
         } else {
             if (pos >= end) break;
             const std::uint8_t header = data[pos++];
-            const std::int64_t length = ((header >> 4) != 0) + std::int64_t(control - 0x80) + ((header & 0x0F) != 0);
+            const std::uint32_t lead = header >> 4;
+            const std::uint32_t trail = header & 0x0F;
+            const std::int64_t full = std::int64_t(control - 0x80);
+            const std::int64_t length = (lead != 0) + full + (trail != 0);
+            if (length <= end - pos && length <= target.Writable - cursor) {
+                // The usual run, wholly inside the stream and the bitmap: nothing in it
+                // needs checking.
+                const std::uint8_t* in = data + pos;
+                TColor32* out = target.Pixels + cursor;
+                if (lead != 0) *out++ = edge(*in++, lead);
+                DrawFullPixels(in, full, fullTable, out);
+                if (trail != 0) out[full] = edge(in[full], trail);
+                pos += length;
+                cursor += length;
+                if (cursor >= target.End) break;
+                continue;
+            }
             const std::int64_t available = std::min(length, end - pos);
-            const std::int64_t written = DrawRun(control, header, data + pos, available, cursor, full, edge, target);
+            const std::int64_t written = DrawRun(control, header, data + pos, available, cursor, fullTable, edge, target);
             if (available < length) return cursor + written;  // the stream ended inside the run
             pos += length;
             cursor += length;

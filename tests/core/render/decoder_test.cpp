@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <ostream>
 #include <random>
 #include <string>
@@ -11,6 +12,7 @@
 #include "core/format/animdata.h"
 #include "core/render/blendmath.h"
 #include "core/render/decoder.h"
+#include "core/render/pixelrules.h"
 
 namespace velmora {
 
@@ -478,6 +480,97 @@ TEST(DecodeFrame, AgreesWithAPixelByPixelWalkOnRandomStreams) {
             ReferenceDecoder reference(palette, mode);
             ASSERT_EQ(Decode(anim, Settings(mode, 255)).Pixels, reference.Decode(stream, width, height))
                 << "round " << round << ", mode " << mode << ", " << width << " x " << height;
+        }
+    }
+}
+
+// The walk above knows three modes' rules and takes short runs on tiny frames. This
+// one takes every mode's rules from the pixel rules themselves, with runs up to 127
+// full pixels (whole groups of four and their remainders), wider frames, palettes up
+// to 256 entries, and random grey levels and scroll-bar colours: what the stream puts
+// at each pixel, walked pixel by pixel.
+Bitmap32 DecodePixelByPixel(const LoadedAnimation& anim, const RenderSettings& settings) {
+    const TDrawFrame& f = anim.DrawFrames[0];
+    const std::int32_t width = std::abs(f.EndCoordsX - f.InitCoordsX);
+    const std::int32_t height = std::abs(f.EndCoordsY - f.InitCoordsY);
+    Bitmap32 b{width, height, std::vector<TColor32>(std::size_t(width) * std::size_t(height), 0)};
+    const PixelTable full = BuildFullPixelTable(anim, settings);
+    const PixelTable source = BuildEdgeSourceTable(anim, settings.Mode);
+    const std::size_t count = AddressableColorCount(anim);
+    auto edge = [&](std::uint8_t index, std::uint32_t m) -> TColor32 {
+        switch (settings.Mode) {
+            case BlendMode::Combine:
+                return index < count
+                           ? CombineEdgePixel(source[index], m, blendmath::SpreadChannels(settings.ScrollBarColor))
+                           : 0;
+            case BlendMode::CombineOld: return index < count ? CombineOldEdgePixel(source[index], m) : 0;
+            case BlendMode::Alpha: return 0;
+            default: return full[index];
+        }
+    };
+    const std::int64_t pixels = std::int64_t(width) * height;
+    const std::int64_t last = width == 0 ? height : pixels;
+    const std::vector<std::uint8_t>& data = anim.PixelData;
+    std::size_t pos = std::size_t(f.DataOffset - anim.PixelBase);
+    std::int64_t cursor = 0;
+    while (pos < data.size() && cursor < last) {
+        const std::uint8_t control = data[pos++];
+        if (control < 0x80) {
+            cursor += control;
+            continue;
+        }
+        if (pos >= data.size()) break;
+        const std::uint8_t header = data[pos++];
+        const std::uint32_t lead = header >> 4, trail = header & 0x0F;
+        const std::int64_t length = (lead != 0) + (control - 0x80) + (trail != 0);
+        for (std::int64_t k = 0; k < length; ++k, ++cursor) {
+            if (pos >= data.size()) return b;
+            const std::uint8_t index = data[pos++];
+            const std::uint32_t weight = k == 0 && lead ? lead : k == length - 1 && trail ? trail : 0;
+            if (cursor < pixels) b.Pixels[std::size_t(cursor)] = weight ? edge(index, weight) : full[index];
+        }
+    }
+    return b;
+}
+
+TEST(DecodeFrame, DrawsEveryModeAsAPixelByPixelWalkOnLongRuns) {
+    std::mt19937 rng(77);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<TBINColor> palette(1 + rng() % 256);
+        for (TBINColor& c : palette)
+            c = {std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng() % 3 ? 0 : rng())};
+        const auto width = std::int16_t(rng() % 5 == 0 ? 0 : 1 + rng() % 70);
+        const auto height = std::int16_t(1 + rng() % 40);
+        // Skips and runs of every length and weight; the stream may stop anywhere, or
+        // run on past the bitmap.
+        std::vector<std::uint8_t> stream;
+        const std::size_t target = std::size_t(width) * std::size_t(height) * (rng() % 4 == 0 ? 2 : 1) + 1;
+        std::size_t drawn = 0;
+        while (drawn < target) {
+            if (rng() % 3 == 0) {
+                const std::uint8_t skip = std::uint8_t(rng() % 128);
+                stream.push_back(skip);
+                drawn += skip;
+                continue;
+            }
+            const std::uint8_t full = std::uint8_t(rng() % (rng() % 4 ? 24 : 128));
+            const std::uint8_t header = std::uint8_t(rng() % 2 ? rng() : 0);
+            stream.push_back(std::uint8_t(0x80 + full));
+            stream.push_back(header);
+            const std::size_t length = (header >> 4 != 0) + full + ((header & 0x0F) != 0);
+            for (std::size_t k = 0; k < length; ++k) stream.push_back(std::uint8_t(rng()));
+            drawn += length;
+        }
+        if (rng() % 4 == 0) stream.resize(rng() % (stream.size() + 1));
+        const LoadedAnimation anim = MakeAnimation(palette, {SizedFrame(width, height, stream)});
+        for (const BlendMode mode : kAllModes) {
+            RenderSettings settings = Settings(mode, std::int32_t(rng() % 300) - 20);
+            settings.ScrollBarColor = TColor32(rng()) | 0xFF000000u;
+            const Bitmap32 expected = DecodePixelByPixel(anim, settings);
+            const Bitmap32 decoded = Decode(anim, settings);
+            ASSERT_EQ(decoded.Width, expected.Width);
+            ASSERT_EQ(decoded.Height, expected.Height);
+            ASSERT_EQ(decoded.Pixels, expected.Pixels) << "round " << round << ", mode " << mode;
         }
     }
 }
