@@ -15,6 +15,7 @@ foreach(slow IN ITEMS
         CliExportAll.MistakesInTheCallWriteNothing
         CliUop.MistakesAndDamageAreReportedWithTheirCause
         CliRobustness.PeakMemoryStaysNearTheInputAndTheBitmaps
+        CliRobustness.PeakMemoryOfExportsAndPatchesStaysAtOneAction
         ActionBin.DemoActionsComeBackAsTheyWereInEveryBlendMode
         BodyExportTest.MonsterBodyOfTwentyTwoFullActions
         CliExport.WritesWhatTheCoreWritesAndPrintsItsLog
