@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/authoring/actioninput.h"
+#include "core/base/error.h"
 #include "dialogrows.h"
 
 namespace {
@@ -37,6 +39,7 @@ ActionBuildDialog::ActionBuildDialog(const ActionBuildRequest& last, const QStri
     edtAnchor = Named(new QLineEdit(last.Anchor, this), "edtBuildAnchor");
     edtAnchor->setPlaceholderText(QStringLiteral("X,Y"));
     edtAnchor->setToolTip(QStringLiteral("Where the animation's origin lies in each frame; wins over what the input says"));
+    edtAnchor->setProperty("plainToolTip", edtAnchor->toolTip());
     edtAnchor->setMaximumWidth(120);
     lblAnchorNote = Named(new QLabel(this), "lblBuildAnchorNote");
     lblAnchorNote->setWordWrap(true);
@@ -55,6 +58,7 @@ ActionBuildDialog::ActionBuildDialog(const ActionBuildRequest& last, const QStri
     auto* note = new QLabel(QStringLiteral("Kept as <body>/<action>.bin, the output is a library of its own that opens at "
                                            "once, and an overlay for velmora-cli patch."),
                             this);
+    note->setTextFormat(Qt::PlainText);  // "<body>/<action>" is no markup
     note->setWordWrap(true);
 
     auto* inputRow = new QHBoxLayout;
@@ -76,9 +80,23 @@ ActionBuildDialog::ActionBuildDialog(const ActionBuildRequest& last, const QStri
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(note);
+    lblError = Named(new QLabel(this), "lblBuildError");
+    lblError->setTextFormat(Qt::PlainText);
+    lblError->setWordWrap(true);
+    lblError->setStyleSheet(QStringLiteral("QLabel { color: #a00000; }"));
+    layout->addWidget(lblError);
     layout->addWidget(buttons);
 
     connect(edtInput, &QLineEdit::textChanged, this, &ActionBuildDialog::InputChanged);
+    // A mark goes as soon as the field is edited.
+    connect(edtAnchor, &QLineEdit::textEdited, this, [this] {
+        MarkField(edtAnchor, {});
+        lblError->clear();
+    });
+    connect(edtOutput, &QLineEdit::textEdited, this, [this] {
+        MarkField(edtOutput, {});
+        lblError->clear();
+    });
     connect(btnInputFile, &QPushButton::clicked, this, &ActionBuildDialog::BrowseInputFile);
     connect(btnInputFolder, &QPushButton::clicked, this, &ActionBuildDialog::BrowseInputFolder);
     InputChanged();
@@ -94,6 +112,41 @@ void ActionBuildDialog::InputChanged() {
     lblAnchorNote->setText(needed ? QStringLiteral("Needed: the input does not say where the origin lies.")
                                   : QStringLiteral("Optional: the input's own anchor is used when empty."));
     if (!outputEdited_ && !input.isEmpty()) edtOutput->setText(QDir::toNativeSeparators(SuggestedBuildOutput(input, outputFolder_)));
+    MarkField(edtInput, {});
+    if (lblError) lblError->clear();
+}
+
+void ActionBuildDialog::MarkField(QLineEdit* field, const QString& why) {
+    field->setStyleSheet(why.isEmpty() ? QString() : QStringLiteral("QLineEdit { background: #ffd0d0; color: #a00000; }"));
+    field->setToolTip(why.isEmpty() ? field->property("plainToolTip").toString() : why);
+    if (!why.isEmpty()) field->setFocus(Qt::OtherFocusReason);
+}
+
+// A mistake the user can mend in the dialog keeps it open with the field marked, rather
+// than closing it for an error box and a dialog to fill in again.
+void ActionBuildDialog::accept() {
+    const QString input = edtInput->text().trimmed();
+    if (!QFileInfo::exists(input)) {
+        MarkField(edtInput, QStringLiteral("%1 does not exist.").arg(QDir::toNativeSeparators(input)));
+        lblError->setText(edtInput->toolTip());
+        return;
+    }
+    const QString anchor = edtAnchor->text().trimmed();
+    if (!anchor.isEmpty()) {
+        try {
+            (void)velmora::ParseAnchor(anchor.toStdString());
+        } catch (const velmora::Error& error) {
+            MarkField(edtAnchor, QString::fromUtf8(error.what()));
+            lblError->setText(edtAnchor->toolTip());
+            return;
+        }
+    }
+    if (edtOutput->text().trimmed().isEmpty()) {
+        MarkField(edtOutput, QStringLiteral("Name the BIN file to write."));
+        lblError->setText(edtOutput->toolTip());
+        return;
+    }
+    QDialog::accept();
 }
 
 void ActionBuildDialog::BrowseInputFile() {

@@ -22,7 +22,13 @@ public:
     ActionBuildRequest Request() const;
     void SetInput(const QString& input);
 
+    // Build: closes only when the input exists, the anchor (when given) reads as X,Y and
+    // an output is named; otherwise the field is marked and the dialog stays.
+    void accept() override;
+
 private:
+    // Marks `field` with `why` (in its tooltip and below the fields), or unmarks it.
+    void MarkField(QLineEdit* field, const QString& why);
     void InputChanged();
     void BrowseInputFile();
     void BrowseInputFolder();
@@ -38,4 +44,5 @@ private:
     QCheckBox* chkPartial = nullptr;
     QLineEdit* edtOutput = nullptr;
     QPushButton* btnBuild = nullptr;
+    QLabel* lblError = nullptr;
 };

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QRegularExpression>
 #include <string>
 
@@ -64,12 +67,41 @@ ActionBuildResult RunActionBuild(const ActionBuildRequest& request, const fs::pa
     return result;
 }
 
+namespace {
+
+// The body and action a JSON that Velmora wrote names in its "source" (for a frames
+// folder, the JSON inside it): "000400/04.bin", or nothing.
+QString SourceOfJson(const QFileInfo& input) {
+    QString json = input.absoluteFilePath();
+    if (input.isDir()) {
+        const QStringList found = QDir(json).entryList({QStringLiteral("*.json")}, QDir::Files);
+        if (found.size() != 1) return {};
+        json = QDir(json).filePath(found.front());
+    }
+    // Only a plain file is read: a pipe would never end.
+    if (!QFileInfo(json).isFile()) return {};
+    QFile file(json);
+    if (file.size() > (std::int64_t(64) << 20) || !file.open(QIODevice::ReadOnly)) return {};
+    const QJsonObject source = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("source")).toObject();
+    const QJsonValue body = source.value(QStringLiteral("body"));
+    const QJsonValue action = source.value(QStringLiteral("action"));
+    if (!body.isDouble() || !action.isDouble()) return {};
+    const int b = body.toInt(-1);
+    const int a = action.toInt(-1);
+    if (b < 0 || a < 0) return {};
+    return QStringLiteral("%1/%2.bin").arg(b, 6, 10, QLatin1Char('0')).arg(a, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
 QString SuggestedBuildOutput(const QString& input, const QString& folder) {
     const QFileInfo info(QDir::cleanPath(input));
     static const QRegularExpression action(QStringLiteral("^(\\d+)_(\\d+)(?:_|$)"));
     const QString name = info.isDir() ? info.fileName() : info.completeBaseName();
     const QRegularExpressionMatch match = action.match(name);
     const QDir into(folder);
+    // What the JSON names wins over the file's name, which the user may have changed.
+    if (const QString source = SourceOfJson(info); !source.isEmpty()) return into.filePath(source);
     if (match.hasMatch()) return into.filePath(match.captured(1) + QLatin1Char('/') + match.captured(2) + QStringLiteral(".bin"));
     return into.filePath((name.isEmpty() ? QStringLiteral("action") : name) + QStringLiteral(".bin"));
 }

@@ -36,7 +36,8 @@ ActionBuildResult RunActionBuild(const ActionBuildRequest& request, const std::f
                                  const ActionBuildProgress& progress = {}, velmora::CancelToken cancel = {});
 
 // Where a build of `input` goes by default in `folder`: "<folder>/<body>/<action>.bin"
-// when the input's name starts as the exports name an action ("000400_04_sheet.json"),
+// when the JSON Velmora wrote (the sheet's, or the one in a frames folder) names the
+// body and action, or the input's name starts as the exports name an action ("000400_04_sheet.json"),
 // so that the output is a library of its own (and an overlay for patch); else
 // "<folder>/<input's stem>.bin".
 QString SuggestedBuildOutput(const QString& input, const QString& folder);

@@ -4,9 +4,12 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QUrl>
+
+#include <functional>
 
 #include "actionbuilddialog.h"
 #include "core/export/actionoutput.h"
@@ -208,11 +211,17 @@ TEST_F(ActionBuildTest, DialogSuggestsTheOutputAndAsksForTheAnchorWhereNeeded) {
         QString Output;
         bool AnchorNeeded;
     };
+    // Renamed by the user: the JSON still names the body and the action.
+    const QString renamedSheet = temp.filePath("authoring/walk.json");
+    ASSERT_TRUE(QFile::copy(sheet, renamedSheet));
+    const QString renamedFrames = Exported(velmora::ActionOutputKind::PngFrames, "walk");
     const QString into = temp.filePath("into");
     const std::vector<Case> cases = {
         {sheet, into + "/000400/04.bin", false},
         {frames, into + "/000400/04.bin", false},
         {bare, into + "/creature.bin", true},
+        {renamedSheet, into + "/000400/04.bin", false},
+        {renamedFrames, into + "/000400/04.bin", false},
     };
     ActionBuildDialog dialog({{}, "3,4", true, false, true, {}}, into);
     for (const Case& c : cases) {
@@ -230,6 +239,58 @@ TEST_F(ActionBuildTest, DialogSuggestsTheOutputAndAsksForTheAnchorWhereNeeded) {
     emit output->textEdited(output->text());
     dialog.SetInput(sheet);
     EXPECT_EQ(dialog.Request().Output, "/chosen/a.bin");
+    // The note shows its placeholders as typed, not as markup.
+    bool noteShown = false;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        noteShown = noteShown || (label->text().startsWith("Kept as <body>/<action>.bin") && label->textFormat() == Qt::PlainText);
+    EXPECT_TRUE(noteShown);
+}
+
+// A mistake the dialog can show where it is keeps the dialog open with the field marked;
+// mended, the dialog closes with the request.
+TEST_F(ActionBuildTest, DialogStaysOpenWithTheFieldMarkedForAFixableMistake) {
+    const QString sheet = Exported(velmora::ActionOutputKind::SpriteSheet, "000400_04_sheet.png");
+    ActionBuildDialog dialog({sheet, "6;5", false, false, false, {}}, temp.filePath("into"));
+    dialog.show();
+    auto* input = dialog.findChild<QLineEdit*>("edtBuildInput");
+    auto* anchor = dialog.findChild<QLineEdit*>("edtBuildAnchor");
+    auto* output = dialog.findChild<QLineEdit*>("edtBuildOutput");
+    auto* error = dialog.findChild<QLabel*>("lblBuildError");
+    struct Case {
+        const char* Name;
+        std::function<void()> Mistake;
+        QLineEdit* Marked;
+        QString Said;
+    };
+    const std::vector<Case> cases = {
+        {"an anchor that is no point", [] {}, anchor, "6;5"},
+        {"an input that is not there", [&] { input->setText(temp.filePath("none.json")); }, input, "none.json"},
+        {"no output", [&] {
+             input->setText(sheet);
+             output->setText("");
+             emit output->textEdited("");
+         }, output, "BIN file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Mistake();
+        dialog.accept();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_FALSE(c.Marked->styleSheet().isEmpty());
+        EXPECT_TRUE(error->text().contains(c.Said)) << error->text().toStdString();
+        if (c.Marked == anchor) {
+            anchor->setText("6,5");
+            emit anchor->textEdited("6,5");
+            EXPECT_TRUE(anchor->styleSheet().isEmpty()) << "the mark goes with the edit";
+            EXPECT_TRUE(error->text().isEmpty());
+        }
+    }
+    output->setText(temp.filePath("into/000400/04.bin"));
+    emit output->textEdited(output->text());
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Request().Anchor, "6,5");
 }
 
 // The next build starts from the last one's choices, its output suggested beside the
