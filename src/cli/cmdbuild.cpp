@@ -73,7 +73,15 @@ const Command& BuildCommand() {
                  "pixels and placed by the anchor, the point where the animation's origin lies.\n"
                  "Pixels of alpha 128 and more are kept, the rest left out. Up to 256 colours are\n"
                  "kept exactly; more are quantized to one palette, and the quality is reported.\n"
-                 "The same input always gives the same file.\n",
+                 "The same input always gives the same file.\n"
+                 "\n"
+                 "Limits: a picture of at most 16384 pixels a side and 64 Mi pixels, 128 Mi pixels\n"
+                 "for all frames together, 65536 frames, a JSON of 16 MiB nested at most 64 deep,\n"
+                 "a file built of 256 MiB. Only regular files are read. Memory: one picture at a\n"
+                 "time (a sheet, or one frame of a folder: 4 bytes a pixel, 256 MiB at most), one\n"
+                 "frame cut from a sheet, the run data built so far (three times over while the\n"
+                 "file is put together) and, when the colours are quantized, 64 MiB for a table of\n"
+                 "every colour and 12 bytes for each distinct colour.\n",
         .Positionals = {{"INPUT"}},
         .Options = {kOutput, kAnchor, kEdges, kDither, kAllowPartial},
         .HelpColumn = 30,

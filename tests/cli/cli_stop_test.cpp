@@ -304,3 +304,56 @@ TEST(CliStop, PeakMemoryIsAFewPicturesOrPiecesWhateverTheInputHolds) {
 
 }  // namespace
 }  // namespace velmora::clitest
+
+namespace velmora::clitest {
+namespace {
+
+// A build holds one picture at a time and its frames as run data: five solid frames take
+// one picture and the file's run data, ten thousand overlapping cells of a sheet one cell.
+TEST(CliStop, ABuildHoldsOnePictureAtATime) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizers' own bookkeeping would be measured";
+    ScratchFolder folder;
+    const fs::path solid = folder.Path() / "solid";
+    fs::create_directories(solid);
+    const std::int32_t side = 2048;
+    const std::int64_t pictureKiB = std::int64_t(side) * side * 4 / 1024;
+    {
+        const Bitmap32 picture{side, side, std::vector<TColor32>(std::size_t(side) * side, 0xFF336699u)};
+        for (int f = 0; f < 5; ++f) WritePngFile(picture, true, 0, solid / ("frame_d" + std::to_string(f) + "_00.png"), 9, 0);
+    }
+    // The sheet: a dot on 1000 x 1000 transparent pixels, every cell the same 100 x 100 corner.
+    const fs::path sheet = folder.Path() / "sheet";
+    fs::create_directories(sheet);
+    {
+        Bitmap32 picture{1000, 1000, std::vector<TColor32>(1000000, 0u)};
+        picture.Pixels[50 * 1000 + 50] = 0xFF102030u;
+        WritePngFile(picture, true, 0, sheet / "s.png", 9, 0);
+        std::string json = "{\"image\": {\"file\": \"s.png\"}, \"frames\": [";
+        for (int i = 0; i < 10000; ++i)
+            json += std::string(i ? "," : "") + "{\"file_index\": " + std::to_string(i) +
+                    ", \"rect\": {\"x\": 0, \"y\": 0, \"width\": 100, \"height\": 100}, \"anchor\": {\"x\": 0, \"y\": 0}}";
+        json += "]}";
+        WriteFileBytes(sheet / "s.json", std::vector<std::uint8_t>(json.begin(), json.end()));
+    }
+    const struct {
+        const char* Name;
+        fs::path Input;
+        std::int64_t PicturesKiB;  // besides three times the file's run data
+    } cases[] = {
+        {"five solid frames of 2048 x 2048", solid, pictureKiB},
+        {"10,000 overlapping cells of one sheet", sheet / "s.json", 1000 * 1000 * 4 / 1024 + 100 * 100 * 4 / 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const fs::path out = folder.Path() / "out.bin";
+        const CliExit done = WaitForCli(SpawnCli({"build", c.Input.string(), "--anchor", "0,0", "-o", out.string()}));
+        ASSERT_EQ(done.ExitCode, 0);
+        const std::int64_t fileKiB = std::int64_t(fs::file_size(out)) / 1024;
+        EXPECT_LE(done.PeakKiB, c.PicturesKiB + 3 * fileKiB + kSmallConstantKiB) << "peak " << done.PeakKiB / kMiB << " MiB";
+        std::printf("[ memory   ] build, %s: peak %lld MiB, file %lld MiB\n", c.Name, static_cast<long long>(done.PeakKiB / kMiB),
+                    static_cast<long long>(fileKiB / kMiB));
+    }
+}
+
+}  // namespace
+}  // namespace velmora::clitest

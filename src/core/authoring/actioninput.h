@@ -28,7 +28,7 @@ struct BuildInputOptions {
     // wins over what the input says. Required when the input says nothing.
     std::optional<AnchorPoint> Anchor;
     BitmapLimits Picture;                                         // every PNG read
-    std::int64_t MaxTotalPixels = std::int64_t(128) * 1024 * 1024;  // all frames held at once
+    std::int64_t MaxTotalPixels = std::int64_t(128) * 1024 * 1024;  // all frames together
     // A parsed JSON takes ten to forty times its size in memory: the largest sheet's
     // JSON (65536 frames) needs about 16 MiB.
     std::uint64_t MaxJsonBytes = std::uint64_t(16) << 20;
@@ -38,7 +38,9 @@ struct BuildInputOptions {
 
 struct BuildInput {
     std::string Kind;  // "Velmora sprite sheet", "frames folder", "Aseprite sprite sheet"
-    std::vector<ActionPicture> Frames;  // in file order
+    // In file order, each made when the build asks: a frame's PNG is decoded, a sheet's
+    // cell cut out, only then (the sheet itself is held once read).
+    ActionFrames Frames;
     std::optional<AnimationBox> Box;    // when the input states the animation's box
     // What was read: the JSON, the sheet's PNG, the folder of frames. None of them is
     // ever an output (GuardBuildInputs).

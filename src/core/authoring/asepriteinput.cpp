@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <memory>
 
 #include "core/authoring/sheetreaders.h"
 
@@ -164,24 +165,35 @@ BuildInput ReadAsepriteSheet(const InputJson& json, const JsonFields& fields, co
         if (!anchors) fields.Fail("no anchor: give --anchor X,Y (in the frame's source size) or add a slice named origin");
     }
 
-    const Bitmap32 sheet = load(imageName);
+    auto sheet = std::make_shared<const Bitmap32>(load(imageName));
     BuildInput input;
     input.Kind = "Aseprite sprite sheet";
+    auto name = [imageName](const SpriteFrame& s) { return imageName + ", frame \"" + s.Name + "\""; };
     for (std::int32_t index : order) {
         const SpriteFrame& s = sprite[std::size_t(index)];
-        const std::string name = imageName + ", frame \"" + s.Name + "\"";
-        if (std::int64_t(s.X) + s.W > sheet.Width || std::int64_t(s.Y) + s.H > sheet.Height)
-            fields.Fail(name + ": the frame reaches past the " + std::to_string(sheet.Width) + " x " +
-                        std::to_string(sheet.Height) + " sheet");
-        Bitmap32 picture{s.SourceW, s.SourceH, std::vector<TColor32>(std::size_t(s.SourceW) * std::size_t(s.SourceH), 0u)};
-        // The trimmed block goes where it lay in the untrimmed frame (inside it, as checked above).
-        for (std::int32_t y = 0; y < s.H; ++y) {
-            const auto from = sheet.Pixels.begin() + std::ptrdiff_t(s.Y + y) * sheet.Width + s.X;
-            std::copy(from, from + s.W, picture.Pixels.begin() + std::ptrdiff_t(s.TrimY + y) * s.SourceW + s.TrimX);
-        }
-        const AnchorPoint anchor = options.Anchor ? *options.Anchor : (*anchors)[std::size_t(index)];
-        input.Frames.push_back({name, std::move(picture), anchor.X, anchor.Y, options.Anchor ? "" : "the anchor given in " + fields.File()});
+        if (std::int64_t(s.X) + s.W > sheet->Width || std::int64_t(s.Y) + s.H > sheet->Height)
+            fields.Fail(name(s) + ": the frame reaches past the " + std::to_string(sheet->Width) + " x " +
+                        std::to_string(sheet->Height) + " sheet");
     }
+    const std::string anchorFrom = options.Anchor ? "" : "the anchor given in " + fields.File();
+    auto shared = std::make_shared<const std::vector<SpriteFrame>>(std::move(sprite));
+    auto anchorOf = [given = options.Anchor, anchors = std::move(anchors)](std::int32_t index) {
+        return given ? *given : (*anchors)[std::size_t(index)];
+    };
+    input.Frames = ActionFrames(
+        order.size(),
+        [sheet, shared, order, name, anchorOf, anchorFrom](std::size_t at) {
+            const SpriteFrame& s = (*shared)[std::size_t(order[at])];
+            Bitmap32 picture{s.SourceW, s.SourceH, std::vector<TColor32>(std::size_t(s.SourceW) * std::size_t(s.SourceH), 0u)};
+            // The trimmed block goes where it lay in the untrimmed frame (inside it, as checked when read).
+            for (std::int32_t y = 0; y < s.H; ++y) {
+                const auto from = sheet->Pixels.begin() + std::ptrdiff_t(s.Y + y) * sheet->Width + s.X;
+                std::copy(from, from + s.W, picture.Pixels.begin() + std::ptrdiff_t(s.TrimY + y) * s.SourceW + s.TrimX);
+            }
+            const AnchorPoint anchor = anchorOf(order[at]);
+            return ActionPicture{name(s), std::move(picture), anchor.X, anchor.Y, anchorFrom};
+        },
+        [shared, order, name](std::size_t at) { return name((*shared)[std::size_t(order[at])]); });
     return input;
 }
 

@@ -76,14 +76,21 @@ BuildInput ReadFramesFolderWith(const fs::path& folder, const BuildInputOptions&
     if (!anchor)
         throw Error(ErrorCode::Missing, "\"" + FullPathText(folder) + "\" has no JSON beside the frames to say where the animation's origin lies: give --anchor X,Y.");
 
+    // Only the sizes now; each frame is decoded when the build asks for it.
     std::int64_t pixels = 0;
     for (const fs::path& path : pictures) {
-        Bitmap32 picture = ReadPngFile(path, options.Picture, options.Cancel);
-        pixels += std::int64_t(picture.Width) * picture.Height;
+        if (options.Cancel.Requested()) throw CancelledError(kInputCancelledText);
+        const PngSize size = ReadPngFileSize(path);
+        pixels += size.Width * size.Height;
         if (pixels > options.MaxTotalPixels)
             throw Error(ErrorCode::TooLarge, "\"" + FullPathText(folder) + "\": the frames hold more than " + std::to_string(options.MaxTotalPixels) + " pixels together.");
-        input.Frames.push_back({FullPathText(path), std::move(picture), anchor->X, anchor->Y, anchorFrom});
     }
+    input.Frames = ActionFrames(
+        pictures.size(),
+        [pictures, picture = options.Picture, cancel = options.Cancel, at = *anchor, anchorFrom](std::size_t i) {
+            return ActionPicture{FullPathText(pictures[i]), ReadPngFile(pictures[i], picture, cancel), at.X, at.Y, anchorFrom};
+        },
+        [pictures](std::size_t i) { return FullPathText(pictures[i]); });
     return input;
 }
 

@@ -1,6 +1,7 @@
 // Velmora's own sprite sheet: the JSON lists every cell with its frame's index in the
 // file and its anchor, and states the animation's box.
 #include <algorithm>
+#include <memory>
 
 #include "core/authoring/sheetreaders.h"
 
@@ -38,19 +39,24 @@ BuildInput ReadVelmoraSheet(const InputJson& json, const JsonFields& fields, con
         if (cells[i].FileIndex == cells[i - 1].FileIndex)
             fields.Fail("two cells are frame " + std::to_string(cells[i].FileIndex) + " of the file");
 
-    const Bitmap32 sheet = load(imageName);
+    auto sheet = std::make_shared<const Bitmap32>(load(imageName));
     BuildInput input;
     input.Kind = "Velmora sprite sheet";
     input.Box = fields.Box(json);
-    for (const Cell& cell : cells) {
-        const std::string name = imageName + ", frame " + std::to_string(cell.FileIndex);
-        if (std::int64_t(cell.X) + cell.Width > sheet.Width || std::int64_t(cell.Y) + cell.Height > sheet.Height)
-            fields.Fail(name + ": the cell reaches past the " + std::to_string(sheet.Width) + " x " +
-                        std::to_string(sheet.Height) + " sheet");
-        const AnchorPoint anchor = options.Anchor.value_or(cell.Anchor);
-        input.Frames.push_back({name, CutOut(sheet, cell.X, cell.Y, cell.Width, cell.Height), anchor.X, anchor.Y,
-                                options.Anchor ? "" : "the anchor given in " + fields.File()});
-    }
+    for (const Cell& cell : cells)
+        if (std::int64_t(cell.X) + cell.Width > sheet->Width || std::int64_t(cell.Y) + cell.Height > sheet->Height)
+            fields.Fail(imageName + ", frame " + std::to_string(cell.FileIndex) + ": the cell reaches past the " +
+                        std::to_string(sheet->Width) + " x " + std::to_string(sheet->Height) + " sheet");
+    const std::string anchorFrom = options.Anchor ? "" : "the anchor given in " + fields.File();
+    auto name = [imageName](const Cell& cell) { return imageName + ", frame " + std::to_string(cell.FileIndex); };
+    input.Frames = ActionFrames(
+        cells.size(),
+        [sheet, cells, name, anchorFrom, given = options.Anchor](std::size_t i) {
+            const Cell& cell = cells[i];
+            const AnchorPoint anchor = given.value_or(cell.Anchor);
+            return ActionPicture{name(cell), CutOut(*sheet, cell.X, cell.Y, cell.Width, cell.Height), anchor.X, anchor.Y, anchorFrom};
+        },
+        [cells, name](std::size_t i) { return name(cells[i]); });
     return input;
 }
 

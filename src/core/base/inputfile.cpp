@@ -46,21 +46,30 @@ std::string FileKindText(unsigned mode) {
     }
 }
 
-std::string ReadInputFile(const std::filesystem::path& path, std::uint64_t maxBytes, const std::string& tooLargeWhat,
-                          const CancelToken& cancel, const std::string& cancelledText) {
+namespace {
+
+// The open file, refused unless it is a regular file; its size in `size`.
+int OpenRegular(const std::filesystem::path& path, std::uint64_t& size) {
     // A FIFO opened without O_NONBLOCK waits for a writer; with it, the open returns at
     // once and fstat on the open file tells what it is, with no gap for a swap between.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) throw Error(ErrorCode::Read, Refusal(path, "the file cannot be opened"), path);
-    const Descriptor file(fd);
     struct stat info {};
-    if (::fstat(fd, &info) != 0) throw Error(ErrorCode::Read, Refusal(path, std::strerror(errno)), path);
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw Error(ErrorCode::Read, Refusal(path, std::strerror(error)), path);
+    }
     if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
         throw Error(ErrorCode::Read, Refusal(path, "it is " + FileKindText(unsigned(info.st_mode)) + ", not a regular file"), path);
     }
-    const std::uint64_t size = std::uint64_t(info.st_size);
-    if (size > maxBytes) throw Error(ErrorCode::TooLarge, Refusal(path, "the file is too large for " + tooLargeWhat), path);
-    std::string bytes(std::size_t(size), '\0');
+    size = std::uint64_t(info.st_size);
+    return fd;
+}
+
+// Reads bytes.size() bytes, or fewer when the file ends first (then shortens `bytes`).
+void ReadInto(int fd, const std::filesystem::path& path, std::string& bytes, const CancelToken& cancel, const std::string& cancelledText) {
     std::size_t at = 0;
     constexpr std::size_t kPiece = std::size_t(1) << 20;
     while (at < bytes.size()) {
@@ -68,9 +77,30 @@ std::string ReadInputFile(const std::filesystem::path& path, std::uint64_t maxBy
         const ssize_t got = ::read(fd, bytes.data() + at, std::min(kPiece, bytes.size() - at));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) throw Error(ErrorCode::Read, Refusal(path, "reading failed (" + std::string(std::strerror(errno)) + ")"), path);
-        if (got == 0) throw Error(ErrorCode::Read, Refusal(path, "the file grew shorter while it was read"), path);
+        if (got == 0) break;
         at += std::size_t(got);
     }
+    bytes.resize(at);
+}
+
+}  // namespace
+
+std::string ReadInputFile(const std::filesystem::path& path, std::uint64_t maxBytes, const std::string& tooLargeWhat,
+                          const CancelToken& cancel, const std::string& cancelledText) {
+    std::uint64_t size = 0;
+    const Descriptor file(OpenRegular(path, size));
+    if (size > maxBytes) throw Error(ErrorCode::TooLarge, Refusal(path, "the file is too large for " + tooLargeWhat), path);
+    std::string bytes(std::size_t(size), '\0');
+    ReadInto(file.Get(), path, bytes, cancel, cancelledText);
+    if (bytes.size() != size) throw Error(ErrorCode::Read, Refusal(path, "the file grew shorter while it was read"), path);
+    return bytes;
+}
+
+std::string ReadInputFileStart(const std::filesystem::path& path, std::size_t most) {
+    std::uint64_t size = 0;
+    const Descriptor file(OpenRegular(path, size));
+    std::string bytes(std::size_t(std::min<std::uint64_t>(size, most)), '\0');
+    ReadInto(file.Get(), path, bytes, {}, {});
     return bytes;
 }
 

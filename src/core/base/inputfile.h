@@ -17,6 +17,9 @@ namespace velmora {
 std::string ReadInputFile(const std::filesystem::path& path, std::uint64_t maxBytes, const std::string& tooLargeWhat,
                           const CancelToken& cancel = {}, const std::string& cancelledText = "Reading was cancelled.");
 
+// The first `most` bytes of the file (fewer when it is shorter), with the same refusals.
+std::string ReadInputFileStart(const std::filesystem::path& path, std::size_t most);
+
 // What a file that is not a regular one is, for the refusal: "a FIFO", "a folder", "a socket", ...
 std::string FileKindText(unsigned mode);
 

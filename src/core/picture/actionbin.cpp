@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <optional>
-#include <unordered_map>
 
 #include "core/format/binwriter.h"
 #include "core/picture/colourquant.h"
@@ -85,21 +85,47 @@ FrameBox CropOf(const ActionPicture& frame, bool edges, const CancelToken& cance
     return box;
 }
 
-// Visits every kept pixel in file order: frames, rows from the top, pixels from the left.
+// Visits every kept pixel of one frame: rows from the top, pixels from the left.
 template <typename Visit>
-void ForEachKept(const std::vector<ActionPicture>& frames, const std::vector<FrameBox>& boxes, bool edges,
-                 const CancelToken& cancel, Visit visit) {
-    for (std::size_t f = 0; f < frames.size(); ++f) {
-        const Bitmap32& p = frames[f].Picture;
-        const FrameBox& b = boxes[f];
-        for (std::int32_t y = b.Top; y < b.Top + b.Height; ++y) {
-            StopIfAsked(cancel);
-            const TColor32* row = p.Pixels.data() + std::size_t(y) * std::size_t(p.Width);
-            for (std::int32_t x = b.Left; x < b.Left + b.Width; ++x)
-                if (Kept(row[x], edges)) visit(row[x]);
-        }
+void ForEachKept(const ActionPicture& frame, const FrameBox& b, bool edges, const CancelToken& cancel, Visit visit) {
+    const Bitmap32& p = frame.Picture;
+    for (std::int32_t y = b.Top; y < b.Top + b.Height; ++y) {
+        StopIfAsked(cancel);
+        const TColor32* row = p.Pixels.data() + std::size_t(y) * std::size_t(p.Width);
+        for (std::int32_t x = b.Left; x < b.Left + b.Width; ++x)
+            if (Kept(row[x], edges)) visit(row[x]);
     }
 }
+
+// Counts of every colour in a table of all 2^24 (64 MiB, what a hash map of a few million
+// colours would take several times over), and the order colours first appeared in.
+class ColourTable {
+public:
+    void Add(std::uint32_t rgb) {
+        std::uint32_t& count = counts_[rgb];
+        if (count == 0) order_.push_back(rgb);
+        if (count < std::numeric_limits<std::uint32_t>::max()) ++count;
+        ++kept_;
+    }
+    std::vector<ColourCount> Histogram() const {
+        std::vector<ColourCount> histogram;
+        histogram.reserve(order_.size());
+        for (std::uint32_t rgb : order_) histogram.push_back({rgb, counts_[rgb]});
+        return histogram;
+    }
+    std::size_t Colours() const { return order_.size(); }
+    std::uint64_t Kept() const { return kept_; }
+    // The table becomes the cache of each colour's nearest palette entry.
+    std::vector<std::uint32_t> TakeTable() {
+        order_ = {};
+        return std::move(counts_);
+    }
+
+private:
+    std::vector<std::uint32_t> counts_ = std::vector<std::uint32_t>(std::size_t(1) << 24, 0u);
+    std::vector<std::uint32_t> order_;
+    std::uint64_t kept_ = 0;
+};
 
 // The colours of the kept pixels in first-appearance order, as long as there are at
 // most 256 of them: a small open-addressed table.
@@ -139,19 +165,20 @@ struct Palette {
     std::size_t InputColours = 0;
 };
 
-// The frame's cells with the palette growing as colours first appear (neighbouring
-// pixels mostly share theirs, so the last one is remembered); nothing once the action
-// turns out to hold more than 256 colours.
-std::optional<std::vector<BinCell>> ExactCells(const ActionPicture& frame, const FrameBox& box, bool edges, ExactColours& exact,
-                                               const CancelToken& cancel) {
-    std::vector<BinCell> cells(std::size_t(box.Width) * std::size_t(box.Height));
-    std::size_t at = 0;
+// The frame's run data with the palette growing as colours first appear (neighbouring
+// pixels mostly share theirs, so the last one is remembered), a row at a time; nothing
+// once the action turns out to hold more than 256 colours.
+std::optional<std::vector<std::uint8_t>> ExactStream(const ActionPicture& frame, const FrameBox& box, bool edges, ExactColours& exact,
+                                                     const CancelToken& cancel) {
+    FrameRunEncoder encoder(box.Width);
+    std::vector<BinCell> cells(std::size_t(box.Width));
     std::uint32_t lastRgb = 0xFFFFFFFFu;
     std::int32_t lastIndex = 0;
     for (std::int32_t y = box.Top; y < box.Top + box.Height; ++y) {
         StopIfAsked(cancel);
         const TColor32* row = frame.Picture.Pixels.data() + std::size_t(y) * std::size_t(frame.Picture.Width);
-        for (std::int32_t x = box.Left; x < box.Left + box.Width; ++x, ++at) {
+        std::fill(cells.begin(), cells.end(), BinCell{});
+        for (std::int32_t x = box.Left, at = 0; x < box.Left + box.Width; ++x, ++at) {
             const TColor32 pixel = row[x];
             if (!Kept(pixel, edges)) continue;
             const std::uint32_t rgb = RgbOf(pixel);
@@ -160,11 +187,12 @@ std::optional<std::vector<BinCell>> ExactCells(const ActionPicture& frame, const
                 lastIndex = exact.IndexOf(rgb);
                 if (lastIndex < 0) return std::nullopt;
             }
-            cells[at].Index = lastIndex;
-            if (edges && AlphaOf(pixel) != 255) cells[at].Weight = EdgeWeight(AlphaOf(pixel));
+            cells[std::size_t(at)].Index = lastIndex;
+            if (edges && AlphaOf(pixel) != 255) cells[std::size_t(at)].Weight = EdgeWeight(AlphaOf(pixel));
         }
+        encoder.AddRow(cells);
     }
-    return cells;
+    return encoder.Finish();
 }
 
 struct Channels {
@@ -174,27 +202,29 @@ struct Channels {
 // Each kept pixel becomes its nearest palette entry; with `dither`, the error spreads
 // (Floyd-Steinberg) to the kept pixels right and below, never into transparent ones,
 // so a frame's outline keeps its colours. Adds the squared error to `squaredError`.
-std::vector<BinCell> QuantizedCells(const ActionPicture& frame, const FrameBox& box, bool edges, bool dither,
-                                    const std::vector<std::uint32_t>& palette,
-                                    std::unordered_map<std::uint32_t, std::uint8_t>& nearest, double& squaredError,
-                                    const CancelToken& cancel) {
+// `nearest` caches each colour's entry (kNoEntry until asked), a row at a time.
+constexpr std::uint32_t kNoEntry = 0xFFFFFFFFu;
+
+std::vector<std::uint8_t> QuantizedStream(const ActionPicture& frame, const FrameBox& box, bool edges, bool dither,
+                                          const std::vector<std::uint32_t>& palette, std::vector<std::uint32_t>& nearest,
+                                          double& squaredError, const CancelToken& cancel) {
     const std::size_t width = std::size_t(box.Width);
-    std::vector<BinCell> cells(width * std::size_t(box.Height));
+    FrameRunEncoder encoder(box.Width);
+    std::vector<BinCell> cells(width);
     std::vector<Channels> errorHere(dither ? width + 2 : 0), errorBelow(dither ? width + 2 : 0);
-    std::size_t at = 0;
     for (std::int32_t y = box.Top; y < box.Top + box.Height; ++y) {
         StopIfAsked(cancel);
         const TColor32* row = frame.Picture.Pixels.data() + std::size_t(y) * std::size_t(frame.Picture.Width);
-        for (std::int32_t x = box.Left; x < box.Left + box.Width; ++x, ++at) {
+        std::fill(cells.begin(), cells.end(), BinCell{});
+        for (std::int32_t x = box.Left, at = 0; x < box.Left + box.Width; ++x, ++at) {
             const TColor32 pixel = row[x];
             if (!Kept(pixel, edges)) continue;
             std::uint8_t index = 0;
             const int r = RedOf(pixel), g = GreenOf(pixel), b = BlueOf(pixel);
             if (!dither) {
-                auto found = nearest.find(RgbOf(pixel));
-                if (found == nearest.end())
-                    found = nearest.emplace(RgbOf(pixel), std::uint8_t(NearestColour(palette, r, g, b))).first;
-                index = found->second;
+                std::uint32_t& found = nearest[RgbOf(pixel)];
+                if (found == kNoEntry) found = std::uint32_t(NearestColour(palette, r, g, b));
+                index = std::uint8_t(found);
             } else {
                 const std::size_t c = std::size_t(x - box.Left) + 1;
                 const Channels e = errorHere[c];
@@ -221,15 +251,16 @@ std::vector<BinCell> QuantizedCells(const ActionPicture& frame, const FrameBox& 
             const std::uint32_t chosen = palette[index];
             const double dr = r - int((chosen >> 16) & 0xFF), dg = g - int((chosen >> 8) & 0xFF), db = b - int(chosen & 0xFF);
             squaredError += dr * dr + dg * dg + db * db;
-            cells[at].Index = index;
-            if (edges && AlphaOf(pixel) != 255) cells[at].Weight = EdgeWeight(AlphaOf(pixel));
+            cells[std::size_t(at)].Index = index;
+            if (edges && AlphaOf(pixel) != 255) cells[std::size_t(at)].Weight = EdgeWeight(AlphaOf(pixel));
         }
+        encoder.AddRow(cells);
         if (dither) {
             std::swap(errorHere, errorBelow);
             std::fill(errorBelow.begin(), errorBelow.end(), Channels{});
         }
     }
-    return cells;
+    return encoder.Finish();
 }
 
 // Inside the frame view's canvas of `box`: the frame view places a frame at the
@@ -264,6 +295,12 @@ AnimationBox SmallestBox(const std::vector<FrameBox>& frames) {
 }  // namespace
 
 BuiltAction BuildActionBin(const std::vector<ActionPicture>& frames, const ActionBuildOptions& options) {
+    return BuildActionBin(ActionFrames(
+                              frames.size(), [&](std::size_t i) { return frames[i]; }, [&](std::size_t i) { return frames[i].Name; }),
+                          options);
+}
+
+BuiltAction BuildActionBin(const ActionFrames& frames, const ActionBuildOptions& options) {
     if (frames.empty()) throw Error(ErrorCode::BadValue, "There are no frames to build an action from.");
     if (frames.size() > kMaxActionFrames)
         throw Error(ErrorCode::TooLarge, Count(frames.size(), "frame", "frames") + " are more than a BIN file holds (" +
@@ -274,22 +311,24 @@ BuiltAction BuildActionBin(const std::vector<ActionPicture>& frames, const Actio
         const std::string what =
             Count(frames.size(), "frame", "frames") + (frames.size() == 1 ? " is" : " are") + " not five directions of equal length";
         if (!options.AllowPartialDirections)
-            throw Error(ErrorCode::BadValue, what + " (" + frames.back().Name + " is the last); allow partial directions to build them anyway.");
+            throw Error(ErrorCode::BadValue, what + " (" + frames.Name(frames.size() - 1) + " is the last); allow partial directions to build them anyway.");
         built.Warnings.push_back(what + ": the exports will drop the " + Count(frames.size() - perDirection * 5, "frame", "frames") +
                                  " past the five directions.");
     }
 
-    std::vector<FrameBox> boxes;
-    boxes.reserve(frames.size());
-    for (const ActionPicture& frame : frames) boxes.push_back(CropOf(frame, options.Edges, options.Cancel));
-
+    // One frame's picture at a time: cropped, and encoded while its colours fit one exact palette.
+    std::vector<FrameBox> boxes(frames.size());
+    std::vector<std::vector<std::uint8_t>> streams(frames.size());
     ExactColours exact;
     bool fits = true;
-    std::vector<std::vector<BinCell>> cells(frames.size());
-    for (std::size_t f = 0; f < frames.size() && fits; ++f) {
-        std::optional<std::vector<BinCell>> exactCells = ExactCells(frames[f], boxes[f], options.Edges, exact, options.Cancel);
-        fits = exactCells.has_value();
-        if (fits) cells[f] = std::move(*exactCells);
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        StopIfAsked(options.Cancel);
+        const ActionPicture frame = frames[f];
+        boxes[f] = CropOf(frame, options.Edges, options.Cancel);
+        if (!fits) continue;
+        std::optional<std::vector<std::uint8_t>> stream = ExactStream(frame, boxes[f], options.Edges, exact, options.Cancel);
+        fits = stream.has_value();
+        if (fits) streams[f] = std::move(*stream);
     }
 
     std::vector<std::uint32_t> palette;
@@ -297,26 +336,21 @@ BuiltAction BuildActionBin(const std::vector<ActionPicture>& frames, const Actio
         palette = exact.Colours();
         built.InputColours = palette.size();
     } else {
-        std::unordered_map<std::uint32_t, std::uint32_t> counts;
-        std::vector<std::uint32_t> order;  // first appearance, so the histogram's order is fixed
-        std::uint64_t kept = 0;
-        ForEachKept(frames, boxes, options.Edges, options.Cancel, [&](TColor32 pixel) {
-            auto [it, added] = counts.try_emplace(RgbOf(pixel), 0u);
-            if (added) order.push_back(RgbOf(pixel));
-            if (it->second < std::numeric_limits<std::uint32_t>::max()) ++it->second;
-            ++kept;
-        });
-        std::vector<ColourCount> histogram;
-        histogram.reserve(order.size());
-        for (std::uint32_t rgb : order) histogram.push_back({rgb, counts[rgb]});
-        palette = QuantizeColours(histogram, kMaxExactColours, options.Cancel);
+        // Past 256 colours: every frame again for the histogram, and once more for the cells.
+        streams.assign(frames.size(), {});
+        ColourTable table;
+        for (std::size_t f = 0; f < frames.size(); ++f)
+            ForEachKept(frames[f], boxes[f], options.Edges, options.Cancel, [&](TColor32 pixel) { table.Add(RgbOf(pixel)); });
+        palette = QuantizeColours(table.Histogram(), kMaxExactColours, options.Cancel);
         if (palette.empty()) throw Error(ErrorCode::Library, "libimagequant gave an empty palette.");
-        built.InputColours = order.size();
+        built.InputColours = table.Colours();
         built.Quantized = true;
-        std::unordered_map<std::uint32_t, std::uint8_t> nearest;
+        const std::uint64_t kept = table.Kept();
+        std::vector<std::uint32_t> nearest = table.TakeTable();
+        std::fill(nearest.begin(), nearest.end(), kNoEntry);
         double squaredError = 0;
         for (std::size_t f = 0; f < frames.size(); ++f)
-            cells[f] = QuantizedCells(frames[f], boxes[f], options.Edges, options.Dither, palette, nearest, squaredError, options.Cancel);
+            streams[f] = QuantizedStream(frames[f], boxes[f], options.Edges, options.Dither, palette, nearest, squaredError, options.Cancel);
         built.MeanSquareError = squaredError / (3.0 * double(kept));
         built.Psnr = built.MeanSquareError > 0 ? 10.0 * std::log10(255.0 * 255.0 / built.MeanSquareError) : 0.0;
     }
@@ -342,13 +376,23 @@ BuiltAction BuildActionBin(const std::vector<ActionPicture>& frames, const Actio
         frame.InitY = boxes[f].InitY;
         frame.Width = boxes[f].Width;
         frame.Height = boxes[f].Height;
-        frame.Cells = std::move(cells[f]);
+        frame.RawStream = std::move(streams[f]);
     }
     built.File = BuildBinFile(contents);
     if (std::int64_t(built.File.size()) > options.MaxFileSize)
         throw Error(ErrorCode::TooLarge, "The built file would be " + std::to_string(built.File.size()) + " bytes, more than the " +
                     std::to_string(options.MaxFileSize) + " a BIN file may have.");
     return built;
+}
+
+ActionFrames::ActionFrames(std::size_t count, Maker make, Namer name)
+    : count_(count), make_(std::move(make)), name_(std::move(name)) {}
+
+ActionFrames::ActionFrames(std::vector<ActionPicture> frames) {
+    auto held = std::make_shared<const std::vector<ActionPicture>>(std::move(frames));
+    count_ = held->size();
+    make_ = [held](std::size_t i) { return (*held)[i]; };
+    name_ = [held](std::size_t i) { return (*held)[i].Name; };
 }
 
 std::string ColourReport(const BuiltAction& built) {

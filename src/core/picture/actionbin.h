@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,10 +84,41 @@ struct BuiltAction {
     std::vector<std::string> Warnings;
 };
 
+// The frames of one action as a build takes them: each made when asked, so that a
+// build holds one frame's picture at a time whatever the action's size. A build asks
+// for every frame once in order, and twice more when its colours are quantized.
+class ActionFrames {
+public:
+    using Maker = std::function<ActionPicture(std::size_t index)>;
+    using Namer = std::function<std::string(std::size_t index)>;
+
+    ActionFrames() = default;
+    // `name` gives a frame's Name without making it.
+    ActionFrames(std::size_t count, Maker make, Namer name);
+    // Pictures already in memory.
+    explicit ActionFrames(std::vector<ActionPicture> frames);
+
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    // Made anew at each call (a PNG decoded again, a cell cut again).
+    ActionPicture operator[](std::size_t index) const { return make_(index); }
+    std::string Name(std::size_t index) const { return name_(index); }
+
+private:
+    std::size_t count_ = 0;
+    Maker make_;
+    Namer name_;
+};
+
 // Throws Error for no frames, more than kMaxActionFrames, a count that is not 5 n
 // (unless allowed), a picture whose pixel count does not match its size, a frame whose
 // box lies past the format's int16 coordinates, and a file past MaxFileSize; every
 // refusal that concerns one picture names it.
+//
+// Memory: the frame being made, one row of cells, the built file's run data, and while
+// the colours are quantized a table of every colour (64 MiB) with the distinct colours
+// in the order they appeared.
+BuiltAction BuildActionBin(const ActionFrames& frames, const ActionBuildOptions& options = {});
 BuiltAction BuildActionBin(const std::vector<ActionPicture>& frames, const ActionBuildOptions& options = {});
 
 // The words the user reads about the colours: "37 colours, kept exactly" or

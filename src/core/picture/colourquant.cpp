@@ -31,11 +31,50 @@ void Check(liq_error error, const char* step) {
     if (error != LIQ_OK) throw Error(ErrorCode::Library, std::string("libimagequant could not ") + step + " (error " + std::to_string(int(error)) + ")");
 }
 
+// Millions of distinct colours (noise, photographs) take libimagequant minutes and
+// gigabytes, and it cannot be stopped in between; past kMaxDistinct they are merged first
+// into 32768 buckets of 5 bits a channel, each the count-weighted mean of its colours, in
+// the order the buckets first appear. 256 colours come out of either as well.
+constexpr std::size_t kMaxDistinct = std::size_t(1) << 18;
+
+std::vector<ColourCount> Merged(std::span<const ColourCount> histogram, const CancelToken& cancel) {
+    struct Bucket {
+        std::uint64_t R = 0, G = 0, B = 0, Count = 0;
+    };
+    std::vector<Bucket> buckets(std::size_t(1) << 15);
+    std::vector<std::uint32_t> order;
+    for (std::size_t i = 0; i < histogram.size(); ++i) {
+        if (i % kMaxDistinct == 0 && cancel.Requested()) throw CancelledError(kQuantizeCancelledText);
+        const ColourCount& c = histogram[i];
+        const std::uint32_t r = (c.Colour >> 16) & 0xFF, g = (c.Colour >> 8) & 0xFF, b = c.Colour & 0xFF;
+        const std::uint32_t key = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+        Bucket& bucket = buckets[key];
+        if (bucket.Count == 0) order.push_back(key);
+        bucket.R += std::uint64_t(r) * c.Count;
+        bucket.G += std::uint64_t(g) * c.Count;
+        bucket.B += std::uint64_t(b) * c.Count;
+        bucket.Count += c.Count;
+    }
+    std::vector<ColourCount> merged;
+    merged.reserve(order.size());
+    for (std::uint32_t key : order) {
+        const Bucket& bucket = buckets[key];
+        const auto mean = [&](std::uint64_t sum) { return std::uint32_t((sum + bucket.Count / 2) / bucket.Count); };
+        const std::uint32_t count = std::uint32_t(std::min<std::uint64_t>(bucket.Count, std::numeric_limits<std::uint32_t>::max()));
+        merged.push_back({(mean(bucket.R) << 16) | (mean(bucket.G) << 8) | mean(bucket.B), count});
+    }
+    return merged;
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> QuantizeColours(std::span<const ColourCount> histogram, std::size_t maxColours,
                                            const CancelToken& cancel) {
     if (histogram.empty()) return {};
+    if (histogram.size() > kMaxDistinct) {
+        const std::vector<ColourCount> merged = Merged(histogram, cancel);
+        return QuantizeColours(merged, maxColours, cancel);
+    }
     std::unique_ptr<liq_attr, AttrFree> attr(liq_attr_create());
     if (!attr) throw Error(ErrorCode::Library, "libimagequant could not start");
     liq_attr_set_progress_callback(attr.get(), KeepGoing, const_cast<CancelToken*>(&cancel));

@@ -16,7 +16,8 @@ struct ColourCount {
 };
 
 // At most `maxColours` (1..256) opaque colours, 0x00RRGGBB, that stand for the
-// histogram. The same histogram always gives the same palette. Throws Error when
+// histogram. The same histogram always gives the same palette. Past 2^18 distinct
+// colours they are first merged into buckets of 5 bits a channel (count-weighted means). Throws Error when
 // libimagequant fails, and Error of code Cancelled (kQuantizeCancelledText) soon after
 // `cancel` asks to stop.
 std::vector<std::uint32_t> QuantizeColours(std::span<const ColourCount> histogram, std::size_t maxColours,

@@ -170,4 +170,17 @@ Bitmap32 ReadPngFile(const std::filesystem::path& path, const BitmapLimits& limi
     }
 }
 
+PngSize ReadPngFileSize(const std::filesystem::path& path) {
+    const std::string head = ReadInputFileStart(path, 24);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(head.data());
+    auto big = [&](std::size_t at) {
+        return (std::uint32_t(bytes[at]) << 24) | (std::uint32_t(bytes[at + 1]) << 16) | (std::uint32_t(bytes[at + 2]) << 8) | bytes[at + 3];
+    };
+    if (head.size() < 8 || png_sig_cmp(bytes, 0, 8) != 0)
+        throw Error(ErrorCode::Damaged, "Cannot read \"" + FullPathText(path) + "\": it is not a PNG picture (the PNG signature is missing).", path);
+    if (head.size() < 24 || head.compare(12, 4, "IHDR") != 0)
+        throw Error(ErrorCode::Damaged, "Cannot read \"" + FullPathText(path) + "\": it is not a PNG picture that can be read: it does not begin with its header.", path);
+    return {std::int64_t(big(16)), std::int64_t(big(20))};
+}
+
 }  // namespace velmora

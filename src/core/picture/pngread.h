@@ -27,4 +27,12 @@ inline constexpr const char* kPngReadCancelledText = "Reading the picture was ca
 // regular file is read: a FIFO, device or socket is refused before it is read from.
 Bitmap32 ReadPngFile(const std::filesystem::path& path, const BitmapLimits& limits = {}, const CancelToken& cancel = {});
 
+// The width and height the file's header states, read from its first bytes alone;
+// throws Error naming the file when they are not a PNG's header.
+struct PngSize {
+    std::int64_t Width = 0;
+    std::int64_t Height = 0;
+};
+PngSize ReadPngFileSize(const std::filesystem::path& path);
+
 }  // namespace velmora
