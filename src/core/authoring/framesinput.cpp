@@ -29,11 +29,15 @@ BuildInput ReadFramesFolderWith(const fs::path& folder, const BuildInputOptions&
     std::vector<fs::path> pictures, jsons;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code typeError;
-        if (!it->is_regular_file(typeError)) continue;
         const std::string name = it->path().filename().string();
         if (name.empty() || name[0] == '.') continue;  // unfinished files of a writer, hidden files
         const std::string extension = LowerExtension(it->path());
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) {
+            // A frame or JSON that is a FIFO, a device or a dangling link is refused, not left out.
+            if ((extension == ".png" || extension == ".json") && !it->is_directory(typeError)) ReadInputFileStart(it->path(), 0);
+            continue;
+        }
         if (extension == ".png") pictures.push_back(it->path());
         if (extension == ".json") jsons.push_back(it->path());
     }

@@ -246,6 +246,11 @@ TEST(BuildInput, BadInputsAreRefusedNamingTheFileAndTheReason) {
              EXPECT_EQ(::mkfifo((root / "fifo.png").c_str(), 0600), 0);
              return variant("fifo.json", "\"walk.png\"", "\"fifo.png\"");
          }(), "fifo.png\": it is a FIFO, not a regular file"},
+        {"a FIFO among the frames", [&] {
+             std::filesystem::copy(root / "nojson", root / "fifoframes", std::filesystem::copy_options::recursive);
+             EXPECT_EQ(::mkfifo((root / "fifoframes" / "b.png").c_str(), 0600), 0);
+             return root / "fifoframes";
+         }(), "b.png\": it is a FIFO, not a regular file"},
         {"a FIFO named as the JSON", [&] {
              EXPECT_EQ(::mkfifo((root / "input.json").c_str(), 0600), 0);
              return root / "input.json";
