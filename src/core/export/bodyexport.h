@@ -41,6 +41,10 @@ struct BodyExportRequest {
     BitmapLimits Limits;
     // The export folder is OutputRoot / BodyName; it is created when missing.
     std::filesystem::path OutputRoot;
+    // What the export keeps loaded of the body's sources from its plan to their turn;
+    // the others are loaded again at their turn, so a body of large actions holds one
+    // at a time.
+    std::uint64_t KeptSourceBytes = std::uint64_t(64) << 20;
 };
 
 struct ExportProgress {

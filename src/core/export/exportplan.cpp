@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include "core/base/integertext.h"
 #include "core/library/libraryscan.h"
@@ -81,7 +82,8 @@ std::uint64_t PlannedLoadLength(const BodyExportRequest& request, std::int32_t b
         total += length;
         largest = std::max(largest, length);
     }
-    return std::min(total, kPlanKeptBytes + largest);
+    const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    return std::min(total, largest > most - request.KeptSourceBytes ? most : request.KeptSourceBytes + largest);
 }
 
 ExportPlan PlanBodyExport(const BodyExportRequest& request, std::int32_t bodyId, const CancelToken& cancel) {
@@ -117,7 +119,7 @@ ExportPlan PlanBodyExport(const BodyExportRequest& request, std::int32_t bodyId,
                 plan.Notes.push_back(LeftoverNote(planned.SourceName, frames, kept));
             plan.FramesTotal += kept;
             const std::uint64_t size = planned.Animation.PixelData.size();
-            planned.Kept = keptBytes + size <= kPlanKeptBytes;
+            planned.Kept = size <= request.KeptSourceBytes - keptBytes;
             if (planned.Kept)
                 keptBytes += size;
             else

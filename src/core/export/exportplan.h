@@ -37,14 +37,12 @@ struct ExportPlan {
 // The body id of a body folder name; throws Error "'<name>' is not a valid integer value".
 std::int32_t BodyIdOf(const std::string& bodyName);
 
-// What the plan keeps loaded of a body's sources at most; the rest are loaded again.
-inline constexpr std::uint64_t kPlanKeptBytes = std::uint64_t(64) << 20;
-
 // The most the export of the body holds of its sources at once (those the plan keeps,
-// up to kPlanKeptBytes, and the largest other one), found without reading them.
+// up to the request's KeptSourceBytes, and the largest other one), found without
+// reading them.
 std::uint64_t PlannedLoadLength(const BodyExportRequest& request, std::int32_t bodyId);
 
-// Loads every source the export will take, keeping them while they fit kPlanKeptBytes.
+// Loads every source the export will take, keeping them while they fit KeptSourceBytes.
 // A source that cannot be read ends the plan there: it is the last action, and the
 // export stops on it. A body the presence table has no cells for (past its last body)
 // takes the actions its source holds files for, by the same rules.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <set>
 
 #include "core/base/filewrite.h"
@@ -53,6 +54,34 @@ public:
 private:
     FolderAnimationSource inner_;
     std::int32_t failing_;
+};
+
+// A folder library that counts its loads, and whose chosen action, from its second load
+// on, reads as a file that is not an action (one changed between the plan and its turn).
+class CountingSource final : public AnimationSource {
+public:
+    CountingSource(fs::path root, std::int32_t changing = -1) : inner_(std::move(root)), changing_(changing) {}
+    const fs::path& Root() const override { return inner_.Root(); }
+    ScanResult Scan(AnimIndex& index, const ScanObserver& observer) const override { return inner_.Scan(index, observer); }
+    LoadResult Load(std::string_view body, std::string_view action, LoadedAnimation& anim) const override {
+        const int count = ++loads_[std::string(action)];
+        if (action == ActionFileName(changing_) && count > 1)
+            return {LoadStatus::NotAnimation, Error(ErrorCode::NotABin, kNotBinFileLine)};
+        return inner_.Load(body, action, anim);
+    }
+    std::string Describe(std::string_view body, std::string_view action) const override {
+        return inner_.Describe(body, action);
+    }
+    std::uint64_t LoadLength(std::string_view body, std::string_view action) const override {
+        return inner_.LoadLength(body, action);
+    }
+    using AnimationSource::Load;
+    using AnimationSource::Scan;
+    mutable std::map<std::string, int> loads_;
+
+private:
+    FolderAnimationSource inner_;
+    std::int32_t changing_;
 };
 
 class BodyExportTest : public ::testing::Test {
@@ -314,6 +343,58 @@ TEST_F(BodyExportTest, FilesTheScanTakesForAnActionButNotItsFileAreNamed) {
         EXPECT_EQ(result.Log[4], "[5] -> 5" + std::string(kind == ExportKind::MulPatcher ? " (Attack 2)" : ""));
         EXPECT_EQ(PictureSlots(Out() / "000100"), Slots({0, 5}));
     }
+}
+
+// Sources past what the export keeps from its plan are loaded again at their turn: the
+// same files, log and totals as an export that kept them all; the last one stays loaded.
+// One that no longer loads at its turn is logged by name like any rejected file.
+TEST_F(BodyExportTest, SourcesNotKeptAreLoadedAgainAtTheirTurn) {
+    for (std::int32_t a : {0, 1, 4}) WriteAction(Root(), "000100", a, 10);
+    struct Run {
+        BodyExportResult Result;
+        std::map<std::string, int> Loads;
+        std::vector<ExportProgress> Reports;
+    };
+    const auto run = [&](std::uint64_t kept, const fs::path& out, std::int32_t changing = -1) {
+        CountingSource source(Root(), changing);
+        AnimIndex index;
+        source.Scan(index);
+        BodyExportRequest request;
+        request.Source = &source;
+        request.Index = &index;
+        request.BodyName = "000100";
+        request.Kind = ExportKind::MulPatcher;
+        request.OutputRoot = out;
+        request.KeptSourceBytes = kept;
+        Run r;
+        BodyExportObserver observer;
+        observer.Progress = [&](const ExportProgress& p) { r.Reports.push_back(p); };
+        r.Result = ExportBody(request, observer);
+        r.Loads = source.loads_;
+        return r;
+    };
+    const Run kept = run(std::uint64_t(64) << 20, Out() / "kept");
+    const Run again = run(0, Out() / "again");
+    ASSERT_EQ(again.Result.Outcome, ExportOutcome::Done) << Why(again.Result);
+    EXPECT_EQ(kept.Loads, (std::map<std::string, int>{{"00.bin", 1}, {"01.bin", 1}, {"04.bin", 1}}));
+    EXPECT_EQ(again.Loads, (std::map<std::string, int>{{"00.bin", 2}, {"01.bin", 2}, {"04.bin", 2}}));
+    EXPECT_EQ(again.Result.Log, kept.Result.Log);
+    EXPECT_EQ(again.Reports.front().FramesTotal, 30);
+    EXPECT_EQ(again.Reports.back().FramesDone, 30);
+    const std::vector<std::string> names = FileNames(Out() / "kept" / "000100");
+    ASSERT_EQ(names, FileNames(Out() / "again" / "000100"));
+    for (const std::string& name : names)
+        EXPECT_EQ(ReadFileBytes(Out() / "again" / "000100" / name), ReadFileBytes(Out() / "kept" / "000100" / name)) << name;
+    ASSERT_TRUE(again.Result.LastAnimation.has_value());
+    EXPECT_EQ(again.Result.LastAnimation->FrameCount, 10);
+    EXPECT_EQ(again.Result.LastFrameIndex, 9);
+
+    const Run changed = run(0, Out() / "changed", 1);
+    ASSERT_EQ(changed.Result.Outcome, ExportOutcome::Done) << Why(changed.Result);
+    ASSERT_GE(changed.Result.Log.size(), 3u);
+    EXPECT_EQ(changed.Result.Log[1], "[1] -> 1 (Idle)");
+    EXPECT_EQ(changed.Result.Log[2], (Root() / "000100" / "01.bin").string() + ": This is not UOSA BIN file!");
+    EXPECT_EQ(PictureSlots(Out() / "changed" / "000100"), Slots({0, 4}));
 }
 
 TEST_F(BodyExportTest, FrameOfNoWidthOrHeightKeepsItsOtherSide) {
