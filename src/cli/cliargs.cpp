@@ -50,6 +50,10 @@ ParsedArgs ParseArgs(std::span<const std::string> args, std::span<const Option> 
             continue;
         }
         if (i + 1 >= args.size()) throw UsageError("option '" + word + "' needs a value");
+        // Two outputs cannot both be meant, and silently taking the last could write where
+        // the user did not look.
+        if (option->Name == "-o" && parsed.Values.count(option->Name))
+            throw UsageError("option '" + word + "' is given twice: a command writes one output");
         parsed.Values[option->Name] = args[++i];
     }
     return parsed;

@@ -30,7 +30,8 @@ struct ParsedArgs {
 // Reads the arguments of one command (the command word itself excluded). "--help" and
 // "-h" ask for help; "--" ends the options. A word starting with "-" that is not a
 // known option is an unknown option unless it reads as a number (a negative frame).
-// Throws a UsageError for an unknown option or an option whose value is missing.
+// Throws a UsageError for an unknown option, an option whose value is missing, or a
+// second -o.
 ParsedArgs ParseArgs(std::span<const std::string> args, std::span<const Option> options);
 
 }  // namespace velmora::cli

@@ -1,5 +1,6 @@
 #include "clicommon.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -116,7 +117,23 @@ void CheckFrameIndex(const LoadedAnimation& anim, std::int32_t frame, const std:
                 file);
 }
 
-void PrintOut(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+void PrintOut(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        out += EscapeControlCharacters(text.substr(start, end - start));
+        if (end < text.size()) out += '\n';
+        start = end + 1;
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+void PrintLine(std::string_view line) {
+    std::string out = EscapeControlCharacters(line);
+    out += '\n';
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
 
 void PrintError(std::string_view text) {
     std::string line = std::string(kToolName) + ": ";

@@ -57,8 +57,14 @@ void GuardOutputs(const Call& call, const std::string& input, const std::vector<
 // Throws Error (BadValue) unless `frame` names a frame of the animation.
 void CheckFrameIndex(const LoadedAnimation& anim, std::int32_t frame, const std::string& file);
 
-// Writes the bytes to standard output as they are.
+// Writes lines to standard output. Every control character but the line ends is written
+// out escaped (as PrintError does), so a name from the disk or the command line that
+// a command forgot to escape can still not move the cursor or clear the terminal.
 void PrintOut(std::string_view text);
+
+// Writes one line and its line end to standard output, every control character in it
+// escaped, a line end too: for lines that show names, which cannot split or forge one.
+void PrintLine(std::string_view line);
 
 // Writes "velmora-cli: <text>" and a line end to standard error, control characters
 // in the text shown escaped.

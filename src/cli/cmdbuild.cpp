@@ -53,8 +53,8 @@ int RunBuild(const Call& call) {
         for (const std::string& warning : sofar.Warnings) PrintError("warning: " + warning);
     };
     const ActionBuildSummary built = BuildActionFile(job, observer);
-    PrintOut("Built " + output + " from the " + built.Kind + " " + input + ": " + std::to_string(built.Frames) +
-             (built.Frames == 1 ? " frame, " : " frames, ") + built.Colours + "\n");
+    PrintLine("Built " + output + " from the " + built.Kind + " " + input + ": " + std::to_string(built.Frames) +
+              (built.Frames == 1 ? " frame, " : " frames, ") + built.Colours);
     return kExitSuccess;
 }
 

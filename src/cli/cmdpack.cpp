@@ -2,7 +2,6 @@
 #include <array>
 #include <filesystem>
 
-#include "core/base/nametext.h"
 #include "core/library/uoppacking.h"
 #include "call.h"
 #include "cliargs.h"
@@ -23,11 +22,8 @@ int RunPack(const Call& call) {
     if (!std::filesystem::is_directory(root, ec)) throw Error(ErrorCode::Missing, root + ": no such folder", root);
     const PackingSummary summary =
         PackLibrary(root, output, call.Get<bool>(kZlib) ? UopCompression::Zlib : UopCompression::Stored);
-    std::string text;
-    for (const std::string& line : summary.Log) text += EscapeControlCharacters(line) + "\n";
-    text += "Packed " + std::to_string(summary.Files) + (summary.Files == 1 ? " file" : " files") + " into " +
-            output + "\n";
-    PrintOut(text);
+    for (const std::string& line : summary.Log) PrintLine(line);
+    PrintLine("Packed " + std::to_string(summary.Files) + (summary.Files == 1 ? " file" : " files") + " into " + output);
     return kExitSuccess;
 }
 

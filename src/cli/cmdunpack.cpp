@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/base/nametext.h"
 #include "core/base/outputguard.h"
 #include "core/base/types.h"
 #include "core/library/uoppacking.h"
@@ -50,11 +49,8 @@ int RunUnpack(const Call& call) {
     }
     guard.CheckFolder(output);
     const PackingSummary summary = UnpackArchives(archives, output);
-    std::string text;
-    for (const std::string& line : summary.Log) text += EscapeControlCharacters(line) + "\n";
-    text += "Unpacked " + std::to_string(summary.Files) + (summary.Files == 1 ? " file" : " files") + " into " +
-            output + "\n";
-    PrintOut(text);
+    for (const std::string& line : summary.Log) PrintLine(line);
+    PrintLine("Unpacked " + std::to_string(summary.Files) + (summary.Files == 1 ? " file" : " files") + " into " + output);
     return kExitSuccess;
 }
 

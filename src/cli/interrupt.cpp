@@ -8,7 +8,9 @@ namespace velmora::cli {
 
 namespace {
 
-constexpr int kStopSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+// SIGPIPE too: a reader that goes away (export-all | head) is a stop like any other,
+// not a death that leaves unfinished files behind.
+constexpr int kStopSignals[InterruptAsCancel::kStopSignalCount] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 std::atomic<bool> interrupted{false};
 int installed = 0;  // nested stops share the outermost one's handlers
@@ -28,6 +30,8 @@ std::string SignalName(int signal) {
             return "SIGTERM";
         case SIGHUP:
             return "SIGHUP";
+        case SIGPIPE:
+            return "SIGPIPE";
     }
     return "signal " + std::to_string(signal);
 }
@@ -40,14 +44,14 @@ std::string Files(std::uint64_t count, const char* kind) {
 
 InterruptAsCancel::InterruptAsCancel() {
     if (installed++ > 0) return;
-    for (int i = 0; i < 3; ++i) previous_[i] = std::signal(kStopSignals[i], OnStopSignal);
+    for (int i = 0; i < InterruptAsCancel::kStopSignalCount; ++i) previous_[i] = std::signal(kStopSignals[i], OnStopSignal);
     SetWriteCancelToken(&interrupted);
 }
 
 InterruptAsCancel::~InterruptAsCancel() {
     if (--installed > 0) return;
     SetWriteCancelToken({});
-    for (int i = 0; i < 3; ++i) std::signal(kStopSignals[i], previous_[i]);
+    for (int i = 0; i < InterruptAsCancel::kStopSignalCount; ++i) std::signal(kStopSignals[i], previous_[i]);
 }
 
 const std::atomic<bool>* InterruptAsCancel::Flag() { return &interrupted; }

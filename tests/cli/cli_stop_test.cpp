@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -155,6 +156,9 @@ TEST(CliStop, ASignalAtAnyMomentLeavesOnlyFinishedFilesAndSaysSo) {
         {"export-all, SIGTERM after some pictures",
          {"export-all", library.string(), "--bmp", "-j", "2", "-o", (out / "e").string()},
          [&] { return CountFinished(out / "e") > 2; }, SIGTERM, {}},
+        {"export-all, SIGPIPE after some pictures",
+         {"export-all", library.string(), "--bmp", "-j", "2", "-o", (out / "e").string()},
+         [&] { return CountFinished(out / "e") > 2; }, SIGPIPE, {}},
         {"sheet, SIGINT while the frames are drawn",
          {"sheet", sheetInput.string(), "-o", (out / "s.png").string()},
          [] { return true; }, SIGINT, out / "s.png"},
@@ -262,6 +266,26 @@ TEST(CliStop, ABuildStopsSoonAfterASignalWritingNothing) {
         EXPECT_FALSE(fs::exists(out));
         EXPECT_EQ(CountUnfinished(folder.Path()), 0u);
     }
+}
+
+// A reader of the output that goes away (| head -c1) stops the tool as a signal does,
+// with no unfinished file left, rather than killing it half way through a file. The
+// reader here is gone before the tool starts, so its first line meets a closed pipe.
+TEST(CliStop, AReaderThatGoesAwayStopsTheExportLikeASignal) {
+    ScratchFolder folder;
+    const fs::path library = folder.Path() / "long";
+    WriteLongLibrary(library, 4, std::int64_t(40) << 20);
+    const fs::path out = folder.Path() / "out";
+    const fs::path status = folder.Path() / "status.txt";
+    const fs::path errors = folder.Path() / "errors.txt";
+    const std::string call = "{ sleep 1; \"" + CliPath() + "\" export-all \"" + library.string() + "\" --bmp -j 1 -o \"" +
+                             out.string() + "\" 2> \"" + errors.string() + "\"; echo $? > \"" + status.string() +
+                             "\"; } | true";
+    ASSERT_EQ(std::system(call.c_str()), 0);
+    EXPECT_EQ(ReadFileText(status), "1\n") << ReadFileText(errors);
+    EXPECT_NE(ReadFileText(errors).find("stopped by SIGPIPE"), std::string::npos) << ReadFileText(errors);
+    EXPECT_EQ(CountUnfinished(out), 0u);
+    EXPECT_LT(CountFinished(out), 4u * 5u);  // it stopped rather than finished
 }
 
 TEST(CliStop, PeakMemoryIsAFewPicturesOrPiecesWhateverTheInputHolds) {

@@ -99,6 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"InfoUnknownOption", {"info", "@bin", "--all"}, "unknown option '--all'"},
         UsageCase{"InfoExtraArgument", {"info", "@bin", "more"}, "unexpected argument 'more'"},
         UsageCase{"RenderWithoutOutput", {"render", "@bin", "0"}, "missing option -o"},
+        UsageCase{"RenderTwoOutputs", {"render", "@bin", "0", "-o", "@out", "-o", "@out"}, "option '-o' is given twice"},
+        UsageCase{"ExportAllTwoOutputs", {"export-all", "@bin", "--bmp", "--output", "@out", "-o", "x"},
+                  "option '-o' is given twice"},
         UsageCase{"RenderWithoutFrame", {"render", "@bin", "-o", "@out"}, "missing argument FRAME"},
         UsageCase{"RenderFrameNotANumber", {"render", "@bin", "zero", "-o", "@out"}, "'zero' is not a valid integer value"},
         UsageCase{"RenderOtherExtension", {"render", "@bin", "0", "-o", "picture.gif"}, "must end in .bmp or .png"},
@@ -198,8 +201,9 @@ TEST_F(CliCall, NegativeNumbersAndDashedWordsAreValues) {
     EXPECT_EQ(info->Word(0), "-5");
 }
 
+// Except -o: two outputs cannot both be meant (a usage error, in the table above).
 TEST_F(CliCall, TheLastOfARepeatedOptionWinsWhateverItsSpelling) {
-    const auto call = Read("render", {"in.bin", "0", "-o", "a.png", "--output", "b.bmp", "--blend", "alpha", "--blend", "combine",
+    const auto call = Read("render", {"in.bin", "0", "--output", "b.bmp", "--blend", "alpha", "--blend", "combine",
                                       "--canvas", "--canvas"});
     ASSERT_TRUE(call);
     EXPECT_EQ(call->Find<cli::OutputFile>("-o")->Path, "b.bmp");
