@@ -10,7 +10,10 @@
 // fuzzer's own (a body folder, an archive, links into both), and the outputs are put to
 // the output guard as files and as folders: it must answer with a refusal or let the
 // output through, and never let through an output that is the input file itself or
-// lies inside the library being read.
+// lies inside the library being read. O is an output folder with links planted at
+// names a command makes itself (O/x.png -> L/000100/04.bin, O/a -> L, O/u -> U): with
+// the outputs checked in a session, a file the writer would make there must be refused
+// or land outside the library, a link at its name not leading into it either.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +28,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/base/outputguard.h"
 #include "call.h"
 #include "cliargs.h"
 #include "clicommon.h"
@@ -68,6 +72,10 @@ public:
         fs::create_directory_symlink(root_ / "L", root_ / "E/tolib", ec);
         fs::create_symlink(root_ / "L/000100/04.bin", root_ / "E/tobin", ec);
         fs::create_symlink(root_ / "U/AnimationFrame1.uop", root_ / "E/touop", ec);
+        fs::create_directories(root_ / "O", ec);
+        fs::create_symlink(root_ / "L/000100/04.bin", root_ / "O/x.png", ec);
+        fs::create_directory_symlink(root_ / "L", root_ / "O/a", ec);
+        fs::create_directory_symlink(root_ / "U", root_ / "O/u", ec);
     }
     ~GuardPlace() {
         std::error_code ec;
@@ -126,6 +134,45 @@ std::optional<std::string> OutputOf(const Command& command, const Call& call) {
     return std::nullopt;
 }
 
+// Where a link leads, link after link, as far as it exists.
+fs::path Target(const fs::path& path) {
+    std::error_code ec;
+    fs::path at = path;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(at, ec)); ++hops) {
+        const fs::path next = fs::read_symlink(at, ec);
+        if (ec) break;
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return at;
+}
+
+// The files a command names itself inside a folder output, checked as the writer checks
+// them right before it makes them.
+void CheckMadeNames(const Call& call, const fs::path& input, const fs::path& output, const fs::path& library) {
+    std::error_code ec;
+    const bool readsLibrary = velmora::cli::LibraryActionOf(call).has_value()
+                                  ? fs::equivalent(input, library, ec)
+                                  : fs::is_regular_file(input, ec) && Inside(input, library / "000100");
+    velmora::OutputSession session;
+    try {
+        velmora::cli::GuardOutputs(call, input.string(), {}, {output.string()});
+    } catch (const velmora::Error&) {
+        return;
+    }
+    for (const char* name : {"x.png", "a/n.png", "u/n.png", "n.png"}) {
+        const fs::path file = output / name;
+        try {
+            velmora::CheckOutputFile(file);
+        } catch (const velmora::Error& e) {
+            Check(e.Code() == velmora::ErrorCode::GuardRefused);
+            continue;
+        }
+        if (!readsLibrary) continue;
+        Check(!Inside(file.parent_path(), library));
+        if (fs::is_symlink(fs::symlink_status(file, ec))) Check(!Inside(Target(file), library));
+    }
+}
+
 void CheckGuard(const Command& command, const Call& call) {
     static const GuardPlace place;
     const std::optional<std::string> out = OutputOf(command, call);
@@ -139,6 +186,7 @@ void CheckGuard(const Command& command, const Call& call) {
         Check(library || !SameFile(output, input));
         if (library && fs::is_directory(input, ec) && fs::exists(input / "000100", ec)) Check(!Inside(output, input));
     }
+    CheckMadeNames(call, input, output, place.At("L"));
 }
 
 }  // namespace

@@ -101,6 +101,15 @@ void GuardOutputs(const Call& call, const std::string& input, const std::vector<
     OutputGuard guard;
     if (LibraryActionOf(call)) {
         GuardLibraryInputs(input, guard);
+        // No scan lists the library for one action: its folders as a scan would find them,
+        // since a second mount of one leads out of the library upwards.
+        std::vector<std::filesystem::path> read;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(input, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code typeEc;
+            if (it->is_directory(typeEc)) read.push_back(it->path());
+        }
+        guard.AddReadFolders(input, read);
     } else {
         guard.AddInputFile(input);
         if (!folders.empty()) guard.AddFolderOfInputFile(input);

@@ -78,6 +78,10 @@ int RunExportAll(const Call& call) {
         bodies.push_back(BodyOfLibrary(scan, root, *asked));
     else
         for (const TreeNode& body : scan.Roots) bodies.push_back(body.Text);
+    // Every body's folder before the first is written: a link planted at one of them
+    // would otherwise stop the export half done.
+    for (const std::string& body : bodies)
+        CheckOutputFolder(std::filesystem::path(request.OutputRoot) / body, "Cannot export into");
     request.Source = source.get();
     request.Index = &index;
 

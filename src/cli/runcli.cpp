@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/outputguard.h"
 #include "core/base/types.h"
 #include "call.h"
 #include "cliargs.h"
@@ -58,9 +59,16 @@ int RunCommand(const Command& command, const std::vector<std::string>& args) {
     // InterruptAsCancel says, leaving no unfinished file.
     std::optional<InterruptAsCancel> stopOnSignal;
     if (!command.OnlyReads) stopOnSignal.emplace();
+    // Every file and folder the command makes is checked against what it reads right
+    // before it is made, in the core, whichever step of the command makes it.
+    std::optional<OutputSession> guardedWrites;
+    if (!command.OnlyReads) guardedWrites.emplace();
     int code = kExitFailure;
     try {
         if (const std::optional<Call> call = ReadCall(command, args)) {
+            // The one output that may be a device or FIFO (-o /dev/null) is the one named.
+            for (std::size_t i = 0; i + 1 < args.size() && args[i] != "--"; ++i)
+                if (args[i] == "-o" || args[i] == "--output") AllowOutputInPlace(args[i + 1]);
             code = command.Run(*call);
         } else {
             PrintOut(CommandHelp(command));

@@ -108,7 +108,7 @@ void RefuseLink(const std::filesystem::path& path) {
 
 void CreateFolder(const std::filesystem::path& path) {
     std::error_code ec;
-    std::filesystem::create_directories(path, ec);
+    CreateOutputFolders(path, ec);
     if (ec) throw Error(ErrorCode::Write, "Cannot create folder \"" + path.string() + "\". " + ec.message());
     if (!std::filesystem::is_directory(path, ec))
         throw Error(ErrorCode::Write, "Cannot create folder \"" + path.string() + "\". A file of that name is in the way.");

@@ -3,6 +3,7 @@
 // And no command reports a success it did not have.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -111,6 +112,95 @@ TEST_F(CliGuard, EveryWritingCommandRefusesEveryWayIntoWhatItReads) {
     }
 }
 
+// Links planted where commands write names of their own, a body folder that is a link,
+// a lone archive, FIFOs named like outputs: each is refused naming the file, and nothing
+// read changes.
+TEST_F(CliGuard, PlantedLinksLinkedBodiesLoneArchivesAndFifosLeadNoWriteIntoWhatIsRead) {
+    fs::create_directories(work_.Path() / "FR");
+    fs::create_symlink(work_.Path() / "L/000100/04.bin", work_.Path() / "FR/000100_04_dx_00.png");
+    fs::create_directories(work_.Path() / "POUT");
+    fs::create_symlink(work_.Path() / "U/AnimationFrame1.uop", work_.Path() / "POUT/AnimationFrame1.uop");
+    fs::create_directories(work_.Path() / "EA");
+    fs::create_directory_symlink(work_.Path() / "L/000100", work_.Path() / "EA/000200");
+    fs::create_directories(work_.Path() / "RB");
+    fs::copy_file(work_.Path() / "L/000100/04.bin", work_.Path() / "RB/04.bin");
+    fs::create_directories(work_.Path() / "L2");
+    fs::create_directory_symlink(work_.Path() / "RB", work_.Path() / "L2/000100");
+    fs::create_directories(work_.Path() / "G");
+    fs::copy_file(work_.Path() / "U/AnimationFrame1.uop", work_.Path() / "G/AnimationFrame1.uop");
+    fs::create_directories(work_.Path() / "FF");
+    ASSERT_EQ(::mkfifo(P("FF/000100_04_dx_00.png").c_str(), 0600), 0);
+    fs::create_directories(work_.Path() / "SJ");
+    ASSERT_EQ(::mkfifo(P("SJ/s.json").c_str(), 0600), 0);
+    struct Case {
+        const char* Attack;
+        std::vector<std::string> Args;
+        const char* Why;
+    };
+    const Case cases[] = {
+        {"a link at a frame's name", {"frames", P("L/000100/04.bin"), "-o", P("FR")}, "a link leads it to the input file"},
+        {"a link at a frame's name, into the library",
+         {"frames", P("L"), "--body", "100", "--action", "4", "-o", P("FR")}, "a link leads it into the library"},
+        {"a link at an archive's name", {"patch", P("U"), "--with", P("L"), "-o", P("POUT")},
+         "a link leads it to the archive"},
+        {"a link at a body's folder", {"export-all", P("L"), "--bmp", "-j", "1", "-o", P("EA")},
+         "a link leads it into the library"},
+        {"a body folder that is a link (render)",
+         {"render", P("L2"), "--body", "100", "--action", "4", "0", "-o", P("RB/x.png")}, "the library"},
+        {"a body folder that is a link (export)", {"export", P("L2"), "100", "--bmp", "-o", P("RB")}, "the library"},
+        {"a body folder beside a lone archive", {"export", P("G/AnimationFrame1.uop"), "100", "--bmp", "-o", P("G")},
+         "it lies inside the folder of the archive"},
+        {"a body folder beside a lone archive",
+         {"frames", P("G/AnimationFrame1.uop"), "--body", "100", "--action", "4", "-o", P("G/000300")},
+         "would turn it into a library that hides the archive"},
+        {"a FIFO at a frame's name", {"frames", P("L/000100/04.bin"), "-o", P("FF")}, "It is not a regular file"},
+        {"a FIFO at the sheet's JSON", {"sheet", P("L/000100/04.bin"), "-o", P("SJ/s.png")}, "It is not a regular file"},
+    };
+    const auto everything = Tree(work_.Path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Args[0] + std::string(": ") + c.Attack);
+        const CliRun run = RunCli(c.Args);
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_NE(run.Err.find(c.Why), std::string::npos) << run.Err;
+        EXPECT_EQ(Tree(work_.Path()), everything);
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(work_.Path() / "FR/000100_04_dx_00.png")));
+
+    // "X/.." is the folder above X, which is not read: no false refusal.
+    fs::create_directories(work_.Path() / "O/sub");
+    const CliRun up = RunCli({"export", P("L"), "100", "--bmp", "-o", P("O/sub/..")});
+    EXPECT_EQ(up.ExitCode, 0) << up.Err;
+    EXPECT_TRUE(fs::exists(work_.Path() / "O/000100"));
+    const CliRun library = RunCli({"frames", P("L/000100/04.bin"), "-o", P("L/000100/..")});
+    EXPECT_EQ(library.ExitCode, 1);
+    EXPECT_NE(library.Err.find("it is the library"), std::string::npos) << library.Err;
+}
+
+// A bind mount of a body folder: ".." of the mount leads to the mount point's parent,
+// never into the library, so only the body folder's own identity refuses it.
+TEST_F(CliGuard, ASecondMountOfABodyFolderIsRefused) {
+    fs::create_directories(work_.Path() / "B");
+    const std::string log = P("bind.log");
+    const auto library = Tree(work_.Path() / "L");
+    for (const std::string& command : {"export \"" + P("L") + "\" 100 --bmp -o \"" + P("B") + "\"",
+                                       "export-all \"" + P("L") + "\" --bmp -o \"" + P("B") + "\"",
+                                       "frames \"" + P("L/000100/04.bin") + "\" -o \"" + P("B/f") + "\"",
+                                       "render \"" + P("L") + "\" --body 100 --action 4 0 -o \"" + P("B/x.png") + "\""}) {
+        SCOPED_TRACE(command);
+        const std::string script = "unshare -m sh -c 'mount --make-rprivate / && mount --bind \"" + P("L/000200") +
+                                   "\" \"" + P("B") + "\" || exit 77; exec \"" + CliPath() + "\" " + command + "' > \"" +
+                                   log + "\" 2>&1";
+        const int status = std::system(script.c_str());
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (code == 77 || code == 127 || (code == 1 && ReadFileText(log).find("unshare") != std::string::npos))
+            GTEST_SKIP() << "no bind mount can be made here: " << ReadFileText(log);
+        EXPECT_EQ(code, 1) << ReadFileText(log);
+        EXPECT_NE(ReadFileText(log).find("another mount of the same folder leads it into the library"), std::string::npos)
+            << ReadFileText(log);
+        EXPECT_EQ(Tree(work_.Path() / "L"), library);
+    }
+}
+
 // mount --bind L M makes M a second spelling of L with no link on the way. Run in a
 // mount namespace of its own (unshare -m), so the mount goes with the shell.
 TEST_F(CliGuard, ASecondMountOfTheLibraryIsRefused) {
@@ -168,6 +258,31 @@ TEST_F(CliGuard, MessagesNameTheFileAndShowNamesEscaped) {
     EXPECT_NE(run.Err.find(P("odd\\nvelmora-cli: forged/huge.bin: Frame 0 is too large")), std::string::npos) << run.Err;
     EXPECT_EQ(run.Err.find('\n'), run.Err.size() - 1) << run.Err;  // one line
     EXPECT_FALSE(fs::exists(work_.Path() / "O/huge.png"));
+}
+
+// The summary lines show the names they were given escaped: a name cannot forge a line
+// or send the terminal an escape sequence.
+TEST_F(CliGuard, SummaryLinesShowTheNamesTheyWereGivenEscaped) {
+    const std::string forged = "\nPacked 0 files into nothing\x1b[2J";
+    const std::string shown = "\\nPacked 0 files into nothing\\e[2J";
+    ASSERT_EQ(RunCli({"sheet", P("L/000100/04.bin"), "-o", P("O/s" + forged + ".png")}).ExitCode, 0);
+    const struct {
+        std::vector<std::string> Args;
+        std::string Line;
+    } cases[] = {
+        {{"pack", P("L"), "-o", P("O/p" + forged + ".uop")}, "Packed 2 files into " + P("O/p") + shown + ".uop\n"},
+        {{"unpack", P("O/p" + forged + ".uop"), "-o", P("O/u" + forged)}, "Unpacked 2 files into " + P("O/u") + shown + "\n"},
+        {{"build", P("O/s" + forged + ".json"), "-o", P("O/b" + forged + ".bin"), "--allow-partial-directions"},
+         "Built " + P("O/b") + shown + ".bin from the Velmora sprite sheet " + P("O/s") + shown + ".json: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args[0]);
+        const CliRun run = RunCli(c.Args);
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        EXPECT_EQ(run.Out.find('\x1b'), std::string::npos) << run.Out;
+        EXPECT_EQ(run.Out.find('\n'), run.Out.size() - 1) << run.Out;  // one line
+        EXPECT_EQ(run.Out.rfind(c.Line, 0), 0u) << run.Out;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/base/filewrite.h"
+#include "core/base/outputguard.h"
 
 namespace velmora {
 
@@ -39,7 +40,7 @@ ActionBuildSummary BuildAndWrite(const ActionBuildJob& job, const ActionBuildObs
     const std::filesystem::path folder = job.Output.parent_path();
     if (job.MakeOutputFolder && !folder.empty()) {
         std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
+        CreateOutputFolders(folder, ec);
         if (ec) throw Error(WriteErrorCode(ec.value()), "Cannot create folder \"" + folder.string() + "\". " + ec.message(), folder);
     }
     WriteWholeFile(job.Output, {std::as_bytes(std::span(built.File.data(), built.File.size()))});

@@ -265,7 +265,7 @@ PatchSummary PatchArchives(const fs::path& archiveFolder, const fs::path& overla
     std::map<std::pair<std::int32_t, std::int32_t>, std::string> lines;
 
     std::error_code ec;
-    fs::create_directories(outDir, ec);
+    CreateOutputFolders(outDir, ec);
     if (ec || !fs::is_directory(outDir))
         throw Error(ErrorCode::Write, "Cannot create folder \"" + FullPathText(outDir) + "\". " + (ec ? ec.message() : std::string("A file of that name is in the way")));
 

@@ -1,6 +1,10 @@
 #include "core/base/filepair.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
 
 #include <string>
 #include <vector>
@@ -27,13 +31,25 @@ Former KeepFormer(const AtomicFileWriter& file) {
     Former former;
     former.Target = file.FinalPath();
     former.Renamed = file.TemporaryPath() != file.FinalPath();
-    former.Kept = former.Target.parent_path() / ("." + former.Target.filename().string() + kUnfinishedMarker +
-                                                 std::to_string(::getpid()) + "-former");
-    if (former.Renamed) {
-        ::unlink(former.Kept.c_str());
-        former.Had = ::link(former.Target.c_str(), former.Kept.c_str()) == 0;
+    std::string kept = UnfinishedStem(former.Target.filename().string());
+    kept += kUnfinishedMarker;
+    kept += std::to_string(::getpid());
+    kept += "-former";
+    former.Kept = former.Target.parent_path() / kept;
+    if (!former.Renamed) return former;
+    ::unlink(former.Kept.c_str());
+    if (::link(former.Target.c_str(), former.Kept.c_str()) == 0) {
+        former.Had = true;
+        return former;
     }
-    return former;
+    // Without a second name the file could not come back should a later one fail.
+    const int cause = errno;
+    struct stat st {};
+    if (::lstat(former.Target.c_str(), &st) != 0 && errno == ENOENT) return former;  // nothing to keep
+    throw Error(WriteErrorCode(cause),
+                "Cannot write file \"" + FullPathText(former.Target) + "\". The file it replaces cannot be kept until the other files are in place: " +
+                    std::generic_category().message(cause),
+                former.Target);
 }
 
 }  // namespace

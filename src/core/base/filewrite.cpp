@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <system_error>
 
 #include "core/base/nametext.h"
+#include "core/base/outputguard.h"
 #include "core/base/types.h"
 
 namespace velmora {
@@ -66,14 +68,6 @@ std::string RandomSuffix() {
     return suffix;
 }
 
-// A link as the final name is replaced at its target, not turned into a plain file.
-fs::path ResolvedTarget(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
-    const fs::path target = fs::weakly_canonical(path, ec);
-    return ec ? path : target;
-}
-
 int OpenExclusive(const fs::path& path) {
     int fd;
     do {
@@ -83,6 +77,21 @@ int OpenExclusive(const fs::path& path) {
 }
 
 }  // namespace
+
+std::string UnfinishedStem(const std::string& finalName) {
+    // The marker, a process id and a random part add up to about 40 bytes.
+    constexpr std::size_t kLongestKept = 200;
+    constexpr std::size_t kKeptBytes = 40;
+    if (finalName.size() <= kLongestKept) return "." + finalName;
+    std::size_t cut = kKeptBytes;
+    while (cut > 0 && (std::uint8_t(finalName[cut]) & 0xC0) == 0x80) --cut;  // not inside a UTF-8 sequence
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (const char c : finalName) hash = (hash ^ std::uint8_t(c)) * 1099511628211ull;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string stem = "." + finalName.substr(0, cut) + "~";
+    for (int shift = 60; shift >= 0; shift -= 4) stem += kHex[(hash >> shift) & 0xF];
+    return stem;
+}
 
 std::optional<long> UnfinishedFileOwner(const std::string& fileName) {
     const std::size_t marker = fileName.rfind(kUnfinishedMarker);
@@ -130,29 +139,56 @@ void SetWriteFaultForTesting(std::optional<WriteFault> fault) {
     activeFault = fault;
 }
 
+namespace {
+
+// A device or FIFO, opened without blocking: a FIFO that no one reads yet is waited for
+// in short steps, so that a stop (a signal) ends the wait.
+int OpenInPlace(const fs::path& path) {
+    for (;;) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        const int cause = errno;
+        if (fd >= 0 || (cause != ENXIO && cause != EINTR)) return fd;
+        ThrowIfCancelled();
+        if (cause == ENXIO) ::poll(nullptr, 0, 50);
+    }
+}
+
+}  // namespace
+
 AtomicFileWriter::AtomicFileWriter(const fs::path& path) : final_(path) {
     ThrowIfCancelled();
-    const fs::path target = ResolvedTarget(path);
+    CheckOutputFile(path);
     struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode))
         throw Error(ErrorCode::Write, "Cannot create file \"" + FullPathText(path) + "\". " + CauseText(EISDIR), path);
     if (exists && !S_ISREG(existing.st_mode)) {
+        if (!MayWriteInPlace({existing.st_dev, existing.st_ino}))
+            throw Error(ErrorCode::Write,
+                        "Cannot create file \"" + FullPathText(path) +
+                            "\". It is not a regular file (a FIFO, a device or a socket); only the output named with -o may be one.",
+                        path);
         direct_ = true;
-        temporary_ = target;
-        fd_ = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+        temporary_ = path;
+        fd_ = OpenInPlace(path);
         if (fd_ < 0) {
             const int cause = errno;
             throw Error(WriteErrorCode(cause), "Cannot create file \"" + FullPathText(path) + "\". " + CauseText(cause), path);
         }
         return;
     }
-
+    // A link at the final name is replaced by the file, not followed: what it led to
+    // stays as it was (as install and rsync do).
+    struct stat named {};
+    const bool replacesLink = ::lstat(path.c_str(), &named) == 0 && S_ISLNK(named.st_mode);
+    const fs::path& target = path;
     SweepOnce(target.parent_path());
     // Names are random, so a clash with a leftover of another run is rare; a few tries
     // get past it.
-    const std::string prefix =
-        "." + target.filename().string() + kUnfinishedMarker + std::to_string(long(::getpid())) + "-";
+    std::string prefix = UnfinishedStem(target.filename().string());
+    prefix += kUnfinishedMarker;
+    prefix += std::to_string(long(::getpid()));
+    prefix += '-';
     int lastError = EEXIST;
     for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
         temporary_ = target.parent_path() / (prefix + RandomSuffix());
@@ -164,7 +200,7 @@ AtomicFileWriter::AtomicFileWriter(const fs::path& path) : final_(path) {
         throw Error(WriteErrorCode(lastError), "Cannot create file \"" + FullPathText(path) + "\". " + CauseText(lastError), path);
     ++unfinishedFiles;
     // A replaced file keeps its permissions; a new one gets the usual 0666 less umask.
-    if (exists) (void)::fchmod(fd_, existing.st_mode & 07777);
+    if (exists && !replacesLink) (void)::fchmod(fd_, existing.st_mode & 07777);
     renameTo_ = target;
 }
 
@@ -200,10 +236,21 @@ void AtomicFileWriter::Write(std::span<const std::byte> bytes) {
         }
         const ssize_t done = ::write(fd_, bytes.data(), chunk);
         if (done < 0 && errno == EINTR) continue;
+        if (done < 0 && errno == EAGAIN && WaitUntilWritable()) continue;
         if (done <= 0) FailWriting(done < 0 ? errno : EIO);
         bytes = bytes.subspan(std::size_t(done));
         written_ += std::uint64_t(done);
     }
+}
+
+// A device or FIFO opened without blocking that takes no more for now: waits in short
+// steps, a stop ending the wait.
+bool AtomicFileWriter::WaitUntilWritable() {
+    if (!direct_) return false;
+    pollfd ready{fd_, POLLOUT, 0};
+    ::poll(&ready, 1, 100);
+    CancelIfAsked();
+    return true;
 }
 
 void AtomicFileWriter::CancelIfAsked() {

@@ -25,6 +25,12 @@ std::string FullPathText(const std::filesystem::path& path);
 // writing process's id and a random part, ".a.bmp.velmora-unfinished-4711-Xy12Ab".
 inline constexpr const char* kUnfinishedMarker = ".velmora-unfinished-";
 
+// The start of the name of a file kept beside `finalName` while it is written or
+// replaced: "." and the final name, or, for a name too long to take the marker and
+// still fit a file system's 255 bytes, its first bytes and a hash of the whole name
+// (".<first 40 bytes>~<16 hex digits>"), so that every such name stays short.
+std::string UnfinishedStem(const std::string& finalName);
+
 // The process id that the name of an unfinished file gives, when it is one of ours
 // with an owner ("<anything>.velmora-unfinished-<pid>-<random>").
 std::optional<long> UnfinishedFileOwner(const std::string& fileName);
@@ -40,8 +46,13 @@ std::size_t RemoveDeadUnfinishedFiles(const std::filesystem::path& folder);
 // that library scans pass it over); Commit flushes it to the disk and renames it over
 // the final name. Destroyed without Commit - a failed write, an exception on the way -
 // it removes the temporary, and a file that existed under the final name stays as it
-// was. An existing device or pipe (/dev/null, a FIFO) is written directly: there is
-// nothing to rename over.
+// was. A link at the final name is replaced by the file, never followed: what it led to
+// stays as it was. An existing device or pipe (/dev/null, a FIFO) is written directly:
+// there is nothing to rename over; it is opened and written without blocking, waiting
+// in short steps, so that a stop (SetWriteCancelToken) ends a wait for a reader. Inside
+// an OutputSession (core/base/outputguard.h) the file is checked against the session's
+// guards right before it is made, and only the output the user named may be a device or
+// a pipe: any other must be a regular file or absent ("It is not a regular file").
 //
 // Errors (code Write, or NoSpace for a full disk; File() the final file): "Cannot create
 // file \"<full path>\". <cause>" when the file cannot be created, "Cannot write file
@@ -67,7 +78,7 @@ public:
     // renames. Flushing again does nothing. Errors as Commit's.
     void Flush();
 
-    // Where Commit puts the file: the final path, or the target of the link it names.
+    // Where Commit puts the file: the final path (a link there is replaced, not followed).
     const std::filesystem::path& FinalPath() const { return direct_ ? temporary_ : renameTo_; }
 
     // Where the bytes go until Commit; the final path itself for a device or pipe.
@@ -76,10 +87,11 @@ public:
 private:
     [[noreturn]] void FailWriting(int errorNumber);
     void CancelIfAsked();
+    bool WaitUntilWritable();
     void Discard() noexcept;
 
     std::filesystem::path final_;     // as given, for the error texts
-    std::filesystem::path renameTo_;  // the link's target when final_ is a link
+    std::filesystem::path renameTo_;  // final_ once the file is open
     std::filesystem::path temporary_;
     int fd_ = -1;
     bool direct_ = false;  // a device or pipe: written in place

@@ -4,6 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -39,7 +44,8 @@ fs::path Lexical(const fs::path& path) {
     return WithoutTrailingSeparator((ec ? path : absolute).lexically_normal());
 }
 
-// Links resolved as far as the path exists; the rest as written.
+// Links and ".." resolved on the disk as far as the path exists; the rest as written.
+// What the kernel would reach, unlike the spelling: "L/.." is the folder above L.
 fs::path Resolved(const fs::path& path) {
     std::error_code ec;
     const fs::path canonical = fs::weakly_canonical(fs::absolute(path, ec), ec);
@@ -73,8 +79,7 @@ bool Exists(const fs::path& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0;
 }
 
-// Where a link leads, link after link, also when its last target does not exist yet
-// (a writer that follows it creates that file).
+// Where a link leads, link after link, also when its last target does not exist yet.
 fs::path LinkTarget(fs::path path) {
     std::error_code ec;
     for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(path, ec)); ++hops) {
@@ -85,33 +90,63 @@ fs::path LinkTarget(fs::path path) {
     return Resolved(path);
 }
 
-bool Same(const struct stat& st, dev_t device, ino_t inode) { return st.st_dev == device && st.st_ino == inode; }
+FileIdentity IdentityOf(const struct stat& st) { return {st.st_dev, st.st_ino}; }
 
 std::string Quoted(const fs::path& path) { return "\"" + EscapeControlCharacters(FullPathText(path)) + "\""; }
 
 }  // namespace
 
-void OutputGuard::Add(const fs::path& path, Kind what, const fs::path& shown, bool whole) {
+bool OutputGuard::Insert(Guarded guarded) {
+    auto& same = byIdentity_[guarded.Id];
+    for (const std::size_t at : same) {
+        Guarded& g = guarded_[at];
+        if (g.What != guarded.What) continue;
+        const bool wider = (guarded.Whole && !g.Whole) || (g.Inner && !guarded.Inner) || (guarded.NoBodies && !g.NoBodies);
+        const bool whole = g.Whole || guarded.Whole;
+        const bool noBodies = g.NoBodies || guarded.NoBodies;
+        if (g.Inner && !guarded.Inner) g = guarded;  // the input itself names it best
+        g.Whole = whole;
+        g.NoBodies = noBodies;
+        return wider;
+    }
+    same.push_back(guarded_.size());
+    guarded_.push_back(std::move(guarded));
+    return true;
+}
+
+void OutputGuard::Add(const fs::path& path, Kind what, const fs::path& shown, bool whole, const std::string& because,
+                      bool noBodies) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0) return;  // nothing there to protect
     const bool folder = S_ISDIR(st.st_mode);
     if (what != Kind::Archive && what != Kind::InputFile && !folder) return;
-    for (Guarded& g : guarded_) {
-        if (Same(st, g.Device, g.Inode) && g.What == what) {
-            g.Whole = g.Whole || whole;
-            return;
-        }
-    }
-    guarded_.push_back({st.st_dev, st.st_ino, folder, folder && whole, what, shown, path});
+    Insert({IdentityOf(st), folder, folder && whole, false, what, shown, path, because, noBodies});
 }
 
-void OutputGuard::AddLibrary(const fs::path& root) { Add(root, Kind::Library, root); }
+bool OutputGuard::Merge(const OutputGuard& other) {
+    bool changed = false;
+    for (const Guarded& g : other.guarded_) changed = Insert(g) || changed;
+    return changed;
+}
+
+void OutputGuard::AddLibrary(const fs::path& root, const std::string& because) { Add(root, Kind::Library, root, true, because); }
+
+void OutputGuard::AddReadFolders(const fs::path& root, std::span<const fs::path> folders, bool archives) {
+    for (const fs::path& folder : folders) {
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+        Insert({IdentityOf(st), true, true, true, archives ? Kind::ArchiveFolder : Kind::Library, root, folder, {}});
+    }
+}
 
 void OutputGuard::AddArchive(const fs::path& archive) {
     if (!Exists(archive)) return;
     Add(archive, Kind::Archive, archive);
-    Add(Lexical(archive).parent_path(), Kind::ArchiveFolder, archive, false);
-    Add(Resolved(archive).parent_path(), Kind::ArchiveFolder, archive, false);
+    // Other files and folders beside a lone archive change nothing a scan reads; a body
+    // folder made there turns its folder into a library that hides the archive.
+    const std::string because = "a folder named by a number made there would turn it into a library that hides the archive";
+    Add(Lexical(archive).parent_path(), Kind::ArchiveFolder, archive, false, because, true);
+    Add(Resolved(archive).parent_path(), Kind::ArchiveFolder, archive, false, because, true);
 }
 
 void OutputGuard::AddArchiveFolder(const fs::path& folder, const fs::path& archive) {
@@ -123,8 +158,23 @@ void OutputGuard::AddInputFile(const fs::path& file) {
     Add(file, Kind::InputFile, file);
     for (const fs::path& named : {Lexical(file), Resolved(file)}) {
         const fs::path bodyFolder = named.parent_path();
-        if (bodyFolder.has_filename() && TryStrToInt(bodyFolder.filename().native()))
-            Add(bodyFolder.parent_path(), Kind::Library, bodyFolder.parent_path());
+        if (!bodyFolder.has_filename() || !TryStrToInt(bodyFolder.filename().native())) continue;
+        const fs::path library = bodyFolder.parent_path();
+        const std::string because = "the input file lies in the folder \"" + EscapeControlCharacters(bodyFolder.filename().string()) + "\"" +
+                                    ", named by a number as a body folder is, which makes the folder above it a library";
+        Add(library, Kind::Library, library, true, because);
+        // Its body folders too, as a scan of it would give them: a second mount of one
+        // leads out of the library upwards.
+        std::vector<fs::path> bodies;
+        std::error_code ec;
+        for (fs::directory_iterator it(library, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code typeEc;
+            if (it->is_directory(typeEc) && TryStrToInt(it->path().filename().native())) bodies.push_back(it->path());
+        }
+        for (const fs::path& body : bodies) {
+            struct stat st {};
+            if (::stat(body.c_str(), &st) == 0) Insert({IdentityOf(st), true, true, true, Kind::Library, library, body, because});
+        }
     }
 }
 
@@ -136,73 +186,270 @@ void OutputGuard::AddFolderOfInputFile(const fs::path& file) {
     Add(Resolved(file).parent_path(), Kind::FolderOfInputFile, file, false);
 }
 
-void OutputGuard::CheckFile(const fs::path& output) const { Check(output, "Cannot write"); }
+// What is checked is also what the session's writes are checked against.
+void OutputGuard::CheckFile(const fs::path& output) const {
+    AddToOutputSession(*this);
+    Check(output, "Cannot write", false);
+}
 
-// A folder is judged as a file is: by itself and the folders above it.
-void OutputGuard::CheckFolder(const fs::path& folder, std::string_view refusal) const { Check(folder, refusal); }
+void OutputGuard::CheckFolder(const fs::path& folder, std::string_view refusal) const {
+    AddToOutputSession(*this);
+    Check(folder, refusal, true);
+}
 
-void OutputGuard::Check(const fs::path& output, std::string_view refusal) const {
-    if (guarded_.empty()) return;
-    // Where the bytes may go: the path as written, the same without "." and "..", and,
-    // for a link (which the writers replace at its target), where it leads.
-    std::vector<fs::path> places = {output, Lexical(output)};
-    std::error_code ec;
-    if (fs::is_symlink(fs::symlink_status(output, ec))) places.push_back(LinkTarget(output));
+const OutputGuard::Guarded* OutputGuard::Find(const FileIdentity& id, bool whole) const {
+    const auto found = byIdentity_.find(id);
+    if (found == byIdentity_.end()) return nullptr;
+    for (const std::size_t at : found->second)
+        if (!whole || guarded_[at].Whole) return &guarded_[at];
+    return nullptr;
+}
 
+// Upwards on the disk, not along the spelling: ".." of a folder reached through a link
+// or a second mount is the folder that really holds it.
+const OutputGuard::Guarded* OutputGuard::ChainHit(const fs::path& folder, bool folderItself, bool& itself) const {
+    int fd = ::open(folder.c_str(), kFolderHandle);
     const Guarded* hit = nullptr;
-    bool itself = false;
-    for (const fs::path& place : places) {
-        struct stat st {};
-        if (::stat(place.c_str(), &st) == 0) {
-            for (const Guarded& g : guarded_)
-                if (!hit && Same(st, g.Device, g.Inode)) hit = &g;
-            if (hit) {
+    for (int depth = 0; fd >= 0 && depth < kMaxFolderDepth && !hit; ++depth) {
+        struct stat here {};
+        if (::fstat(fd, &here) != 0) break;
+        hit = Find(IdentityOf(here), !(folderItself && depth == 0));
+        itself = hit && folderItself && depth == 0;
+        const int up = ::openat(fd, "..", kFolderHandle);
+        struct stat above {};
+        const bool top = up < 0 || ::fstat(up, &above) != 0 || IdentityOf(above) == IdentityOf(here);
+        ::close(fd);
+        fd = top ? -1 : up;
+        if (top && up >= 0) ::close(up);
+    }
+    if (fd >= 0) ::close(fd);
+    return hit;
+}
+
+// The file itself: an input under another name, or a link that leads to or into one.
+// `folderVerdict` is what the folder the file lies in met.
+const OutputGuard::Guarded* OutputGuard::FileHit(const fs::path& output, const Guarded* folderVerdict, bool& itself) const {
+    itself = false;
+    struct stat st {};
+    if (::lstat(output.c_str(), &st) != 0) return folderVerdict;
+    if (S_ISLNK(st.st_mode)) {
+        // Never followed by the writer into a regular file, but a link into an input is
+        // a mistake worth naming rather than quietly replacing.
+        const fs::path target = LinkTarget(output);
+        struct stat at {};
+        if (::stat(target.c_str(), &at) == 0) {
+            if (const Guarded* hit = Find(IdentityOf(at), false)) {
                 itself = true;
-                break;
+                return hit;
             }
         }
-        // Upwards on the disk, not along the spelling: ".." of a folder reached through a
-        // link or a second mount is the folder that really holds it.
-        const int start = ::open(DeepestExistingFolder(place.parent_path()).c_str(), kFolderHandle);
-        int fd = start;
-        for (int depth = 0; fd >= 0 && depth < kMaxFolderDepth && !hit; ++depth) {
-            struct stat here {};
-            if (::fstat(fd, &here) != 0) break;
-            for (const Guarded& g : guarded_)
-                if (!hit && g.Whole && Same(here, g.Device, g.Inode)) hit = &g;
-            const int up = ::openat(fd, "..", kFolderHandle);
-            struct stat above {};
-            const bool top = up < 0 || ::fstat(up, &above) != 0 || Same(above, here.st_dev, here.st_ino);
-            ::close(fd);
-            fd = top ? -1 : up;
-            if (top && up >= 0) ::close(up);
-        }
-        if (fd >= 0) ::close(fd);
-        if (hit) break;
+        bool ignored = false;
+        if (const Guarded* hit = ChainHit(DeepestExistingFolder(target.parent_path()), false, ignored)) return hit;
+        return folderVerdict;
     }
-    if (!hit) return;
+    if (const Guarded* hit = Find(IdentityOf(st), false)) {
+        itself = true;
+        return hit;
+    }
+    return folderVerdict;
+}
 
+void OutputGuard::Check(const fs::path& output, std::string_view refusal, bool folder) const {
+    if (guarded_.empty()) return;
+    const Guarded* hit = nullptr;
+    bool itself = false;
+    const fs::path named = WithoutTrailingSeparator(output);
+    if (folder) {
+        const fs::path resolved = Resolved(named);
+        const fs::path deepest = DeepestExistingFolder(resolved);
+        hit = ChainHit(deepest, deepest == resolved, itself);
+        // The first folder of the output that is made (or the output itself).
+        if (!hit && deepest != resolved) hit = BodyFolderHit(deepest / *resolved.lexically_relative(deepest).begin());
+        if (!hit && deepest == resolved) hit = BodyFolderHit(resolved);
+    } else {
+        // The folder the file goes into as the kernel reaches it: "X/../f" lies in X's parent.
+        const fs::path parent = named.parent_path().empty() ? fs::path(".") : named.parent_path();
+        bool ignored = false;
+        hit = FileHit(named, ChainHit(DeepestExistingFolder(Resolved(parent)), false, ignored), itself);
+    }
+    if (hit) Refuse(output, refusal, *hit, itself);
+}
+
+const OutputGuard::Guarded* OutputGuard::BodyFolderHit(const fs::path& made) const {
+    if (!made.has_filename() || !TryStrToInt(made.filename().native())) return nullptr;
+    struct stat st {};
+    if (::stat(made.parent_path().c_str(), &st) != 0) return nullptr;
+    const auto found = byIdentity_.find(IdentityOf(st));
+    if (found == byIdentity_.end()) return nullptr;
+    for (const std::size_t at : found->second)
+        if (guarded_[at].NoBodies) return &guarded_[at];
+    return nullptr;
+}
+
+void OutputGuard::Refuse(const fs::path& output, std::string_view refusal, const Guarded& hit, bool itself) const {
     // How the output reaches the input, told by the spelling: as written, through links
     // (which resolving the names undoes), or neither (a second mount, a hard link).
+    const bool same = itself && !hit.Inner;
     std::string why;
-    const bool guardedFolder = hit->Folder;
-    if (itself ? Lexical(output) == Lexical(hit->Path) : IsWithin(Lexical(output), Lexical(hit->Path)))
-        why = itself ? "it is " : "it lies inside ";
-    else if (IsWithin(LinkTarget(output), Resolved(hit->Path)))
-        why = guardedFolder ? "a link leads it into " : "a link leads it to ";
+    if (same ? Lexical(output) == Lexical(hit.Path) : IsWithin(Lexical(output), Lexical(hit.Path)))
+        why = same ? "it is " : "it lies inside ";
+    else if (IsWithin(LinkTarget(output), Resolved(hit.Path)))
+        why = hit.Folder ? "a link leads it into " : "a link leads it to ";
     else
-        why = guardedFolder ? "another mount of the same folder leads it into " : "another name of the same file leads it to ";
+        why = hit.Folder ? "another mount of the same folder leads it into " : "another name of the same file leads it to ";
 
     std::string what;
-    switch (hit->What) {
-        case Kind::Library: what = "the library " + Quoted(hit->Shown) + ", which is never written"; break;
-        case Kind::ArchiveFolder: what = "the folder of the archive " + Quoted(hit->Shown) + ", which is only read"; break;
-        case Kind::Archive: what = "the archive " + Quoted(hit->Shown) + ", which is only read"; break;
-        case Kind::InputFile: what = "the input file " + Quoted(hit->Shown) + ", which is only read"; break;
-        case Kind::InputFolder: what = "the input folder " + Quoted(hit->Shown) + ", which is only read"; break;
-        case Kind::FolderOfInputFile: what = "the folder of the input file " + Quoted(hit->Shown) + ": give the output a folder of its own"; break;
+    switch (hit.What) {
+        case Kind::Library: what = "the library " + Quoted(hit.Shown) + ", which is never written"; break;
+        case Kind::ArchiveFolder: what = "the folder of the archive " + Quoted(hit.Shown) + ", which is only read"; break;
+        case Kind::Archive: what = "the archive " + Quoted(hit.Shown) + ", which is only read"; break;
+        case Kind::InputFile: what = "the input file " + Quoted(hit.Shown) + ", which is only read"; break;
+        case Kind::InputFolder: what = "the input folder " + Quoted(hit.Shown) + ", which is only read"; break;
+        case Kind::FolderOfInputFile: what = "the folder of the input file " + Quoted(hit.Shown) + ": give the output a folder of its own"; break;
     }
+    if (!hit.Because.empty() && !same) what += " (" + hit.Because + ")";  // why a folder not named is guarded
     throw Error(ErrorCode::GuardRefused, std::string(refusal) + " " + Quoted(output) + ": " + why + what, output);
+}
+
+// The session: what every guard checked and every scan added, and what the folders
+// written into met, remembered per folder so that a thousand files in one folder cost
+// one walk.
+struct OutputSessionState {
+    std::mutex Mutex;
+    int Depth = 0;
+    OutputGuard Guard;
+    std::unordered_map<std::string, const OutputGuard::Guarded*> Folders;  // nullptr: nothing met
+    std::vector<FileIdentity> InPlace;
+
+    // What a file written into `folder` meets there or above.
+    const OutputGuard::Guarded* FolderVerdict(const fs::path& folder) {
+        const auto known = Folders.find(folder.native());
+        if (known != Folders.end()) return known->second;
+        bool ignored = false;
+        const OutputGuard::Guarded* hit =
+            Guard.ChainHit(DeepestExistingFolder(Resolved(folder.empty() ? fs::path(".") : folder)), false, ignored);
+        Folders.emplace(folder.native(), hit);
+        return hit;
+    }
+
+    void CheckFile(const fs::path& path) {
+        std::lock_guard lock(Mutex);
+        if (Guard.Empty()) return;
+        bool itself = false;
+        if (const OutputGuard::Guarded* hit = Guard.FileHit(path, FolderVerdict(path.parent_path()), itself))
+            Guard.Refuse(path, "Cannot write", *hit, itself);
+    }
+
+    void CheckFolder(const fs::path& folder, std::string_view refusal) {
+        std::lock_guard lock(Mutex);
+        Guard.Check(folder, refusal, true);
+    }
+
+    // A folder about to be made on the way to `asked`: judged by the folder it is made in.
+    void CheckNewFolder(const fs::path& folder, const fs::path& asked) {
+        std::lock_guard lock(Mutex);
+        if (Guard.Empty()) return;
+        const OutputGuard::Guarded* hit = FolderVerdict(folder.parent_path());
+        if (!hit) hit = Guard.BodyFolderHit(folder);
+        if (hit) Guard.Refuse(asked, "Cannot write", *hit, false);
+    }
+};
+
+namespace {
+
+std::atomic<bool> sessionOpen{false};
+
+OutputSessionState& Session() {
+    static OutputSessionState state;
+    return state;
+}
+
+void Publish(const OutputGuard& guard) {
+    if (!sessionOpen.load()) return;
+    OutputSessionState& session = Session();
+    std::lock_guard lock(session.Mutex);
+    if (session.Depth == 0) return;
+    // New entries may move the old ones, to which the verdicts point, and change them.
+    if (session.Guard.Merge(guard)) session.Folders.clear();
+}
+
+}  // namespace
+
+OutputSession::OutputSession() {
+    OutputSessionState& session = Session();
+    std::lock_guard lock(session.Mutex);
+    if (session.Depth++ == 0) sessionOpen.store(true);
+}
+
+OutputSession::~OutputSession() {
+    OutputSessionState& session = Session();
+    std::lock_guard lock(session.Mutex);
+    if (--session.Depth > 0) return;
+    sessionOpen.store(false);
+    session.Guard = OutputGuard();
+    session.Folders.clear();
+    session.InPlace.clear();
+}
+
+bool OutputSessionOpen() { return sessionOpen.load(); }
+
+void GuardReadFolders(const fs::path& root, std::span<const fs::path> folders, bool archives) {
+    if (!sessionOpen.load()) return;
+    OutputGuard read;
+    read.AddReadFolders(root, folders, archives);
+    Publish(read);
+}
+
+void AddToOutputSession(const OutputGuard& guard) { Publish(guard); }
+
+void AllowOutputInPlace(const fs::path& path) {
+    struct stat st {};
+    if (!sessionOpen.load() || ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return;
+    OutputSessionState& session = Session();
+    std::lock_guard lock(session.Mutex);
+    session.InPlace.push_back(IdentityOf(st));
+}
+
+bool MayWriteInPlace(const FileIdentity& id) {
+    if (!sessionOpen.load()) return true;
+    OutputSessionState& session = Session();
+    std::lock_guard lock(session.Mutex);
+    return session.Depth == 0 || std::find(session.InPlace.begin(), session.InPlace.end(), id) != session.InPlace.end();
+}
+
+void CheckOutputFile(const fs::path& path) {
+    if (sessionOpen.load()) Session().CheckFile(path);
+}
+
+void CheckOutputFolder(const fs::path& folder, std::string_view refusal) {
+    if (sessionOpen.load()) Session().CheckFolder(folder, refusal);
+}
+
+void CreateOutputFolders(const fs::path& folder, std::error_code& ec) {
+    ec.clear();
+    if (!sessionOpen.load()) {
+        fs::create_directories(folder, ec);
+        return;
+    }
+    // From the deepest folder that exists down, each new one checked before it is made.
+    std::vector<fs::path> missing;
+    fs::path at = WithoutTrailingSeparator(folder);
+    for (int depth = 0; depth < kMaxFolderDepth && !at.empty(); ++depth) {
+        struct stat st {};
+        if (::stat(at.c_str(), &st) == 0) break;
+        missing.push_back(at);
+        const fs::path parent = at.parent_path();
+        if (parent == at) break;
+        at = parent;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        Session().CheckNewFolder(*it, folder);
+        if (::mkdir(it->c_str(), 0777) != 0 && errno != EEXIST) {
+            ec = std::error_code(errno, std::generic_category());
+            return;
+        }
+    }
+    if (!fs::is_directory(folder, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
 }
 
 }  // namespace velmora

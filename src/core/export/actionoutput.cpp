@@ -24,7 +24,7 @@ void MakeParentFolder(const std::filesystem::path& file) {
     const std::filesystem::path parent = file.parent_path();
     if (parent.empty()) return;
     std::error_code ec;
-    std::filesystem::create_directories(parent, ec);
+    CreateOutputFolders(parent, ec);
     if (ec) throw Error(ErrorCode::Write, "Cannot create folder \"" + FullPathText(parent) + "\". " + ec.message());
 }
 

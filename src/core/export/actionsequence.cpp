@@ -9,6 +9,7 @@
 
 #include "core/base/filepair.h"
 #include "core/base/filewrite.h"
+#include "core/base/outputguard.h"
 #include "core/export/jsonnames.h"
 #include "core/picture/png.h"
 
@@ -55,7 +56,7 @@ std::vector<std::filesystem::path> WriteFrameSequence(const LoadedAnimation& ani
                                                       int compressionLevel) {
     const ActionPlan plan = PlanAction(anim, direction, limits);
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    CreateOutputFolders(folder, ec);
     if (ec || !std::filesystem::is_directory(folder))
         throw Error(ErrorCode::Write, "Cannot create folder \"" + FullPathText(folder) + "\". " +
                     (ec ? ec.message() : std::string("A file of that name is in the way")));

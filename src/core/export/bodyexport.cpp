@@ -76,7 +76,7 @@ private:
         // As the window always did: a folder that cannot be made shows up as the first
         // file that cannot be created, which names the path.
         std::error_code ignored;
-        fs::create_directories(result_.Folder, ignored);
+        CreateOutputFolders(result_.Folder, ignored);
 
         ExportPlan plan = PlanBodyExport(request_, bodyId, observer_.Cancel);
         result_.Notes = std::move(plan.Notes);

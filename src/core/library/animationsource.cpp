@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/base/integertext.h"
+#include "core/base/outputguard.h"
 #include "core/library/uopsource.h"
 
 namespace velmora {
@@ -23,6 +24,11 @@ std::filesystem::path FolderAnimationSource::ActionPath(std::string_view bodyNam
 
 LoadResult FolderAnimationSource::Load(std::string_view bodyName, std::string_view actionName,
                                        LoadedAnimation& anim) const {
+    // The body folder read, for a command that writes: it may be a link out of the root.
+    if (OutputSessionOpen() && !bodyName.empty()) {
+        const std::filesystem::path body[] = {root_ / std::filesystem::path(std::string(bodyName))};
+        GuardReadFolders(root_, body);
+    }
     return LoadBinFile(ActionPath(bodyName, actionName), anim);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/base/integertext.h"
+#include "core/base/nametext.h"
 #include "core/library/uopsource.h"
 
 namespace velmora {
@@ -86,7 +87,13 @@ void GuardLibrariesAround(const fs::path& folder, const EarlierOutput& earlier, 
                 const auto counts = [&](const fs::path& relative, const fs::path& file) {
                     return itself ? !earlier(relative, file) : LooksLikeActionFile(relative.filename());
                 };
-                if (LibraryFile(at, counts)) guard.AddLibrary(at);
+                if (const std::optional<fs::path> file = LibraryFile(at, counts)) {
+                    // The rule is not obvious from the folder's name: the refusal says it.
+                    const fs::path relative = file->lexically_relative(at);
+                    guard.AddLibrary(at, "it holds \"" + EscapeControlCharacters(relative.string()) +
+                                             "\": a folder named by a number holding an action file NN.bin makes the "
+                                             "folder above it a library");
+                }
                 for (const fs::path& archive : FindAnimationArchives(at)) {
                     if (itself && earlier(archive.filename(), archive)) continue;
                     guard.AddArchiveFolder(at, archive);

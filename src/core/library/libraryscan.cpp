@@ -14,6 +14,7 @@
 #include "core/base/filewrite.h"
 #include "core/base/integertext.h"
 #include "core/base/nametext.h"
+#include "core/base/outputguard.h"
 
 namespace velmora {
 namespace fs = std::filesystem;
@@ -149,8 +150,20 @@ bool ScanBodyFolder(const fs::path& folder, std::int32_t bodyId, TreeNode& bodyN
 
 // Walks the root: every numeric folder is a body folder; other folders are logged and
 // left out; files lying in the root are not part of a library and are passed over.
-bool ScanRootFolder(const fs::path& root, AnimIndex& index, ScanResult& result, const ScanObserver& observer) {
+// The folders walked, for the output guard of a command that writes: a second mount or
+// a link that leads to one of them leads into the library, though not through its root.
+struct ReadFolders {
+    std::vector<fs::path> Folders;
+    const bool Wanted = OutputSessionOpen();
+    void Add(const fs::path& folder) {
+        if (Wanted) Folders.push_back(folder);
+    }
+};
+
+bool ScanRootFolder(const fs::path& root, AnimIndex& index, ScanResult& result, const ScanObserver& observer,
+                    ReadFolders& read) {
     const WalkChain chain = {CanonicalOrAsGiven(root)};
+    read.Add(root);
     std::error_code failure;
     std::vector<ListedEntry> entries = ListFolder(root, chain, failure);
     // A root that is not there is the caller's to report; one that cannot be read is not.
@@ -169,6 +182,7 @@ bool ScanRootFolder(const fs::path& root, AnimIndex& index, ScanResult& result, 
         }
         if (ScanStopped(observer, result)) return false;
         const fs::path bodyPath = root / entry.Name;
+        read.Add(bodyPath);
         result.Roots.push_back({std::move(entry.Name), {}});
         if (!ScanBodyFolder(bodyPath, *bodyId, result.Roots.back(), index, result, chain, observer)) return false;
         if (observer.Step) observer.Step();
@@ -208,7 +222,9 @@ ScanResult ScanLibrary(const fs::path& root, AnimIndex& index, const ScanObserve
     ScanResult result;
     InitAnimIndex(index, result.Log);
     result.Log.push_back("Loading animations ...");
-    result.Completed = !ScanStopped(observer, result) && ScanRootFolder(root, index, result, observer);
+    ReadFolders read;
+    result.Completed = !ScanStopped(observer, result) && ScanRootFolder(root, index, result, observer, read);
+    GuardReadFolders(root, read.Folders);
     if (result.Completed) result.Log.push_back("Done.");
     return result;
 }

@@ -32,7 +32,7 @@ void RefuseLink(const fs::path& path) {
 
 void CreateFolder(const fs::path& path) {
     std::error_code ec;
-    fs::create_directories(path, ec);
+    CreateOutputFolders(path, ec);
     if (ec) throw Error(ErrorCode::Write, "Cannot create folder \"" + path.string() + "\". " + ec.message());
     if (!fs::is_directory(path, ec))
         throw Error(ErrorCode::Write, "Cannot create folder \"" + path.string() + "\". A file of that name is in the way.");

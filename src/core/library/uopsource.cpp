@@ -4,6 +4,7 @@
 #include <cstring>
 #include <system_error>
 #include "core/base/nametext.h"
+#include "core/base/outputguard.h"
 #include "core/format/uophashindex.h"
 #include <utility>
 
@@ -154,7 +155,31 @@ std::shared_ptr<const UopAnimationSource::Contents> UopAnimationSource::CurrentC
     return contents_;
 }
 
+namespace {
+
+// For the output guard of a command that writes: the archives, their folder and the
+// folders inside it (a second mount of one leads into the game's folder from outside).
+void GuardArchives(const fs::path& root, const std::vector<fs::path>& archives) {
+    if (!OutputSessionOpen() || archives.empty()) return;
+    OutputGuard read;
+    for (const fs::path& archive : archives) read.AddArchive(archive);
+    std::error_code ec;
+    if (fs::is_directory(root, ec)) {
+        read.AddArchiveFolder(root, archives.front());
+        std::vector<fs::path> inside;
+        for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code typeEc;
+            if (it->is_directory(typeEc)) inside.push_back(it->path());
+        }
+        read.AddReadFolders(archives.front(), inside, true);
+    }
+    AddToOutputSession(read);
+}
+
+}  // namespace
+
 ScanResult UopAnimationSource::Scan(AnimIndex& index, const ScanObserver& observer) const {
+    GuardArchives(root_, archives_);
     ScanResult result;
     InitAnimIndex(index, result.Log);
     result.Log.push_back("Loading animations ...");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +84,61 @@ TEST_F(FilePairTest, ASecondRenameThatFailsPutsTheFirstFileBack) {
         }
         const std::vector<std::string> left = oldPair ? std::vector<std::string>{"s.json", "s.png"} : std::vector<std::string>{"s.json"};
         EXPECT_EQ(Names(), left);
+    }
+}
+
+// The file a group replaces cannot be kept under its second name (something stands
+// there): nothing is put in place, rather than going on without a way back.
+TEST_F(FilePairTest, AFormerFileThatCannotBeKeptStopsTheGroupBeforeAnyRename) {
+    OldPair();
+    const std::string kept = UnfinishedStem("s.png") + kUnfinishedMarker + std::to_string(::getpid()) + "-former";
+    fs::create_directories(dir_ / kept / "in the way");
+    {
+        AtomicFileWriter png(dir_ / "s.png");
+        png.Write(Bytes("new picture"));
+        AtomicFileWriter json(dir_ / "s.json");
+        json.Write(Bytes("new description"));
+        try {
+            CommitPair(png, json);
+            ADD_FAILURE() << "the group was put in place without a way back";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.File(), dir_ / "s.png");
+            EXPECT_NE(std::string(e.what()).find("cannot be kept"), std::string::npos) << e.what();
+        }
+    }
+    fs::remove_all(dir_ / kept);
+    ExpectOldPairAlone();
+}
+
+// Names up to the file system's 255 bytes: the kept former files and the temporaries
+// stay within it, and a failing group still puts the old files back.
+TEST_F(FilePairTest, NamesOfUpTo255BytesAreReplacedTogetherAndRolledBack) {
+    for (const std::size_t length : {std::size_t(224), std::size_t(240), std::size_t(255)}) {
+        SCOPED_TRACE(length);
+        const std::string first = std::string(length - 4, 'p') + ".png";
+        const std::string last = std::string(length - 5, 'j') + ".json";
+        std::ofstream(dir_ / first) << "old picture";
+        std::ofstream(dir_ / last) << "old description";
+        {
+            AtomicFileWriter png(dir_ / first);
+            png.Write(Bytes("new picture"));
+            AtomicFileWriter json(dir_ / last);
+            json.Write(Bytes("new description"));
+            CommitPair(png, json);
+        }
+        EXPECT_EQ(Read(dir_ / first), "new picture");
+        EXPECT_EQ(Read(dir_ / last), "new description");
+        AtomicFileWriter png(dir_ / first);
+        png.Write(Bytes("newer picture"));
+        AtomicFileWriter json(dir_ / last);
+        json.Write(Bytes("newer description"));
+        fs::remove(dir_ / last);
+        fs::create_directories(dir_ / last / "in the way");
+        EXPECT_EQ(ThrownCode([&] { CommitPair(png, json); }), ErrorCode::Write);
+        EXPECT_EQ(Read(dir_ / first), "new picture");
+        EXPECT_EQ(Names(), (std::vector<std::string>{last, first}));
+        fs::remove_all(dir_ / last);
+        fs::remove(dir_ / first);
     }
 }
 

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <atomic>
 #include <optional>
 #include <cstdlib>
@@ -16,6 +18,8 @@
 #include <vector>
 
 #include "core/base/filewrite.h"
+#include "core/base/nametext.h"
+#include "core/base/outputguard.h"
 #include "support/errorcode.h"
 #include "support/folderfixture.h"
 #include "core/base/types.h"
@@ -49,6 +53,32 @@ TEST_F(AtomicFileWriterTest, WritesBesideTheFileUnderANameThatSaysWhatItIsUntilC
     EXPECT_EQ(Read(path), "half and whole");
 }
 
+// A name the file system takes is written whatever its length: the temporary's own name
+// stays short, still says whose it is, and a leftover of a dead writer is still found.
+TEST_F(AtomicFileWriterTest, NamesOfUpTo255BytesAreWrittenAndTheirTemporariesStayShort) {
+    const std::string accented = "\xC3\xA9";  // two bytes of one character, which no cut may split
+    for (const std::size_t length : {std::size_t(200), std::size_t(224), std::size_t(233), std::size_t(254), std::size_t(255)}) {
+        SCOPED_TRACE(length);
+        std::string name;
+        while (name.size() + 2 <= length - 4) name += accented;
+        name += std::string(length - 4 - name.size(), 'x') + ".bmp";
+        ASSERT_EQ(name.size(), length);
+        AtomicFileWriter file(dir_ / name);
+        file.Write(Bytes("long"));
+        const std::string temporary = file.TemporaryPath().filename().string();
+        EXPECT_LE(temporary.size(), 255u);
+        EXPECT_EQ(UnfinishedFileOwner(temporary), ::getpid());
+        EXPECT_EQ(EscapeControlCharacters(temporary), temporary) << "a character was cut";
+        file.Commit();
+        EXPECT_EQ(Read(dir_ / name), "long");
+        fs::remove(dir_ / name);
+    }
+    // Two long names that begin alike keep temporaries of their own.
+    const std::string common(230, 'c');
+    EXPECT_NE(UnfinishedStem(common + "1.bmp"), UnfinishedStem(common + "2.bmp"));
+    EXPECT_EQ(UnfinishedStem("a.bmp"), ".a.bmp");
+}
+
 TEST_F(AtomicFileWriterTest, AbandonedWriteRemovesItsTemporaryAndKeepsTheOldFile) {
     const fs::path path = dir_ / "keep.png";
     std::ofstream(path) << "old";
@@ -70,13 +100,27 @@ TEST_F(AtomicFileWriterTest, ReplacedFileKeepsItsPermissions) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
-TEST_F(AtomicFileWriterTest, ALinkIsReplacedAtItsTargetAndStaysALink) {
+// A link at the final name is replaced by the new file; what it led to stays untouched,
+// a file or nothing (a link leading nowhere must not create its target either).
+TEST_F(AtomicFileWriterTest, ALinkAtTheNameIsReplacedItselfAndWhatItLedToStaysUntouched) {
     fs::create_directory(dir_ / "real");
     std::ofstream(dir_ / "real" / "picture.bmp") << "old";
+    fs::permissions(dir_ / "real" / "picture.bmp", fs::perms::owner_read | fs::perms::owner_write);
     fs::create_symlink(dir_ / "real" / "picture.bmp", dir_ / "picture.bmp");
-    WriteFileBytes(dir_ / "picture.bmp", "new");
-    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir_ / "picture.bmp")));
-    EXPECT_EQ(Read(dir_ / "real" / "picture.bmp"), "new");
+    fs::create_symlink(dir_ / "real" / "none.bmp", dir_ / "dangling.bmp");
+    for (const char* name : {"picture.bmp", "dangling.bmp"}) {
+        SCOPED_TRACE(name);
+        AtomicFileWriter file(dir_ / name);
+        EXPECT_EQ(file.FinalPath(), dir_ / name);
+        file.Write(Bytes("new"));
+        file.Commit();
+        EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir_ / name)));
+        EXPECT_EQ(Read(dir_ / name), "new");
+    }
+    EXPECT_EQ(Read(dir_ / "real" / "picture.bmp"), "old");
+    EXPECT_FALSE(fs::exists(dir_ / "real" / "none.bmp"));
+    // The new file has the usual permissions, not those of the file the link led to.
+    EXPECT_NE(fs::status(dir_ / "picture.bmp").permissions(), fs::status(dir_ / "real" / "picture.bmp").permissions());
 }
 
 // A device has no folder entry to rename over: /dev/null must stay the device.
@@ -182,6 +226,46 @@ TEST_F(AtomicFileWriterTest, AStopRequestEndsTheWriteAndRemovesItsTemporary) {
     EXPECT_EQ(CommittedFileCount(), committed);
     WriteFileBytes(dir_ / "d.png", "x");
     EXPECT_EQ(CommittedFileCount(), committed + 1);
+}
+
+// A FIFO that nobody reads would hold the writer for ever: a stop ends the wait, as it
+// ends any write, and nothing is left.
+TEST_F(AtomicFileWriterTest, AFifoThatNobodyReadsWaitsOnlyUntilAStop) {
+    const fs::path fifo = dir_ / "pipe.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> stop{false};
+    SetWriteCancelToken(&stop);
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        stop = true;
+    });
+    EXPECT_EQ(ThrownCode([&] { WriteFileBytes(fifo, "never read"); }), ErrorCode::Cancelled);
+    stopper.join();
+    SetWriteCancelToken({});
+    EXPECT_EQ(Names(), std::vector<std::string>{"pipe.png"});
+}
+
+// Inside a session only the output the user named may be a device or FIFO; any other
+// name a command makes must be a regular file or absent, and the refusal names it.
+TEST_F(AtomicFileWriterTest, InASessionOnlyTheNamedOutputMayBeAFifoOrDevice) {
+    const fs::path fifo = dir_ / "000100_04_d0_00.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    OutputSession session;
+    try {
+        WriteFileBytes(fifo, "x");
+        ADD_FAILURE() << "a FIFO was opened";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Code(), ErrorCode::Write);
+        EXPECT_EQ(e.File(), fifo);
+        EXPECT_NE(std::string(e.what()).find("It is not a regular file"), std::string::npos) << e.what();
+    }
+    if (fs::exists("/dev/null")) {
+        EXPECT_EQ(ThrownCode([&] { WriteFileBytes("/dev/null", "x"); }), ErrorCode::Write);
+        AllowOutputInPlace("/dev/null");
+        WriteFileBytes("/dev/null", "discarded");  // the named one
+        EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{fifo.filename().string()});
 }
 
 TEST_F(AtomicFileWriterTest, WriteAtReplacesOnlyWhatWasWritten) {

@@ -9,9 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "core/base/filewrite.h"
 #include "core/base/outputguard.h"
 #include "core/base/types.h"
+#include "support/errorcode.h"
 #include "support/folderfixture.h"
 
 namespace velmora {
@@ -132,12 +135,17 @@ TEST_F(OutputGuardTest, AFileInABodyFolderGuardsTheLibraryAboveIt) {
     throughLink.AddInputFile(dir_ / "elsewhere/tobody/04.bin");
     EXPECT_NE(Refusal(throughLink, dir_ / "lib/x.png").find("the library"), std::string::npos);
 
-    // An archive read on its own guards its folder itself, not what lies in it.
+    // An archive read on its own guards its folder itself, and no body folder may be made
+    // in it: that would make the next scan read the folder as a library instead.
     OutputGuard archive;
     archive.AddArchive(dir_ / "uop/AnimationFrame1.uop");
     EXPECT_NE(Refusal(archive, dir_ / "uop/AnimationFrame1.uop").find("it is the archive"), std::string::npos);
     EXPECT_NE(Refusal(archive, dir_ / "uop/", true).find("it is the folder of the archive"), std::string::npos);
+    EXPECT_NE(Refusal(archive, dir_ / "uop/000100", true).find("it lies inside the folder of the archive"), std::string::npos);
+    EXPECT_NE(Refusal(archive, dir_ / "uop/000100/deeper", true).find("would turn it into a library"), std::string::npos);
     EXPECT_EQ(Refusal(archive, dir_ / "uop/out", true), "");
+    EXPECT_EQ(Refusal(archive, dir_ / "uop/out/000100", true), "");
+    EXPECT_EQ(Refusal(archive, dir_ / "uop/x.png"), "");
 
     // Inputs that are not there guard nothing; an empty guard lets everything through.
     OutputGuard missing;
@@ -146,6 +154,126 @@ TEST_F(OutputGuardTest, AFileInABodyFolderGuardsTheLibraryAboveIt) {
     missing.AddArchive(dir_ / "none.uop");
     EXPECT_TRUE(missing.Empty());
     EXPECT_EQ(Refusal(missing, dir_ / "lib/x.png"), "");
+}
+
+// ".." is what the disk makes of it, not the spelling: "lib/000100/.." is the library,
+// "lib/.." the folder above it, which is not read.
+TEST_F(OutputGuardTest, DotDotIsResolvedBeforeTheCheck) {
+    OutputGuard guard;
+    guard.AddLibrary(dir_ / "lib");
+    EXPECT_EQ(Refusal(guard, dir_ / "lib/..", true), "");
+    EXPECT_EQ(Refusal(guard, dir_ / "lib/../x.png"), "");
+    EXPECT_EQ(Refusal(guard, dir_ / "lib/000100/../..", true), "");
+    EXPECT_NE(Refusal(guard, dir_ / "lib/000100/..", true).find("it is the library"), std::string::npos);
+    // Through a link, ".." is the folder above the link's target.
+    EXPECT_NE(Refusal(guard, dir_ / "elsewhere/tobody/..", true).find("a link leads it into the library"), std::string::npos);
+}
+
+// The rule that makes a folder a library is named when it is what refuses the output.
+TEST_F(OutputGuardTest, ALibraryMadeByTheBodyFolderRuleSaysSo) {
+    OutputGuard guard;
+    guard.AddInputFile(dir_ / "lib/000100/04.bin");
+    const std::string refusal = Refusal(guard, dir_ / "lib/x.png");
+    EXPECT_NE(refusal.find("it lies inside the library \"" + Full("lib") + "\", which is never written (the input file lies in the folder \"000100\", named by a number"),
+              std::string::npos) << refusal;
+}
+
+// Inside a session the writer and the folder maker check every name right before they
+// make it, so links planted where a command writes names of its own lead nowhere.
+TEST_F(OutputGuardTest, InASessionEveryFileAndFolderIsCheckedBeforeItIsMade) {
+    fs::create_directories(dir_ / "out");
+    fs::create_directories(dir_ / "realbody");
+    std::ofstream(dir_ / "realbody/04.bin") << "read only";
+    fs::create_directory_symlink(dir_ / "realbody", dir_ / "lib2/000100");
+    fs::create_symlink(dir_ / "lib/000100/04.bin", dir_ / "out/000100_04_d0_00.png");
+    fs::create_symlink(dir_ / "uop/AnimationFrame1.uop", dir_ / "out/AnimationFrame1.uop");
+    fs::create_symlink(dir_ / "lib/000100/none.png", dir_ / "out/dangling.png");
+    fs::create_directory_symlink(dir_ / "lib", dir_ / "out/a");
+    fs::create_directory_symlink(dir_ / "uop", dir_ / "out/u");
+    std::ofstream(dir_ / "out/outside.png") << "";
+    fs::create_symlink(dir_ / "out/outside.png", dir_ / "out/tooutside.png");
+
+    OutputSession session;
+    OutputGuard guard;
+    guard.AddLibrary(dir_ / "lib");
+    guard.AddArchive(dir_ / "uop/AnimationFrame1.uop");
+    guard.CheckFolder(dir_ / "out");
+    // What a scan of lib2 reads: its root and its body folder, a link to realbody.
+    const std::vector<fs::path> lib2Folders = {dir_ / "lib2", dir_ / "lib2/000100"};
+    GuardReadFolders(dir_ / "lib2", lib2Folders);
+
+    const auto before = [&] {
+        std::vector<std::string> tree;
+        for (const char* read : {"lib", "uop", "realbody", "lib2"})
+            for (const auto& entry : fs::recursive_directory_iterator(dir_ / read))
+                tree.push_back(entry.path().string() + ":" + (entry.is_regular_file() ? Read(entry.path()) : ""));
+        return tree;
+    };
+    const std::vector<std::string> inputs = before();
+    const struct {
+        const char* Output;
+        bool Folder;  // made with CreateOutputFolders, else written
+        const char* Why;  // "" when let through
+    } cases[] = {
+        {"out/000100_04_d0_00.png", false, "a link leads it into the library"},
+        {"out/AnimationFrame1.uop", false, "a link leads it to the archive"},
+        {"out/dangling.png", false, "a link leads it into the library"},
+        {"out/a/b", true, "a link leads it into the library"},
+        {"out/a/new/deeper", true, "a link leads it into the library"},
+        {"out/a/x.png", false, "a link leads it into the library"},
+        {"out/u/000100", true, "a link leads it into the folder of the archive"},
+        {"realbody/x.png", false, "the library \""},
+        {"realbody/new", true, "the library \""},
+        {"out/tooutside.png", false, ""},
+        {"out/new/deeper", true, ""},
+        {"out/new/deeper/x.png", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Output);
+        std::string refusal;
+        try {
+            if (c.Folder) {
+                std::error_code ec;
+                CreateOutputFolders(dir_ / c.Output, ec);
+                EXPECT_FALSE(ec) << ec.message();
+            } else {
+                WriteFileBytes(dir_ / c.Output, "new");
+            }
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Code(), ErrorCode::GuardRefused);
+            EXPECT_EQ(e.File(), dir_ / c.Output);
+            refusal = e.what();
+        }
+        if (*c.Why == '\0') {
+            EXPECT_EQ(refusal, "");
+        } else {
+            EXPECT_NE(refusal.find(c.Why), std::string::npos) << refusal;
+        }
+    }
+    EXPECT_EQ(before(), inputs);
+    // A link to a file that is not read is replaced, not followed.
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir_ / "out/tooutside.png")));
+    EXPECT_EQ(Read(dir_ / "out/outside.png"), "");
+}
+
+// Without a session nothing is checked at write time, and the session forgets what it
+// was told when it ends.
+TEST_F(OutputGuardTest, ASessionGuardsOnlyWhileItIsOpen) {
+    fs::create_directories(dir_ / "out");
+    {
+        OutputSession session;
+        OutputSession nested;
+        EXPECT_TRUE(OutputSessionOpen());
+        OutputGuard guard;
+        guard.AddLibrary(dir_ / "lib");
+        guard.CheckFolder(dir_ / "out");
+        EXPECT_EQ(ThrownCode([&] { WriteFileBytes(dir_ / "lib/x.png", "x"); }), ErrorCode::GuardRefused);
+    }
+    EXPECT_FALSE(OutputSessionOpen());
+    WriteFileBytes(dir_ / "elsewhere/x.png", "x");
+    OutputSession later;
+    WriteFileBytes(dir_ / "lib/x.png", "x");  // nothing guarded in this session
+    EXPECT_EQ(Read(dir_ / "lib/x.png"), "x");
 }
 
 TEST_F(OutputGuardTest, NamesWithControlCharactersAreShownEscaped) {
@@ -178,6 +306,14 @@ TEST_F(OutputGuardTest, ASecondMountOfTheLibraryIsRefused) {
             guard.AddLibrary(dir_ / "lib");
             answer = Refusal(guard, dir_ / "mnt/000100/x.png") + "|" + Refusal(guard, dir_ / "mnt", true) + "|" +
                      Refusal(guard, dir_ / "mnt/000100/new/x.png");
+            // A second mount of a body folder: ".." of it is the mount point's parent, so only
+            // the body folder's own identity, which the scan gives, leads back.
+            fs::create_directories(dir_ / "bodymnt");
+            if (mount((dir_ / "lib/000100").c_str(), (dir_ / "bodymnt").c_str(), nullptr, MS_BIND, nullptr) == 0) {
+                const std::vector<fs::path> read = {dir_ / "lib", dir_ / "lib/000100"};
+                guard.AddReadFolders(dir_ / "lib", read);
+                answer += "|" + Refusal(guard, dir_ / "bodymnt/x.png") + "|" + Refusal(guard, dir_ / "bodymnt/new", true);
+            }
         }
         (void)!write(pipeEnds[1], answer.data(), answer.size());
         _exit(0);
@@ -194,7 +330,7 @@ TEST_F(OutputGuardTest, ASecondMountOfTheLibraryIsRefused) {
     EXPECT_EQ(answer.find("it is"), std::string::npos) << answer;
     std::size_t count = 0;
     for (std::size_t at = answer.find(why); at != std::string::npos; at = answer.find(why, at + 1)) ++count;
-    EXPECT_EQ(count, 3u) << answer;
+    EXPECT_EQ(count, 5u) << answer;
 }
 
 }  // namespace
