@@ -110,10 +110,10 @@ AnimationResult EncodeActionAnimation(const LoadedAnimation& anim, AnimationForm
     frames.Count = plan.Slots.size();
     frames.Width = plan.Canvas.Width * options.Zoom;
     frames.Height = plan.Canvas.Height * options.Zoom;
-    // Each frame in the making holds its picture and, zoomed, the enlarged one.
-    const std::size_t workers = FrameWorkerCount(
-        limits, std::int64_t(frames.Width) * frames.Height + std::int64_t(plan.Canvas.Width) * plan.Canvas.Height,
-        frames.Count);
+    // Frames are drawn when the encoder asks for them, not ahead: the encoders hold
+    // canvases of their own, and a frame drawn ahead would take an animation past the
+    // few pictures it is allowed to hold at once.
+    const std::size_t workers = 1;
     FramesAhead zoomed(
         [&](std::size_t index) {
             Bitmap32 frame = RenderOnCanvas(anim, plan, plan.Slots[index], settings, limits);
