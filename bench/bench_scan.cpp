@@ -1,5 +1,7 @@
-// The library scan against a bare directory walk over the same tree: the scan's own
-// work (sorting, number parsing, tree building) should cost at most as much again.
+// The library scan against a bare directory walk over the same tree. The scan runs as a
+// command that writes runs it, inside an output session, so the identities of the
+// folders it read are recorded for the output guard; with that and its checks (links,
+// unreadable files, the stop) it should cost at most 1.2 times the walk.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/base/outputguard.h"
 #include "core/library/libraryscan.h"
 
 namespace {
@@ -60,6 +63,7 @@ void BM_ScanLibrary(benchmark::State& state) {
     const fs::path& root = BenchLibrary();
     velmora::AnimIndex index;
     for (auto _ : state) {
+        const velmora::OutputSession session;
         velmora::ScanResult result = velmora::ScanLibrary(root, index);
         if (!result.Completed || result.Roots.size() != kBodyFolders) state.SkipWithError("scan incomplete");
         benchmark::DoNotOptimize(result);

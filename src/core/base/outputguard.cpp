@@ -139,6 +139,11 @@ void OutputGuard::AddReadFolders(const fs::path& root, std::span<const fs::path>
     }
 }
 
+void OutputGuard::AddReadFolders(const fs::path& root, std::span<const ReadFolder> folders) {
+    for (const ReadFolder& folder : folders)
+        Insert({folder.Id, true, true, true, Kind::Library, root, folder.Path, {}});
+}
+
 void OutputGuard::AddArchive(const fs::path& archive) {
     if (!Exists(archive)) return;
     Add(archive, Kind::Archive, archive);
@@ -397,6 +402,13 @@ void GuardReadFolders(const fs::path& root, std::span<const fs::path> folders, b
     if (!sessionOpen.load()) return;
     OutputGuard read;
     read.AddReadFolders(root, folders, archives);
+    Publish(read);
+}
+
+void GuardReadFolders(const fs::path& root, std::span<const ReadFolder> folders) {
+    if (!sessionOpen.load()) return;
+    OutputGuard read;
+    read.AddReadFolders(root, folders);
     Publish(read);
 }
 

@@ -44,6 +44,12 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// A folder a scan read, with the identity it had when the scan opened it.
+struct ReadFolder {
+    std::filesystem::path Path;
+    FileIdentity Id;
+};
+
 class OutputGuard {
 public:
     // A library folder of extracted files: neither it nor anything inside it is written.
@@ -55,6 +61,8 @@ public:
     // mount or a link that leads to one of them is refused too.
     void AddReadFolders(const std::filesystem::path& root, std::span<const std::filesystem::path> folders,
                         bool archives = false);
+    // The same, for folders whose identity the scan already has from its own listing.
+    void AddReadFolders(const std::filesystem::path& root, std::span<const ReadFolder> folders);
 
     // An archive that is read: the file, and the folder it lies in, itself and any folder
     // named by a number made in it (a body folder beside the archive would turn its
@@ -150,6 +158,7 @@ bool OutputSessionOpen();
 // What a scan of the library `root` read, added to the open session (nothing without one).
 void GuardReadFolders(const std::filesystem::path& root, std::span<const std::filesystem::path> folders,
                       bool archives = false);
+void GuardReadFolders(const std::filesystem::path& root, std::span<const ReadFolder> folders);
 
 // Everything `guard` guards, added to the open session (nothing without one).
 void AddToOutputSession(const OutputGuard& guard);

@@ -1,5 +1,8 @@
 #include "core/library/libraryscan.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,49 +35,91 @@ struct ListedEntry {
 // Names beginning with "." are the hidden entries of this platform (and "." / "..").
 bool IsHiddenName(std::string_view name) { return name.empty() || name.front() == '.'; }
 
-// The canonical paths of the folders the walk is inside: the root, then the body folder.
-using WalkChain = std::vector<fs::path>;
+FileIdentity IdentityOf(const struct stat& st) { return {st.st_dev, st.st_ino}; }
+
+// The folders the walk is inside, as the disk knows them: the root, then the body folder.
+using WalkChain = std::vector<FileIdentity>;
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+// A folder opened for listing. Everything in it is looked up relative to its
+// descriptor, so no entry's full path is resolved again, and the identity the guard
+// records is the one of the folder that was listed.
+class OpenFolder {
+public:
+    // `at` is the folder `name` is looked up in (AT_FDCWD for a path of its own).
+    OpenFolder(int at, const char* name, std::error_code& failure) {
+        const int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            failure = LastError();
+            return;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || (dir_ = ::fdopendir(fd)) == nullptr) {
+            failure = LastError();
+            ::close(fd);
+            return;
+        }
+        id_ = IdentityOf(st);
+    }
+    ~OpenFolder() {
+        if (dir_) ::closedir(dir_);
+    }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    bool IsOpen() const { return dir_ != nullptr; }
+    int Fd() const { return ::dirfd(dir_); }
+    DIR* Listing() const { return dir_; }
+    const FileIdentity& Id() const { return id_; }
+
+private:
+    DIR* dir_ = nullptr;
+    FileIdentity id_;
+};
 
 // A link is followed to what it names, except when it names nothing that can be
 // reached (dangling, a loop of links, no permission) or a folder the walk is already
 // inside ("a -> ." or "a -> .."): such a link is left out, so no link can stop or loop
 // the scan.
-ListedEntry ClassifyLink(const fs::directory_entry& entry, std::string name, const WalkChain& chain) {
-    std::error_code ec;
-    const fs::path target = fs::canonical(entry.path(), ec);
-    if (ec) return {std::move(name), EntryKind::LeftOut, "it cannot be resolved (" + ec.message() + ")"};
-    const fs::file_status status = fs::status(target, ec);
-    if (ec) return {std::move(name), EntryKind::LeftOut, "it cannot be resolved (" + ec.message() + ")"};
-    if (!fs::is_directory(status)) return {std::move(name), EntryKind::File, {}};
-    if (std::find(chain.begin(), chain.end(), target) != chain.end())
+ListedEntry ClassifyLink(int folderFd, std::string name, const WalkChain& chain) {
+    struct stat target {};
+    if (::fstatat(folderFd, name.c_str(), &target, 0) != 0)
+        return {std::move(name), EntryKind::LeftOut, "it cannot be resolved (" + LastError().message() + ")"};
+    if (!S_ISDIR(target.st_mode)) return {std::move(name), EntryKind::File, {}};
+    if (std::find(chain.begin(), chain.end(), IdentityOf(target)) != chain.end())
         return {std::move(name), EntryKind::LeftOut, "it leads to a folder the scan is already walking"};
     return {std::move(name), EntryKind::Folder, {}};
 }
 
+// What an entry is, from the listing's own type; only links, and file systems that do
+// not give a type, cost a look-up.
+ListedEntry Classify(int folderFd, const struct dirent& entry, const WalkChain& chain) {
+    std::string name = entry.d_name;
+    unsigned char type = entry.d_type;
+    if (type == DT_UNKNOWN) {
+        struct stat st {};
+        if (::fstatat(folderFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return {std::move(name), EntryKind::File, {}};
+        type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
+    }
+    if (type == DT_LNK) return ClassifyLink(folderFd, std::move(name), chain);
+    return {std::move(name), type == DT_DIR ? EntryKind::Folder : EntryKind::File, {}};
+}
+
 // The listing order of this platform is arbitrary, so entries are sorted by name
-// (byte order) to give the same tree on every run. A folder that cannot be listed,
-// or whose listing fails part way, yields what could be read, and `failure` says why;
-// the library is only read.
-std::vector<ListedEntry> ListFolder(const fs::path& folder, const WalkChain& chain, std::error_code& failure) {
+// (byte order) to give the same tree on every run. A listing that fails part way
+// yields what could be read, and `failure` says why; the library is only read.
+std::vector<ListedEntry> ListFolder(const OpenFolder& folder, const WalkChain& chain, std::error_code& failure) {
     std::vector<ListedEntry> entries;
-    std::error_code& ec = failure;
-    ec.clear();
-    fs::directory_iterator it(folder, ec);
-    const fs::directory_iterator end;
-    while (!ec && it != end) {
-        const fs::directory_entry& entry = *it;
-        std::string name = entry.path().filename().native();
-        if (!IsHiddenName(name)) {
-            // The entry caches the listing's own type, so only links cost a look-up.
-            std::error_code typeEc;
-            if (entry.is_symlink(typeEc)) {
-                entries.push_back(ClassifyLink(entry, std::move(name), chain));
-            } else {
-                const bool isFolder = entry.is_directory(typeEc);
-                entries.push_back({std::move(name), isFolder ? EntryKind::Folder : EntryKind::File, {}});
-            }
+    failure.clear();
+    for (;;) {
+        errno = 0;
+        const struct dirent* entry = ::readdir(folder.Listing());
+        if (entry == nullptr) {
+            if (errno != 0) failure = LastError();
+            break;
         }
-        it.increment(ec);
+        if (!IsHiddenName(entry->d_name)) entries.push_back(Classify(folder.Fd(), *entry, chain));
     }
     std::sort(entries.begin(), entries.end(),
               [](const ListedEntry& a, const ListedEntry& b) { return a.Name < b.Name; });
@@ -94,15 +139,10 @@ std::string UnreadableLine(const char* what, const fs::path& path, const std::er
 
 // Listing a folder needs no right to read its files; a file the user may not read is
 // found here rather than at its first load.
-void LogUnreadableFile(const fs::path& path, std::vector<std::string>& log) {
-    if (::access(path.c_str(), R_OK) == 0 || errno == ENOENT) return;
-    log.push_back(UnreadableLine("file", path, std::error_code(errno, std::generic_category())));
-}
-
-fs::path CanonicalOrAsGiven(const fs::path& folder) {
-    std::error_code ec;
-    fs::path canonical = fs::canonical(folder, ec);
-    return ec ? folder : canonical;
+void LogUnreadableFile(int folderFd, const fs::path& folder, const std::string& name, std::vector<std::string>& log) {
+    if (::faccessat(folderFd, name.c_str(), R_OK, 0) == 0 || errno == ENOENT) return;
+    const std::error_code cause = LastError();
+    log.push_back(UnreadableLine("file", folder / name, cause));
 }
 
 // The first `count` characters of a name. Names are UTF-8 here, so a character may
@@ -116,14 +156,32 @@ std::string_view LeadingCharacters(std::string_view name, std::size_t count) {
     return name.substr(0, pos);
 }
 
+// The folders walked, for the output guard of a command that writes: a second mount or
+// a link that leads to one of them leads into the library, though not through its root.
+struct ReadFolders {
+    std::vector<ReadFolder> Folders;
+    const bool Wanted = OutputSessionOpen();
+    void Add(const fs::path& folder, const FileIdentity& id) {
+        if (Wanted) Folders.push_back({folder, id});
+    }
+};
+
 // Walks one body folder: every file becomes a node and marks its action; folders
 // nested here are not part of a library and are passed over. Returns false when a
 // file's first two characters are not a number, which stops the whole scan.
-bool ScanBodyFolder(const fs::path& folder, std::int32_t bodyId, TreeNode& bodyNode,
-                    AnimIndex& index, ScanResult& result, WalkChain chain, const ScanObserver& observer) {
-    chain.push_back(CanonicalOrAsGiven(folder));
+bool ScanBodyFolder(const OpenFolder& root, const fs::path& folder, std::int32_t bodyId, TreeNode& bodyNode,
+                    AnimIndex& index, ScanResult& result, WalkChain& chain, const ScanObserver& observer,
+                    ReadFolders& read) {
     std::error_code failure;
-    std::vector<ListedEntry> entries = ListFolder(folder, chain, failure);
+    const OpenFolder body(root.Fd(), bodyNode.Text.c_str(), failure);
+    if (!body.IsOpen()) {
+        result.Log.push_back(UnreadableLine("folder", folder, failure));
+        return true;
+    }
+    read.Add(folder, body.Id());
+    chain.push_back(body.Id());
+    std::vector<ListedEntry> entries = ListFolder(body, chain, failure);
+    chain.pop_back();
     if (failure) result.Log.push_back(UnreadableLine("folder", folder, failure));
     bodyNode.Children.reserve(entries.size());
     for (ListedEntry& entry : entries) {
@@ -133,7 +191,7 @@ bool ScanBodyFolder(const fs::path& folder, std::int32_t bodyId, TreeNode& bodyN
         }
         if (entry.Kind == EntryKind::Folder) continue;
         if (ScanStopped(observer, result)) return false;
-        LogUnreadableFile(folder / entry.Name, result.Log);
+        LogUnreadableFile(body.Fd(), folder, entry.Name, result.Log);
         bodyNode.Children.push_back({std::move(entry.Name), {}});
         const std::string_view actionText = LeadingCharacters(bodyNode.Children.back().Text, 2);
         const std::optional<std::int32_t> action = TryStrToInt(actionText);
@@ -150,25 +208,19 @@ bool ScanBodyFolder(const fs::path& folder, std::int32_t bodyId, TreeNode& bodyN
 
 // Walks the root: every numeric folder is a body folder; other folders are logged and
 // left out; files lying in the root are not part of a library and are passed over.
-// The folders walked, for the output guard of a command that writes: a second mount or
-// a link that leads to one of them leads into the library, though not through its root.
-struct ReadFolders {
-    std::vector<fs::path> Folders;
-    const bool Wanted = OutputSessionOpen();
-    void Add(const fs::path& folder) {
-        if (Wanted) Folders.push_back(folder);
-    }
-};
-
 bool ScanRootFolder(const fs::path& root, AnimIndex& index, ScanResult& result, const ScanObserver& observer,
                     ReadFolders& read) {
-    const WalkChain chain = {CanonicalOrAsGiven(root)};
-    read.Add(root);
     std::error_code failure;
-    std::vector<ListedEntry> entries = ListFolder(root, chain, failure);
-    // A root that is not there is the caller's to report; one that cannot be read is not.
-    if (failure && failure != std::errc::no_such_file_or_directory)
-        result.Log.push_back(UnreadableLine("folder", root, failure));
+    const OpenFolder folder(AT_FDCWD, root.c_str(), failure);
+    if (!folder.IsOpen()) {
+        // A root that is not there is the caller's to report; one that cannot be read is not.
+        if (failure != std::errc::no_such_file_or_directory) result.Log.push_back(UnreadableLine("folder", root, failure));
+        return true;
+    }
+    read.Add(root, folder.Id());
+    WalkChain chain = {folder.Id()};
+    std::vector<ListedEntry> entries = ListFolder(folder, chain, failure);
+    if (failure) result.Log.push_back(UnreadableLine("folder", root, failure));
     for (ListedEntry& entry : entries) {
         if (entry.Kind == EntryKind::LeftOut) {
             result.Log.push_back(LeftOutLine(entry.Name, entry));
@@ -182,9 +234,9 @@ bool ScanRootFolder(const fs::path& root, AnimIndex& index, ScanResult& result, 
         }
         if (ScanStopped(observer, result)) return false;
         const fs::path bodyPath = root / entry.Name;
-        read.Add(bodyPath);
         result.Roots.push_back({std::move(entry.Name), {}});
-        if (!ScanBodyFolder(bodyPath, *bodyId, result.Roots.back(), index, result, chain, observer)) return false;
+        if (!ScanBodyFolder(folder, bodyPath, *bodyId, result.Roots.back(), index, result, chain, observer, read))
+            return false;
         if (observer.Step) observer.Step();
     }
     return true;

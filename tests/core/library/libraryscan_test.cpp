@@ -322,6 +322,30 @@ TEST_F(LibraryScanTest, UnreadableBodyFolderKeepsItsNodeWithoutChildren) {
     EXPECT_NE(std::find(result.Log.begin(), result.Log.end(), file), result.Log.end());
 }
 
+// The root is listed before its body folders are opened, so a folder may be gone or be
+// a file by the time the scan reaches it: it is named in the log, and the scan goes on.
+TEST_F(LibraryScanTest, ABodyFolderThatChangesAfterTheListingIsLoggedAndPassedOver) {
+    File("100/01.bin");
+    File("200/02.bin");
+    File("300/03.bin");
+    File("400/04.bin");
+    int steps = 0;
+    ScanObserver observer;
+    observer.Step = [&] {
+        if (++steps != 1) return;
+        fs::remove_all(root_ / "200");
+        std::ofstream(root_ / "200") << "now a file";
+        fs::remove_all(root_ / "300");
+    };
+    const ScanResult result = ScanLibrary(root_, index_, observer);
+    EXPECT_TRUE(result.Completed);
+    EXPECT_EQ(TreeLines(result), (Lines{"100", "  01.bin", "200", "300", "400", "  04.bin"}));
+    EXPECT_EQ(MarkedCells(index_), (Cells{{100, 1}, {400, 4}}));
+    for (const std::string& expected : {"Cannot read folder \"" + (root_ / "200").string() + "\". Not a directory",
+                                       "Cannot read folder \"" + (root_ / "300").string() + "\". No such file or directory"})
+        EXPECT_NE(std::find(result.Log.begin(), result.Log.end(), expected), result.Log.end()) << expected;
+}
+
 // A name may hold any byte but "/": a line end in it must not make a log line of its own.
 TEST_F(LibraryScanTest, ControlCharactersInNamesAreEscapedInLogLines) {
     // Named to sort before the body folder whose file stops the scan.
