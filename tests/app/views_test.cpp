@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QListWidget>
 #include <QUrl>
 #include <QProgressBar>
@@ -134,6 +136,35 @@ TEST_F(ViewsTest, BothViewsShowTheirPlaceholderOnTheWindowsColour) {
     Select(Node("000400", "04.bin", "0"));
     const QImage canvas = View("img1")->viewport()->grab().toImage();
     EXPECT_EQ(QColor(canvas.pixel(0, 0)), QColor(Qt::black)) << "around a picture the canvas stays black";
+}
+
+// The placeholder's hint spans the view; the first frame must paint over all of it, not
+// only where the picture lands, or the hint stays beside the frame until a resize.
+TEST_F(ViewsTest, TheFirstFrameRepaintsTheWholeViewSoNoHintStaysBesideIt) {
+    struct PaintedRegion : QObject {
+        QRegion Painted;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) Painted += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    };
+    Select(Node("000400", "04.bin"));
+    for (ImageView* view : {View("img2"), View("img1")}) {
+        view->show();
+        view->viewport()->repaint();
+    }
+    QApplication::processEvents();
+    PaintedRegion frame, canvas;
+    View("img2")->viewport()->installEventFilter(&frame);
+    View("img1")->viewport()->installEventFilter(&canvas);
+    Select(Node("000400", "04.bin", "0"));
+    QApplication::processEvents();
+    for (const auto& [name, painted] : {std::pair{"img2", &frame}, std::pair{"img1", &canvas}}) {
+        const QRect whole = View(name)->viewport()->rect();
+        EXPECT_TRUE((QRegion(whole) - painted->Painted).isEmpty()) << name << ": painted " << painted->Painted.boundingRect().width()
+                                                      << " x " << painted->Painted.boundingRect().height() << " of "
+                                                      << whole.width() << " x " << whole.height();
+    }
 }
 
 class ExportEndTest : public ViewsTest {
