@@ -13,25 +13,6 @@
 namespace velmora {
 namespace {
 
-const TDrawFrame& FrameAt(const LoadedAnimation& anim, std::int32_t index) {
-    const std::size_t count = anim.DrawFrames.size();
-    if (index < 0 || std::size_t(index) >= count) {
-        const std::string frames = count == 0   ? "no frames"
-                                   : count == 1 ? "1 frame"
-                                                : std::to_string(count) + " frames";
-        throw Error(ErrorCode::BadValue, "Frame " + std::to_string(index) + " does not exist: the animation has " + frames);
-    }
-    return anim.DrawFrames[std::size_t(index)];
-}
-
-// The frame's run data: from its DataOffset to the end of the pixel stream, which
-// is as far as the stream can be trusted. Empty when DataOffset lies outside.
-std::span<const std::uint8_t> FrameStream(const LoadedAnimation& anim, const TDrawFrame& frame) {
-    const std::int64_t start = std::int64_t(frame.DataOffset) - anim.PixelBase;
-    if (start < 0 || start >= std::int64_t(anim.PixelData.size())) return {};
-    return std::span<const std::uint8_t>(anim.PixelData).subspan(std::size_t(start));
-}
-
 // Where the stream's pixels land. The cursor is kept as one linear position: stepping
 // past the last column to column 0 of the next row is exactly position + 1 in a
 // row-by-row bitmap, so runs need no row-wrap logic. With Width 0 every step goes to
@@ -181,9 +162,26 @@ std::int64_t PaintPixels(const LoadedAnimation& anim, std::span<const std::uint8
 
 }  // namespace
 
+const TDrawFrame& DrawFrameAt(const LoadedAnimation& anim, std::int32_t index) {
+    const std::size_t count = anim.DrawFrames.size();
+    if (index < 0 || std::size_t(index) >= count) {
+        const std::string frames = count == 0   ? "no frames"
+                                   : count == 1 ? "1 frame"
+                                                : std::to_string(count) + " frames";
+        throw Error(ErrorCode::BadValue, "Frame " + std::to_string(index) + " does not exist: the animation has " + frames);
+    }
+    return anim.DrawFrames[std::size_t(index)];
+}
+
+std::span<const std::uint8_t> FrameRunData(const LoadedAnimation& anim, const TDrawFrame& frame) {
+    const std::int64_t start = std::int64_t(frame.DataOffset) - anim.PixelBase;
+    if (start < 0 || start >= std::int64_t(anim.PixelData.size())) return {};
+    return std::span<const std::uint8_t>(anim.PixelData).subspan(std::size_t(start));
+}
+
 void DecodeFrame(const LoadedAnimation& anim, std::int32_t index, const RenderSettings& settings, Bitmap32& out,
                  const BitmapLimits& limits) {
-    const TDrawFrame& frame = FrameAt(anim, index);
+    const TDrawFrame& frame = DrawFrameAt(anim, index);
     const std::int32_t width = std::abs(std::int32_t(frame.EndCoordsX) - std::int32_t(frame.InitCoordsX));
     const std::int32_t height = std::abs(std::int32_t(frame.EndCoordsY) - std::int32_t(frame.InitCoordsY));
     CheckBitmapSize(width, height, limits, "Frame " + std::to_string(index));
@@ -197,7 +195,7 @@ void DecodeFrame(const LoadedAnimation& anim, std::int32_t index, const RenderSe
     out.Height = height;
     const std::int64_t pixelCount = std::int64_t(width) * height;
     const PixelTarget target{out.Pixels.data(), pixelCount, width == 0 ? height : pixelCount};
-    const std::int64_t drawn = height == 0 ? 0 : PaintPixels(anim, FrameStream(anim, frame), settings, target);
+    const std::int64_t drawn = height == 0 ? 0 : PaintPixels(anim, FrameRunData(anim, frame), settings, target);
     ClearPixels(target, drawn, pixelCount);
 }
 

@@ -12,6 +12,7 @@
 #include "core/format/animdata.h"
 #include "core/render/blendmath.h"
 #include "core/render/decoder.h"
+#include "core/render/frameindices.h"
 #include "core/render/pixelrules.h"
 
 namespace velmora {
@@ -481,6 +482,30 @@ TEST(DecodeFrame, AgreesWithAPixelByPixelWalkOnRandomStreams) {
             ASSERT_EQ(Decode(anim, Settings(mode, 255)).Pixels, reference.Decode(stream, width, height))
                 << "round " << round << ", mode " << mode << ", " << width << " x " << height;
         }
+    }
+}
+
+// The index map walks the runs as the decoder does: with 256 opaque entries, distinct
+// and never replaced (grey level 255), every drawn pixel is its entry's colour, so the
+// bitmap says which index each pixel has and which pixels were left clear.
+TEST(MapFrameIndices, AgreesWithTheDecoderOnRandomStreams) {
+    std::mt19937 rng(91);
+    std::vector<TBINColor> palette;
+    for (int i = 0; i < 256; ++i) palette.push_back({std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7), 0});
+    for (int round = 0; round < 3000; ++round) {
+        const auto width = std::int16_t(rng() % 9);
+        const auto height = std::int16_t(rng() % 6);
+        const auto anim = MakeAnimation(palette, {SizedFrame(width, height, RandomStream(rng))});
+        const Bitmap32 drawn = Decode(anim, Settings(BlendMode::Normal, 255));
+        const FrameIndices indices = MapFrameIndices(anim, 0);
+        ASSERT_EQ(indices.Width, drawn.Width);
+        ASSERT_EQ(indices.Height, drawn.Height);
+        std::vector<TColor32> fromIndices;
+        for (const std::int16_t index : indices.Indices) {
+            const TBINColor& c = palette[std::size_t(index < 0 ? 0 : index)];
+            fromIndices.push_back(index < 0 ? 0 : MakeColor32(c.Red, c.Green, c.Blue, 255));
+        }
+        ASSERT_EQ(fromIndices, drawn.Pixels) << "round " << round << ", " << width << " x " << height;
     }
 }
 
