@@ -35,6 +35,7 @@ void Document::ClearShown() {
     ownPalette_.clear();
     darkenings_ = 0;
     frameIndex_ = 0;
+    ClearMark();
     if (had) emit PaletteChanged();
     emit ActionChanged();
 }
@@ -56,6 +57,7 @@ velmora::LoadResult Document::LoadAction(const QByteArray& body, const QByteArra
     frameShown_ = false;
     ownPalette_ = animation_->BinPalette;
     darkenings_ = 0;
+    ClearMark();
     emit ActionChanged();
     emit PaletteChanged();
     return result;
@@ -69,6 +71,7 @@ void Document::TakeAnimation(velmora::LoadedAnimation animation, std::int32_t fr
     darkenings_ = 0;
     frameIndex_ = frameIndex;
     frameShown_ = true;
+    ClearMark();
     emit ActionChanged();
     emit PaletteChanged();
     // No FrameChanged: the views show the frame the export made already.
@@ -101,4 +104,19 @@ void Document::ResetPalette() {
     Writable().BinPalette = ownPalette_;
     darkenings_ = 0;
     emit PaletteChanged();
+}
+
+void Document::ClickSwatch(int entry) {
+    if (entry < 0 || entry > 255 || (markedEntry_ && *markedEntry_ == entry)) {
+        ClearMark();
+        return;
+    }
+    markedEntry_ = std::uint8_t(entry);
+    emit MarkChanged();
+}
+
+void Document::ClearMark() {
+    if (!markedEntry_) return;
+    markedEntry_.reset();
+    emit MarkChanged();
 }

@@ -1,6 +1,6 @@
 // What the window shows and works on, apart from how it is shown: the library (its root,
 // source and presence table), the loaded action with its key, the current frame, the
-// render settings and the palette's state. Views, filmstrip, palette panel, status bar
+// render settings, the palette's state and its marked entry. Views, filmstrip, palette panel, status bar
 // and tree follow its signals; nothing here is read back from a widget.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,13 @@ public:
     bool PaletteDarkened() const { return darkenings_ > 0; }
     int Darkenings() const { return darkenings_; }
 
+    // The palette entry whose pixels the frame view marks, if any. Another action (or
+    // none) marks nothing.
+    std::optional<std::uint8_t> MarkedEntry() const { return markedEntry_; }
+    // A click on swatch `entry`: marks it, or clears the mark when it is the one marked
+    // or no entry (-1, a click beside the swatches).
+    void ClickSwatch(int entry);
+
 signals:
     void LibraryChanged();
     // Another animation is loaded (or none is).
@@ -86,6 +94,7 @@ signals:
     void FrameChanged(std::int32_t index);
     void PaletteChanged();
     void SettingsChanged();
+    void MarkChanged();
 
 private:
     std::unique_ptr<velmora::AnimationSource> source_;
@@ -103,4 +112,6 @@ private:
     bool frameShown_ = false;
     int darkenings_ = 0;
     velmora::RenderSettings settings_;
+    std::optional<std::uint8_t> markedEntry_;
+    void ClearMark();
 };

@@ -62,11 +62,65 @@ velmora::Bitmap32 CanvasOf(const velmora::LoadedAnimation& animation, std::int32
 
 }  // namespace
 
-FrameViews::FrameViews(const Widgets& widgets, QObject* parent) : QObject(parent), w_(widgets) {}
+FrameViews::FrameViews(const Widgets& widgets, QObject* parent) : QObject(parent), w_(widgets) {
+    for (ImageView* view : {w_.Frame, w_.Canvas}) {
+        const bool onCanvas = view == w_.Canvas;
+        connect(view, &ImageView::PointerOver, this, [this, onCanvas](QPoint pixel) { TakePointer(pixel, onCanvas); });
+        connect(view, &ImageView::PointerGone, this, [this, onCanvas] {
+            if (pointerOnCanvas_ == onCanvas) TakePointer(std::nullopt, onCanvas);
+        });
+    }
+}
 
 void FrameViews::Follow(const Document& document) {
     document_ = &document;
     connect(&document, &Document::FrameChanged, this, &FrameViews::ShowDocumentFrame);
+    connect(&document, &Document::MarkChanged, this, &FrameViews::ShowMark);
+    // The indices are of the animation before; the next frame shown maps its own.
+    connect(&document, &Document::ActionChanged, this, [this] {
+        ForgetIndices();
+        ShowMark();
+    });
+}
+
+void FrameViews::ForgetIndices() {
+    indexedFrame_ = -1;
+    indices_ = {};
+}
+
+void FrameViews::TakePointer(std::optional<QPoint> pixel, bool onCanvas) {
+    pointer_ = pixel;
+    pointerOnCanvas_ = onCanvas;
+    emit PixelTextChanged();
+}
+
+void FrameViews::ShowMark() {
+    const std::optional<std::uint8_t> entry = document_ ? document_->MarkedEntry() : std::nullopt;
+    if (entry && indexedFrame_ >= 0) {
+        const std::vector<velmora::TBINColor>& palette = document_->Animation().BinPalette;
+        const velmora::TBINColor colour = *entry < palette.size() ? palette[*entry] : velmora::TBINColor{};
+        velmora::Bitmap32 marked = w_.Frame->Bitmap();
+        velmora::MarkEntryPixels(indices_, *entry, velmora::MarkColourFor(colour), marked);
+        w_.Frame->SetHighlight(std::move(marked));
+    } else {
+        w_.Frame->SetHighlight({});
+    }
+    emit PixelTextChanged();
+}
+
+QString FrameViews::PixelText() const {
+    if (!document_) return {};
+    const velmora::LoadedAnimation& animation = document_->Animation();
+    if (pointer_ && indexedFrame_ >= 0) {
+        const velmora::PixelProbe probe = pointerOnCanvas_
+                                              ? velmora::ProbeCanvas(animation, indexedFrame_, indices_, pointer_->x(), pointer_->y())
+                                              : velmora::ProbeFrame(indices_, pointer_->x(), pointer_->y());
+        return QString::fromStdString(velmora::PixelProbeText(animation, probe));
+    }
+    if (const std::optional<std::uint8_t> entry = document_->MarkedEntry())
+        return QString::fromStdString(indexedFrame_ >= 0 ? velmora::MarkedEntryText(animation, *entry, indices_)
+                                                         : velmora::PaletteEntryText(animation, *entry));
+    return {};
 }
 
 void FrameViews::ShowDocumentFrame(std::int32_t index) {
@@ -92,6 +146,8 @@ FrameViews::Drawn FrameViews::Draw(const velmora::LoadedAnimation& animation, st
     drawn.Any = true;
     if (!spare_.CanvasFits) {
         w_.Frame->ExchangeBitmap(spare_.Frame);
+        ForgetIndices();
+        ShowMark();
         drawn.Refusal = QString::fromUtf8(spare_.Refusal);
         return drawn;
     }
@@ -126,6 +182,25 @@ void FrameViews::Show(const velmora::FrameView& shown, const velmora::LoadedAnim
     ShowPictures(const_cast<velmora::FrameView&>(shown), own);
     box_ = valid ? FrameBox(animation, index, w_.Frame->Bitmap()) : QRect();
     w_.Canvas->SetOutline(outline_ ? box_ : QRect());
+    originPoint_.reset();
+    if (valid) {
+        const velmora::CanvasPoint origin = velmora::OriginOnCanvas(animation);
+        const QPoint point(origin.X, origin.Y);
+        if (QRect(0, 0, w_.Canvas->Bitmap().Width, w_.Canvas->Bitmap().Height).contains(point)) originPoint_ = point;
+    }
+    w_.Canvas->SetOriginMark(origin_ ? originPoint_ : std::nullopt);
+    // Only a frame of the document is asked what lies under the pointer: an export's
+    // last frame is shown with the document's animation too.
+    ForgetIndices();
+    if (valid && document_ && &animation == &document_->Animation()) {
+        try {
+            velmora::MapFrameIndices(animation, index, indices_);
+            indexedFrame_ = index;
+        } catch (const std::exception&) {
+            ForgetIndices();  // the frame was drawn at this size, so this is not expected
+        }
+    }
+    ShowMark();
     velmora::Bitmap32 underlay;
     if (onionSkin_ && valid) {
         // The frame before, within the same direction (its last frame before its first).
@@ -159,6 +234,10 @@ void FrameViews::ShowExported(const velmora::FrameView& view, std::int32_t index
     w_.Canvas->SetBitmap(view.Canvas);
     box_ = box;
     w_.Canvas->SetOutline(outline_ ? box_ : QRect());
+    originPoint_.reset();
+    w_.Canvas->SetOriginMark(std::nullopt);
+    ForgetIndices();
+    ShowMark();
     w_.Canvas->SetUnderlay({});
     // The other directions and the filmstrip are of the action the export left.
     w_.Directions->Clear();
@@ -166,12 +245,19 @@ void FrameViews::ShowExported(const velmora::FrameView& view, std::int32_t index
     emit Shown(index);
 }
 
-void FrameViews::ShowRefusedFrame(const velmora::Bitmap32& frame) { w_.Frame->SetBitmap(frame); }
+void FrameViews::ShowRefusedFrame(const velmora::Bitmap32& frame) {
+    w_.Frame->SetBitmap(frame);
+    ForgetIndices();
+    ShowMark();
+}
 
 void FrameViews::Clear(const QString& placeholder, bool keepLines) {
     w_.Frame->Clear(ShownText(placeholder));
     w_.Canvas->Clear(ShownText(placeholder));
     box_ = QRect();
+    originPoint_.reset();
+    ForgetIndices();
+    ShowMark();
     if (!keepLines) w_.Lines->clear();
     w_.Directions->Clear();
     emit Cleared();
@@ -190,6 +276,8 @@ void FrameViews::TakeOptions(const ViewOptions& options) {
     w_.Directions->SetBackground(options.Background());
     outline_ = options.OutlineShown();
     w_.Canvas->SetOutline(outline_ && ShowsFrame() ? box_ : QRect());
+    origin_ = options.OriginShown();
+    w_.Canvas->SetOriginMark(origin_ && ShowsFrame() ? originPoint_ : std::nullopt);
 }
 
 bool FrameViews::ShowsFrame() const { return !w_.Frame->Bitmap().Empty() && !w_.Canvas->Bitmap().Empty(); }

@@ -1,16 +1,21 @@
-// The views of one frame: the frame and canvas pictures, the canvas's outline and onion
-// skin, the information lines, the all-directions view and the filmstrip's mark. They
+// The views of one frame: the frame and canvas pictures, the canvas's outline, origin
+// cross and onion skin, the frame's marked palette entry, the information lines, the
+// all-directions view and the filmstrip's mark. They
 // are always set together from one FrameView, so that they never show parts of two
-// frames, whether the frame is the document's or one a running export just wrote.
+// frames, whether the frame is the document's or one a running export just wrote. For a
+// frame of the document they also say what the pointer is over on either picture.
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "core/base/error.h"
 #include "core/format/animdata.h"
+#include "core/render/frameindices.h"
 #include "core/render/frameview.h"
 #include "core/render/rendersettings.h"
 
@@ -33,11 +38,12 @@ public:
     };
     FrameViews(const Widgets& widgets, QObject* parent);
 
-    // From now on every frame the document moves to is drawn, with its render settings.
+    // From now on every frame the document moves to is drawn, with its render settings,
+    // and the frame view marks the pixels of the document's marked palette entry.
     // What drawing it came to is told by the signals below, not thrown.
     void Follow(const Document& document);
     // From now on both pictures take the zoom and background of `options`, and the
-    // canvas outlines the frame's box while they say so.
+    // canvas outlines the frame's box and crosses the origin while they say so.
     void Follow(const ViewOptions& options);
 
     // What drawing a frame came to: nothing for an index that names no frame; else the
@@ -67,6 +73,10 @@ public:
     bool OnionSkin() const { return onionSkin_; }
     // True while both pictures hold a frame.
     bool ShowsFrame() const;
+    // What the status bar says of the pixels: where the pointer is over a picture of the
+    // document's frame and what lies there ("x 12, y -40: index 37, #A0B0C0"); else the
+    // marked entry, with how many pixels of the frame use it; else nothing.
+    QString PixelText() const;
 
 signals:
     // Every view shows frame `index` (of the export's action, for an exported frame).
@@ -79,18 +89,32 @@ signals:
     void Refused(const QString& refusal);
     // The document's frame is shown without its canvas, which is over the limits.
     void CanvasNoted(const QString& note);
+    // PixelText() may say something else.
+    void PixelTextChanged();
 
 private:
     void ShowDocumentFrame(std::int32_t index);
     void ShowLines(const velmora::FrameView& view);
     void ShowPictures(velmora::FrameView& view, bool exchange);
     void TakeOptions(const ViewOptions& options);
+    void ShowMark();
+    void TakePointer(std::optional<QPoint> pixel, bool onCanvas);
+    // The shown frame is no frame of the document any more.
+    void ForgetIndices();
 
     Widgets w_;
     const Document* document_ = nullptr;
     bool outline_ = false;
     bool onionSkin_ = false;
     QRect box_;  // the shown frame's box on the canvas
+    bool origin_ = true;
+    std::optional<QPoint> originPoint_;  // the origin on the shown canvas, when it lies on it
+    // The palette indices of the document's frame `indexedFrame_` shown; -1: the views
+    // show no frame of the document.
+    velmora::FrameIndices indices_;
+    std::int32_t indexedFrame_ = -1;
+    std::optional<QPoint> pointer_;  // the pixel under the mouse
+    bool pointerOnCanvas_ = false;
     // The bitmaps the views showed before the current ones; the next frame is drawn into
     // them instead of new ones.
     velmora::FrameView spare_;

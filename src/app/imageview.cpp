@@ -18,6 +18,8 @@ namespace {
 constexpr int kCheckerScreenCell = 8;
 constexpr std::uint8_t kUnderlayOpacity = 80;  // faint enough to tell from the frame  // checkerboard squares, in screen pixels
 const QColor kOutlineColour(255, 0, 255);
+const QColor kOriginColour(0, 255, 255);
+constexpr int kOriginArm = 6;  // screen pixels from the centre of the cross
 
 bool HoldsAllPixels(const velmora::Bitmap32& bitmap) {
     return !bitmap.Empty() && bitmap.Pixels.size() >= std::size_t(bitmap.Width) * std::size_t(bitmap.Height);
@@ -33,6 +35,7 @@ ImageView::ImageView(Placement placement, QColor outside, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);  // a click on the picture takes the focus from a field
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setMouseTracking(true);  // the status bar tells what the pointer is over
 }
 
 void ImageView::SetBitmap(velmora::Bitmap32 bitmap) { ExchangeBitmap(bitmap); }
@@ -47,9 +50,15 @@ void ImageView::Clear(const QString& placeholder) {
     velmora::Bitmap32 none;
     ExchangeBitmap(none);
     underlay_ = {};
+    highlight_ = {};
     outline_ = {};
+    originMark_.reset();
     SetPlaceholder(placeholder);
     viewport()->update();
+    if (pointerOver_) {
+        pointerOver_ = false;
+        emit PointerGone();
+    }
 }
 
 void ImageView::SetUnderlay(velmora::Bitmap32 underlay) {
@@ -57,6 +66,51 @@ void ImageView::SetUnderlay(velmora::Bitmap32 underlay) {
     underlay_ = std::move(underlay);
     composeDue_ = true;
     viewport()->update();
+}
+
+void ImageView::SetHighlight(velmora::Bitmap32 highlight) {
+    if (highlight.Empty() && highlight_.Empty()) return;
+    highlight_ = std::move(highlight);
+    composeDue_ = true;
+    viewport()->update();
+}
+
+void ImageView::SetOriginMark(std::optional<QPoint> pixel) {
+    if (pixel == originMark_) return;
+    originMark_ = pixel;
+    viewport()->update();
+}
+
+std::optional<QPoint> ImageView::PixelAt(const QPoint& pos) const {
+    const QRect picture = ImageRect();
+    if (!picture.contains(pos)) return std::nullopt;
+    const double scale = Scale();
+    const int x = std::clamp(int(std::floor((pos.x() - picture.x()) / scale)), 0, bitmap_.Width - 1);
+    const int y = std::clamp(int(std::floor((pos.y() - picture.y()) / scale)), 0, bitmap_.Height - 1);
+    return QPoint(x, y);
+}
+
+QPoint ImageView::ViewportPointOf(const QPoint& pixel) const {
+    const QRect picture = ImageRect();
+    const double scale = Scale();
+    return {picture.x() + int(std::floor((pixel.x() + 0.5) * scale)), picture.y() + int(std::floor((pixel.y() + 0.5) * scale))};
+}
+
+bool ImageView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::MouseMove) {
+        const std::optional<QPoint> pixel = PixelAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (pixel) {
+            pointerOver_ = true;
+            emit PointerOver(*pixel);
+        } else if (pointerOver_) {
+            pointerOver_ = false;
+            emit PointerGone();
+        }
+    } else if (event->type() == QEvent::Leave && pointerOver_) {
+        pointerOver_ = false;
+        emit PointerGone();
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void ImageView::mousePressEvent(QMouseEvent* event) {
@@ -68,6 +122,7 @@ void ImageView::ExchangeBitmap(velmora::Bitmap32& bitmap) {
     const QSize before = PictureSize();
     const QRect beforeRect = ImageRect();
     std::swap(bitmap_, bitmap);
+    highlight_ = {};  // it was of the bitmap shown before
     composeDue_ = true;
     if (PictureSize() != before) UpdateScrollBars();
     // The placeholder covers the whole view: it comes or goes with the whole view painted.
@@ -151,13 +206,15 @@ void ImageView::Compose() const {
     backdrop.CheckerCell = checkerCell_;
     // Rows of 4-byte pixels have no padding, so the picture is one run of pixels.
     auto* target = reinterpret_cast<velmora::TColor32*>(image_.bits());
+    const bool highlighted = highlight_.Width == bitmap_.Width && highlight_.Height == bitmap_.Height && HoldsAllPixels(highlight_);
+    const velmora::Bitmap32& shown = highlighted ? highlight_ : bitmap_;
     if (underlay_.Width == bitmap_.Width && underlay_.Height == bitmap_.Height && !underlay_.Empty()) {
-        velmora::Bitmap32 skinned = bitmap_;
+        velmora::Bitmap32 skinned = shown;
         velmora::LayOnionSkin(underlay_, kUnderlayOpacity, skinned);
         velmora::ComposeOverBackdrop(skinned, backdrop, target);
         return;
     }
-    velmora::ComposeOverBackdrop(bitmap_, backdrop, target);
+    velmora::ComposeOverBackdrop(shown, backdrop, target);
 }
 
 void ImageView::UpdateScrollBars() {
@@ -208,6 +265,16 @@ void ImageView::paintEvent(QPaintEvent* event) {
         painter.setPen(QPen(kOutlineColour, 0));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(box.adjusted(-1, -1, 0, 0));
+    }
+    if (originMark_ && !image_.isNull()) {
+        // A dark halo under a bright cross: it shows on black, on the checkerboard and on the frame.
+        const QPoint centre = ViewportPointOf(*originMark_);
+        const QLine lines[] = {{centre - QPoint(kOriginArm, 0), centre + QPoint(kOriginArm, 0)},
+                               {centre - QPoint(0, kOriginArm), centre + QPoint(0, kOriginArm)}};
+        painter.setPen(QPen(QColor(0, 0, 0, 200), 3, Qt::SolidLine, Qt::SquareCap));
+        painter.drawLines(lines, 2);
+        painter.setPen(QPen(kOriginColour, 1, Qt::SolidLine, Qt::SquareCap));
+        painter.drawLines(lines, 2);
     }
     if (image_.isNull() && !placeholder_.isEmpty()) {
         painter.setPen(palette().color(QPalette::PlaceholderText));

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <optional>
 
 #include "core/base/types.h"
 #include "core/render/zoom.h"
@@ -31,7 +32,8 @@ public:
     // Takes the view's own copy; the picture files are saved from it.
     void SetBitmap(velmora::Bitmap32 bitmap);
     // Shows `bitmap` and hands back the one shown before in its place, so that a caller
-    // drawing frame after frame can draw the next one into the old buffer.
+    // drawing frame after frame can draw the next one into the old buffer. The highlight
+    // of the bitmap shown before goes with it.
     void ExchangeBitmap(velmora::Bitmap32& bitmap);
     const velmora::Bitmap32& Bitmap() const { return bitmap_; }
 
@@ -55,6 +57,13 @@ public:
     // A 1-pixel outline around `box` (bitmap coordinates); an empty box shows none.
     void SetOutline(const QRect& box);
     const QRect& Outline() const { return outline_; }
+    // A small cross centred on pixel `pixel` (bitmap coordinates); nothing shows none.
+    void SetOriginMark(std::optional<QPoint> pixel);
+    const std::optional<QPoint>& OriginMark() const { return originMark_; }
+    // A bitmap of the same size shown in place of the bitmap (the pixels of a marked
+    // palette entry), not part of what is saved; an empty one shows the bitmap itself.
+    void SetHighlight(velmora::Bitmap32 highlight);
+    bool HasHighlight() const { return !highlight_.Empty(); }
 
     // The bitmap over its background at scale 1: what is painted, before magnifying.
     const QImage& ShownImage() const;
@@ -62,12 +71,20 @@ public:
     QPoint ImageOrigin() const;
     // The picture's place in the viewport, magnified.
     QRect ImageRect() const;
+    // The bitmap's pixel at `pos` in the viewport, or nothing off the picture.
+    std::optional<QPoint> PixelAt(const QPoint& pos) const;
+    // Where the centre of bitmap pixel `pixel` lands in the viewport.
+    QPoint ViewportPointOf(const QPoint& pixel) const;
 
 signals:
     // Ctrl + wheel: +1 one step in, -1 one step out.
     void ZoomStepRequested(int steps);
     // A fitted picture came to another scale because the view changed size.
     void FittedScaleChanged();
+    // The mouse rests on pixel `pixel` of the bitmap.
+    void PointerOver(QPoint pixel);
+    // The mouse left the picture (or the picture went from under it).
+    void PointerGone();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -77,6 +94,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void EnsureComposed() const;
@@ -96,5 +114,8 @@ private:
     mutable int checkerCell_ = 0;
     double fittedScale_ = 0;  // the scale last reported while fitted  // the cell size image_ was composed with
     velmora::Bitmap32 underlay_;
+    velmora::Bitmap32 highlight_;
+    std::optional<QPoint> originMark_;
+    bool pointerOver_ = false;
     QString placeholder_;
 };

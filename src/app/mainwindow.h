@@ -110,7 +110,7 @@ public:
     OutputFolder& Outputs() { return outputs_; }
 
     // Puts back what the previous run left in the store: folder, size and place, blend
-    // mode, normal colour, type, zoom, background, outline and playback choices. The
+    // mode, normal colour, type, zoom, background, outline, origin marker and playback choices. The
     // first run puts the platform's default folder into the root field.
     void RestoreSettings();
     void StoreSettings() const;
@@ -372,6 +372,7 @@ private:
     QAction* actBackgroundBlack = nullptr;
     QAction* actBackgroundColour = nullptr;
     QAction* actOutline = nullptr;
+    QAction* actOrigin = nullptr;
     QAction* actPlay = nullptr;
     QAction* actShortcuts = nullptr;
     QAction* actAbout = nullptr;
@@ -388,6 +389,7 @@ private:
     QLabel* lblStatusAction = nullptr;
     QLabel* lblStatusFrame = nullptr;
     QLabel* lblStatusZoom = nullptr;
+    QLabel* lblStatusPixel = nullptr;
 
     QWidget* client_ = nullptr;
     std::unique_ptr<MessageSink> messages_;

@@ -1,6 +1,7 @@
 #include "palettepanel.h"
 
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 
@@ -27,6 +28,15 @@ void PalettePanel::Follow(const Document& document) {
     const auto show = [this, &document] { SetPalette(document.Animation().BinPalette); };
     connect(&document, &Document::ActionChanged, this, show);
     connect(&document, &Document::PaletteChanged, this, show);
+    connect(&document, &Document::MarkChanged, this, [this, &document] {
+        marked_ = document.MarkedEntry() ? int(*document.MarkedEntry()) : -1;
+        update();
+    });
+}
+
+void PalettePanel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) emit SwatchClicked(IndexAt(event->position().toPoint()));
+    QWidget::mousePressEvent(event);
 }
 
 QSize PalettePanel::sizeHint() const {
@@ -72,6 +82,15 @@ void PalettePanel::paintEvent(QPaintEvent*) {
         const QRect box = SwatchRect(i);
         painter.fillRect(box, QColor(c.Red, c.Green, c.Blue));
         painter.setPen(QColor(0, 0, 0, 60));
+        painter.drawRect(box.adjusted(0, 0, -1, -1));
+    }
+    if (marked_ >= 0 && std::size_t(marked_) < palette_.size()) {
+        // Black inside white, so that the frame shows around any colour.
+        const QRect box = SwatchRect(marked_);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Qt::white, 1));
+        painter.drawRect(box.adjusted(-1, -1, 0, 0));
+        painter.setPen(QPen(Qt::black, 1));
         painter.drawRect(box.adjusted(0, 0, -1, -1));
     }
 }

@@ -1,5 +1,6 @@
 // The loaded action's palette as swatches, sixteen to a row: the index, the colour and
-// the transparency show when the mouse rests on one.
+// the transparency show when the mouse rests on one. A click on one marks its pixels in
+// the frame (the document keeps the mark, the panel frames its swatch).
 #pragma once
 
 #include <QWidget>
@@ -26,15 +27,24 @@ public:
     int IndexAt(const QPoint& pos) const;
     // What the tooltip says for entry `index`.
     QString Describe(int index) const;
+    // The swatch framed as marked, or -1.
+    int Marked() const { return marked_; }
+    // Where swatch `index` lies in the panel.
+    QRect SwatchRect(int index) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+signals:
+    // A click on swatch `index`, or beside the swatches (-1).
+    void SwatchClicked(int index);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    QRect SwatchRect(int index) const;
     std::vector<velmora::TBINColor> palette_;
+    int marked_ = -1;
 };

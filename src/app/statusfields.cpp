@@ -37,7 +37,9 @@ void StatusFields::Follow(const Sources& sources) {
     connect(s_.Views, &FrameViews::Shown, this, &StatusFields::Show);
     connect(s_.Views, &FrameViews::Cleared, this, &StatusFields::Show);
     connect(s_.Canvas, &ImageView::FittedScaleChanged, this, &StatusFields::Show);
+    if (f_.Pixel) connect(s_.Views, &FrameViews::PixelTextChanged, this, &StatusFields::ShowPixel);
     Show();
+    ShowPixel();
 }
 
 void StatusFields::Unfollow() {
@@ -50,6 +52,13 @@ void StatusFields::Unfollow() {
 void StatusFields::HoldItems(bool held) {
     held_ = held;
     if (!held_) Show();
+}
+
+void StatusFields::ShowPixel() {
+    if (!s_.Views || !f_.Pixel) return;
+    const QString text = s_.Views->PixelText();
+    f_.Pixel->setText(text);
+    f_.Pixel->setVisible(!text.isEmpty());
 }
 
 void StatusFields::Show() {

@@ -1,6 +1,6 @@
 // The status bar's fields that say where the user is: the library's folder, the body,
 // the action with its classic name for the chosen animation type, the frame with its
-// direction, and the zoom; with them the items that depend on the same things:
+// direction, the zoom, and what the pointer is over (or the marked palette entry); with them the items that depend on the same things:
 // "Export action as..." while an open action or one of its frames is selected,
 // "Export bodies..." while a loaded library shows bodies, "Reset palette" while the
 // palette is darker than the action's own.
@@ -30,6 +30,8 @@ public:
         QLabel* Action = nullptr;
         QLabel* Frame = nullptr;
         QLabel* Zoom = nullptr;
+        // The views' PixelText(), hidden while it says nothing.
+        QLabel* Pixel = nullptr;
     };
     struct Items {
         QAction* ExportAction = nullptr;
@@ -59,6 +61,7 @@ public:
 
 private:
     void Show();
+    void ShowPixel();
 
     Fields f_;
     Items items_;

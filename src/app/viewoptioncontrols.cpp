@@ -33,6 +33,7 @@ void ViewOptionControls::Bind(ViewOptions& options) {
         if (index >= 0 && index < c_.Backgrounds.size()) c_.Backgrounds[index]->trigger();
     });
     connect(c_.Outline, &QAction::toggled, this, [this](bool shown) { options_->SetOutlineShown(shown); });
+    connect(c_.Origin, &QAction::toggled, this, [this](bool shown) { options_->SetOriginShown(shown); });
     connect(options_, &ViewOptions::Changed, this, &ViewOptionControls::Show);
     Show();
 }
@@ -46,4 +47,5 @@ void ViewOptionControls::Show() {
     c_.BackgroundList->setCurrentIndex(background);
     // Checking it tells the options again, which changes nothing.
     if (c_.Outline->isChecked() != options_->OutlineShown()) c_.Outline->setChecked(options_->OutlineShown());
+    if (c_.Origin->isChecked() != options_->OriginShown()) c_.Origin->setChecked(options_->OriginShown());
 }

@@ -1,5 +1,5 @@
 // The controls of the view options: the View menu's zoom factors and backgrounds, the
-// outline's check and the tool bar's zoom and background lists. What the user picks in
+// outline's and the origin's checks and the tool bar's zoom and background lists. What the user picks in
 // them sets the options, and they show the options however those were set (menu, tool
 // bar, keys, wheel, settings), so that they always agree.
 #pragma once
@@ -24,6 +24,7 @@ public:
         QList<QAction*> Backgrounds;
         QComboBox* BackgroundList = nullptr;
         QAction* Outline = nullptr;
+        QAction* Origin = nullptr;
     };
     // Asks the user for the background colour, starting from the one shown; an invalid
     // colour when the user cancels.

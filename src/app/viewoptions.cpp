@@ -8,6 +8,7 @@ namespace {
 const QString kZoomKey = QStringLiteral("view/zoom");
 const QString kBackgroundKey = QStringLiteral("view/background");
 const QString kOutlineKey = QStringLiteral("view/outline");
+const QString kOriginKey = QStringLiteral("view/origin");
 
 QString BackgroundText(const ViewBackground& background) {
     switch (background.Style) {
@@ -52,11 +53,17 @@ void ViewOptions::SetOutlineShown(bool shown) {
     emit Changed();
 }
 
+void ViewOptions::SetOriginShown(bool shown) {
+    origin_ = shown;
+    emit Changed();
+}
+
 void ViewOptions::Restore(const QSettings& store) {
     if (const auto zoom = velmora::ParseZoom(store.value(kZoomKey, QStringLiteral("1x")).toString().toStdString()))
         zoom_ = *zoom;
     background_ = BackgroundFromText(store.value(kBackgroundKey).toString());
     outline_ = store.value(kOutlineKey, false).toBool();
+    origin_ = store.value(kOriginKey, true).toBool();
     SetZoom(zoom_);
 }
 
@@ -64,4 +71,5 @@ void ViewOptions::Store(QSettings& store) const {
     store.setValue(kZoomKey, QString::fromStdString(velmora::ZoomKey(zoom_)));
     store.setValue(kBackgroundKey, BackgroundText(background_));
     store.setValue(kOutlineKey, outline_);
+    store.setValue(kOriginKey, origin_);
 }

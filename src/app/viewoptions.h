@@ -1,7 +1,7 @@
 // How the pictures are shown, apart from what they show: the zoom, what shows behind
-// transparent pixels and the outline of the frame's box on the canvas. The views, the
+// transparent pixels, the outline of the frame's box and the origin's cross on the canvas. The views, the
 // View menu's checks, the tool bar's lists and the status bar's zoom follow Changed;
-// the settings store keeps the three from run to run.
+// the settings store keeps them from run to run.
 #pragma once
 
 #include <QObject>
@@ -25,6 +25,9 @@ public:
     void SetBackground(const ViewBackground& background);
     bool OutlineShown() const { return outline_; }
     void SetOutlineShown(bool shown);
+    // A small cross where the animation's origin (0, 0) lies on the canvas; on by default.
+    bool OriginShown() const { return origin_; }
+    void SetOriginShown(bool shown);
 
     // What the previous run left in `store`; the defaults for what it holds none of.
     void Restore(const QSettings& store);
@@ -39,4 +42,5 @@ private:
     velmora::Zoom zoom_;
     ViewBackground background_;
     bool outline_ = false;
+    bool origin_ = true;
 };

@@ -89,6 +89,9 @@ void MainWindow::BuildMenuBar() {
     actOutline = AddAction(mnuView, "actOutline", QStringLiteral("Frame &outline"));
     actOutline->setToolTip(QStringLiteral("A 1-pixel outline of the frame's box on the canvas"));
     actOutline->setCheckable(true);
+    actOrigin = AddAction(mnuView, "actOrigin", QStringLiteral("Origin &marker"));
+    actOrigin->setToolTip(QStringLiteral("A small cross where the animation's origin (0, 0) lies on the canvas"));
+    actOrigin->setCheckable(true);
     actOnionSkin = AddAction(mnuView, "actOnionSkin", QStringLiteral("O&nion skin"));
     actOnionSkin->setToolTip(QStringLiteral("The previous frame faintly under the current one on the canvas"));
     actOnionSkin->setCheckable(true);
@@ -177,7 +180,8 @@ void MainWindow::BuildToolBar() {
                                              .ZoomList = cbZoom,
                                              .Backgrounds = {actBackgroundChecker, actBackgroundBlack, actBackgroundColour},
                                              .BackgroundList = cbBackground,
-                                             .Outline = actOutline},
+                                             .Outline = actOutline,
+                                             .Origin = actOrigin},
                                             [this](const QColor& shown) { return choosers_->ChooseColour(shown); }, this);
     controls->Bind(*viewOptions_);
 }
@@ -190,15 +194,19 @@ void MainWindow::BuildStatusBar() {
     lblStatusAction = Named(new QLabel(bar), "lblStatusAction");
     lblStatusFrame = Named(new QLabel(bar), "lblStatusFrame");
     lblStatusZoom = Named(new QLabel(bar), "lblStatusZoom");
+    lblStatusPixel = Named(new QLabel(bar), "lblStatusPixel");
+    // As wide as a long line from the start, so that the fields do not shift as the mouse moves.
+    lblStatusPixel->setMinimumWidth(lblStatusPixel->fontMetrics().horizontalAdvance(QStringLiteral("x -000, y -000: index 000, #DDDDDD")));
+    lblStatusPixel->hide();
     lblStatusMessage = Named(new QLabel(bar), "lblStatusMessage");
     lblStatusMessage->setTextFormat(Qt::RichText);
     lblStatusMessage->setOpenExternalLinks(true);  // the folder opens in the file manager
     lblStatusMessage->setTextInteractionFlags(Qt::TextBrowserInteraction);
     bar->addWidget(lblStatusMessage, 1);
     lblStatusFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    for (QLabel* field : {lblStatusFolder, lblStatusBody, lblStatusAction, lblStatusFrame, lblStatusZoom})
+    for (QLabel* field : {lblStatusPixel, lblStatusFolder, lblStatusBody, lblStatusAction, lblStatusFrame, lblStatusZoom})
         bar->addPermanentWidget(field);
-    statusFields_ = new StatusFields({lblStatusFolder, lblStatusBody, lblStatusAction, lblStatusFrame, lblStatusZoom},
+    statusFields_ = new StatusFields({lblStatusFolder, lblStatusBody, lblStatusAction, lblStatusFrame, lblStatusZoom, lblStatusPixel},
                                      {actExportActionAs, actExportBodies, actResetPalette}, this);
     statusFields_->Follow({.Doc = &document_,
                            .Tree = tvTree,

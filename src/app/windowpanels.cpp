@@ -317,6 +317,7 @@ void MainWindow::ConnectHandlers() {
     // from the start.
     filmstrip->Follow(document_);
     palettePanel->Follow(document_);
+    connect(palettePanel, &PalettePanel::SwatchClicked, &document_, &Document::ClickSwatch);
     document_.SetSettings(ReadRenderSettings());
     // A click on a thumbnail selects that frame's node, as a click in the tree would.
     connect(filmstrip, &Filmstrip::FrameChosen, this, [this](std::int32_t index) {

@@ -27,10 +27,11 @@ struct BoundOptions {
                                    new QAction(QStringLiteral("colour"), &Parent)};
     QComboBox* BackgroundList = new QComboBox(&Parent);
     QAction* Outline = new QAction(QStringLiteral("outline"), &Parent);
+    QAction* Origin = new QAction(QStringLiteral("origin"), &Parent);
     FrameViewWidgets Pictures;
     ViewOptions Options;
     std::optional<QColor> colourAnswer;  // nothing: the user cancels
-    ViewOptionControls Controls{{Zooms, ZoomList, Backgrounds, BackgroundList, Outline},
+    ViewOptionControls Controls{{Zooms, ZoomList, Backgrounds, BackgroundList, Outline, Origin},
                                 [this](const QColor&) { return colourAnswer.value_or(QColor()); },
                                 &Parent};
 
@@ -52,6 +53,7 @@ struct BoundOptions {
         }
         BackgroundList->addItems({QStringLiteral("checkerboard"), QStringLiteral("black"), QStringLiteral("colour...")});
         Outline->setCheckable(true);
+        Origin->setCheckable(true);
         Controls.Bind(Options);
         Pictures.Views.Follow(Options);
     }
@@ -70,6 +72,7 @@ struct BoundOptions {
         for (int i = 0; i < Backgrounds.size(); ++i) EXPECT_EQ(Backgrounds[i]->isChecked(), i == background) << i;
         EXPECT_EQ(BackgroundList->currentIndex(), background);
         EXPECT_EQ(Outline->isChecked(), Options.OutlineShown());
+        EXPECT_EQ(Origin->isChecked(), Options.OriginShown());
         for (const ImageView* view : {Pictures.Frame, Pictures.Canvas}) EXPECT_EQ(view->ZoomSetting(), Options.CurrentZoom());
     }
 };
@@ -84,6 +87,7 @@ TEST(ViewOptionsTest, EveryWayOfChoosingEndsInTheSameChoiceShownEverywhere) {
         velmora::Zoom Zoom;
         ViewBackground Background;
         bool Outline;
+        bool Origin = true;  // shown from the start
     } cases[] = {
         {"a zoom from the menu", [](BoundOptions& b) { b.ZoomItem("3x")->trigger(); }, {false, 3}, {}, false},
         {"fit from the tool bar", [](BoundOptions& b) { b.ZoomList->activated(b.ZoomList->findData(QStringLiteral("fit"))); }, {true, 3}, {}, false},
@@ -104,6 +108,10 @@ TEST(ViewOptionsTest, EveryWayOfChoosingEndsInTheSameChoiceShownEverywhere) {
          {ViewBackground::Kind::Black, QColor(10, 200, 30)}, true},
         {"the outline from a call", [](BoundOptions& b) { b.Options.SetOutlineShown(false); }, {false, 7},
          {ViewBackground::Kind::Black, QColor(10, 200, 30)}, false},
+        {"the origin from its check", [](BoundOptions& b) { b.Origin->setChecked(false); }, {false, 7},
+         {ViewBackground::Kind::Black, QColor(10, 200, 30)}, false, false},
+        {"the origin from a call", [](BoundOptions& b) { b.Options.SetOriginShown(true); }, {false, 7},
+         {ViewBackground::Kind::Black, QColor(10, 200, 30)}, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -111,6 +119,7 @@ TEST(ViewOptionsTest, EveryWayOfChoosingEndsInTheSameChoiceShownEverywhere) {
         EXPECT_EQ(bound.Options.CurrentZoom(), c.Zoom);
         EXPECT_EQ(bound.Options.Background(), c.Background);
         EXPECT_EQ(bound.Options.OutlineShown(), c.Outline);
+        EXPECT_EQ(bound.Options.OriginShown(), c.Origin);
         bound.ExpectShown();
     }
 }
@@ -125,6 +134,7 @@ TEST(ViewOptionsTest, TheStoreKeepsThemAndWhatItHoldsThatIsNoneGivesTheDefault) 
         options.SetZoom({true, 4});
         options.SetBackground({ViewBackground::Kind::Colour, QColor(1, 2, 3)});
         options.SetOutlineShown(true);
+        options.SetOriginShown(false);
         options.Store(store);
     }
     {
@@ -134,6 +144,7 @@ TEST(ViewOptionsTest, TheStoreKeepsThemAndWhatItHoldsThatIsNoneGivesTheDefault) 
         EXPECT_EQ(bound.Options.CurrentZoom(), (velmora::Zoom{true, 1}));
         EXPECT_EQ(bound.Options.Background(), (ViewBackground{ViewBackground::Kind::Colour, QColor(1, 2, 3)}));
         EXPECT_TRUE(bound.Options.OutlineShown());
+        EXPECT_FALSE(bound.Options.OriginShown());
         bound.ExpectShown();
     }
     const struct {
@@ -156,6 +167,12 @@ TEST(ViewOptionsTest, TheStoreKeepsThemAndWhatItHoldsThatIsNoneGivesTheDefault) 
         EXPECT_EQ(options.CurrentZoom(), c.Expected);
         EXPECT_EQ(options.Background().Style, c.Kind);
     }
+    // A store that says nothing of the origin's cross shows it.
+    QSettings empty(temp.filePath(QStringLiteral("empty.ini")), QSettings::IniFormat);
+    ViewOptions options;
+    options.SetOriginShown(false);
+    options.Restore(empty);
+    EXPECT_TRUE(options.OriginShown());
 }
 
 }  // namespace
