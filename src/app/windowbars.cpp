@@ -195,8 +195,6 @@ void MainWindow::BuildStatusBar() {
     lblStatusFrame = Named(new QLabel(bar), "lblStatusFrame");
     lblStatusZoom = Named(new QLabel(bar), "lblStatusZoom");
     lblStatusPixel = Named(new QLabel(bar), "lblStatusPixel");
-    // As wide as a long line from the start, so that the fields do not shift as the mouse moves.
-    lblStatusPixel->setMinimumWidth(lblStatusPixel->fontMetrics().horizontalAdvance(QStringLiteral("x -000, y -000: index 000, #DDDDDD")));
     lblStatusPixel->hide();
     lblStatusMessage = Named(new QLabel(bar), "lblStatusMessage");
     lblStatusMessage->setTextFormat(Qt::RichText);

@@ -6,7 +6,9 @@
 // written to a temporary folder. VELMORA_SCREENSHOT_MENU may name a menu of the menu
 // bar ("mnuFile") to show open; VELMORA_SCREENSHOT_SIZE ("800x600") the window's size;
 // VELMORA_SCREENSHOT_TRIGGER the window's actions to trigger, by name, before the
-// picture is taken ("actAllDirections,actOnionSkin").
+// picture is taken ("actAllDirections,actOnionSkin"); VELMORA_SCREENSHOT_SWATCH a palette
+// entry whose swatch is clicked ("37"); VELMORA_SCREENSHOT_POINTER a picture and its pixel
+// the mouse rests on ("img1,60,80").
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -21,8 +23,10 @@
 #include <QTest>
 
 #include "demo/demolibrary.h"
+#include "imageview.h"
 #include "librarytree.h"
 #include "mainwindow.h"
+#include "palettepanel.h"
 #include "radiogroup.h"
 
 namespace {
@@ -74,6 +78,18 @@ TEST(WindowPicture, SavesTheWindowWithTheDemoLibraryAndAFrameShown) {
         auto* item = window.findChild<QAction*>(name);
         ASSERT_NE(item, nullptr) << name.toStdString();
         item->trigger();
+    }
+    bool swatchGiven = false;
+    const int swatch = qEnvironmentVariableIntValue("VELMORA_SCREENSHOT_SWATCH", &swatchGiven);
+    if (swatchGiven) {
+        auto* panel = window.findChild<PalettePanel*>(QStringLiteral("palettePanel"));
+        QTest::mouseClick(panel, Qt::LeftButton, {}, panel->SwatchRect(swatch).center());
+    }
+    const QStringList pointer = qEnvironmentVariable("VELMORA_SCREENSHOT_POINTER").split(QLatin1Char(','));
+    if (pointer.size() == 3) {
+        auto* view = window.findChild<ImageView*>(pointer[0]);
+        ASSERT_NE(view, nullptr) << pointer[0].toStdString();
+        QTest::mouseMove(view->viewport(), view->ViewportPointOf(QPoint(pointer[1].toInt(), pointer[2].toInt())));
     }
     const QString menuName = qEnvironmentVariable("VELMORA_SCREENSHOT_MENU");
     if (!menuName.isEmpty()) {
