@@ -40,6 +40,7 @@ TEST_F(FramesTest, FrameNodeShowsFrameCanvasAndInformationLines) {
 
 TEST_F(FramesTest, ViewsPaintOpaqueAtScaleOneFrameTopLeftCanvasCentred) {
     window->SetBackground({ViewBackground::Kind::Black, Qt::black});  // the classic look
+    Item("actOrigin")->setChecked(false);  // its cross lies over the canvas's corner, where the origin is
     ShowFrameOf("000100", "04.bin", 1);
     const ImageView* frame = View("img2");
     ImageView* canvas = View("img1");

@@ -128,6 +128,7 @@ TEST_F(ViewTest, BackgroundShowsBehindTransparentPixelsOnly) {
 TEST_F(ViewTest, OutlineFramesTheFrameOnTheCanvas) {
     window->SetBackground({ViewBackground::Kind::Black, Qt::black});
     window->SetZoom({false, 2});
+    Item("actOrigin")->setChecked(false);  // its cross lies on the outline's corner, where the origin is
     const QImage without = Painted("img1");
     window->SetOutlineShown(true);
     EXPECT_TRUE(Item("actOutline")->isChecked());
