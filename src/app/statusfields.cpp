@@ -59,6 +59,9 @@ void StatusFields::ShowPixel() {
     const QString text = s_.Views->PixelText();
     f_.Pixel->setText(text);
     f_.Pixel->setVisible(!text.isEmpty());
+    // The pointer's readout takes the folder's place, which the library field above
+    // names too: on a small screen the bar has no room for both beside the frame.
+    if (f_.Folder) f_.Folder->setVisible(text.isEmpty());
 }
 
 void StatusFields::Show() {

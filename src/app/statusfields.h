@@ -30,7 +30,8 @@ public:
         QLabel* Action = nullptr;
         QLabel* Frame = nullptr;
         QLabel* Zoom = nullptr;
-        // The views' PixelText(), hidden while it says nothing.
+        // The views' PixelText(), hidden while it says nothing; the folder is hidden
+        // while it is shown.
         QLabel* Pixel = nullptr;
     };
     struct Items {

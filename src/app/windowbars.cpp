@@ -195,6 +195,7 @@ void MainWindow::BuildStatusBar() {
     lblStatusFrame = Named(new QLabel(bar), "lblStatusFrame");
     lblStatusZoom = Named(new QLabel(bar), "lblStatusZoom");
     lblStatusPixel = Named(new QLabel(bar), "lblStatusPixel");
+    lblStatusPixel->setContentsMargins(8, 0, 0, 0);  // apart from a message cut short on a small screen
     lblStatusPixel->hide();
     lblStatusMessage = Named(new QLabel(bar), "lblStatusMessage");
     lblStatusMessage->setTextFormat(Qt::RichText);
