@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <system_error>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/base/types.h"
@@ -27,15 +29,28 @@ struct Former {
     bool Had = false;
 };
 
+// "<unfinished stem><marker><pid>-former". The parts are copied into a string of the
+// final size: appending them one by one (+ or +=) makes g++ 12 at -O2 and above warn
+// (-Wrestrict) of an overlap the separate strings cannot have, and std::copy of chars
+// is a memmove, which no compiler takes for a restrict violation.
+std::string FormerName(const fs::path& target) {
+    const std::string stem = UnfinishedStem(target.filename().string());
+    const std::string_view marker = kUnfinishedMarker;
+    const std::string pid = std::to_string(::getpid());
+    constexpr std::string_view kSuffix = "-former";
+    std::string name(stem.size() + marker.size() + pid.size() + kSuffix.size(), '\0');
+    auto at = std::copy(stem.begin(), stem.end(), name.begin());
+    at = std::copy(marker.begin(), marker.end(), at);
+    at = std::copy(pid.begin(), pid.end(), at);
+    std::copy(kSuffix.begin(), kSuffix.end(), at);
+    return name;
+}
+
 Former KeepFormer(const AtomicFileWriter& file) {
     Former former;
     former.Target = file.FinalPath();
     former.Renamed = file.TemporaryPath() != file.FinalPath();
-    std::string kept = UnfinishedStem(former.Target.filename().string());
-    kept += kUnfinishedMarker;
-    kept += std::to_string(::getpid());
-    kept += "-former";
-    former.Kept = former.Target.parent_path() / kept;
+    former.Kept = former.Target.parent_path() / FormerName(former.Target);
     if (!former.Renamed) return former;
     ::unlink(former.Kept.c_str());
     if (::link(former.Target.c_str(), former.Kept.c_str()) == 0) {
