@@ -88,8 +88,12 @@ std::string UnfinishedStem(const std::string& finalName) {
     std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
     for (const char c : finalName) hash = (hash ^ std::uint8_t(c)) * 1099511628211ull;
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string stem = "." + finalName.substr(0, cut) + "~";
-    for (int shift = 60; shift >= 0; shift -= 4) stem += kHex[(hash >> shift) & 0xF];
+    // Copied into a string of the final size: building it with + makes g++ 12 at -O3
+    // warn (-Wrestrict) of an overlap the separate strings cannot have.
+    std::string stem(cut + 18, '.');
+    std::copy(finalName.begin(), finalName.begin() + std::ptrdiff_t(cut), stem.begin() + 1);
+    stem[cut + 1] = '~';
+    for (std::size_t digit = 0; digit < 16; ++digit) stem[cut + 2 + digit] = kHex[(hash >> (60 - 4 * digit)) & 0xF];
     return stem;
 }
 
