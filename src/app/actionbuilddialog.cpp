@@ -52,6 +52,16 @@ ActionBuildDialog::ActionBuildDialog(const ActionBuildRequest& last, const QStri
     chkPartial = Named(new QCheckBox(QStringLiteral("Allow a frame count that is not five equal directions"), this),
                        "chkBuildPartial");
     chkPartial->setChecked(last.AllowPartialDirections);
+    chkCropped = Named(new QCheckBox(QStringLiteral("Frames of different sizes are cropped on purpose: each placed by its anchor"), this),
+                       "chkBuildCropped");
+    chkCropped->setChecked(last.CroppedFrames);
+    edtKeyColour = Named(new QLineEdit(last.KeyColour, this), "edtBuildKeyColour");
+    edtKeyColour->setPlaceholderText(QStringLiteral("RRGGBB"));
+    edtKeyColour->setToolTip(QStringLiteral("The colour that stands for transparent in pictures flattened onto it; "
+                                            "pixels of exactly that colour are left out"));
+    edtKeyColour->setProperty("plainToolTip", edtKeyColour->toolTip());
+    edtKeyColour->setMaximumWidth(120);
+    auto* keyNote = new QLabel(QStringLiteral("Optional: for pictures with no transparent pixel."), this);
     const OutputPathRow outputRow = MakeOutputPathRow(this, last.Output, "edtBuildOutput", "btnBuildOutput",
                                                       [this] { outputEdited_ = true; }, [this] { BrowseOutput(); });
     edtOutput = outputRow.Field;
@@ -68,12 +78,17 @@ ActionBuildDialog::ActionBuildDialog(const ActionBuildRequest& last, const QStri
     auto* anchorRow = new QHBoxLayout;
     anchorRow->addWidget(edtAnchor);
     anchorRow->addWidget(lblAnchorNote, 1);
+    auto* keyRow = new QHBoxLayout;
+    keyRow->addWidget(edtKeyColour);
+    keyRow->addWidget(keyNote, 1);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Pictures:"), inputRow);
     form->addRow(QStringLiteral("Anchor:"), anchorRow);
     form->addRow(QStringLiteral("Edges:"), chkEdges);
     form->addRow(QStringLiteral("Colours:"), chkDither);
     form->addRow(QStringLiteral("Directions:"), chkPartial);
+    form->addRow(QStringLiteral("Sizes:"), chkCropped);
+    form->addRow(QStringLiteral("Key colour:"), keyRow);
     form->addRow(QStringLiteral("Write to:"), outputRow.Layout);
     QDialogButtonBox* buttons = MakeOkCancel(this, "bbBuildAction", QStringLiteral("Build"));
     btnBuild = buttons->button(QDialogButtonBox::Ok);
@@ -91,6 +106,10 @@ ActionBuildDialog::ActionBuildDialog(const ActionBuildRequest& last, const QStri
     // A mark goes as soon as the field is edited.
     connect(edtAnchor, &QLineEdit::textEdited, this, [this] {
         MarkField(edtAnchor, {});
+        lblError->clear();
+    });
+    connect(edtKeyColour, &QLineEdit::textEdited, this, [this] {
+        MarkField(edtKeyColour, {});
         lblError->clear();
     });
     connect(edtOutput, &QLineEdit::textEdited, this, [this] {
@@ -141,6 +160,16 @@ void ActionBuildDialog::accept() {
             return;
         }
     }
+    const QString key = edtKeyColour->text().trimmed();
+    if (!key.isEmpty()) {
+        try {
+            (void)velmora::ParseKeyColour(key.toStdString());
+        } catch (const velmora::Error& error) {
+            MarkField(edtKeyColour, QString::fromUtf8(error.what()));
+            lblError->setText(edtKeyColour->toolTip());
+            return;
+        }
+    }
     if (edtOutput->text().trimmed().isEmpty()) {
         MarkField(edtOutput, QStringLiteral("Name the BIN file to write."));
         lblError->setText(edtOutput->toolTip());
@@ -175,6 +204,8 @@ ActionBuildRequest ActionBuildDialog::Request() const {
     request.Edges = chkEdges->isChecked();
     request.Dither = chkDither->isChecked();
     request.AllowPartialDirections = chkPartial->isChecked();
+    request.CroppedFrames = chkCropped->isChecked();
+    request.KeyColour = edtKeyColour->text().trimmed();
     request.Output = edtOutput->text().trimmed();
     return request;
 }

@@ -1,6 +1,6 @@
 // The "Build action from frames..." dialog: the pictures (a sheet's JSON or a folder of
-// frames), the anchor when the input does not give one, edge pixels, dithering, and
-// the BIN file to write.
+// frames), the anchor when the input does not give one, edge pixels, dithering, frames
+// cropped on purpose, the key colour of flattened pictures, and the BIN file to write.
 #pragma once
 
 #include <QDialog>
@@ -22,8 +22,9 @@ public:
     ActionBuildRequest Request() const;
     void SetInput(const QString& input);
 
-    // Build: closes only when the input exists, the anchor (when given) reads as X,Y and
-    // an output is named; otherwise the field is marked and the dialog stays.
+    // Build: closes only when the input exists, the anchor (when given) reads as X,Y, the
+    // key colour (when given) as RRGGBB and an output is named; otherwise the field is
+    // marked and the dialog stays.
     void accept() override;
 
 private:
@@ -42,6 +43,8 @@ private:
     QCheckBox* chkEdges = nullptr;
     QCheckBox* chkDither = nullptr;
     QCheckBox* chkPartial = nullptr;
+    QCheckBox* chkCropped = nullptr;
+    QLineEdit* edtKeyColour = nullptr;
     QLineEdit* edtOutput = nullptr;
     QPushButton* btnBuild = nullptr;
     QLabel* lblError = nullptr;

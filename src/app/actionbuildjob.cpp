@@ -36,6 +36,8 @@ ActionBuildResult RunActionBuild(const ActionBuildRequest& request, const fs::pa
     job.Options.Edges = request.Edges;
     job.Options.Dither = request.Dither;
     job.Options.AllowPartialDirections = request.AllowPartialDirections;
+    job.InputOptions.CroppedFrames = request.CroppedFrames;
+    if (!request.KeyColour.trimmed().isEmpty()) job.Options.KeyColour = velmora::ParseKeyColour(request.KeyColour.trimmed().toStdString());
     // The library shown and the input as named are only read.
     if (!libraryRoot.empty()) velmora::GuardLibraryInputs(libraryRoot, job.Guard);
     job.Guard.AddInputFile(job.Input);

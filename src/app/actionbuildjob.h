@@ -17,6 +17,8 @@ struct ActionBuildRequest {
     bool Dither = false;
     bool AllowPartialDirections = false;
     QString Output;  // the BIN file to write
+    bool CroppedFrames = false;  // frames of different sizes, each placed by its own anchor
+    QString KeyColour;           // "RRGGBB", the colour that stands for transparent, or empty
 };
 
 struct ActionBuildResult {

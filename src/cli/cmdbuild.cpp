@@ -10,6 +10,7 @@
 #include "clicommon.h"
 #include "commands.h"
 #include "interrupt.h"
+#include "renderoptions.h"
 
 namespace velmora::cli {
 
@@ -32,6 +33,18 @@ const Option kAnchor = [] {
 }();
 const Option kEdges = FlagOption("--edges", "pixels of alpha 1 to 254 become edge pixels weighted\nby their alpha");
 const Option kDither = FlagOption("--dither", "dither when the colours are quantized");
+const Option kCroppedFrames = FlagOption("--cropped-frames",
+                                         "frames of different sizes are cropped on purpose:\n"
+                                         "each is placed by its own anchor (otherwise a frame\n"
+                                         "unlike the input's canvas or first frame is refused)");
+const Option kKeyColour = [] {
+    Option option = TextOption("--key-color", "RRGGBB", "the colour that stands for transparent in pictures\n"
+                                                        "flattened onto it: pixels of exactly that colour\n"
+                                                        "are left out");
+    option.Kind = ValueKind::Colour;
+    option.Read = [](const std::string& word) -> OptionValue { return ParseRgbColour(word); };
+    return option;
+}();
 const Option kAllowPartial = FlagOption("--allow-partial-directions",
                                         "build a frame count that is not five directions of\n"
                                         "equal length (the exports drop the frames past them)");
@@ -43,6 +56,9 @@ int RunBuild(const Call& call) {
     job.Input = input;
     job.Output = output;
     job.InputOptions.Anchor = call.Find<AnchorPoint>(kAnchor);
+    job.InputOptions.CroppedFrames = call.Get<bool>(kCroppedFrames);
+    if (const auto key = call.Find<TColor32>(kKeyColour)) job.Options.KeyColour = *key & 0xFFFFFFu;
+    job.MakeOutputFolder = true;
     job.Options.Edges = call.Get<bool>(kEdges);
     job.Options.Dither = call.Get<bool>(kDither);
     job.Options.AllowPartialDirections = call.Get<bool>(kAllowPartial);
@@ -64,7 +80,8 @@ const Command& BuildCommand() {
     static const Command command = {
         .Name = "build",
         .Summary = "build a BIN action from a sprite sheet or a folder of frames",
-        .Usage = {"INPUT -o OUT.bin [--anchor X,Y] [--edges] [--dither]", "[--allow-partial-directions]"},
+        .Usage = {"INPUT -o OUT.bin [--anchor X,Y] [--edges] [--dither]", "[--cropped-frames] [--key-color RRGGBB]",
+                  "[--allow-partial-directions]"},
         .About = "Builds one BIN action file from pictures with straight alpha. INPUT is the JSON of\n"
                  "a sprite sheet written by 'sheet' or exported by Aseprite (hash or array form, five\n"
                  "frame tags or tags d0 to d4 for the directions), or a folder of PNG frames as\n"
@@ -73,7 +90,18 @@ const Command& BuildCommand() {
                  "pixels and placed by the anchor, the point where the animation's origin lies.\n"
                  "Pixels of alpha 128 and more are kept, the rest left out. Up to 256 colours are\n"
                  "kept exactly; more are quantized to one palette, and the quality is reported.\n"
-                 "The same input always gives the same file.\n"
+                 "The same input always gives the same file. The output's folder is made when\n"
+                 "missing.\n"
+                 "\n"
+                 "Every frame has the size of the canvas the input states (the cells of a sheet\n"
+                 "written by 'sheet', the canvas in the JSON beside a folder of frames) or, when\n"
+                 "it states none, of the first frame; an Aseprite sheet's trimmed frames go back\n"
+                 "into their sourceSize, which every frame shares. A frame of another size would\n"
+                 "move the creature in it and is refused, unless --cropped-frames says the frames\n"
+                 "are cropped on purpose: each is then placed by its own anchor. A frame with no\n"
+                 "transparent pixel at all would build into a solid box and is refused: pictures\n"
+                 "flattened onto a colour need --key-color, the colour that stands for\n"
+                 "transparent.\n"
                  "\n"
                  "Limits: a picture of at most 16384 pixels a side and 64 Mi pixels, 128 Mi pixels\n"
                  "for all frames together, 65536 frames, a JSON of 16 MiB nested at most 64 deep,\n"
@@ -83,7 +111,7 @@ const Command& BuildCommand() {
                  "file is put together) and, when the colours are quantized, 64 MiB for a table of\n"
                  "every colour and 12 bytes for each distinct colour.\n",
         .Positionals = {{"INPUT"}},
-        .Options = {kOutput, kAnchor, kEdges, kDither, kAllowPartial},
+        .Options = {kOutput, kAnchor, kEdges, kDither, kCroppedFrames, kKeyColour, kAllowPartial},
         .HelpColumn = 30,
         .Run = RunBuild,
     };

@@ -2,6 +2,7 @@
 // description of every frame's place beside it.
 #include <filesystem>
 
+#include "core/base/filewrite.h"
 #include "core/export/actionsheet.h"
 #include "actionoptions.h"
 #include "call.h"
@@ -37,6 +38,8 @@ int RunSheet(const Call& call) {
     const ActionInput input = LoadActionInput(call, file);
     // Everything about the input is checked before the first file is written.
     RunOnInput(input.Name, [&] { PlanSpriteSheet(input.Anim, sheet); });
+    CreateFolderOf(output);  // made when missing, as the frames' folder is
+    CreateFolderOf(json);
     DrawAndWriteSpriteSheet(input.Anim, sheet, settings, input.Origin, output, json, input.Name, {},
                             InterruptAsCancel::StopOnSignal());
     return kExitSuccess;
@@ -58,7 +61,7 @@ const Command& SheetCommand() {
                  "from cell to cell. The JSON names the source, the cell size and, for every\n"
                  "frame, its direction, its index in the direction and in the file, its rectangle\n"
                  "on the sheet and its anchor (the point of the cell where the animation's origin\n"
-                 "lies).\n",
+                 "lies). The folders of OUT.png and OUT.json are made when missing.\n",
         .Positionals = {{"INPUT"}},
         .Options = Concat(Concat({kOutput, kJson, kDirection, kSpacing}, LibraryInputOptions(LibraryInputRows::Joined)),
                           RenderOptions()),

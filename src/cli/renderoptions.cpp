@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cliargs.h"
+#include "core/base/integertext.h"
 
 namespace velmora::cli {
 
@@ -12,13 +13,6 @@ namespace {
 constexpr const char* kBlendOption = "--blend";
 constexpr const char* kNormalColourOption = "--normal-color";
 constexpr const char* kScrollBarColourOption = "--scrollbar-color";
-
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // "normal, normal-black, ... alpha", the last name after `last` instead of ", "; the
 // default mode marked when asked.
@@ -54,7 +48,7 @@ std::vector<Option> RenderOptions(NormalColorValues values) {
     Option scrollBar = TextOption(kScrollBarColourOption, "RRGGBB",
                                   "the colour the combine mode mixes edge pixels with\n(default " + std::string(colour) + ")");
     scrollBar.Kind = ValueKind::Colour;
-    scrollBar.Read = [](const std::string& word) -> OptionValue { return ParseScrollBarColor(word); };
+    scrollBar.Read = [](const std::string& word) -> OptionValue { return ParseRgbColour(word); };
     scrollBar.Default = defaults.ScrollBarColor;
     return {blend, normal, scrollBar};
 }
@@ -67,16 +61,10 @@ RenderSettings RenderSettingsOf(const Call& call) {
     return settings;
 }
 
-TColor32 ParseScrollBarColor(const std::string& text) {
-    TColor32 rgb = 0;
-    bool valid = text.size() == 6;
-    for (std::size_t i = 0; valid && i < text.size(); ++i) {
-        const int digit = HexDigitValue(text[i]);
-        valid = digit >= 0;
-        rgb = (rgb << 4) | TColor32(digit < 0 ? 0 : digit);
-    }
-    if (!valid) throw UsageError("'" + text + "' is not a colour RRGGBB of six hexadecimal digits");
-    return 0xFF000000u | rgb;
+TColor32 ParseRgbColour(const std::string& text) {
+    const std::optional<std::uint32_t> rgb = TryHexColour(text);
+    if (!rgb) throw UsageError("'" + text + "' is not a colour RRGGBB of six hexadecimal digits");
+    return 0xFF000000u | *rgb;
 }
 
 }  // namespace velmora::cli

@@ -22,7 +22,7 @@ std::vector<Option> RenderOptions(NormalColorValues values = NormalColorValues::
 RenderSettings RenderSettingsOf(const Call& call);
 
 // Six hexadecimal digits RRGGBB, giving an opaque colour; anything else is a UsageError.
-TColor32 ParseScrollBarColor(const std::string& text);
+TColor32 ParseRgbColour(const std::string& text);
 
 // The output pictures `render` writes.
 enum class PictureFormat { Bmp, Png };

@@ -84,9 +84,11 @@ TEST_F(ActionBuildTest, AQuantizedBuildSaysItsColourQuality) {
     const QString folder = authoring + "/many";
     ASSERT_TRUE(QDir().mkpath(folder));
     for (int k = 0; k < 5; ++k) {
-        velmora::Bitmap32 picture{16, 16, {}};
+        // A transparent row below: a picture with none would be taken for one flattened onto a colour.
+        velmora::Bitmap32 picture{16, 17, {}};
         for (int i = 0; i < 256; ++i)
             picture.Pixels.push_back(0xFF000000u | std::uint32_t(k * 50) << 16 | std::uint32_t(i) << 8 | std::uint32_t(255 - i));
+        picture.Pixels.resize(16 * 17, 0u);
         velmora::WritePngFile(picture, true, 0, PathOf(folder + QString("/f%1.png").arg(k)), 6, 0);
     }
     Build({folder, "0,0", false, false, false, temp.filePath("mods/000400/00.bin")});
@@ -223,7 +225,7 @@ TEST_F(ActionBuildTest, DialogSuggestsTheOutputAndAsksForTheAnchorWhereNeeded) {
         {renamedSheet, into + "/000400/04.bin", false},
         {renamedFrames, into + "/000400/04.bin", false},
     };
-    ActionBuildDialog dialog({{}, "3,4", true, false, true, {}}, into);
+    ActionBuildDialog dialog({{}, "3,4", true, false, true, {}, true, "00FF00"}, into);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Input.toStdString());
         dialog.SetInput(c.Input);
@@ -232,6 +234,8 @@ TEST_F(ActionBuildTest, DialogSuggestsTheOutputAndAsksForTheAnchorWhereNeeded) {
         EXPECT_EQ(dialog.Request().Anchor, "3,4");
         EXPECT_TRUE(dialog.Request().Edges);
         EXPECT_TRUE(dialog.Request().AllowPartialDirections);
+        EXPECT_TRUE(dialog.Request().CroppedFrames);
+        EXPECT_EQ(dialog.Request().KeyColour, "00FF00");
     }
     // An output the user typed stays when the input changes.
     auto* output = dialog.findChild<QLineEdit*>("edtBuildOutput");
@@ -255,6 +259,7 @@ TEST_F(ActionBuildTest, DialogStaysOpenWithTheFieldMarkedForAFixableMistake) {
     auto* input = dialog.findChild<QLineEdit*>("edtBuildInput");
     auto* anchor = dialog.findChild<QLineEdit*>("edtBuildAnchor");
     auto* output = dialog.findChild<QLineEdit*>("edtBuildOutput");
+    auto* keyColour = dialog.findChild<QLineEdit*>("edtBuildKeyColour");
     auto* error = dialog.findChild<QLabel*>("lblBuildError");
     struct Case {
         const char* Name;
@@ -270,6 +275,11 @@ TEST_F(ActionBuildTest, DialogStaysOpenWithTheFieldMarkedForAFixableMistake) {
              output->setText("");
              emit output->textEdited("");
          }, output, "BIN file"},
+        {"a key colour that is no colour", [&] {
+             output->setText(temp.filePath("into/000400/04.bin"));
+             emit output->textEdited(output->text());
+             keyColour->setText("00GG00");
+         }, keyColour, "00GG00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -286,11 +296,13 @@ TEST_F(ActionBuildTest, DialogStaysOpenWithTheFieldMarkedForAFixableMistake) {
             EXPECT_TRUE(error->text().isEmpty());
         }
     }
-    output->setText(temp.filePath("into/000400/04.bin"));
-    emit output->textEdited(output->text());
+    keyColour->setText("00ff00");
+    emit keyColour->textEdited(keyColour->text());
+    EXPECT_TRUE(keyColour->styleSheet().isEmpty()) << "the mark goes with the edit";
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.Request().Anchor, "6,5");
+    EXPECT_EQ(dialog.Request().KeyColour, "00ff00");
 }
 
 // The next build starts from the last one's choices, its output suggested beside the

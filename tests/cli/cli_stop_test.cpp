@@ -342,7 +342,9 @@ TEST(CliStop, ABuildHoldsOnePictureAtATime) {
     const std::int32_t side = 2048;
     const std::int64_t pictureKiB = std::int64_t(side) * side * 4 / 1024;
     {
-        const Bitmap32 picture{side, side, std::vector<TColor32>(std::size_t(side) * side, 0xFF336699u)};
+        // One transparent corner: a picture with none would be taken for one flattened onto a colour.
+        Bitmap32 picture{side, side, std::vector<TColor32>(std::size_t(side) * side, 0xFF336699u)};
+        picture.Pixels[0] = 0u;
         for (int f = 0; f < 5; ++f) WritePngFile(picture, true, 0, solid / ("frame_d" + std::to_string(f) + "_00.png"), 9, 0);
     }
     // The sheet: a dot on 1000 x 1000 transparent pixels, every cell the same 100 x 100 corner.

@@ -131,6 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"DemoUnknownOption", {"demo", "--force", "x"}, "unknown option '--force'"},
         UsageCase{"BuildWithoutOutput", {"build", "@bin"}, "missing option -o"},
         UsageCase{"BuildAnchorNotAPoint", {"build", "@bin", "-o", "@out", "--anchor", "12"}, "The anchor \"12\" is not X,Y"},
+        UsageCase{"BuildKeyColourNotRrggbb", {"build", "@bin", "-o", "@out", "--key-color", "#00FF00"},
+                  "'#00FF00' is not a colour RRGGBB of six hexadecimal digits"},
         UsageCase{"PatchWithoutOverlay", {"patch", "@bin", "-o", "@out"}, "missing option --with"},
         UsageCase{"UnpackWithoutArchive", {"unpack", "-o", "@out"}, "missing argument ARCHIVE"},
         // A value is taken as it stands, so a negative number reaches the range check.

@@ -2,7 +2,6 @@
 
 #include <new>
 #include <span>
-#include <system_error>
 
 #include "core/base/filewrite.h"
 #include "core/base/outputguard.h"
@@ -31,18 +30,14 @@ ActionBuildSummary BuildAndWrite(const ActionBuildJob& job, const ActionBuildObs
     Begin(observer, ActionBuildStage::Building, summary);
     ActionBuildOptions options = job.Options;
     options.Box = read.Box;
+    options.RefuseSolidFrames = true;  // an author's pictures, never meant as solid boxes
     if (observer.Cancel) options.Cancel = observer.Cancel;
     const BuiltAction built = BuildActionBin(read.Frames, options);
     summary.Colours = ColourReport(built);
     summary.Warnings = built.Warnings;
 
     Begin(observer, ActionBuildStage::Writing, summary);
-    const std::filesystem::path folder = job.Output.parent_path();
-    if (job.MakeOutputFolder && !folder.empty()) {
-        std::error_code ec;
-        CreateOutputFolders(folder, ec);
-        if (ec) throw Error(WriteErrorCode(ec.value()), "Cannot create folder \"" + folder.string() + "\". " + ec.message(), folder);
-    }
+    if (job.MakeOutputFolder) CreateFolderOf(job.Output);
     WriteWholeFile(job.Output, {std::as_bytes(std::span(built.File.data(), built.File.size()))});
     if (observer.Stage) observer.Stage(ActionBuildStage::Done, summary);
     return summary;

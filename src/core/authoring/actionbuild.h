@@ -20,7 +20,9 @@ struct ActionBuildJob {
     std::filesystem::path Input;   // a sheet's JSON (Velmora's or Aseprite's) or a folder of frames
     std::filesystem::path Output;  // the BIN file to write
     BuildInputOptions InputOptions;
-    ActionBuildOptions Options;  // the box comes from the input when it states one
+    // The box comes from the input when it states one; solid frames are always refused
+    // (RefuseSolidFrames), an author's pictures being flattened onto a key colour then.
+    ActionBuildOptions Options;
     // What the caller already knows must not be written (a library it shows, the
     // input as it named it); every file and folder the build reads is added to it.
     OutputGuard Guard;

@@ -6,6 +6,7 @@
 #include "core/authoring/sheetreaders.h"
 #include "core/base/filewrite.h"
 #include "core/base/inputfile.h"
+#include "core/base/integertext.h"
 #include "core/export/jsonnames.h"
 #include "core/picture/pngread.h"
 
@@ -21,6 +22,14 @@ void FrameBudget::Add(std::int64_t width, std::int64_t height) {
     pixels_ += width * height;
     if (pixels_ > options_.MaxTotalPixels)
         fields_.Fail("the frames hold more than " + std::to_string(options_.MaxTotalPixels) + " pixels together");
+}
+
+std::string FrameSizeRefusal(const std::string& frame, std::int64_t width, std::int64_t height,
+                             const std::string& reference, std::int64_t referenceWidth, std::int64_t referenceHeight) {
+    return frame + " is " + std::to_string(width) + " x " + std::to_string(height) + " pixels, not the " +
+           std::to_string(referenceWidth) + " x " + std::to_string(referenceHeight) + " of " + reference +
+           ": a frame of another size moves the creature in it. If the frames are cropped on purpose, each placed by "
+           "its own anchor, allow cropped frames (--cropped-frames).";
 }
 
 Bitmap32 CutOut(const Bitmap32& sheet, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
@@ -127,6 +136,11 @@ AnchorPoint ParseAnchor(std::string_view text) {
     if (comma == std::string_view::npos || !number(text.substr(0, comma), point.X) || !number(text.substr(comma + 1), point.Y))
         throw Error(ErrorCode::BadValue, "The anchor \"" + std::string(text) + "\" is not X,Y (two integers, such as 60,110).");
     return point;
+}
+
+std::uint32_t ParseKeyColour(std::string_view text) {
+    if (const std::optional<std::uint32_t> rgb = TryHexColour(text)) return *rgb;
+    throw Error(ErrorCode::BadValue, "The key colour \"" + std::string(text) + "\" is not RRGGBB (six hexadecimal digits, such as 00FF00).");
 }
 
 }  // namespace velmora

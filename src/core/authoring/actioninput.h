@@ -27,6 +27,13 @@ struct BuildInputOptions {
     // Where the animation's origin lies in every frame, as the author states it; it
     // wins over what the input says. Required when the input says nothing.
     std::optional<AnchorPoint> Anchor;
+    // Every frame has the size of the canvas the input states (a Velmora sheet's cell, the
+    // canvas in the JSON beside a frames folder), or without one the first frame's: a
+    // frame of another size would move the creature in it, so it is refused. Set when
+    // the frames are cropped on purpose: each is then placed by its own anchor. An
+    // Aseprite sheet's trimmed frames go back into their untrimmed size (sourceSize)
+    // either way; it is that size that must agree.
+    bool CroppedFrames = false;
     BitmapLimits Picture;                                         // every PNG read
     std::int64_t MaxTotalPixels = std::int64_t(128) * 1024 * 1024;  // all frames together
     // A parsed JSON takes ten to forty times its size in memory: the largest sheet's
@@ -69,5 +76,8 @@ void GuardBuildInputs(const BuildInput& input, OutputGuard& guard);
 
 // "X,Y", both integers; throws Error otherwise.
 AnchorPoint ParseAnchor(std::string_view text);
+
+// The key colour as RRGGBB, six hexadecimal digits, as 0xRRGGBB; throws Error otherwise.
+std::uint32_t ParseKeyColour(std::string_view text);
 
 }  // namespace velmora

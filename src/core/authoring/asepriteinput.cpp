@@ -165,10 +165,23 @@ BuildInput ReadAsepriteSheet(const InputJson& json, const JsonFields& fields, co
         if (!anchors) fields.Fail("no anchor: give --anchor X,Y (in the frame's source size) or add a slice named origin");
     }
 
+    auto name = [imageName](const SpriteFrame& s) { return imageName + ", frame \"" + s.Name + "\""; };
+    // A trimmed frame goes back into its untrimmed size, so frames agree as Aseprite
+    // wrote them; a sourceSize unlike the others' is refused unless cropped on purpose.
+    if (!options.CroppedFrames && !order.empty()) {
+        const SpriteFrame& first = sprite[std::size_t(order.front())];
+        for (std::int32_t index : order) {
+            const SpriteFrame& s = sprite[std::size_t(index)];
+            if (s.SourceW != first.SourceW || s.SourceH != first.SourceH)
+                throw Error(ErrorCode::BadValue, fields.File() + ": " +
+                                                     FrameSizeRefusal(name(s) + " (sourceSize)", s.SourceW, s.SourceH, name(first),
+                                                                      first.SourceW, first.SourceH));
+        }
+    }
+
     auto sheet = std::make_shared<const Bitmap32>(load(imageName));
     BuildInput input;
     input.Kind = "Aseprite sprite sheet";
-    auto name = [imageName](const SpriteFrame& s) { return imageName + ", frame \"" + s.Name + "\""; };
     for (std::int32_t index : order) {
         const SpriteFrame& s = sprite[std::size_t(index)];
         if (std::int64_t(s.X) + s.W > sheet->Width || std::int64_t(s.Y) + s.H > sheet->Height)

@@ -58,6 +58,9 @@ BuildInput ReadFramesFolderWith(const fs::path& folder, const BuildInputOptions&
     input.ReadFiles.insert(input.ReadFiles.end(), jsons.begin(), jsons.end());
     std::optional<AnchorPoint> anchor = options.Anchor;
     std::string anchorFrom;
+    // The size every frame has: the canvas the JSON states, else the first frame's.
+    std::optional<PngSize> canvas;
+    std::string canvasOf;
     if (jsons.size() > 1) {
         std::sort(jsons.begin(), jsons.end());
         throw Error(ErrorCode::BadValue, "\"" + FullPathText(folder) + "\" holds more than one JSON (" + jsons[0].filename().string() + ", " +
@@ -76,6 +79,10 @@ BuildInput ReadFramesFolderWith(const fs::path& folder, const BuildInputOptions&
             anchorFrom = "the anchor given in " + name;
         }
         input.Box = fields.Box(json);
+        if (const InputJson* size = fields.Optional(json, "canvas")) {
+            canvas = PngSize{fields.NonNegative(*size, "width", "canvas"), fields.NonNegative(*size, "height", "canvas")};
+            canvasOf = "the canvas " + name + " states";
+        }
     }
     if (!anchor)
         throw Error(ErrorCode::Missing, "\"" + FullPathText(folder) + "\" has no JSON beside the frames to say where the animation's origin lies: give --anchor X,Y.");
@@ -85,6 +92,13 @@ BuildInput ReadFramesFolderWith(const fs::path& folder, const BuildInputOptions&
     for (const fs::path& path : pictures) {
         if (options.Cancel.Requested()) throw CancelledError(kInputCancelledText);
         const PngSize size = ReadPngFileSize(path);
+        if (!canvas) {
+            canvas = size;
+            canvasOf = "the first frame, " + FullPathText(path);
+        }
+        if (!options.CroppedFrames && (size.Width != canvas->Width || size.Height != canvas->Height))
+            throw Error(ErrorCode::BadValue, FrameSizeRefusal(FullPathText(path), size.Width, size.Height, canvasOf, canvas->Width, canvas->Height),
+                        path);
         pixels += size.Width * size.Height;
         if (pixels > options.MaxTotalPixels)
             throw Error(ErrorCode::TooLarge, "\"" + FullPathText(folder) + "\": the frames hold more than " + std::to_string(options.MaxTotalPixels) + " pixels together.");

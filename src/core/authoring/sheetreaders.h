@@ -22,6 +22,11 @@ private:
 // The w x h block of `sheet` at (x, y), pixels outside the sheet transparent.
 Bitmap32 CutOut(const Bitmap32& sheet, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
 
+// The refusal of a frame whose size is not `reference`'s, naming both sizes and the
+// way to build cropped frames: "<frame> is W x H pixels, not the W x H of <reference>: ...".
+std::string FrameSizeRefusal(const std::string& frame, std::int64_t width, std::int64_t height,
+                             const std::string& reference, std::int64_t referenceWidth, std::int64_t referenceHeight);
+
 // What a stopped read says; the build tells its own stop.
 inline constexpr const char* kInputCancelledText = "Reading the input was cancelled.";
 

@@ -38,6 +38,22 @@ BuildInput ReadVelmoraSheet(const InputJson& json, const JsonFields& fields, con
     for (std::size_t i = 1; i < cells.size(); ++i)
         if (cells[i].FileIndex == cells[i - 1].FileIndex)
             fields.Fail("two cells are frame " + std::to_string(cells[i].FileIndex) + " of the file");
+    auto name = [imageName](const Cell& cell) { return imageName + ", frame " + std::to_string(cell.FileIndex); };
+    // Every cell the size the JSON gives the cells (the first cell's in a JSON without
+    // one), unless the frames are cropped on purpose.
+    if (!options.CroppedFrames && !cells.empty()) {
+        std::string reference = name(cells.front());
+        std::int64_t width = cells.front().Width, height = cells.front().Height;
+        if (const InputJson* size = fields.Optional(json, "cell")) {
+            reference = "the cells the JSON states";
+            width = fields.NonNegative(*size, "width", "cell");
+            height = fields.NonNegative(*size, "height", "cell");
+        }
+        for (const Cell& cell : cells)
+            if (cell.Width != width || cell.Height != height)
+                throw Error(ErrorCode::BadValue,
+                            fields.File() + ": " + FrameSizeRefusal(name(cell), cell.Width, cell.Height, reference, width, height));
+    }
 
     auto sheet = std::make_shared<const Bitmap32>(load(imageName));
     BuildInput input;
@@ -48,7 +64,6 @@ BuildInput ReadVelmoraSheet(const InputJson& json, const JsonFields& fields, con
             fields.Fail(imageName + ", frame " + std::to_string(cell.FileIndex) + ": the cell reaches past the " +
                         std::to_string(sheet->Width) + " x " + std::to_string(sheet->Height) + " sheet");
     const std::string anchorFrom = options.Anchor ? "" : "the anchor given in " + fields.File();
-    auto name = [imageName](const Cell& cell) { return imageName + ", frame " + std::to_string(cell.FileIndex); };
     input.Frames = ActionFrames(
         cells.size(),
         [sheet, cells, name, anchorFrom, given = options.Anchor](std::size_t i) {

@@ -28,6 +28,14 @@ std::string FullPathText(const fs::path& path) {
     return EscapeControlCharacters((ec ? path : full.lexically_normal()).string());
 }
 
+void CreateFolderOf(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.parent_path();
+    if (folder.empty()) return;
+    std::error_code ec;
+    CreateOutputFolders(folder, ec);
+    if (ec) throw Error(WriteErrorCode(ec.value()), "Cannot create folder \"" + FullPathText(folder) + "\". " + ec.message(), folder);
+}
+
 namespace {
 
 std::string CauseText(int errorNumber) { return std::generic_category().message(errorNumber); }

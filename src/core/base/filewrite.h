@@ -20,6 +20,11 @@ namespace velmora {
 // with control characters written out so that no name can split or forge a line.
 std::string FullPathText(const std::filesystem::path& path);
 
+// The folder the output `file` goes in, made when missing through CreateOutputFolders
+// (each new folder checked against the open output session first); nothing for a file
+// named without a folder. Throws Error naming the folder and the cause.
+void CreateFolderOf(const std::filesystem::path& file);
+
 // The word every unfinished output file carries in its name, so that one left behind
 // by a killed process says what it is and whose it was: after the marker come the
 // writing process's id and a random part, ".a.bmp.velmora-unfinished-4711-Xy12Ab".

@@ -46,4 +46,18 @@ std::int32_t StrToInt(std::string_view text) {
     throw Error(ErrorCode::BadValue, NotAnIntegerMessage(text));
 }
 
+std::optional<std::uint32_t> TryHexColour(std::string_view text) {
+    if (text.size() != 6) return std::nullopt;
+    std::uint32_t rgb = 0;
+    for (const char c : text) {
+        int digit = -1;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        if (digit < 0) return std::nullopt;
+        rgb = (rgb << 4) | std::uint32_t(digit);
+    }
+    return rgb;
+}
+
 }  // namespace velmora

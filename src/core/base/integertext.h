@@ -20,4 +20,7 @@ std::int32_t StrToInt(std::string_view text);
 // "'<text>' is not a valid integer value"
 std::string NotAnIntegerMessage(std::string_view text);
 
+// A colour RRGGBB of exactly six hexadecimal digits (either case) as 0xRRGGBB.
+std::optional<std::uint32_t> TryHexColour(std::string_view text);
+
 }  // namespace velmora

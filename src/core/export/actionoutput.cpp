@@ -19,15 +19,6 @@ std::string Quoted(const std::filesystem::path& path) { return "\"" + EscapeCont
 
 std::string FramesText(std::size_t count) { return std::to_string(count) + (count == 1 ? " frame" : " frames"); }
 
-// The folder of a chosen file is made when missing, as the frames' folder is.
-void MakeParentFolder(const std::filesystem::path& file) {
-    const std::filesystem::path parent = file.parent_path();
-    if (parent.empty()) return;
-    std::error_code ec;
-    CreateOutputFolders(parent, ec);
-    if (ec) throw Error(ErrorCode::Write, "Cannot create folder \"" + FullPathText(parent) + "\". " + ec.message());
-}
-
 }  // namespace
 
 std::string WriteActionOutput(const LoadedAnimation& anim, const ActionOrigin& origin, const RenderSettings& settings,
@@ -48,7 +39,7 @@ std::string WriteActionOutput(const LoadedAnimation& anim, const ActionOrigin& o
         case ActionOutputKind::SpriteSheet: {
             const SheetOptions options{request.Direction, request.Spacing};
             const SpriteSheet sheet = PlanSpriteSheet(anim, options);
-            MakeParentFolder(output);
+            CreateFolderOf(output);  // made when missing, as the frames' folder is
             DrawAndWriteSpriteSheet(anim, options, settings, origin, output, request.SheetJson, {}, {}, observer);
             return "Wrote the sprite sheet " + Quoted(output) + " (" + FramesText(sheet.Cells.size()) + " in " +
                    std::to_string(sheet.Columns) + " x " + std::to_string(sheet.Rows) + " cells of " +
@@ -58,7 +49,7 @@ std::string WriteActionOutput(const LoadedAnimation& anim, const ActionOrigin& o
         case ActionOutputKind::Gif:
         case ActionOutputKind::Webp: {
             const bool gif = request.Kind == ActionOutputKind::Gif;
-            MakeParentFolder(output);
+            CreateFolderOf(output);  // made when missing, as the frames' folder is
             const AnimationResult result =
                 WriteActionAnimation(anim, gif ? AnimationFormat::Gif : AnimationFormat::Webp,
                                      {request.Direction, request.FramesPerSecond, request.Zoom}, settings, output, {},

@@ -278,6 +278,33 @@ bool Fits(const AnimationBox& box, const std::vector<FrameBox>& frames) {
     return true;
 }
 
+// Pixels of exactly the key colour become transparent.
+void ClearKeyColour(Bitmap32& picture, std::uint32_t key) {
+    for (TColor32& pixel : picture.Pixels)
+        if (RgbOf(pixel) == key) pixel = 0;
+}
+
+// Every pixel of the (non-empty) picture is kept: the frame is a solid box.
+bool Solid(const ActionPicture& frame, const FrameBox& box, bool edges) {
+    const Bitmap32& p = frame.Picture;
+    if (box.Empty() || box.Left != 0 || box.Top != 0 || box.Width != p.Width || box.Height != p.Height) return false;
+    return std::all_of(p.Pixels.begin(), p.Pixels.end(), [edges](TColor32 pixel) { return Kept(pixel, edges); });
+}
+
+std::string SolidRefusal(const ActionPicture& frame, const ActionBuildOptions& options) {
+    const std::string size = std::to_string(frame.Picture.Width) + " x " + std::to_string(frame.Picture.Height);
+    if (options.KeyColour) {
+        char key[8];
+        std::snprintf(key, sizeof key, "%06X", unsigned(*options.KeyColour & 0xFFFFFFu));
+        return frame.Name + ": no pixel of the picture is transparent or of the key colour " + key +
+               ", so the frame would build into a solid " + size +
+               " box. Give the colour the pictures were flattened onto as the key colour (--key-color RRGGBB).";
+    }
+    return frame.Name + ": no pixel of the picture is transparent, so the frame would build into a solid " + size +
+           " box. If the pictures were flattened onto a colour that stands for transparent, give that colour as the "
+           "key colour (--key-color RRGGBB).";
+}
+
 AnimationBox SmallestBox(const std::vector<FrameBox>& frames) {
     std::int32_t left = std::numeric_limits<std::int32_t>::max(), top = left;
     std::int32_t right = std::numeric_limits<std::int32_t>::min(), bottom = right;
@@ -311,10 +338,18 @@ BuiltAction BuildActionBin(const ActionFrames& frames, const ActionBuildOptions&
         const std::string what =
             Count(frames.size(), "frame", "frames") + (frames.size() == 1 ? " is" : " are") + " not five directions of equal length";
         if (!options.AllowPartialDirections)
-            throw Error(ErrorCode::BadValue, what + " (" + frames.Name(frames.size() - 1) + " is the last); allow partial directions to build them anyway.");
+            throw Error(ErrorCode::BadValue, what + " (" + frames.Name(frames.size() - 1) + " is the last): " +
+                                                 DirectionShortfall(frames.size()) + "; allow partial directions to build them anyway.");
         built.Warnings.push_back(what + ": the exports will drop the " + Count(frames.size() - perDirection * 5, "frame", "frames") +
                                  " past the five directions.");
     }
+
+    // Each frame as the build sees it: the key colour left out.
+    const auto make = [&](std::size_t f) {
+        ActionPicture frame = frames[f];
+        if (options.KeyColour) ClearKeyColour(frame.Picture, *options.KeyColour);
+        return frame;
+    };
 
     // One frame's picture at a time: cropped, and encoded while its colours fit one exact palette.
     std::vector<FrameBox> boxes(frames.size());
@@ -323,8 +358,9 @@ BuiltAction BuildActionBin(const ActionFrames& frames, const ActionBuildOptions&
     bool fits = true;
     for (std::size_t f = 0; f < frames.size(); ++f) {
         StopIfAsked(options.Cancel);
-        const ActionPicture frame = frames[f];
+        const ActionPicture frame = make(f);
         boxes[f] = CropOf(frame, options.Edges, options.Cancel);
+        if (options.RefuseSolidFrames && Solid(frame, boxes[f], options.Edges)) throw Error(ErrorCode::BadValue, SolidRefusal(frame, options));
         if (!fits) continue;
         std::optional<std::vector<std::uint8_t>> stream = ExactStream(frame, boxes[f], options.Edges, exact, options.Cancel);
         fits = stream.has_value();
@@ -340,7 +376,7 @@ BuiltAction BuildActionBin(const ActionFrames& frames, const ActionBuildOptions&
         streams.assign(frames.size(), {});
         ColourTable table;
         for (std::size_t f = 0; f < frames.size(); ++f)
-            ForEachKept(frames[f], boxes[f], options.Edges, options.Cancel, [&](TColor32 pixel) { table.Add(RgbOf(pixel)); });
+            ForEachKept(make(f), boxes[f], options.Edges, options.Cancel, [&](TColor32 pixel) { table.Add(RgbOf(pixel)); });
         palette = QuantizeColours(table.Histogram(), kMaxExactColours, options.Cancel);
         if (palette.empty()) throw Error(ErrorCode::Library, "libimagequant gave an empty palette.");
         built.InputColours = table.Colours();
@@ -350,7 +386,7 @@ BuiltAction BuildActionBin(const ActionFrames& frames, const ActionBuildOptions&
         std::fill(nearest.begin(), nearest.end(), kNoEntry);
         double squaredError = 0;
         for (std::size_t f = 0; f < frames.size(); ++f)
-            streams[f] = QuantizedStream(frames[f], boxes[f], options.Edges, options.Dither, palette, nearest, squaredError, options.Cancel);
+            streams[f] = QuantizedStream(make(f), boxes[f], options.Edges, options.Dither, palette, nearest, squaredError, options.Cancel);
         built.MeanSquareError = squaredError / (3.0 * double(kept));
         built.Psnr = built.MeanSquareError > 0 ? 10.0 * std::log10(255.0 * 255.0 / built.MeanSquareError) : 0.0;
     }
@@ -393,6 +429,18 @@ ActionFrames::ActionFrames(std::vector<ActionPicture> frames) {
     count_ = held->size();
     make_ = [held](std::size_t i) { return (*held)[i]; };
     name_ = [held](std::size_t i) { return (*held)[i].Name; };
+}
+
+std::string DirectionShortfall(std::size_t frames) {
+    const std::size_t whole = frames / 5, rest = frames % 5;
+    if (rest == 0) return {};
+    auto directionsOf = [](std::size_t length) { return "as directions of " + Count(length, "frame", "frames") + ", "; };
+    if (whole == 0) {
+        if (rest == 4) return directionsOf(1) + "direction 4 is empty";
+        return directionsOf(1) + "directions " + std::to_string(rest) + (rest == 3 ? " and 4" : " to 4") + " are empty";
+    }
+    if (rest <= 2) return directionsOf(whole) + "direction 4 is long by " + Count(rest, "frame", "frames");
+    return directionsOf(whole + 1) + "direction 4 is short by " + Count(5 - rest, "frame", "frames");
 }
 
 std::string ColourReport(const BuiltAction& built) {

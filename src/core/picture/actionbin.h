@@ -59,6 +59,13 @@ inline constexpr std::size_t kMaxActionFrames = 65536;
 struct ActionBuildOptions {
     bool Edges = false;
     bool Dither = false;  // only used when the colours are quantized
+    // The colour (0xRRGGBB) that stands for transparent in pictures flattened onto it:
+    // pixels of exactly that colour are left out, whatever their alpha.
+    std::optional<std::uint32_t> KeyColour;
+    // A frame that leaves no pixel out would build into a solid box of its picture's size,
+    // the mark of a picture flattened onto a key colour: refused when set, naming the frame
+    // and the way out (the key colour). The build of an author's files sets it.
+    bool RefuseSolidFrames = false;
     // A frame count that is not five directions of equal length is refused unless set.
     bool AllowPartialDirections = false;
     // The box the input states, used when every frame fits the canvas it makes;
@@ -111,7 +118,8 @@ private:
 };
 
 // Throws Error for no frames, more than kMaxActionFrames, a count that is not 5 n
-// (unless allowed), a picture whose pixel count does not match its size, a frame whose
+// (unless allowed; the refusal tells which direction is short or long, see
+// DirectionShortfall), a solid frame (when refused), a picture whose pixel count does not match its size, a frame whose
 // box lies past the format's int16 coordinates, and a file past MaxFileSize; every
 // refusal that concerns one picture names it.
 //
@@ -120,6 +128,15 @@ private:
 // in the order they appeared.
 BuiltAction BuildActionBin(const ActionFrames& frames, const ActionBuildOptions& options = {});
 BuiltAction BuildActionBin(const std::vector<ActionPicture>& frames, const ActionBuildOptions& options = {});
+
+// What is wrong with `frames` frames (not a multiple of five) as five directions. The
+// directions are taken to be as long as the count rounded to the nearest multiple of
+// five, so that the fewest frames are out of place, and since frames fill the directions
+// in file order the difference falls on the last one: 22 frames are directions of 4 with
+// "direction 4 is long by 2 frames", 23 directions of 5 with "direction 4 is short by 2
+// frames". Below five, directions of one frame: 3 frames leave "directions 3 and 4 empty".
+// Empty for a multiple of five.
+std::string DirectionShortfall(std::size_t frames);
 
 // The words the user reads about the colours: "37 colours, kept exactly" or
 // "quantized 1204 colours to 256: PSNR 41.20 dB (mean square error 4.93)".

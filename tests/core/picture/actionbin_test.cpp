@@ -264,6 +264,64 @@ TEST(ActionBin, RefusalsNameThePictureAndTheReason) {
     }
 }
 
+// Pictures flattened onto a key colour: pixels of exactly that colour are left out
+// whatever their alpha (an edge pixel of it too), any other colour is kept; a frame that
+// leaves nothing out is refused only when asked, naming the frame and the key colour.
+TEST(ActionBin, TheKeyColourIsLeftOutAndSolidFramesAreRefusedWhenAsked) {
+    Bitmap32 flat = Blank(3, 3);
+    for (TColor32& pixel : flat.Pixels) pixel = Opaque(0x00FF00);
+    Put(flat, 1, 1, Opaque(0xC00000));
+    Put(flat, 2, 2, 0x8000FF00u);  // the key colour at half alpha
+    Put(flat, 0, 2, Opaque(0x00FF01));  // one step from it
+    const std::vector<ActionPicture> frames = FiveOf({"", flat, 1, 3});
+
+    ActionBuildOptions plain;
+    plain.Edges = true;
+    EXPECT_EQ(ParseBuilt(BuildActionBin(frames, plain).File).DrawFrames[0].Width, 3);  // a solid box, as asked
+
+    const struct {
+        const char* Name;
+        std::optional<std::uint32_t> Key;
+        std::string Said;  // empty: built
+    } cases[] = {
+        {"no key colour", std::nullopt, "f0.png: no pixel of the picture is transparent, so the frame would build into a solid 3 x 3 box"},
+        {"a colour not there", 0x0000FFu, "f0.png: no pixel of the picture is transparent or of the key colour 0000FF"},
+        {"the ground", 0x00FF00u, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ActionBuildOptions options = plain;
+        options.KeyColour = c.Key;
+        options.RefuseSolidFrames = true;
+        if (!c.Said.empty()) {
+            try {
+                BuildActionBin(frames, options);
+                ADD_FAILURE() << "built";
+            } catch (const Error& e) {
+                EXPECT_NE(std::string(e.what()).find(c.Said), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find("(--key-color RRGGBB)"), std::string::npos) << e.what();
+            }
+            continue;
+        }
+        const BuiltAction built = BuildActionBin(frames, options);
+        EXPECT_EQ(built.PaletteSize, 2u);  // the red and the near-key colour
+        const LoadedAnimation anim = ParseBuilt(built.File);
+        for (const TDrawFrame& frame : anim.DrawFrames) {
+            EXPECT_EQ(frame.InitCoordsX, -1);
+            EXPECT_EQ(frame.InitCoordsY, -2);
+            EXPECT_EQ(frame.Width, 2);
+            EXPECT_EQ(frame.Height, 2);
+        }
+        // Built as if the key colour had been transparent.
+        Bitmap32 cleared = flat;
+        for (TColor32& pixel : cleared.Pixels)
+            if ((pixel & 0xFFFFFFu) == 0x00FF00u) pixel = kClear;
+        ActionBuildOptions noKey = plain;
+        noKey.RefuseSolidFrames = true;
+        EXPECT_EQ(BuildActionBin(FiveOf({"", cleared, 1, 3}), noKey).File, built.File);
+    }
+}
+
 TEST(ActionBin, PartialDirectionsAreBuiltOnlyWhenAllowedAndWarned) {
     Bitmap32 one = Blank(1, 1);
     Put(one, 0, 0, Opaque(0x010203));
