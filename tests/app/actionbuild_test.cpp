@@ -73,6 +73,18 @@ protected:
         ASSERT_TRUE(WaitIdle());
     }
 
+    // Five 4 x 4 frames flattened onto green, a 2 x 2 block of red in each.
+    QString WriteFlattenedFrames(const QString& name) const {
+        const QString folder = authoring + "/" + name;
+        EXPECT_TRUE(QDir().mkpath(folder));
+        for (int k = 0; k < 5; ++k) {
+            velmora::Bitmap32 picture{4, 4, std::vector<velmora::TColor32>(16, 0xFF00FF00u)};
+            for (int i : {5, 6, 9, 10}) picture.Pixels[std::size_t(i)] = 0xFFC00000u;
+            velmora::WritePngFile(picture, true, 0, PathOf(folder + QString("/f%1.png").arg(k)), 6, 0);
+        }
+        return folder;
+    }
+
     QString authoring;
     ActionBuildRequest askedLast;
     QString askedFolder;
@@ -91,9 +103,28 @@ TEST_F(ActionBuildTest, AQuantizedBuildSaysItsColourQuality) {
         picture.Pixels.resize(16 * 17, 0u);
         velmora::WritePngFile(picture, true, 0, PathOf(folder + QString("/f%1.png").arg(k)), 6, 0);
     }
-    Build({folder, "0,0", false, false, false, temp.filePath("mods/000400/00.bin")});
+    Build({folder, "0,0", false, false, false, temp.filePath("mods/000400/00.bin"), false, {}});
     ASSERT_TRUE(messages->Errors.empty()) << messages->Errors.front().toStdString();
     EXPECT_TRUE(StatusText().contains(": 5 frames, quantized 1280 colours to 256: PSNR ")) << StatusText().toStdString();
+}
+
+// Pictures flattened onto a colour build with that colour as the key colour, and frames
+// of different sizes when they are said to be cropped: the window hands both to the build.
+TEST_F(ActionBuildTest, TheKeyColourAndCroppedFramesReachTheBuild) {
+    const QString flat = WriteFlattenedFrames("flat");
+    velmora::WritePngFile(velmora::Bitmap32{2, 2, std::vector<velmora::TColor32>(4, 0xFF00FF00u)}, true, 0, PathOf(flat + "/f9.png"), 6, 0);
+    const QString output = temp.filePath("mods/000400/00.bin");
+    Build({flat, "2,4", false, false, true, output, false, "00ff00"});
+    ASSERT_EQ(messages->Errors.size(), 1u);
+    EXPECT_TRUE(messages->Errors.front().contains("--cropped-frames")) << messages->Errors.front().toStdString();
+    messages->Errors.clear();
+    Build({flat, "2,4", false, false, true, output, true, "00ff00"});
+    ASSERT_TRUE(messages->Errors.empty()) << messages->Errors.front().toStdString();
+    const velmora::LoadedAnimation built = Loaded(PathOf(output));
+    ASSERT_EQ(built.FrameCount, 6);
+    EXPECT_EQ(built.BinPalette.size(), 1u);
+    EXPECT_EQ(built.DrawFrames[0].Width, 2);
+    EXPECT_EQ(built.DrawFrames[0].InitCoordsX, -1);
 }
 
 struct InputCase {
@@ -123,7 +154,7 @@ TEST_F(ActionBuildTest, BuildsEachInputAndOpensTheBuiltAction) {
             }
         }
         const QString output = temp.filePath(QString::fromStdString("overlay-" + std::to_string(&c - cases.data())) + "/000400/04.bin");
-        Build({input, c.Anchor, false, false, false, output});
+        Build({input, c.Anchor, false, false, false, output, false, {}});
         ASSERT_TRUE(messages->Errors.empty()) << messages->Errors.front().toStdString();
 
         const velmora::LoadedAnimation built = Loaded(PathOf(output));
@@ -152,7 +183,7 @@ TEST_F(ActionBuildTest, BuildsEachInputAndOpensTheBuiltAction) {
 TEST_F(ActionBuildTest, AFileOutsideALibraryIsShownAlone) {
     const QString input = Exported(velmora::ActionOutputKind::SpriteSheet, "000400_04_sheet.png");
     const QString output = temp.filePath("loose/creature.bin");
-    Build({input, {}, false, false, false, output});
+    Build({input, {}, false, false, false, output, false, {}});
     ASSERT_TRUE(messages->Errors.empty()) << messages->Errors.front().toStdString();
     EXPECT_EQ(Find<QLineEdit>("edit2")->text(), rootText);
     EXPECT_EQ(Find<QTreeWidget>("tvAnim")->topLevelItemCount(), 10);
@@ -166,6 +197,7 @@ TEST_F(ActionBuildTest, RefusesWhatItMustNotWrite) {
     const QString sheet = Exported(velmora::ActionOutputKind::SpriteSheet, "000400_04_sheet.png");
     const QString bare = Exported(velmora::ActionOutputKind::PngFrames, "bare_frames");
     for (const QString& json : QDir(bare).entryList({"*.json"}, QDir::Files)) ASSERT_TRUE(QDir(bare).remove(json));
+    const QString flat = WriteFlattenedFrames("flat");
     const std::vector<std::uint8_t> libraryFile = ReadFileBytes(LibraryPath("000400/04.bin"));
     struct Case {
         std::string Name;
@@ -174,16 +206,20 @@ TEST_F(ActionBuildTest, RefusesWhatItMustNotWrite) {
         QString Output;
     };
     const std::vector<Case> cases = {
-        {"into the loaded library", {sheet, {}, false, false, false, rootText + "/000400/04.bin"}, "Cannot write", {}},
-        {"a new action inside the loaded library", {sheet, {}, false, false, false, rootText + "/000401/00.bin"}, "Cannot write",
+        {"into the loaded library", {sheet, {}, false, false, false, rootText + "/000400/04.bin", false, {}}, "Cannot write", {}},
+        {"a new action inside the loaded library", {sheet, {}, false, false, false, rootText + "/000401/00.bin", false, {}}, "Cannot write",
          rootText + "/000401/00.bin"},
-        {"over the input", {sheet, {}, false, false, false, sheet}, "Cannot write", {}},
-        {"frames without their anchor", {bare, {}, false, false, false, temp.filePath("out/000400/04.bin")}, "anchor",
+        {"over the input", {sheet, {}, false, false, false, sheet, false, {}}, "Cannot write", {}},
+        {"frames without their anchor", {bare, {}, false, false, false, temp.filePath("out/000400/04.bin"), false, {}}, "anchor",
          temp.filePath("out/000400/04.bin")},
-        {"an anchor that is no point", {sheet, "6;5", false, false, false, temp.filePath("out2/000400/04.bin")}, "6;5",
+        {"an anchor that is no point", {sheet, "6;5", false, false, false, temp.filePath("out2/000400/04.bin"), false, {}}, "6;5",
          temp.filePath("out2/000400/04.bin")},
-        {"an input that is not there", {temp.filePath("none.json"), {}, false, false, false, temp.filePath("out3/a.bin")},
+        {"an input that is not there", {temp.filePath("none.json"), {}, false, false, false, temp.filePath("out3/a.bin"), false, {}},
          "none.json", temp.filePath("out3/a.bin")},
+        {"pictures flattened onto a colour", {flat, "2,4", false, false, false, temp.filePath("out4/a.bin"), false, {}},
+         "(--key-color RRGGBB)", temp.filePath("out4/a.bin")},
+        {"a key colour that is no colour", {flat, "2,4", false, false, false, temp.filePath("out5/a.bin"), false, "green"},
+         "green", temp.filePath("out5/a.bin")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -254,7 +290,7 @@ TEST_F(ActionBuildTest, DialogSuggestsTheOutputAndAsksForTheAnchorWhereNeeded) {
 // mended, the dialog closes with the request.
 TEST_F(ActionBuildTest, DialogStaysOpenWithTheFieldMarkedForAFixableMistake) {
     const QString sheet = Exported(velmora::ActionOutputKind::SpriteSheet, "000400_04_sheet.png");
-    ActionBuildDialog dialog({sheet, "6;5", false, false, false, {}}, temp.filePath("into"));
+    ActionBuildDialog dialog({sheet, "6;5", false, false, false, {}, false, {}}, temp.filePath("into"));
     dialog.show();
     auto* input = dialog.findChild<QLineEdit*>("edtBuildInput");
     auto* anchor = dialog.findChild<QLineEdit*>("edtBuildAnchor");
@@ -309,9 +345,9 @@ TEST_F(ActionBuildTest, DialogStaysOpenWithTheFieldMarkedForAFixableMistake) {
 // last output's body folder.
 TEST_F(ActionBuildTest, RemembersTheLastBuild) {
     const QString sheet = Exported(velmora::ActionOutputKind::SpriteSheet, "000400_04_sheet.png");
-    Build({sheet, {}, true, true, false, temp.filePath("mods/000400/04.bin")});
+    Build({sheet, {}, true, true, false, temp.filePath("mods/000400/04.bin"), false, {}});
     EXPECT_EQ(askedFolder, exeFolder + "/build");
-    Build({sheet, {}, false, false, false, temp.filePath("mods/000400/05.bin")});
+    Build({sheet, {}, false, false, false, temp.filePath("mods/000400/05.bin"), false, {}});
     EXPECT_EQ(QDir::fromNativeSeparators(askedFolder), temp.filePath("mods"));
     EXPECT_TRUE(askedLast.Edges);
     EXPECT_TRUE(askedLast.Dither);
