@@ -273,12 +273,16 @@ TEST_F(CliAction, MistakesExitWithAMessageAndWriteNothing) {
     }
 }
 
+// A missing folder is made (CliBuild.SheetAndBuildMakeTheirMissingOutputFolders); a file
+// in the way of one is not.
 TEST_F(CliAction, AnOutputThatCannotBeWrittenIsNamed) {
-    const std::string out = folder_ / "no/such/folder/sheet.png";
+    WriteFileBytes(folder_ / "blocker", std::vector<std::uint8_t>{'x'});
+    const std::string out = folder_ / "blocker/folder/sheet.png";
     const CliRun run = RunCli({"sheet", bin_, "-o", out});
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_NE(run.Err.find("Cannot create file"), std::string::npos) << run.Err;
-    EXPECT_NE(run.Err.find("sheet.png"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("Cannot create folder"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("blocker"), std::string::npos) << run.Err;
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 TEST(CliActionHelp, ToolListsTheCommandsAndEachNamesItsOptions) {

@@ -221,6 +221,7 @@ fs::path WriteNoiseFrames(const fs::path& folder, std::int32_t side) {
             seed = seed * 1664525u + 1013904223u;
             pixel = 0xFF000000u | (seed >> 8);
         }
+        picture.Pixels[0] = 0u;  // a picture with no transparent pixel would be refused as flattened
         WritePngFile(picture, true, 0, folder / ("frame_d" + std::to_string(f) + "_00.png"), 0, 0);
     }
     return folder;
