@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -118,7 +119,12 @@ void TerminalProgressLine::Clear() {
 
 std::string ProgressBarCells(int filled) {
     filled = filled < 0 ? 0 : filled > kProgressBarCells ? kProgressBarCells : filled;
-    return "[" + std::string(std::size_t(filled), '#') + std::string(std::size_t(kProgressBarCells - filled), '.') + "]";
+    // Set in place: "[" + ... + "]" makes g++ 12 at -O3 warn (-Wrestrict) of an overlap that cannot be.
+    std::string bar(std::size_t(kProgressBarCells) + 2, '.');
+    bar.front() = '[';
+    bar.back() = ']';
+    std::fill_n(bar.begin() + 1, filled, '#');
+    return bar;
 }
 
 }  // namespace velmora::cli

@@ -1,5 +1,6 @@
 #include "option.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -10,7 +11,9 @@ namespace velmora::cli {
 
 std::string FillIn(std::string text, const std::vector<std::pair<std::string_view, std::string>>& values) {
     for (const auto& [key, value] : values) {
-        const std::string mark = "{" + std::string(key) + "}";
+        std::string mark(key.size() + 2, '}');  // not "{" + key + "}": g++ 12 -O3 warns -Wrestrict there
+        mark.front() = '{';
+        std::copy(key.begin(), key.end(), mark.begin() + 1);
         for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
             text.replace(at, mark.size(), value);
     }

@@ -45,7 +45,8 @@ std::vector<Tag> ReadTags(const InputJson& meta, const JsonFields& fields) {
 std::vector<std::int32_t> FileOrder(const std::vector<Tag>& tags, std::int32_t frameCount, const JsonFields& fields) {
     std::vector<const Tag*> directions;
     for (int d = 0; d < 5; ++d) {
-        const auto found = std::find_if(tags.begin(), tags.end(), [&](const Tag& t) { return Lower(t.Name) == "d" + std::to_string(d); });
+        const std::string named = {'d', char('0' + d)};  // not "d" + to_string(d): g++ 12 -O3 warns -Wrestrict there
+        const auto found = std::find_if(tags.begin(), tags.end(), [&](const Tag& t) { return Lower(t.Name) == named; });
         if (found != tags.end()) directions.push_back(&*found);
     }
     if (directions.size() != 5) {

@@ -1,5 +1,6 @@
 #include "core/export/actionoutput.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "core/base/filewrite.h"
@@ -15,7 +16,14 @@
 namespace velmora {
 namespace {
 
-std::string Quoted(const std::filesystem::path& path) { return "\"" + EscapeControlCharacters(FullPathText(path)) + "\""; }
+// Copied between the quotes: "\"" + name + "\"" makes g++ 12 at -O3 warn (-Wrestrict) of
+// an overlap the separate strings cannot have.
+std::string Quoted(const std::filesystem::path& path) {
+    const std::string name = EscapeControlCharacters(FullPathText(path));
+    std::string quoted(name.size() + 2, '"');
+    std::copy(name.begin(), name.end(), quoted.begin() + 1);
+    return quoted;
+}
 
 std::string FramesText(std::size_t count) { return std::to_string(count) + (count == 1 ? " frame" : " frames"); }
 
