@@ -30,7 +30,7 @@ struct Former {
 };
 
 // "<unfinished stem><marker><pid>-former". The parts are copied into a string of the
-// final size: appending them one by one (+ or +=) makes g++ 12 at -O2 and above warn
+// final size: appending them one by one (+ or +=) can make g++ 12 at -O2 and above warn
 // (-Wrestrict) of an overlap the separate strings cannot have, and std::copy of chars
 // is a memmove, which no compiler takes for a restrict violation.
 std::string FormerName(const fs::path& target) {
