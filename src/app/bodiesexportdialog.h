@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "bodyexporter.h"
+#include "bodiesexportchoice.h"
 
 class QCheckBox;
 class QComboBox;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bodiesexportchoice.h"
 #include "bodyexportjob.h"
 #include "core/base/error.h"
 #include "core/export/bodyexport.h"
@@ -23,14 +24,6 @@ class Document;
 class Job;
 class QSettings;
 class QWidget;
-
-// "Export bodies...": what to export and where.
-struct BodiesExportChoice {
-    bool SelectedOnly = true;
-    velmora::ExportKind Kind = velmora::ExportKind::MulPatcher;
-    QString Folder;
-    int Threads = 2;
-};
 
 class BodyExporter : public QObject {
     Q_OBJECT

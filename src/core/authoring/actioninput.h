@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/bitmaplimits.h"
 #include "core/base/cancel.h"
 #include "core/base/outputguard.h"
 #include "core/picture/actionbin.h"
-#include "core/render/rendersettings.h"
 
 namespace velmora {
 

@@ -57,7 +57,7 @@ struct LoadResult {
     LoadStatus Status = LoadStatus::NoFile;
     std::optional<Error> Failure;  // for NotAnimation, Damaged and ReadError
 
-    // For NotAnimation and Damaged, the line for the log memo; else the error's text.
+    // For NotAnimation and Damaged, the log line; else the error's text.
     std::string Text() const { return Failure ? std::string(Failure->what()) : std::string(); }
 };
 
