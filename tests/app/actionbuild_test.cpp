@@ -28,7 +28,7 @@ fs::path PathOf(const QString& text) { return fs::path(text.toStdString()); }
 
 // An action whose colours are all opaque, so that its pictures hold every pixel as drawn.
 velmora::BinFileContents OpaqueAction() {
-    velmora::BinFileContents layout = SolidAction(10, 6, 5, 80);
+    auto layout = SolidLayout(10, 6, 5, 80);
     for (velmora::TBINColor& colour : layout.Palette) colour.Transparency = 0;
     return layout;
 }

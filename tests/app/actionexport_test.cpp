@@ -31,8 +31,8 @@ class ActionExportTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        WriteAction("000400", "04.bin", SolidAction(10, 6, 5, 60));
-        WriteAction("000400", "05.bin", SolidAction(3, 4, 4, 70));
+        WriteAction("000400", "04.bin", SolidLayout(10, 6, 5, 60));
+        WriteAction("000400", "05.bin", SolidLayout(3, 4, 4, 70));
         LoadLibrary();
     }
 

@@ -12,7 +12,7 @@ TEST_F(BoundaryTest, ABoxDoesNotHoldTheHandlerUp) {
     // The desktop's boxes are opened, not run: the handler that shows one has ended
     // before the user can answer it, so no input reaches the window in its middle.
     window->SetMessageSink(nullptr);
-    velmora::BinFileContents layout = SolidAction(2, 4, 4, 7);
+    auto layout = SolidLayout(2, 4, 4, 7);
     layout.Frames[1].Width = 30;  // refused: the canvas is 9 pixels wide
     layout.Frames[1].Cells.assign(30 * 4, velmora::BinCell{2, 0});
     WriteAction("000100", "06.bin", layout);
@@ -30,7 +30,7 @@ TEST_F(BoundaryTest, ABoxDoesNotHoldTheHandlerUp) {
 }
 
 TEST_F(BoundaryTest, ErrorsEndTheHandlerAndTheWindowGoesOn) {
-    WriteAction("000100", "04.bin", SolidAction(2, 4, 4, 7));
+    WriteAction("000100", "04.bin", SolidLayout(2, 4, 4, 7));
     WriteFile("000100/05.bin", std::vector<std::uint8_t>(20, 0x41));  // shorter than a header
     LoadLibrary();
     Select(Node("000100", "05.bin"));

@@ -7,7 +7,7 @@ namespace {
 class CanvasLimitsTest : public WindowTest {};
 
 TEST_F(CanvasLimitsTest, CanvasOverTheLimitsShowsTheFrameAndSaysWhyTheCanvasIsMissing) {
-    velmora::BinFileContents layout = SolidAction(1, 4, 2, 7);
+    auto layout = SolidLayout(1, 4, 2, 7);
     layout.MainInitX = -32768;  // a box of 65536 x 65536 would be 16 GiB of canvas
     layout.MainInitY = -32768;
     layout.MainEndX = 32767;

@@ -120,7 +120,7 @@ TEST_F(ExportTest, WritesWhatTheCommandLineWritesAndLeavesTheLastFrameShown) {
 // A frame larger than its canvas holds the export in its message: meanwhile the inputs
 // are disabled, the progress row shows, and the window still answers.
 TEST_F(ExportTest, ControlsWaitWhileTheCanvasMessageHoldsTheExport) {
-    velmora::BinFileContents wide = velmora::exporttest::ActionSpec(0, 5);
+    auto wide = velmora::exporttest::ActionLayout(0, 5);
     wide.Frames[2].Width = 40;
     wide.Frames[2].Cells.assign(std::size_t(40 * wide.Frames[2].Height), velmora::BinCell{1, 0});
     WriteAction("000100", "00.bin", wide);
@@ -158,7 +158,7 @@ TEST_F(ExportTest, ControlsWaitWhileTheCanvasMessageHoldsTheExport) {
 }
 
 TEST_F(ExportTest, CancelAndCloseStopBetweenFrames) {
-    velmora::BinFileContents wide = velmora::exporttest::ActionSpec(0, 10);
+    auto wide = velmora::exporttest::ActionLayout(0, 10);
     wide.Frames[1].Width = 40;
     wide.Frames[1].Cells.assign(std::size_t(40 * wide.Frames[1].Height), velmora::BinCell{1, 0});
     WriteAction("000100", "00.bin", wide);

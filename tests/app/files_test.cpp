@@ -22,8 +22,8 @@ protected:
         workDir = temp.filePath("work");
         ASSERT_TRUE(QDir().mkpath(workDir));
         ASSERT_TRUE(QDir::setCurrent(workDir));
-        WriteAction("000400", "04.bin", SolidAction(3, 6, 5, 60));
-        WriteAction("000400", "05.bin", SolidAction(2, 4, 4, 70));
+        WriteAction("000400", "04.bin", SolidLayout(3, 6, 5, 60));
+        WriteAction("000400", "05.bin", SolidLayout(2, 4, 4, 70));
         LoadLibrary();
     }
     void TearDown() override {
@@ -103,7 +103,7 @@ TEST_F(FilesTest, PaletteExportWritesThePaletteAsFreshlyLoadedWhenTheMenuOpened)
     Select(Node("000400", "04.bin"));
     ASSERT_EQ(OpenExportMenu(), (QStringList{"Export UOFiddler palette", "Export action as..."}));
     window->mniExportUOFiddlerpaletteClick();
-    const auto text = velmora::UOFiddlerPaletteText(SolidAction(3, 6, 5, 60).Palette);
+    const auto text = velmora::UOFiddlerPaletteText(SolidLayout(3, 6, 5, 60).Palette);
     EXPECT_EQ(ReadFileBytes(PathOf(exeFolder + "/palette.txt")), std::vector<std::uint8_t>(text.begin(), text.end()));
     EXPECT_TRUE(messages->Errors.empty());
 }

@@ -12,7 +12,7 @@ class FramesTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        WriteAction("000100", "04.bin", SolidAction(3, 6, 5, 100));
+        WriteAction("000100", "04.bin", SolidLayout(3, 6, 5, 100));
         LoadLibrary();
     }
     QStringList InfoLinesOf(const velmora::FrameView& view) const {
@@ -57,7 +57,7 @@ TEST_F(FramesTest, ViewsPaintOpaqueAtScaleOneFrameTopLeftCanvasCentred) {
 
 TEST_F(FramesTest, RenderReadsBlendModeAndNormalColourAtEachRender) {
     WriteAction("000100", "05.bin", []{
-        velmora::BinFileContents layout = SolidAction(1, 4, 1, 0);
+        auto layout = SolidLayout(1, 4, 1, 0);
         layout.Palette[1] = {240, 240, 240, 255};  // brighter than the normal colour
         layout.Frames[0].Cells[3].Weight = 8;      // a trailing edge pixel
         return layout;
@@ -77,7 +77,7 @@ TEST_F(FramesTest, RenderReadsBlendModeAndNormalColourAtEachRender) {
 }
 
 TEST_F(FramesTest, CanvasSmallerThanTheFrameIsRefusedLeavingCanvasAndLinesAlone) {
-    velmora::BinFileContents layout = SolidAction(2, 4, 4, 7);
+    auto layout = SolidLayout(2, 4, 4, 7);
     layout.Frames[1].Width = 30;  // wider than the 9-pixel canvas
     layout.Frames[1].Cells.assign(30 * 4, velmora::BinCell{2, 0});
     WriteAction("000100", "06.bin", layout);
@@ -97,7 +97,7 @@ TEST_F(FramesTest, CanvasSmallerThanTheFrameIsRefusedLeavingCanvasAndLinesAlone)
 }
 
 TEST_F(FramesTest, NormalColourThatIsNoIntegerIsMarkedAtTheFieldAndFramesKeepTheLastColour) {
-    velmora::BinFileContents layout = SolidAction(3, 4, 2, 0);
+    auto layout = SolidLayout(3, 4, 2, 0);
     layout.Palette[1] = layout.Palette[2] = layout.Palette[3] = {250, 250, 250, 255};  // brighter than the normal colour
     WriteAction("000100", "05.bin", layout);
     LoadLibrary();
@@ -133,7 +133,7 @@ TEST_F(FramesTest, DarkerImageTwiceDarkensThePaletteAndShowsTheFrameAgain) {
     ShowFrameOf("000100", "04.bin", 1);
     window->btnDarkClick();
     window->btnDarkClick();
-    const velmora::BinFileContents layout = SolidAction(3, 6, 5, 100);
+    const auto layout = SolidLayout(3, 6, 5, 100);
     velmora::LoadedAnimation twice;
     ASSERT_EQ(velmora::LoadBinFile(LibraryPath("000100/04.bin"), twice).Status, velmora::LoadStatus::Loaded);
     velmora::DarkenPalette(twice);

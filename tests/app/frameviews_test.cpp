@@ -42,7 +42,7 @@ TEST(FrameViewsFollowTheDocument, AFrameTheDocumentMovesToIsDrawnIntoEveryView) 
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
     FollowingViews views;
-    views.Take(SolidAction(10, 4, 3, 1), temp);
+    views.Take(SolidLayout(10, 4, 3, 1), temp);
     // Taking an animation draws nothing: an export's end shows its own last frame.
     EXPECT_TRUE(views.Frame->Bitmap().Empty());
 
@@ -64,7 +64,7 @@ TEST(FrameViewsFollowTheDocument, ACanvasOverTheLimitsIsNotedAndTheFrameStillSho
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
     FollowingViews views;
-    velmora::BinFileContents layout = SolidAction(1, 4, 2, 7);
+    auto layout = SolidLayout(1, 4, 2, 7);
     layout.MainInitX = -32768;
     layout.MainInitY = -32768;
     layout.MainEndX = 32767;

@@ -17,7 +17,7 @@ protected:
         // Focus follows only in the active window (under a real display server too).
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        WriteAction("000400", "04.bin", SolidAction(10, 4, 3, 1));
+        WriteAction("000400", "04.bin", SolidLayout(10, 4, 3, 1));
         LoadLibrary();
         window->SetActionExportChooser([this](const QString&, const QString&, std::int32_t) {
             asked.append("export action");

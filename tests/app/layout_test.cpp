@@ -91,7 +91,7 @@ TEST_F(LayoutTest, NothingOverlapsOrIsCutOffFromSmallToLargeWindows) {
     // The frame list shows only while it holds frames; it is placed with the others then.
     auto* frameList = Find<QTreeWidget>("tvAnim");
     EXPECT_FALSE(frameList->isVisible()) << "an empty frame list is no blank strip";
-    WriteAction("000400", "04.bin", SolidAction(5, 4, 3, 1));
+    WriteAction("000400", "04.bin", SolidLayout(5, 4, 3, 1));
     window->LoadBinFile(LibraryPath("000400/04.bin"), false, true);
     EXPECT_TRUE(frameList->isVisible());
     for (const Size& size : sizes) {
@@ -152,7 +152,7 @@ TEST_F(LayoutTest, ALargerWindowGrowsTheTreeTheLinesTheLogAndThePictures) {
 }
 
 TEST_F(LayoutTest, AllFourteenInformationLinesShowAtTheStartSize) {
-    WriteAction("000100", "04.bin", SolidAction(2, 4, 4, 7));
+    WriteAction("000100", "04.bin", SolidLayout(2, 4, 4, 7));
     LoadLibrary();
     ShowFrameOf("000100", "04.bin", 0);
     ASSERT_EQ(Lines("mFrame").size(), 14);

@@ -11,9 +11,9 @@ namespace {
 class LoadDirectoryTest : public WindowTest {
 protected:
     void WriteSmallLibrary() {
-        WriteAction("000400", "04.bin", SolidAction(2, 3, 2, 40));
-        WriteAction("000400", "00.bin", SolidAction(1, 3, 2, 41));
-        WriteAction("000100", "22.bin", SolidAction(1, 3, 2, 42));
+        WriteAction("000400", "04.bin", SolidLayout(2, 3, 2, 40));
+        WriteAction("000400", "00.bin", SolidLayout(1, 3, 2, 41));
+        WriteAction("000100", "22.bin", SolidLayout(1, 3, 2, 42));
         WriteFile("anims/01.bin", {1, 2, 3});
         WriteFile(".hidden/01.bin", {1, 2, 3});
     }
@@ -98,9 +98,9 @@ TEST_F(LoadDirectoryTest, LinkToAFolderCountsAsAFolder) {
 }
 
 TEST_F(LoadDirectoryTest, FileNameThatIsNoNumberStopsTheScanWithAnErrorBoxNamingTheFile) {
-    WriteAction("000100", "01.bin", SolidAction(1, 3, 2, 1));
+    WriteAction("000100", "01.bin", SolidLayout(1, 3, 2, 1));
     WriteFile("000100/readme.txt", {'h', 'i'});
-    WriteAction("000200", "01.bin", SolidAction(1, 3, 2, 2));
+    WriteAction("000200", "01.bin", SolidLayout(1, 3, 2, 2));
     LoadLibrary();
     const QString error =
         QDir::toNativeSeparators(QFile::decodeName(LibraryPath("000100/readme.txt").c_str())) + ": 're' is not a valid integer value";
@@ -120,7 +120,7 @@ TEST_F(LoadDirectoryTest, FileNameThatIsNoNumberStopsTheScanWithAnErrorBoxNaming
 // A library that was loaded and then fails its next scan is no longer loaded: the tree
 // it leaves opens nothing, neither from the old library nor from the failing one.
 TEST_F(LoadDirectoryTest, AScanThatFailsUnloadsTheLibraryItReplaces) {
-    WriteAction("000100", "01.bin", SolidAction(2, 3, 2, 1));
+    WriteAction("000100", "01.bin", SolidLayout(2, 3, 2, 1));
     LoadLibrary();
     ShowFrameOf("000100", "01.bin", 1);
     ASSERT_FALSE(View("img2")->Bitmap().Empty());
@@ -142,7 +142,7 @@ TEST_F(LoadDirectoryTest, AScanThatFailsUnloadsTheLibraryItReplaces) {
 // A failure in what runs once the scan has ended is shown, and the controls the scan
 // put away come back all the same.
 TEST_F(LoadDirectoryTest, AFailureAfterTheScanIsShownAndTheControlsComeBack) {
-    WriteAction("000400", "04.bin", SolidAction(2, 3, 2, 40));
+    WriteAction("000400", "04.bin", SolidLayout(2, 3, 2, 40));
     const QString file = QFile::decodeName(LibraryPath("000400/04.bin").c_str());
     window->OpenPath(file, [] { throw velmora::Error(velmora::ErrorCode::Missing, "the next step is missing"); });
     ASSERT_TRUE(WaitIdle());
@@ -156,7 +156,7 @@ TEST_F(LoadDirectoryTest, AFailureAfterTheScanIsShownAndTheControlsComeBack) {
 TEST_F(LoadDirectoryTest, FolderNamesThatAreNotUtf8KeepTheirBytesForLoading) {
     const std::string body = "000300";
     const std::string file = std::string("07\xff.bin");
-    WriteAction(body, file, SolidAction(2, 4, 4, 9));
+    WriteAction(body, file, SolidLayout(2, 4, 4, 9));
     LoadLibrary();
     ASSERT_EQ(Tree()->topLevelItemCount(), 1);
     QTreeWidgetItem* action = Tree()->topLevelItem(0)->child(0);

@@ -100,7 +100,7 @@ TEST_F(LibraryLoaderTest, AFailingRootEmptiesTheDocumentAndNamesTheFile) {
     LoadWithActionOpen(root);
     velmora::exporttest::WriteAction(root, "000100", 1, 2);
     const fs::path bad = root / "000100" / "readme.txt";
-    velmora::exporttest::WriteSpec(bad, velmora::exporttest::ActionSpec(1, 1));
+    velmora::exporttest::ActionLayout(1, 1).Write(bad);
     bool thenRan = false;
     Scan(root, [&thenRan] { thenRan = true; });
     ASSERT_TRUE(outcome);

@@ -20,8 +20,8 @@ class NamesTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        WriteAction("000400", "04.bin", SolidAction(5, 4, 3, 10));
-        WriteAction("000400", "05\nDone.bin", SolidAction(5, 4, 3, 20));
+        WriteAction("000400", "04.bin", SolidLayout(5, 4, 3, 10));
+        WriteAction("000400", "05\nDone.bin", SolidLayout(5, 4, 3, 20));
         WriteFile("000400/06\x1b[2J.bin", {'n', 'o', 't', ' ', 'a', ' ', 'b', 'i', 'n'});
         LoadLibrary();
     }

@@ -13,11 +13,11 @@ class NavigationTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        WriteAction("000400", "04.bin", SolidAction(6, 5, 4, 10));   // action A
-        WriteAction("000400", "05.bin", SolidAction(3, 7, 3, 20));   // action B
-        WriteAction("000400", "06.bin", SolidAction(0, 1, 1, 30));   // no frames
+        WriteAction("000400", "04.bin", SolidLayout(6, 5, 4, 10));   // action A
+        WriteAction("000400", "05.bin", SolidLayout(3, 7, 3, 20));   // action B
+        WriteAction("000400", "06.bin", SolidLayout(0, 1, 1, 30));   // no frames
         WriteFile("000400/07.bin", {'N', 'O', 'P', 'E', 0, 0, 0, 0});  // not a BIN file
-        WriteAction("000500", "04.bin", SolidAction(2, 2, 2, 50));
+        WriteAction("000500", "04.bin", SolidLayout(2, 2, 2, 50));
         LoadLibrary();
         ASSERT_TRUE(window->LibraryLoaded());
     }
@@ -174,14 +174,14 @@ TEST_F(NavigationTest, OpeningTheMenuOnAnOpenedActionReloadsItsFile) {
     ShowFrameOf("000400", "05.bin", 0);
     Select(Node("000400", "04.bin"));
     EXPECT_EQ(OpenExportMenu(), (QStringList{"Export UOFiddler palette", "Export action as..."}));
-    EXPECT_EQ(window->Animation().BinPalette, SolidAction(6, 5, 4, 10).Palette);
+    EXPECT_EQ(window->Animation().BinPalette, SolidLayout(6, 5, 4, 10).Palette);
     EXPECT_EQ(window->CurrentAnimKey(), QByteArray("000400\\04.bin"));
 
     // Each opening reads the file again, even when it is the one loaded.
     window->btnDarkClick();
-    EXPECT_NE(window->Animation().BinPalette, SolidAction(6, 5, 4, 10).Palette);
+    EXPECT_NE(window->Animation().BinPalette, SolidLayout(6, 5, 4, 10).Palette);
     OpenExportMenu();
-    EXPECT_EQ(window->Animation().BinPalette, SolidAction(6, 5, 4, 10).Palette);
+    EXPECT_EQ(window->Animation().BinPalette, SolidLayout(6, 5, 4, 10).Palette);
 
     // An opened action whose file is gone offers no palette: it would be another's.
     std::filesystem::remove(LibraryPath("000400/04.bin"));
@@ -216,8 +216,8 @@ TEST_F(NavigationTest, ContextMenuRequestOpensTheMenuOnlyWithItemsToShow) {
 // the exports and Reload keep to the library the tree shows.
 TEST_F(NavigationTest, ActionsExportsAndReloadKeepToTheLoadedLibraryUntilAnotherIsLoaded) {
     const QString other = QDir::toNativeSeparators(temp.filePath("other"));
-    WriteAction("../other/000400", "04.bin", SolidAction(6, 5, 4, 99));
-    WriteAction("../other/000600", "01.bin", SolidAction(2, 2, 2, 98));
+    WriteAction("../other/000400", "04.bin", SolidLayout(6, 5, 4, 99));
+    WriteAction("../other/000600", "01.bin", SolidLayout(2, 2, 2, 98));
     for (const QString& typed : {other, QDir::toNativeSeparators(temp.filePath("elsewhere"))}) {
         SCOPED_TRACE(typed.toStdString());
         Find<QLineEdit>("edit2")->setText(typed);

@@ -43,7 +43,7 @@ protected:
         auto answer = std::make_unique<FolderAnswer>();
         folders = answer.get();
         window->SetChoosers(std::move(answer));
-        WriteAction("000400", "04.bin", SolidAction(5, 6, 5, 60));
+        WriteAction("000400", "04.bin", SolidLayout(5, 6, 5, 60));
         LoadLibrary();
         ShowFrameOf("000400", "04.bin", 1);
     }

@@ -14,8 +14,8 @@ class PlaybackTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        WriteAction("000400", "04.bin", SolidAction(10, 4, 3, 1));  // 2 frames per direction
-        WriteAction("000400", "05.bin", SolidAction(3, 4, 3, 2));
+        WriteAction("000400", "04.bin", SolidLayout(10, 4, 3, 1));  // 2 frames per direction
+        WriteAction("000400", "05.bin", SolidLayout(3, 4, 3, 2));
         LoadLibrary();
         auto fake = std::make_unique<HandClock>();
         clock = fake.get();
@@ -131,7 +131,7 @@ TEST_F(PlaybackTest, PlaysTheActionTheDocumentHasOpen) {
 }
 
 TEST_F(PlaybackTest, StopsAtAFrameThatCannotBeShownWithOneMessage) {
-    velmora::BinFileContents layout = SolidAction(3, 4, 4, 7);
+    auto layout = SolidLayout(3, 4, 4, 7);
     layout.Frames[2].Width = 30;  // wider than the 9-pixel canvas
     layout.Frames[2].Cells.assign(30 * 4, velmora::BinCell{2, 0});
     WriteAction("000400", "06.bin", layout);

@@ -24,7 +24,7 @@ class StartTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        WriteAction("000400", "04.bin", SolidAction(4, 4, 3, 1));
+        WriteAction("000400", "04.bin", SolidLayout(4, 4, 3, 1));
         settingsFile = temp.filePath("settings.ini");
     }
     std::unique_ptr<MainWindow> NewWindow() {
@@ -150,7 +150,7 @@ TEST_F(StartTest, DroppingALooseBinFileShowsItAloneAndKeepsTheLibrary) {
         EXPECT_EQ(PathFromText(Find<QLineEdit>("edit2")->text()), LibraryPath());
     };
 
-    WriteFile("sketches/walk.bin", velmora::BuildBinFile(SolidAction(3, 6, 5, 9)));
+    WriteFile("sketches/walk.bin", SolidLayout(3, 6, 5, 9).Bytes());
     drop("sketches/walk.bin");
     EXPECT_EQ(View("img2")->Bitmap().Pixels, Expected("sketches/walk.bin", 0).Frame.Pixels);
     EXPECT_EQ(Find<QTreeWidget>("tvAnim")->topLevelItemCount(), 3);

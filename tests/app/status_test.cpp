@@ -27,8 +27,8 @@ class StatusTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        WriteAction("000400", "04.bin", SolidAction(50, 4, 3, 1));
-        WriteAction("000400", "99.bin", SolidAction(3, 4, 3, 2));
+        WriteAction("000400", "04.bin", SolidLayout(50, 4, 3, 1));
+        WriteAction("000400", "99.bin", SolidLayout(3, 4, 3, 2));
         LoadLibrary();
     }
     QString Field(const char* name) const { return Find<QLabel>(name)->text(); }

@@ -126,7 +126,7 @@ TEST(StatusFieldsTest, TheFieldsFollowTheLibraryTheSelectionTheTypeAndTheZoom) {
 TEST(StatusFieldsTest, ResetPaletteFollowsTheDocumentAndAHeldJobKeepsTheItemsAsTheyWere) {
     FollowingFields f;
     velmora::LoadedAnimation animation;
-    const std::vector<std::uint8_t> bytes = velmora::BuildBinFile(SolidAction(5, 4, 3, 1));
+    const std::vector<std::uint8_t> bytes = SolidLayout(5, 4, 3, 1).Bytes();
     ASSERT_EQ(velmora::ParseBinFile(bytes, animation).Status, velmora::LoadStatus::Loaded);
     f.Doc.TakeAnimation(std::move(animation), 0);
     f.ExpectItems(false, false, false);

@@ -14,7 +14,7 @@ protected:
     void WriteTwins() {
         std::vector<velmora::UopInput> entries;
         for (auto [body, action, tag] : {std::tuple{400, 4, 40}, std::tuple{100, 22, 42}}) {
-            const velmora::BinFileContents layout = SolidAction(2, 3, 2, std::uint8_t(tag));
+            const auto layout = SolidLayout(2, 3, 2, std::uint8_t(tag));
             const std::vector<std::uint8_t> bytes = velmora::BuildBinFile(layout);
             entries.push_back({velmora::UopNameHash(velmora::UopAnimationName(body, action)), bytes,
                                velmora::UopCompression::Zlib, 0, false});
@@ -48,7 +48,7 @@ TEST_F(UopLibraryTest, ArchivesShowTheTreeAndFramesOfTheExtractedFiles) {
     EXPECT_EQ(View("img1")->Bitmap().Pixels, expected.Canvas.Pixels);
 
     // A body folder beside the archives makes the folder an extracted library on the next load.
-    WriteFile("000007/00.bin", velmora::BuildBinFile(SolidAction(1, 3, 2, 7)));
+    WriteFile("000007/00.bin", SolidLayout(1, 3, 2, 7).Bytes());
     LoadLibrary();
     EXPECT_EQ(TreeTexts(), (QStringList{"000007/00.bin"}));
 }

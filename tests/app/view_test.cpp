@@ -15,7 +15,7 @@ class ViewTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        WriteAction("000100", "04.bin", SolidAction(3, 6, 5, 100));  // canvas 13 x 11
+        WriteAction("000100", "04.bin", SolidLayout(3, 6, 5, 100));  // canvas 13 x 11
         LoadLibrary();
         ShowFrameOf("000100", "04.bin", 1);
     }
@@ -71,7 +71,7 @@ TEST_F(ViewTest, ZoomRepeatsPixelsWithoutSmoothingAndScrollsWhenLarger) {
     // 13 x 11 at 8x (104 x 88) still fits; a larger window's canvas view keeps it so.
     window->SetZoom({false, 8});
     EXPECT_EQ(View("img1")->horizontalScrollBar()->maximum(), 0);
-    WriteAction("000100", "05.bin", SolidAction(1, 200, 100, 3));  // canvas 401 x 201
+    WriteAction("000100", "05.bin", SolidLayout(1, 200, 100, 3));  // canvas 401 x 201
     LoadLibrary();
     ShowFrameOf("000100", "05.bin", 0);
     EXPECT_GT(View("img1")->horizontalScrollBar()->maximum(), 0);
@@ -89,7 +89,7 @@ TEST_F(ViewTest, FitFillsTheViewByWholeStepsAndShrinksWhatIsTooLarge) {
     EXPECT_EQ(velmora::FitScale(10, 10, 1000, 1000), 8.0) << "no further than 8x";
 
     // Growing the window lets fit grow with it.
-    WriteAction("000100", "05.bin", SolidAction(1, 30, 30, 3));  // canvas 61 x 61
+    WriteAction("000100", "05.bin", SolidLayout(1, 30, 30, 3));  // canvas 61 x 61
     LoadLibrary();
     ShowFrameOf("000100", "05.bin", 0);
     const double before = canvas->Scale();
@@ -144,7 +144,7 @@ TEST_F(ViewTest, OutlineFramesTheFrameOnTheCanvas) {
 
 TEST_F(ViewTest, BlendModeColourAndClickRedrawTheShownFrameAtOnce) {
     WriteAction("000100", "05.bin", [] {
-        velmora::BinFileContents layout = SolidAction(3, 4, 2, 0);
+        auto layout = SolidLayout(3, 4, 2, 0);
         layout.Palette[1] = layout.Palette[2] = {240, 240, 240, 255};
         layout.Palette[3] = {30, 30, 30, 255};
         return layout;

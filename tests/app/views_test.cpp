@@ -36,9 +36,9 @@ class ViewsTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        WriteAction("000400", "04.bin", SolidAction(10, 4, 3, 1));  // 2 frames per direction
-        WriteAction("000400", "05.bin", SolidAction(3, 5, 2, 2));
-        WriteAction("000500", "04.bin", SolidAction(5, 3, 3, 3));
+        WriteAction("000400", "04.bin", SolidLayout(10, 4, 3, 1));  // 2 frames per direction
+        WriteAction("000400", "05.bin", SolidLayout(3, 5, 2, 2));
+        WriteAction("000500", "04.bin", SolidLayout(5, 3, 3, 3));
         LoadLibrary();
     }
     bool ViewsEmpty() const { return View("img1")->Bitmap().Empty() && View("img2")->Bitmap().Empty(); }
@@ -87,7 +87,7 @@ TEST_F(ViewsTest, AnotherLibraryAnEmptyOneOrAFailedOneLeavesNothingOfTheOldShown
 // A file the loader rejects, and one gone since the scan listed it.
 TEST_F(ViewsTest, ARejectedOrVanishedFileClearsTheViewsAndTheStatusBarNamesItAndWhy) {
     WriteFile("000400/06.bin", std::vector<std::uint8_t>(20, 0x41));  // no BIN file
-    WriteAction("000400", "07.bin", SolidAction(2, 3, 3, 7));
+    WriteAction("000400", "07.bin", SolidLayout(2, 3, 3, 7));
     LoadLibrary();
     std::filesystem::remove(LibraryPath("000400/07.bin"));
     struct Case {
@@ -202,7 +202,7 @@ TEST_F(ExportEndTest, AFinishedExportShowsItsLastFrameWholeAndSaysWhatItWroteWhe
 // the canvas, the outline and the lines of one frame, not only at the end.
 TEST_F(ExportEndTest, TheViewsFollowARunningExportOneWholeFrameAtATime) {
     // One action in the body, so that the frame index the views report names the frame.
-    WriteAction("000450", "00.bin", SolidAction(10, 4, 3, 7));
+    WriteAction("000450", "00.bin", SolidLayout(10, 4, 3, 7));
     LoadLibrary();
     velmora::LoadedAnimation anim;
     ASSERT_EQ(velmora::LoadBinFile(LibraryPath("000450/00.bin"), anim).Status, velmora::LoadStatus::Loaded);
@@ -429,7 +429,7 @@ TEST_F(ViewsTest, TheFilmstripIsDrawnWithTheBlendModeAndColourChosen) {
 TEST_F(ViewsTest, ThePalettePanelShowsTheActionsPaletteAndResetUndoesDarkerImage) {
     ShowFrameOf("000400", "04.bin", 0);
     auto* panel = Find<PalettePanel>("palettePanel");
-    const velmora::BinFileContents contents = SolidAction(10, 4, 3, 1);
+    const auto contents = SolidLayout(10, 4, 3, 1);
     EXPECT_EQ(panel->Palette(), contents.Palette);
     EXPECT_EQ(panel->Describe(2), "Index 2: red 1, green 6, blue 198 (#0106C6), transparency 255");
     EXPECT_FALSE(Item("actResetPalette")->isEnabled());
@@ -468,7 +468,7 @@ namespace {
 TEST_F(ViewsTest, AllDirectionsShowsTheSameStepOfEachDirection) {
     auto* view = Find<DirectionsView>("directionsView");
     EXPECT_FALSE(view->isVisible());
-    velmora::BinFileContents opaque = SolidAction(10, 4, 3, 9);
+    auto opaque = SolidLayout(10, 4, 3, 9);
     for (velmora::TBINColor& colour : opaque.Palette) colour.Transparency = 0;
     WriteAction("000400", "04.bin", opaque);
     LoadLibrary();

@@ -10,22 +10,12 @@
 #include "core/format/animdata.h"
 #include "core/render/decoder.h"
 
-velmora::BinFileContents SolidAction(int frames, int w, int h, std::uint8_t tag) {
-    velmora::BinFileContents layout;
-    layout.MainEndX = std::int16_t(2 * w);
-    layout.MainEndY = std::int16_t(2 * h);
-    for (int i = 0; i < 64; ++i)
-        layout.Palette.push_back({tag, std::uint8_t(i * 3), std::uint8_t(200 - i), 255});
-    for (int k = 0; k < frames; ++k) {
-        velmora::BinFrameContents frame;
-        frame.FrameId = std::uint16_t(k);
-        frame.InitX = std::int16_t(k % 3);
-        frame.InitY = std::int16_t(k % 2);
-        frame.Width = w;
-        frame.Height = h;
-        frame.Cells.assign(std::size_t(w) * std::size_t(h), velmora::BinCell{(k + 1) % 64, 0});
-        layout.Frames.push_back(frame);
-    }
+velmora::testsupport::BinLayout SolidLayout(int frames, int w, int h, std::uint8_t tag) {
+    velmora::testsupport::BinLayout layout;
+    layout.Box(0, 0, std::int16_t(2 * w), std::int16_t(2 * h)).Colours(64, [tag](std::int32_t i) {
+        return velmora::TBINColor{tag, std::uint8_t(i * 3), std::uint8_t(200 - i), 255};
+    });
+    for (int k = 0; k < frames; ++k) layout.Solid(std::int16_t(k % 3), std::int16_t(k % 2), w, h, (k + 1) % 64);
     return layout;
 }
 

@@ -22,6 +22,7 @@
 #include "librarytree.h"
 #include "mainwindow.h"
 #include "messagesink.h"
+#include "support/binlayout.h"
 
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
@@ -43,7 +44,7 @@ struct CapturedMessages : MessageSink {
 // An action of `frames` frames of w x h pixels on a canvas of (2w + 1) x (2h + 1);
 // frame k is filled with palette entry k + 1, and the palette carries `tag` in red,
 // so every frame of every action looks different.
-velmora::BinFileContents SolidAction(int frames, int w, int h, std::uint8_t tag);
+velmora::testsupport::BinLayout SolidLayout(int frames, int w, int h, std::uint8_t tag);
 
 // Lets the jobs of `window` finish; false when they did not within the time.
 bool WaitForWork(const MainWindow& window, int milliseconds = 30000);

@@ -16,24 +16,16 @@ namespace velmora::clitest {
 namespace {
 
 // Ten frames, two a direction, in a library folder; frame 7 is wider than the box.
-BinFileContents WalkSpec() {
-    BinFileContents layout;
-    layout.MainInitX = -8;
-    layout.MainInitY = -12;
-    layout.MainEndX = 7;
-    layout.MainEndY = -1;
-    layout.Palette = {{10, 20, 30, 0}, {240, 250, 245, 0}, {200, 100, 50, 0}, {100, 150, 200, 128}};
+BinLayout WalkLayout() {
+    BinLayout layout;
+    layout.Box(-8, -12, 7, -1).Colours({{10, 20, 30, 0}, {240, 250, 245, 0}, {200, 100, 50, 0}, {100, 150, 200, 128}});
     for (std::int32_t i = 0; i < 10; ++i) {
-        BinFrameContents f;
-        f.FrameId = std::uint16_t(i);
-        f.InitX = std::int16_t(-4 + i % 3);
-        f.InitY = std::int16_t(-9 + i % 2);
-        f.Width = i == 7 ? 20 : 4;
-        f.Height = 3;
-        for (std::int32_t c = 0; c < f.Width * f.Height; ++c)
-            f.Cells.push_back(c % 5 == 4 ? BinCell{-1, 0} : BinCell{(c + i) % 4, std::uint8_t(c % 4 == 0 ? 9 : 0)});
-        if (i == 7) f.InitX = -10;
-        layout.Frames.push_back(f);
+        const std::int32_t width = i == 7 ? 20 : 4;
+        layout.Pattern(std::int16_t(i == 7 ? -10 : -4 + i % 3), std::int16_t(-9 + i % 2), width, 3,
+                       [&](std::int32_t col, std::int32_t row) {
+                           const std::int32_t c = row * width + col;
+                           return c % 5 == 4 ? kEmpty : Px((c + i) % 4, std::uint8_t(c % 4 == 0 ? 9 : 0));
+                       });
     }
     return layout;
 }
@@ -43,7 +35,7 @@ protected:
     void SetUp() override {
         std::filesystem::create_directories(library_.Path() / "000400");
         bin_ = library_ / "000400/04.bin";
-        WriteFileBytes(bin_, BuildBinFile(WalkSpec()));
+        WalkLayout().Write(bin_);
         anim_ = ParseSample(ReadFileBytes(bin_));
     }
 

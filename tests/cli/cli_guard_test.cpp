@@ -39,7 +39,7 @@ std::map<std::string, std::uintmax_t> Tree(const fs::path& root) {
 class CliGuard : public testing::Test {
 protected:
     void SetUp() override {
-        const std::vector<std::uint8_t> bin = BuildBinFile(SampleSpec());
+        const std::vector<std::uint8_t> bin = SampleLayout().Bytes();
         for (const char* file : {"L/000100/04.bin", "L/000200/00.bin"}) {
             fs::create_directories((work_.Path() / file).parent_path());
             WriteFileBytes(work_.Path() / file, bin);
@@ -244,7 +244,7 @@ TEST_F(CliGuard, BodiesAreTheLibrarysOwnAndAMissingOneIsAnError) {
 
 TEST_F(CliGuard, MessagesNameTheFileAndShowNamesEscaped) {
     // A frame over the picture limits, in a folder whose name holds a line end.
-    BinFileContents huge = SampleSpec();
+    auto huge = SampleLayout();
     huge.Frames.resize(1);
     huge.Frames[0].InitX = -32768;
     huge.Frames[0].InitY = -32768;

@@ -62,7 +62,7 @@ TEST(CliInfo, AllFramesSeparatedByOneEmptyLine) {
 
 TEST(CliInfo, FileWithoutFramesPrintsNothing) {
     ScratchFolder folder;
-    BinFileContents layout = SampleSpec();
+    auto layout = SampleLayout();
     layout.Frames.clear();
     WriteFileBytes(folder / "empty.bin", BuildBinFile(layout));
     const CliRun run = RunCli({"info", folder / "empty.bin"});
@@ -93,7 +93,7 @@ protected:
     std::string MakeInput(const ScratchFolder& folder) {
         const std::string path = folder / "input.bin";
         const std::string& name = GetParam().Name;
-        std::vector<std::uint8_t> bytes = BuildBinFile(SampleSpec());
+        std::vector<std::uint8_t> bytes = SampleLayout().Bytes();
         if (name == "Missing") return path;
         if (name == "Folder") {
             std::filesystem::create_directory(path);

@@ -32,7 +32,7 @@ TEST(CliPalette, BothFormatsWriteTheirLinesWithCrLf) {
 
 TEST(CliPalette, EmptyPaletteGivesAnEmptyFile) {
     ScratchFolder folder;
-    BinFileContents layout = SampleSpec();
+    auto layout = SampleLayout();
     layout.Palette.clear();
     WriteFileBytes(folder / "plain.bin", BuildBinFile(layout));
     const CliRun run = RunCli({"palette", folder / "plain.bin", "--format", "uofiddler", "-o", folder / "p.txt"});

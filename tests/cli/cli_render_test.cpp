@@ -163,7 +163,7 @@ TEST_F(CliRender, OutputThatCannotBeCreatedFailsNamingIt) {
 }
 
 TEST_F(CliRender, EmptyFrameCannotBeAPng) {
-    BinFileContents layout = SampleSpec();
+    auto layout = SampleLayout();
     layout.Frames.resize(1);
     layout.Frames[0].Height = 0;
     layout.Frames[0].Cells.clear();

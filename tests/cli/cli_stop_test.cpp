@@ -20,8 +20,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/base/lebytes.h"
-#include "core/format/binwriter.h"
 #include "core/format/uophash.h"
 #include "core/format/uopwriter.h"
 #include "core/library/uoppacking.h"
@@ -43,47 +41,22 @@ constexpr std::int64_t kSmallConstantKiB = testsupport::kCliBaseKiB;
 // An action of `frames` frames with no pixels on a side x side canvas: a file of a few
 // hundred bytes whose every frame is a whole canvas once drawn.
 void WriteEmptyFrames(const fs::path& path, std::int16_t width, std::int16_t height, int frames) {
-    BinFileContents layout;
-    layout.MainEndX = width;
-    layout.MainEndY = height;
-    layout.Palette.assign(4, TBINColor{200, 100, 50, 0});
-    for (int i = 0; i < frames; ++i) {
-        BinFrameContents frame;
-        frame.EndX = width;
-        frame.EndY = height;
-        frame.RawStream = std::vector<std::uint8_t>{};
-        layout.Frames.push_back(frame);
-    }
-    fs::create_directories(path.parent_path());
-    WriteFileBytes(path, BuildBinFile(layout));
+    BinLayout layout;
+    layout.Box(0, 0, width, height).Colours(std::vector<TBINColor>(4, TBINColor{200, 100, 50, 0}));
+    for (int i = 0; i < frames; ++i) layout.Corners(0, 0, width, height);
+    layout.Write(path);
 }
 
-// A sparse action file of `length` bytes: five small frames, the rest zeros the header counts.
-void WriteLongAction(const fs::path& path, std::int64_t length) {
-    BinFileContents layout;
-    layout.MainEndX = 10;
-    layout.MainEndY = 10;
-    layout.Palette.assign(4, TBINColor{1, 2, 3, 0});
-    for (int i = 0; i < 5; ++i) {
-        BinFrameContents frame;
-        frame.EndX = 4;
-        frame.EndY = 2;
-        frame.RawStream = std::vector<std::uint8_t>{};
-        layout.Frames.push_back(frame);
-    }
-    std::vector<std::uint8_t> bytes = BuildBinFile(layout);
-    WriteLe<std::int32_t>(bytes.data() + 8, std::int32_t(length));
-    fs::create_directories(path.parent_path());
-    WriteFileBytes(path, bytes);
-    fs::resize_file(path, std::uintmax_t(length));
-}
-
-// `bodies` body folders of one long action each.
+// `bodies` body folders of one sparse action each, `length` bytes long: five small
+// frames, the rest zeros the header counts.
 void WriteLongLibrary(const fs::path& root, int bodies, std::int64_t length) {
+    BinLayout action;
+    action.Box(0, 0, 10, 10).Colours(std::vector<TBINColor>(4, TBINColor{1, 2, 3, 0}));
+    for (int i = 0; i < 5; ++i) action.Corners(0, 0, 4, 2);
     for (int b = 0; b < bodies; ++b) {
         char name[16];
         std::snprintf(name, sizeof name, "%06d", 200 + b);
-        WriteLongAction(root / name / "04.bin", length);
+        action.WriteLong(root / name / "04.bin", length);
     }
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/format/animdata.h"
-#include "core/format/binwriter.h"
+#include "support/binlayout.h"
 #include "support/cliinprocess.h"
 #include "support/cliprocess.h"
 #include "support/filebytes.h"
@@ -18,9 +18,12 @@
 
 namespace velmora::clitest {
 
+using testsupport::BinLayout;
 using testsupport::CliExit;
 using testsupport::CliPath;
 using testsupport::CliRun;
+using testsupport::kEmpty;
+using testsupport::Px;
 using testsupport::ReadFileBytes;
 using testsupport::ReadFileText;
 using testsupport::ScratchFolder;
@@ -34,7 +37,7 @@ inline CliRun RunCli(const std::vector<std::string>& args) { return testsupport:
 //   0: 4 x 2 at (-5, -10), with edge pixels, a near-white and a see-through entry;
 //   1: corners given end before start: Width -4, Height -3, a 4 x 3 bitmap;
 //   2: 30 x 2, wider than the canvas, so the canvas view refuses it.
-BinFileContents SampleSpec();
+BinLayout SampleLayout();
 
 // The sample written to `folder`/sample.bin; returns the path.
 std::string WriteSample(const ScratchFolder& folder);

@@ -4,42 +4,32 @@
 #include <system_error>
 
 #include "core/library/libraryscan.h"
-#include "support/filebytes.h"
 
 namespace velmora::exporttest {
 
 namespace fs = std::filesystem;
 
-BinFileContents ActionSpec(std::int32_t action, std::int32_t frames) {
-    BinFileContents layout;
-    layout.MainInitX = -8;
-    layout.MainInitY = -12;
-    layout.MainEndX = 7;
-    layout.MainEndY = 3;
-    for (std::int32_t c = 0; c < 6; ++c)
-        layout.Palette.push_back({std::uint8_t(action * 7 + c * 40), std::uint8_t(200 - c * 30),
-                                std::uint8_t(action * 11 + c), std::uint8_t(c == 5 ? 128 : 0)});
+testsupport::BinLayout ActionLayout(std::int32_t action, std::int32_t frames) {
+    testsupport::BinLayout layout;
+    layout.Box(-8, -12, 7, 3).Colours(6, [&](std::int32_t c) {
+        return TBINColor{std::uint8_t(action * 7 + c * 40), std::uint8_t(200 - c * 30), std::uint8_t(action * 11 + c),
+                         std::uint8_t(c == 5 ? 128 : 0)};
+    });
     for (std::int32_t i = 0; i < frames; ++i) {
-        BinFrameContents frame;
-        frame.FrameId = std::uint16_t(i);
-        frame.Width = 2 + i % 4;
-        frame.Height = 1 + i % 3;
-        frame.InitX = std::int16_t(-4 + i % 3);
-        frame.InitY = std::int16_t(-10 + i % 2);
-        for (std::int32_t p = 0; p < frame.Width * frame.Height; ++p) {
-            const std::int32_t index = (p + i + action) % 7 - 1;  // -1: a skipped pixel
-            frame.Cells.push_back({index, std::uint8_t(p == 0 && index >= 0 ? 6 : 0)});
-        }
-        layout.Frames.push_back(std::move(frame));
+        const std::int32_t width = 2 + i % 4;
+        layout.Pattern(std::int16_t(-4 + i % 3), std::int16_t(-10 + i % 2), width, 1 + i % 3,
+                       [&](std::int32_t col, std::int32_t row) {
+                           const std::int32_t p = row * width + col;
+                           const std::int32_t index = (p + i + action) % 7 - 1;  // -1: a skipped pixel
+                           return BinCell{index, std::uint8_t(p == 0 && index >= 0 ? 6 : 0)};
+                       });
     }
     return layout;
 }
 
-void WriteSpec(const fs::path& file, const BinFileContents& layout) { testsupport::WriteFileBytes(file, BuildBinFile(layout)); }
-
 fs::path WriteAction(const fs::path& root, const std::string& bodyFolder, std::int32_t action, std::int32_t frames) {
     const fs::path file = root / bodyFolder / ActionFileName(action);
-    WriteSpec(file, ActionSpec(action, frames));
+    ActionLayout(action, frames).Write(file);
     return file;
 }
 

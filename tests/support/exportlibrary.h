@@ -7,19 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "core/format/animdata.h"
-#include "core/format/binwriter.h"
+#include "support/binlayout.h"
 
 namespace velmora::exporttest {
 
 // An action of `frames` frames. Frame i is (2 + i % 4) x (1 + i % 3) pixels, drawn from
 // a palette of its own per action (seeded by `action`), on a 16 x 16 canvas.
-BinFileContents ActionSpec(std::int32_t action, std::int32_t frames);
+testsupport::BinLayout ActionLayout(std::int32_t action, std::int32_t frames);
 
-// Writes ActionSpec(action, frames) as <root>/<bodyFolder>/<NN>.bin and returns its path.
+// Writes ActionLayout(action, frames) as <root>/<bodyFolder>/<NN>.bin and returns its path.
 std::filesystem::path WriteAction(const std::filesystem::path& root, const std::string& bodyFolder,
                                   std::int32_t action, std::int32_t frames);
-void WriteSpec(const std::filesystem::path& file, const BinFileContents& layout);
 
 // The names of the files in a folder, sorted; empty when it does not exist.
 std::vector<std::string> FileNames(const std::filesystem::path& folder);

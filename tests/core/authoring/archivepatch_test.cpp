@@ -25,9 +25,9 @@ std::uint64_t HashOf(std::int32_t body, std::int32_t action) { return UopNameHas
 
 // A BIN action the loader takes; the frame count tells one from another.
 std::vector<std::uint8_t> Bin(std::int32_t frames) {
-    testing::ActionSpecOptions options;
+    testing::ActionLayoutOptions options;
     options.FrameCount = frames;
-    return BuildBinFile(testing::ActionSpec(options));
+    return testing::ActionLayout(options).Bytes();
 }
 
 void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {

@@ -6,31 +6,19 @@
 
 namespace velmora::testing {
 
-BinFileContents ActionSpec(const ActionSpecOptions& options) {
-    BinFileContents layout;
-    layout.MainInitX = -20;
-    layout.MainInitY = -40;
-    layout.MainEndX = 19;
-    layout.MainEndY = -1;
-    for (std::int32_t i = 0; i < 256; ++i)
-        layout.Palette.push_back({std::uint8_t(40 + i * 37), std::uint8_t(200 - i * 13), std::uint8_t(i * 71),
-                                std::uint8_t(i % 3 == 0 ? 0 : 60)});
-    for (std::int32_t i = 0; i < options.FrameCount; ++i) {
-        BinFrameContents frame;
-        frame.FrameId = std::uint16_t(i);
-        frame.InitX = std::int16_t(-10 + i % 3);
-        frame.InitY = std::int16_t(-30 + i % 2);
-        frame.Width = 6;
-        frame.Height = 8;
-        for (std::int32_t y = 0; y < frame.Height; ++y)
-            for (std::int32_t x = 0; x < frame.Width; ++x) {
-                BinCell cell{(i + x + 2 * y) % options.Colours, 0};
-                if ((x + y + i) % 7 == 0) cell.Index = -1;
-                else if (x == 0 && y % 2 == 0) cell.Weight = std::uint8_t(1 + (y + i) % 15);
-                frame.Cells.push_back(cell);
-            }
-        layout.Frames.push_back(frame);
-    }
+testsupport::BinLayout ActionLayout(const ActionLayoutOptions& options) {
+    testsupport::BinLayout layout;
+    layout.Box(-20, -40, 19, -1).Colours(256, [](std::int32_t i) {
+        return TBINColor{std::uint8_t(40 + i * 37), std::uint8_t(200 - i * 13), std::uint8_t(i * 71),
+                         std::uint8_t(i % 3 == 0 ? 0 : 60)};
+    });
+    for (std::int32_t i = 0; i < options.FrameCount; ++i)
+        layout.Pattern(std::int16_t(-10 + i % 3), std::int16_t(-30 + i % 2), 6, 8, [&](std::int32_t x, std::int32_t y) {
+            BinCell cell{(i + x + 2 * y) % options.Colours, 0};
+            if ((x + y + i) % 7 == 0) cell.Index = -1;
+            else if (x == 0 && y % 2 == 0) cell.Weight = std::uint8_t(1 + (y + i) % 15);
+            return cell;
+        });
     const std::size_t odd = std::size_t(options.FrameCount / 2);
     if (options.FrameCount > 0) {
         BinFrameContents& frame = layout.Frames[odd];
@@ -54,9 +42,9 @@ BinFileContents ActionSpec(const ActionSpecOptions& options) {
     return layout;
 }
 
-LoadedAnimation ActionAnimation(const ActionSpecOptions& options) {
+LoadedAnimation ActionAnimation(const ActionLayoutOptions& options) {
     LoadedAnimation anim;
-    if (ParseBinFile(BuildBinFile(ActionSpec(options)), anim).Status != LoadStatus::Loaded)
+    if (ParseBinFile(ActionLayout(options).Bytes(), anim).Status != LoadStatus::Loaded)
         throw std::runtime_error("the action fixture does not load");
     return anim;
 }

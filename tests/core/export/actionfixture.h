@@ -9,7 +9,7 @@
 #include "core/base/types.h"
 #include "core/export/actionframes.h"
 #include "core/format/animdata.h"
-#include "core/format/binwriter.h"
+#include "support/binlayout.h"
 #include "support/filebytes.h"
 #include "support/scratchfolder.h"
 
@@ -22,7 +22,7 @@ enum class ActionVariant {
     OneEmpty,     // one frame of zero height; the rest inside the box
 };
 
-struct ActionSpecOptions {
+struct ActionLayoutOptions {
     std::int32_t FrameCount = 10;
     ActionVariant Variant = ActionVariant::InsideBox;
     std::int32_t Colours = 6;  // palette entries the frames use
@@ -30,8 +30,8 @@ struct ActionSpecOptions {
 
 // Box (-20, -40) .. (19, -1): a canvas of 40 x 40, origin at (20, 40) on it.
 // Frame i is 6 x 8 (with edge pixels and holes) at (-10 + i % 3, -30 + i % 2).
-BinFileContents ActionSpec(const ActionSpecOptions& options = {});
-LoadedAnimation ActionAnimation(const ActionSpecOptions& options = {});
+testsupport::BinLayout ActionLayout(const ActionLayoutOptions& options = {});
+LoadedAnimation ActionAnimation(const ActionLayoutOptions& options = {});
 
 // Frame `index` decoded and placed, independently of the outputs' code, where its
 // coordinates put it on `canvas`.

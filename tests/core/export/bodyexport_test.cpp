@@ -187,8 +187,8 @@ TEST_F(BodyExportTest, MonsterBodyOfTwentyTwoFullActions) {
     EXPECT_EQ(ReadFileBytes(folder / "1_0.bmp"), FramePicture(files[0], 10));
     EXPECT_EQ(ReadFileBytes(folder / "17_3.bmp"), FramePicture(files[3], 23));
     EXPECT_EQ(ReadFileBytes(folder / "109_9.bmp"), FramePicture(files[21], 49));
-    EXPECT_EQ(ReadFileText(folder / "palette_7.txt"), MulPatcherPaletteText(ActionSpec(1, 50).Palette));
-    EXPECT_EQ(ReadFileText(folder / "palette_109.txt"), MulPatcherPaletteText(ActionSpec(21, 50).Palette));
+    EXPECT_EQ(ReadFileText(folder / "palette_7.txt"), MulPatcherPaletteText(ActionLayout(1, 50).Palette));
+    EXPECT_EQ(ReadFileText(folder / "palette_109.txt"), MulPatcherPaletteText(ActionLayout(21, 50).Palette));
 
     const std::vector<std::string> liste = SplitCrLf(ReadFileText(folder / "liste.txt"));
     ASSERT_EQ(liste.size(), 3300u);
@@ -288,10 +288,10 @@ TEST_F(BodyExportTest, NoActionLeavesAnEmptyListe) {
 // their five slots and write nothing; the export goes on.
 TEST_F(BodyExportTest, UnusableSourcesAreLoggedAndSkipped) {
     WriteAction(Root(), "000100", 0, 5);
-    std::vector<std::uint8_t> notBin = BuildBinFile(ActionSpec(1, 5));
+    std::vector<std::uint8_t> notBin = ActionLayout(1, 5).Bytes();
     notBin[3] = 'X';
     WriteFileBytes(Root() / "000100" / "01.bin", notBin);
-    std::vector<std::uint8_t> damaged = BuildBinFile(ActionSpec(2, 5));
+    std::vector<std::uint8_t> damaged = ActionLayout(2, 5).Bytes();
     damaged.resize(damaged.size() - 3);
     WriteFileBytes(Root() / "000100" / "02.bin", damaged);
     WriteAction(Root(), "000100", 3, 4);   // fewer than five frames
@@ -328,10 +328,10 @@ TEST_F(BodyExportTest, UnusableSourcesAreLoggedAndSkipped) {
 // and says which files it passes over instead of skipping the action without a word.
 TEST_F(BodyExportTest, FilesTheScanTakesForAnActionButNotItsFileAreNamed) {
     WriteAction(Root(), "000100", 0, 5);
-    WriteSpec(Root() / "000100" / "04foo.bin", ActionSpec(4, 5));
-    WriteSpec(Root() / "000100" / "04.old", ActionSpec(4, 5));
+    ActionLayout(4, 5).Write(Root() / "000100" / "04foo.bin");
+    ActionLayout(4, 5).Write(Root() / "000100" / "04.old");
     WriteAction(Root(), "000100", 5, 5);
-    WriteSpec(Root() / "000100" / "05b.bin", ActionSpec(5, 5));  // beside its 05.bin: nothing to say
+    ActionLayout(5, 5).Write(Root() / "000100" / "05b.bin");  // beside its 05.bin: nothing to say
     for (const ExportKind kind : {ExportKind::PlainBmp, ExportKind::MulPatcher}) {
         const BodyExportResult result = Export("000100", kind);
         ASSERT_EQ(result.Outcome, ExportOutcome::Done) << Why(result);
@@ -398,7 +398,7 @@ TEST_F(BodyExportTest, SourcesNotKeptAreLoadedAgainAtTheirTurn) {
 }
 
 TEST_F(BodyExportTest, FrameOfNoWidthOrHeightKeepsItsOtherSide) {
-    BinFileContents layout = ActionSpec(0, 5);
+    auto layout = ActionLayout(0, 5);
     layout.Frames[1].Width = 0;  // 0 x 2
     layout.Frames[1].Height = 2;
     layout.Frames[1].Cells.clear();
@@ -408,7 +408,7 @@ TEST_F(BodyExportTest, FrameOfNoWidthOrHeightKeepsItsOtherSide) {
     layout.Frames[3].Width = 40;  // wider than the 16-pixel canvas: still exported whole
     layout.Frames[3].Height = 1;
     layout.Frames[3].Cells.assign(40, BinCell{2, 0});
-    WriteSpec(Root() / "000100" / "00.bin", layout);
+    layout.Write(Root() / "000100" / "00.bin");
 
     const BodyExportResult result = Export("000100", ExportKind::MulPatcher);
     ASSERT_EQ(result.Outcome, ExportOutcome::Done) << Why(result);

@@ -14,12 +14,16 @@
 #include "support/errorcode.h"
 #include "core/format/animdata.h"
 #include "core/format/binwriter.h"
+#include "support/binlayout.h"
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using testsupport::BinLayout;
+using testsupport::kEmpty;
+using testsupport::Px;
 
 // Header field offsets, spelled out here so the tests do not borrow the loader's.
 constexpr std::size_t kFileSizeAt = 8;
@@ -36,49 +40,22 @@ std::uint32_t Get32(const Bytes& b, std::size_t at) {
            std::uint32_t(b[at + 3]) << 24;
 }
 
-BinCell Px(std::int32_t index, std::uint8_t weight = 0) { return {index, weight}; }
-const BinCell kEmpty{};
-
-BinFrameContents GridFrame(std::uint16_t id, std::int16_t x, std::int16_t y, std::int32_t w, std::int32_t h,
-                       std::vector<BinCell> cells) {
-    BinFrameContents f;
-    f.FrameId = id;
-    f.InitX = x;
-    f.InitY = y;
-    f.Width = w;
-    f.Height = h;
-    f.Cells = std::move(cells);
-    return f;
-}
-
-// A frame with the given corners and no run data of its own.
-BinFrameContents CornersOnly(std::int16_t initX, std::int16_t initY, std::int16_t endX, std::int16_t endY) {
-    BinFrameContents f;
-    f.InitX = initX;
-    f.InitY = initY;
-    f.EndX = endX;
-    f.EndY = endY;
-    f.RawStream = Bytes{};
-    return f;
-}
-
 // Two colours, two small frames: a file every test can start from.
-BinFileContents SmallSpec() {
-    BinFileContents layout;
-    layout.MainInitX = -20;
-    layout.MainInitY = -40;
-    layout.MainEndX = 21;
-    layout.MainEndY = 5;
-    layout.Palette = {{10, 20, 30, 0}, {200, 100, 50, 128}};
-    layout.Frames.push_back(GridFrame(7, -3, -2, 3, 2, {Px(0), Px(1, 5), kEmpty, kEmpty, Px(1), Px(0)}));
-    layout.Frames.push_back(GridFrame(8, 1, 1, 2, 1, {Px(1), Px(0, 15)}));
+BinLayout SmallLayout() {
+    BinLayout layout;
+    layout.Box(-20, -40, 21, 5)
+        .Colours({{10, 20, 30, 0}, {200, 100, 50, 128}})
+        .Frame(-3, -2, 3, 2, {Px(0), Px(1, 5), kEmpty, kEmpty, Px(1), Px(0)})
+        .Id(7)
+        .Frame(1, 1, 2, 1, {Px(1), Px(0, 15)})
+        .Id(8);
     return layout;
 }
 
 // A loaded animation no file of these tests describes, to see that rejects leave it be.
 LoadedAnimation Sentinel() {
     LoadedAnimation anim;
-    EXPECT_EQ(ParseBinFile(BuildBinFile(SmallSpec()), anim).Status, LoadStatus::Loaded);
+    EXPECT_EQ(ParseBinFile(SmallLayout().Bytes(), anim).Status, LoadStatus::Loaded);
     return anim;
 }
 
@@ -95,7 +72,7 @@ void ExpectSame(const LoadedAnimation& a, const LoadedAnimation& b) {
 }
 
 TEST(ParseBinFile, ReadsEveryFieldOfAWrittenFile) {
-    const BinFileContents layout = SmallSpec();
+    const BinLayout layout = SmallLayout();
     LoadedAnimation anim;
     const LoadResult r = ParseBinFile(BuildBinFile(layout), anim);
     ASSERT_EQ(r.Status, LoadStatus::Loaded);
@@ -152,7 +129,7 @@ TEST(ParseBinFile, DataOffsetCountsFromItsOwnEntry) {
 }
 
 TEST(ParseBinFile, DataOffsetWrapsIn32Bits) {
-    Bytes file = BuildBinFile(SmallSpec());
+    Bytes file = SmallLayout().Bytes();
     const std::size_t table = Get32(file, kFrameTableOffsetAt);
     Put32(file, table + 16 + 12, 0x7FFFFFF0u);
     LoadedAnimation anim;
@@ -163,7 +140,7 @@ TEST(ParseBinFile, DataOffsetWrapsIn32Bits) {
 }
 
 TEST(ParseBinFile, NoFramesPutsThePixelStreamAtTheTable) {
-    BinFileContents layout = SmallSpec();
+    BinLayout layout = SmallLayout();
     layout.Frames.clear();
     LoadedAnimation anim;
     ASSERT_EQ(ParseBinFile(BuildBinFile(layout), anim).Status, LoadStatus::Loaded);
@@ -174,8 +151,9 @@ TEST(ParseBinFile, NoFramesPutsThePixelStreamAtTheTable) {
 }
 
 TEST(ParseBinFile, KeepsReversedCornersAsNegativeSizes) {
-    BinFileContents layout = SmallSpec();
-    layout.Frames = {CornersOnly(10, 5, 4, -3)};
+    BinLayout layout = SmallLayout();
+    layout.Frames.clear();
+    layout.Corners(10, 5, 4, -3);
     LoadedAnimation anim;
     ASSERT_EQ(ParseBinFile(BuildBinFile(layout), anim).Status, LoadStatus::Loaded);
     EXPECT_EQ(anim.DrawFrames[0].Width, -6);
@@ -183,8 +161,9 @@ TEST(ParseBinFile, KeepsReversedCornersAsNegativeSizes) {
 }
 
 TEST(ParseBinFile, ExtremeCornersDoNotOverflow) {
-    BinFileContents layout = SmallSpec();
-    layout.Frames = {CornersOnly(-32768, 32767, 32767, -32768)};
+    BinLayout layout = SmallLayout();
+    layout.Frames.clear();
+    layout.Corners(-32768, 32767, 32767, -32768);
     LoadedAnimation anim;
     ASSERT_EQ(ParseBinFile(BuildBinFile(layout), anim).Status, LoadStatus::Loaded);
     EXPECT_EQ(anim.DrawFrames[0].Width, 65535);
@@ -192,7 +171,7 @@ TEST(ParseBinFile, ExtremeCornersDoNotOverflow) {
 }
 
 TEST(ParseBinFile, IgnoresBytesBehindFileSize) {
-    Bytes file = BuildBinFile(SmallSpec());
+    Bytes file = SmallLayout().Bytes();
     const std::size_t stated = file.size();
     file.insert(file.end(), {0xEE, 0xEE, 0xEE});
     LoadedAnimation anim;
@@ -202,7 +181,7 @@ TEST(ParseBinFile, IgnoresBytesBehindFileSize) {
 }
 
 TEST(ParseBinFile, AcceptsPalettesBeyond256AndAnywhereInTheFile) {
-    BinFileContents layout = SmallSpec();
+    BinLayout layout = SmallLayout();
     layout.Palette.resize(300, {1, 2, 3, 4});
     LoadedAnimation anim;
     ASSERT_EQ(ParseBinFile(BuildBinFile(layout), anim).Status, LoadStatus::Loaded);
@@ -210,7 +189,7 @@ TEST(ParseBinFile, AcceptsPalettesBeyond256AndAnywhereInTheFile) {
     EXPECT_EQ(anim.BinPalette[299], (TBINColor{1, 2, 3, 4}));
 
     // A one-entry palette at offset 0 is the magic itself.
-    Bytes file = BuildBinFile(SmallSpec());
+    Bytes file = SmallLayout().Bytes();
     Put32(file, kColorCountAt, 1);
     Put32(file, kPaletteOffsetAt, 0);
     ASSERT_EQ(ParseBinFile(file, anim).Status, LoadStatus::Loaded);
@@ -220,7 +199,7 @@ TEST(ParseBinFile, AcceptsPalettesBeyond256AndAnywhereInTheFile) {
 TEST(ParseBinFile, RejectsAnyOtherMagic) {
     const LoadedAnimation before = Sentinel();
     for (const char* magic : {"AMOX", "XMOU", "amou", "UOMA", "\0MOU"}) {
-        Bytes file = BuildBinFile(SmallSpec());
+        Bytes file = SmallLayout().Bytes();
         std::memcpy(file.data(), magic, 4);
         LoadedAnimation anim = before;
         const LoadResult r = ParseBinFile(file, anim);
@@ -237,9 +216,9 @@ TEST(ParseBinFile, RejectsAnyOtherMagic) {
 
 TEST(ParseBinFile, ARejectedFileLeavesTheGoodOneLoaded) {
     LoadedAnimation anim;
-    ASSERT_EQ(ParseBinFile(BuildBinFile(SmallSpec()), anim).Status, LoadStatus::Loaded);
+    ASSERT_EQ(ParseBinFile(SmallLayout().Bytes(), anim).Status, LoadStatus::Loaded);
     const LoadedAnimation good = anim;
-    Bytes bad = BuildBinFile(SmallSpec());
+    Bytes bad = SmallLayout().Bytes();
     bad[3] = 'X';
     EXPECT_EQ(ParseBinFile(bad, anim).Status, LoadStatus::NotAnimation);
     ExpectSame(anim, good);
@@ -300,7 +279,7 @@ TEST(ParseBinFile, RejectsEveryKindOfDamageWithoutTouchingTheAnimation) {
     const LoadedAnimation before = Sentinel();
     for (const DamageCase& c : DamageCases()) {
         SCOPED_TRACE(c.Name);
-        Bytes file = BuildBinFile(SmallSpec());
+        Bytes file = SmallLayout().Bytes();
         c.Break(file);
         LoadedAnimation anim = before;
         const LoadResult r = ParseBinFile(file, anim);
@@ -357,7 +336,7 @@ protected:
 
 TEST_F(LoadBinFileTest, LoadsAFileFromDisk) {
     LoadedAnimation anim;
-    ASSERT_EQ(LoadBinFile(Write("04.bin", BuildBinFile(SmallSpec())), anim).Status, LoadStatus::Loaded);
+    ASSERT_EQ(LoadBinFile(Write("04.bin", SmallLayout().Bytes()), anim).Status, LoadStatus::Loaded);
     ExpectSame(anim, Sentinel());
 }
 
@@ -375,7 +354,7 @@ TEST_F(LoadBinFileTest, NothingAtThePathOrAFolderIsSilent) {
 
 TEST_F(LoadBinFileTest, RejectedFilesFromDiskLeaveTheGoodOneLoaded) {
     LoadedAnimation anim;
-    ASSERT_EQ(LoadBinFile(Write("good.bin", BuildBinFile(SmallSpec())), anim).Status, LoadStatus::Loaded);
+    ASSERT_EQ(LoadBinFile(Write("good.bin", SmallLayout().Bytes()), anim).Status, LoadStatus::Loaded);
     const LoadedAnimation good = anim;
     EXPECT_EQ(LoadBinFile(Write("text.bin", Bytes{'h', 'e', 'l', 'l', 'o'}), anim).Status, LoadStatus::NotAnimation);
     EXPECT_EQ(LoadBinFile(Write("empty.bin", Bytes{}), anim).Status, LoadStatus::Damaged);
@@ -384,7 +363,7 @@ TEST_F(LoadBinFileTest, RejectedFilesFromDiskLeaveTheGoodOneLoaded) {
 
 TEST_F(LoadBinFileTest, UnreadableFileIsAnErrorNamingIt) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    const fs::path p = Write("locked.bin", BuildBinFile(SmallSpec()));
+    const fs::path p = Write("locked.bin", SmallLayout().Bytes());
     fs::permissions(p, fs::perms::none);
     const LoadedAnimation before = Sentinel();
     LoadedAnimation anim = before;
@@ -398,7 +377,7 @@ TEST_F(LoadBinFileTest, UnreadableFileIsAnErrorNamingIt) {
 }
 
 TEST_F(LoadBinFileTest, RefusesAFileTooLargeForAnyAnimationBeforeReadingIt) {
-    const fs::path p = Write("huge.bin", BuildBinFile(SmallSpec()));
+    const fs::path p = Write("huge.bin", SmallLayout().Bytes());
     std::error_code ec;
     fs::resize_file(p, std::uintmax_t(3) << 30, ec);  // sparse: costs no disk space
     if (ec) GTEST_SKIP() << "cannot make a sparse file here: " << ec.message();
@@ -414,7 +393,7 @@ TEST_F(LoadBinFileTest, RefusesAFileTooLargeForAnyAnimationBeforeReadingIt) {
 // loader's own for a read error, the log line after the file's name for a rejected or
 // damaged file, the caller's words for nothing at the path.
 TEST_F(LoadBinFileTest, AFailedLoadBecomesTheErrorThatNamesTheFile) {
-    Bytes damaged = BuildBinFile(SmallSpec());
+    Bytes damaged = SmallLayout().Bytes();
     damaged.resize(20);
     struct Case {
         const char* Name;

@@ -11,22 +11,15 @@
 #include "core/format/animdata.h"
 #include "core/format/binwriter.h"
 #include "core/render/decoder.h"
+#include "support/binlayout.h"
 
 namespace velmora {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-BinCell Px(std::int32_t index, std::uint8_t weight = 0) { return {index, weight}; }
-const BinCell kEmpty{};
-
-BinFrameContents Grid(std::int32_t w, std::int32_t h, std::vector<BinCell> cells) {
-    BinFrameContents f;
-    f.Width = w;
-    f.Height = h;
-    f.Cells = std::move(cells);
-    return f;
-}
+using testsupport::Grid;
+using testsupport::kEmpty;
+using testsupport::Px;
 
 // Replays run data over a Width x Height grid the way a reader walks it, to see what
 // the stream draws and whether it is well formed.
