@@ -6,11 +6,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QRegularExpression>
+#include <optional>
 #include <string>
 
 #include "core/authoring/actionbuild.h"
 #include "core/authoring/actioninput.h"
+#include "core/base/actionlocation.h"
 #include "core/base/nametext.h"
 #include "core/library/libraryinputs.h"
 #include "librarytree.h"
@@ -91,28 +92,44 @@ QString SourceOfJson(const QFileInfo& input) {
     const int b = body.toInt(-1);
     const int a = action.toInt(-1);
     if (b < 0 || a < 0) return {};
-    return QStringLiteral("%1/%2.bin").arg(b, 6, 10, QLatin1Char('0')).arg(a, 2, 10, QLatin1Char('0'));
+    return QString::fromStdString(velmora::ActionLocation::Of(b, a).RelativePath());
+}
+
+std::optional<std::int32_t> NumberOfName(const QString& text, bool body) {
+    const std::string name = QFile::encodeName(text).toStdString();
+    return body ? velmora::BodyNumberOf(name) : velmora::ActionNumberOf(name);
+}
+
+// The action a name starting as the exports name one gives ("000400_04", "000400_04_sheet"
+// or "000400_04_d0_00"), at the library's own names: a build into it gives a library the
+// scan reads.
+QString ActionOfName(const QString& name) {
+    const qsizetype bodyEnd = name.indexOf(QLatin1Char('_'));
+    if (bodyEnd < 0) return {};
+    const qsizetype actionEnd = name.indexOf(QLatin1Char('_'), bodyEnd + 1);
+    const std::optional<std::int32_t> body = NumberOfName(name.left(bodyEnd), true);
+    const std::optional<std::int32_t> action =
+        NumberOfName(name.mid(bodyEnd + 1, actionEnd < 0 ? -1 : actionEnd - bodyEnd - 1), false);
+    if (!body || !action || *body < 0 || *action < 0) return {};
+    return QString::fromStdString(velmora::ActionLocation::Of(*body, *action).RelativePath());
 }
 
 }  // namespace
 
 QString SuggestedBuildOutput(const QString& input, const QString& folder) {
     const QFileInfo info(QDir::cleanPath(input));
-    static const QRegularExpression action(QStringLiteral("^(\\d+)_(\\d+)(?:_|$)"));
     const QString name = info.isDir() ? info.fileName() : info.completeBaseName();
-    const QRegularExpressionMatch match = action.match(name);
     const QDir into(folder);
     // What the JSON names wins over the file's name, which the user may have changed.
     if (const QString source = SourceOfJson(info); !source.isEmpty()) return into.filePath(source);
-    if (match.hasMatch()) return into.filePath(match.captured(1) + QLatin1Char('/') + match.captured(2) + QStringLiteral(".bin"));
+    if (const QString action = ActionOfName(name); !action.isEmpty()) return into.filePath(action);
     return into.filePath((name.isEmpty() ? QStringLiteral("action") : name) + QStringLiteral(".bin"));
 }
 
 bool InLibraryLayout(const QString& file) {
-    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
     const QFileInfo info(file);
     return info.suffix().compare(QLatin1String("bin"), Qt::CaseInsensitive) == 0 &&
-           digits.match(info.completeBaseName()).hasMatch() && digits.match(info.absoluteDir().dirName()).hasMatch();
+           NumberOfName(info.completeBaseName(), false) && NumberOfName(info.absoluteDir().dirName(), true);
 }
 
 bool AnchorNeeded(const QString& input) {

@@ -39,12 +39,14 @@ ActionBuildResult RunActionBuild(const ActionBuildRequest& request, const std::f
 
 // Where a build of `input` goes by default in `folder`: "<folder>/<body>/<action>.bin"
 // when the JSON Velmora wrote (the sheet's, or the one in a frames folder) names the
-// body and action, or the input's name starts as the exports name an action ("000400_04_sheet.json"),
-// so that the output is a library of its own (and an overlay for patch); else
+// body and action, or the input's name starts as the exports name an action ("000400_04_sheet.json",
+// "400_4"), named as a library names them, so that the output is a library of its own (and
+// an overlay for patch); else
 // "<folder>/<input's stem>.bin".
 QString SuggestedBuildOutput(const QString& input, const QString& folder);
 
-// True when the file lies where a library keeps an action: "<root>/<digits>/<digits>.bin".
+// True when the file lies where a library keeps an action: "<root>/<body>/<action>.bin",
+// the body folder and the stem each a number as the scan reads a body folder's name.
 bool InLibraryLayout(const QString& file);
 
 // True when the input says nothing of where the origin lies, so that the build needs an

@@ -1,5 +1,6 @@
 #include "document.h"
 
+#include "core/base/actionlocation.h"
 #include "core/render/frameview.h"
 #include "librarytree.h"
 
@@ -52,7 +53,7 @@ velmora::LoadResult Document::LoadAction(const QByteArray& body, const QByteArra
     velmora::LoadResult result = source_->Load(body.toStdString(), action.toStdString(), *loaded);
     if (result.Status != velmora::LoadStatus::Loaded) return result;
     animation_ = std::move(loaded);
-    actionKey_ = body + '\\' + action;
+    actionKey_ = QByteArray::fromStdString(velmora::ActionKeyOf(body.toStdString(), action.toStdString()));
     hasAction_ = true;
     frameShown_ = false;
     ownPalette_ = animation_->BinPalette;

@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 
+#include "core/base/actionlocation.h"
 #include "core/library/actioncaption.h"
 #include "shownnames.h"
 
@@ -135,7 +136,8 @@ QList<QTreeWidgetItem*> MakeFrameNodes(std::int32_t count) {
 
 QByteArray ActionKey(const QTreeWidgetItem* actionNode) {
     const QTreeWidgetItem* body = actionNode->parent();
-    return (body ? RawNodeName(body) : QByteArray()) + '\\' + RawNodeName(actionNode);
+    return QByteArray::fromStdString(
+        velmora::ActionKeyOf((body ? RawNodeName(body) : QByteArray()).toStdString(), RawNodeName(actionNode).toStdString()));
 }
 
 std::filesystem::path PathFromText(const QString& text) {

@@ -37,6 +37,7 @@
 #include <functional>
 #include <system_error>
 
+#include "core/base/actionlocation.h"
 #include "core/base/integertext.h"
 #include "core/export/actionframes.h"
 #include "core/library/animationsource.h"
@@ -90,7 +91,7 @@ QString DefaultLibraryFolder() {
 
 // A folder whose name the scan takes for a body's number.
 bool InBodyFolder(const QFileInfo& file) {
-    return velmora::TryStrToInt(QFile::encodeName(file.absoluteDir().dirName()).toStdString()).has_value();
+    return velmora::BodyNumberOf(QFile::encodeName(file.absoluteDir().dirName()).toStdString()).has_value();
 }
 
 }  // namespace

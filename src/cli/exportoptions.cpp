@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "core/base/actionlocation.h"
 #include "core/base/integertext.h"
 #include "cliargs.h"
 #include "clicommon.h"
@@ -82,7 +83,7 @@ BodyExportRequest RequestOf(const ExportChoice& choice) {
 }
 
 std::string BodyOfLibrary(const ScanResult& scan, const std::string& root, const std::string& asked) {
-    const std::optional<std::int32_t> number = TryStrToInt(asked);
+    const std::optional<std::int32_t> number = BodyNumberOf(asked);
     if (!number) throw Error(ErrorCode::BadValue, NotAnIntegerMessage(asked));
     if (std::optional<std::string> body = FindBodyNode(scan.Roots, asked)) return *body;
     const std::string body = std::to_string(*number);

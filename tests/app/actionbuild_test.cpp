@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "actionbuilddialog.h"
+#include "actionbuildjob.h"
 #include "core/export/actionoutput.h"
 #include "core/picture/png.h"
 #include "core/render/frameview.h"
@@ -352,6 +353,39 @@ TEST_F(ActionBuildTest, RemembersTheLastBuild) {
     EXPECT_TRUE(askedLast.Edges);
     EXPECT_TRUE(askedLast.Dither);
     EXPECT_EQ(askedLast.Output, temp.filePath("mods/000400/04.bin"));
+}
+
+// A name that starts as the exports name an action gives the body and the action by the
+// scan's rule, and the output is named as the library names them, so that the scan reads
+// what the build writes.
+TEST(SuggestedBuildOutput, ReadsTheActionFromTheNameAsTheScanReadsABody) {
+    const QString into = QStringLiteral("/into");
+    const struct {
+        const char* Input;
+        const char* Output;
+    } cases[] = {
+        {"/nowhere/000400_04_sheet.png", "/into/000400/04.bin"},
+        {"/nowhere/000400_04_d0_00.png", "/into/000400/04.bin"},
+        {"/nowhere/400_4.png", "/into/000400/04.bin"},  // once "400/4.bin", whose "4." stops a scan
+        {"/nowhere/+100_4_sheet.png", "/into/000100/04.bin"},
+        {"/nowhere/400_04x.png", "/into/400_04x.bin"},
+        {"/nowhere/ 400_4.png", "/into/ 400_4.bin"},
+        {"/nowhere/-5_4.png", "/into/-5_4.bin"},
+        {"/nowhere/99999999999_4.png", "/into/99999999999_4.bin"},
+        {"/nowhere/400.png", "/into/400.bin"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QDir::fromNativeSeparators(SuggestedBuildOutput(QString::fromUtf8(c.Input), into)), QString::fromUtf8(c.Output))
+            << c.Input;
+}
+
+// Where the next build is suggested: a body folder the scan takes is one here too.
+TEST(InLibraryLayout, TakesTheBodyFoldersTheScanTakes) {
+    EXPECT_TRUE(InLibraryLayout(QStringLiteral("/lib/000400/04.bin")));
+    EXPECT_TRUE(InLibraryLayout(QStringLiteral("/lib/+400/04.BIN")));
+    EXPECT_FALSE(InLibraryLayout(QStringLiteral("/lib/ 400/04.bin")));
+    EXPECT_FALSE(InLibraryLayout(QStringLiteral("/lib/400/04.png")));
+    EXPECT_FALSE(InLibraryLayout(QStringLiteral("/lib/400/walk.bin")));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 
+#include "core/base/actionlocation.h"
 #include "core/base/filepair.h"
 #include "core/base/filewrite.h"
 #include "core/base/lebytes.h"
@@ -37,11 +38,9 @@ struct OverlayAction {
     }
 };
 
-std::optional<std::int32_t> Number(const std::string& digits, std::int32_t most) {
-    if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    const std::int32_t n = std::stoi(digits);
-    return n <= most ? std::optional(n) : std::nullopt;
+// A number the scan would read from the name, within what the archives hold.
+std::optional<std::int32_t> InRange(std::optional<std::int32_t> n, std::int32_t most) {
+    return n && *n >= 0 && *n <= most ? n : std::nullopt;
 }
 
 // Two files naming one action (04.bin and 4.bin, or 000100/ and 100/) would leave the
@@ -64,7 +63,7 @@ std::map<std::uint64_t, OverlayAction> ReadOverlay(const fs::path& overlay, std:
     for (const fs::path& bodyPath : bodies) {
         std::error_code typeError;
         if (!fs::is_directory(bodyPath, typeError)) continue;
-        const auto body = Number(bodyPath.filename().string(), kUopMaxBodyId);
+        const auto body = InRange(BodyNumberOf(bodyPath.filename().string()), kUopMaxBodyId);
         std::vector<fs::path> files;
         for (fs::directory_iterator it(bodyPath, ec), end; !ec && it != end; it.increment(ec)) files.push_back(it->path());
         if (ec) throw Error(ErrorCode::Read, "Cannot read the folder \"" + FullPathText(bodyPath) + "\": " + ec.message() + ".");
@@ -74,7 +73,7 @@ std::map<std::uint64_t, OverlayAction> ReadOverlay(const fs::path& overlay, std:
             if (!name.empty() && name[0] == '.') continue;
             for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
             const bool bin = name.size() > 4 && name.ends_with(".bin");
-            const auto action = bin ? Number(name.substr(0, name.size() - 4), kUopMaxAction) : std::nullopt;
+            const auto action = bin ? InRange(ActionNumberOf(name.substr(0, name.size() - 4)), kUopMaxAction) : std::nullopt;
             if (!body || !action || !fs::is_regular_file(file, typeError)) {
                 notes.push_back("Left out " + FullPathText(file) + ": not <body 0-4095>/<action 0-99>.bin");
                 continue;

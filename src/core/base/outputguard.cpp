@@ -13,7 +13,7 @@
 #include <system_error>
 
 #include "core/base/filewrite.h"
-#include "core/base/integertext.h"
+#include "core/base/actionlocation.h"
 #include "core/base/nametext.h"
 #include "core/base/types.h"
 
@@ -163,7 +163,7 @@ void OutputGuard::AddInputFile(const fs::path& file) {
     Add(file, Kind::InputFile, file);
     for (const fs::path& named : {Lexical(file), Resolved(file)}) {
         const fs::path bodyFolder = named.parent_path();
-        if (!bodyFolder.has_filename() || !TryStrToInt(bodyFolder.filename().native())) continue;
+        if (!bodyFolder.has_filename() || !BodyNumberOf(bodyFolder.filename().native())) continue;
         const fs::path library = bodyFolder.parent_path();
         const std::string because = "the input file lies in the folder \"" + EscapeControlCharacters(bodyFolder.filename().string()) + "\"" +
                                     ", named by a number as a body folder is, which makes the folder above it a library";
@@ -174,7 +174,7 @@ void OutputGuard::AddInputFile(const fs::path& file) {
         std::error_code ec;
         for (fs::directory_iterator it(library, ec), end; !ec && it != end; it.increment(ec)) {
             std::error_code typeEc;
-            if (it->is_directory(typeEc) && TryStrToInt(it->path().filename().native())) bodies.push_back(it->path());
+            if (it->is_directory(typeEc) && BodyNumberOf(it->path().filename().native())) bodies.push_back(it->path());
         }
         for (const fs::path& body : bodies) {
             struct stat st {};
@@ -281,7 +281,7 @@ void OutputGuard::Check(const fs::path& output, std::string_view refusal, bool f
 }
 
 const OutputGuard::Guarded* OutputGuard::BodyFolderHit(const fs::path& made) const {
-    if (!made.has_filename() || !TryStrToInt(made.filename().native())) return nullptr;
+    if (!made.has_filename() || !BodyNumberOf(made.filename().native())) return nullptr;
     struct stat st {};
     if (::stat(made.parent_path().c_str(), &st) != 0) return nullptr;
     const auto found = byIdentity_.find(IdentityOf(st));

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "core/base/integertext.h"
+#include "core/base/actionlocation.h"
 #include "core/library/libraryscan.h"
 #include "core/render/decoder.h"
 #include "core/render/frameview.h"
@@ -248,8 +248,8 @@ ActionOrigin ActionOriginOfPath(const std::filesystem::path& file) {
     origin.File = file.filename().string();
     origin.Stem = file.stem().string();
     const std::string body = file.parent_path().filename().string();
-    if (!body.empty() && IsNumeric(body)) origin.Body = TryStrToInt(body);
-    if (!origin.Stem.empty() && IsNumeric(origin.Stem)) origin.Action = TryStrToInt(origin.Stem);
+    origin.Body = BodyNumberOf(body);
+    origin.Action = ActionNumberOf(origin.Stem);
     return origin;
 }
 

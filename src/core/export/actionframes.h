@@ -114,8 +114,8 @@ std::vector<Bitmap32> RenderAllOnCanvas(const LoadedAnimation& anim, const Actio
 
 // What the outputs say about where an action came from.
 struct ActionOrigin {
-    std::optional<std::int32_t> Body;    // from a body folder named by digits
-    std::optional<std::int32_t> Action;  // from an action file named by digits
+    std::optional<std::int32_t> Body;    // the body folder's name as the scan reads it
+    std::optional<std::int32_t> Action;  // the whole stem, by the same number rule
     std::string File;                    // the file's name, "04.bin"
     std::string Stem;                    // the file's name without extension, "04"
 };

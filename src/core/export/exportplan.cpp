@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "core/base/actionlocation.h"
 #include "core/base/integertext.h"
 #include "core/library/libraryscan.h"
 
@@ -51,7 +52,7 @@ std::vector<std::string> OtherFilesOf(const BodyExportRequest& request, std::int
         if (name.empty() || name.front() == '.' || name == ActionFileName(action)) continue;
         std::error_code typeError;
         if (it->is_directory(typeError)) continue;
-        if (TryStrToInt(name.substr(0, 2)) == action) names.push_back((body / name).string());
+        if (ActionOfFileName(name) == action) names.push_back((body / name).string());
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -68,7 +69,10 @@ std::string LeftoverNote(const std::string& sourceName, std::int32_t frameCount,
 
 }  // namespace
 
-std::int32_t BodyIdOf(const std::string& bodyName) { return StrToInt(bodyName); }
+std::int32_t BodyIdOf(const std::string& bodyName) {
+    if (const std::optional<std::int32_t> bodyId = BodyNumberOf(bodyName)) return *bodyId;
+    throw Error(ErrorCode::BadValue, NotAnIntegerMessage(bodyName));
+}
 
 std::uint64_t PlannedLoadLength(const BodyExportRequest& request, std::int32_t bodyId) {
     std::uint64_t total = 0, largest = 0;

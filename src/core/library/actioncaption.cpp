@@ -2,13 +2,13 @@
 
 #include <optional>
 
-#include "core/base/integertext.h"
+#include "core/base/actionlocation.h"
 
 namespace velmora {
 
 std::string ActionCaption(std::string_view fileName, AnimationType type) {
     std::string caption(fileName);
-    const std::optional<std::int32_t> action = TryStrToInt(fileName.substr(0, 2));
+    const std::optional<std::int32_t> action = ActionOfFileName(fileName);
     if (!action) return caption;
     const std::string name = ActionName(TypeWord(type), *action);
     if (!name.empty()) caption += " \xE2\x80\x94 " + name;

@@ -3,7 +3,7 @@
 #include <system_error>
 #include <utility>
 
-#include "core/base/integertext.h"
+#include "core/base/actionlocation.h"
 #include "core/base/outputguard.h"
 #include "core/library/uopsource.h"
 
@@ -55,7 +55,7 @@ bool HasBodyFolder(const std::filesystem::path& folder) {
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeEc;
-        if (it->is_directory(typeEc) && TryStrToInt(it->path().filename().string())) return true;
+        if (it->is_directory(typeEc) && BodyNumberOf(it->path().filename().string())) return true;
     }
     return false;
 }

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/base/integertext.h"
+#include "core/base/actionlocation.h"
 #include "core/base/nametext.h"
 #include "core/library/uopsource.h"
 
@@ -21,8 +21,7 @@ fs::path WithoutTrailingSeparator(fs::path path) {
 }
 
 bool LooksLikeActionFile(const fs::path& name) {
-    const std::string text = name.string();
-    if (text.size() < 6 || !IsNumeric(text.substr(0, 2))) return false;
+    if (!ActionOfFileName(name.string())) return false;
     std::string extension = name.extension().string();
     for (char& ch : extension)
         if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
@@ -36,7 +35,7 @@ std::optional<fs::path> LibraryFile(const fs::path& folder, const std::function<
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeEc;
-        if (!it->is_directory(typeEc) || !TryStrToInt(it->path().filename().string())) continue;
+        if (!it->is_directory(typeEc) || !BodyNumberOf(it->path().filename().string())) continue;
         const fs::path body = it->path().filename();
         std::error_code listEc;
         fs::directory_iterator file(it->path(), listEc);

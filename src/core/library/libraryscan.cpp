@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
+#include "core/base/actionlocation.h"
 #include "core/base/filewrite.h"
 #include "core/base/integertext.h"
 #include "core/base/nametext.h"
@@ -145,17 +145,6 @@ void LogUnreadableFile(int folderFd, const fs::path& folder, const std::string& 
     log.push_back(UnreadableLine("file", folder / name, cause));
 }
 
-// The first `count` characters of a name. Names are UTF-8 here, so a character may
-// take several bytes; cutting inside one would put half a character into the error text.
-std::string_view LeadingCharacters(std::string_view name, std::size_t count) {
-    std::size_t pos = 0;
-    for (std::size_t taken = 0; taken < count && pos < name.size(); ++taken) {
-        ++pos;
-        while (pos < name.size() && (std::uint8_t(name[pos]) & 0xC0) == 0x80) ++pos;
-    }
-    return name.substr(0, pos);
-}
-
 // The folders walked, for the output guard of a command that writes: a second mount or
 // a link that leads to one of them leads into the library, though not through its root.
 struct ReadFolders {
@@ -193,8 +182,8 @@ bool ScanBodyFolder(const OpenFolder& root, const fs::path& folder, std::int32_t
         if (ScanStopped(observer, result)) return false;
         LogUnreadableFile(body.Fd(), folder, entry.Name, result.Log);
         bodyNode.Children.push_back({std::move(entry.Name), {}});
-        const std::string_view actionText = LeadingCharacters(bodyNode.Children.back().Text, 2);
-        const std::optional<std::int32_t> action = TryStrToInt(actionText);
+        const std::string_view actionText = ActionTextOf(bodyNode.Children.back().Text);
+        const std::optional<std::int32_t> action = ActionNumberOf(actionText);
         if (!action) {
             result.ErrorFile = folder / bodyNode.Children.back().Text;
             result.Failure = Error(ErrorCode::BadValue, NotAnIntegerMessage(EscapeControlCharacters(actionText)),
@@ -227,7 +216,7 @@ bool ScanRootFolder(const fs::path& root, AnimIndex& index, ScanResult& result, 
             continue;
         }
         if (entry.Kind != EntryKind::Folder) continue;
-        const std::optional<std::int32_t> bodyId = TryStrToInt(entry.Name);
+        const std::optional<std::int32_t> bodyId = BodyNumberOf(entry.Name);
         if (!bodyId) {
             result.Log.push_back("Error in directory name: " + EscapeControlCharacters(entry.Name));
             continue;
@@ -245,11 +234,11 @@ bool ScanRootFolder(const fs::path& root, AnimIndex& index, ScanResult& result, 
 }  // namespace
 
 std::optional<std::string> FindBodyNode(const std::vector<TreeNode>& roots, std::string_view asked) {
-    const std::optional<std::int32_t> id = TryStrToInt(asked);
+    const std::optional<std::int32_t> id = BodyNumberOf(asked);
     if (!id) return std::nullopt;
     const TreeNode* first = nullptr;
     for (const TreeNode& body : roots) {
-        if (TryStrToInt(body.Text) != id) continue;
+        if (BodyNumberOf(body.Text) != id) continue;
         if (body.Text == asked) return body.Text;
         if (!first) first = &body;
     }
@@ -279,18 +268,6 @@ ScanResult ScanLibrary(const fs::path& root, AnimIndex& index, const ScanObserve
     GuardReadFolders(root, read.Folders);
     if (result.Completed) result.Log.push_back("Done.");
     return result;
-}
-
-std::string BodyFolderName(std::int32_t bodyId) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%.6d", bodyId);
-    return text;
-}
-
-std::string ActionFileName(std::int32_t action) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%.2d.bin", action);
-    return text;
 }
 
 }  // namespace velmora

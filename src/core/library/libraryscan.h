@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/actionlocation.h"
 #include "core/base/cancel.h"
 #include "core/base/error.h"
 #include "core/library/animindex.h"
@@ -35,11 +36,6 @@ struct ScanResult {
     // The stopping error's text, empty when the scan completed.
     std::string Text() const { return Failure ? std::string(Failure->what()) : std::string(); }
 };
-
-// The names a library gives a body's folder and an action's file: the body id with at
-// least six digits ("000400") and the action with at least two, then ".bin" ("04.bin").
-std::string BodyFolderName(std::int32_t bodyId);
-std::string ActionFileName(std::int32_t action);
 
 // The body a scan found under the number `asked` gives ("100", "0100" and "000100" are
 // one body), named as the tree shows it: the node spelt as asked when there is one,

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "core/base/filewrite.h"
-#include "core/base/integertext.h"
+#include "core/base/actionlocation.h"
 #include "core/base/outputguard.h"
 #include "core/base/types.h"
 #include "core/format/uophash.h"
@@ -82,13 +82,13 @@ private:
 
 // The action a file name stands for, when it is named exactly as a library names it.
 std::optional<std::int32_t> CanonicalAction(const std::string& fileName) {
-    if (fileName.size() != 6 || fileName[0] < '0' || fileName[0] > '9' || fileName[1] < '0' || fileName[1] > '9')
-        return std::nullopt;
-    std::string extension = fileName.substr(2);
-    for (char& ch : extension)
+    const std::optional<std::int32_t> action = ActionOfFileName(fileName);
+    if (!action) return std::nullopt;
+    std::string lower = fileName;
+    for (char& ch : lower)
         if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
-    if (extension != ".bin") return std::nullopt;
-    return (fileName[0] - '0') * 10 + (fileName[1] - '0');
+    if (lower != ActionFileName(*action)) return std::nullopt;
+    return action;
 }
 
 }  // namespace
@@ -157,7 +157,7 @@ PackingSummary PackLibrary(const fs::path& root, const fs::path& archive, UopCom
     std::vector<Entry> entries;
     std::set<std::uint64_t> packed;
     for (const TreeNode& body : scan.Roots) {
-        const std::optional<std::int32_t> bodyId = TryStrToInt(body.Text);
+        const std::optional<std::int32_t> bodyId = BodyNumberOf(body.Text);
         for (const TreeNode& action : body.Children) {
             const fs::path path = root / body.Text / action.Text;
             const std::optional<std::int32_t> actionNumber = CanonicalAction(action.Text);
