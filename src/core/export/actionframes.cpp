@@ -255,8 +255,8 @@ ActionOrigin ActionOriginOfPath(const std::filesystem::path& file) {
 
 std::string OutputNameStem(const ActionOrigin& origin) {
     if (origin.Body && origin.Action) {
-        const std::string action = ActionFileName(*origin.Action);
-        return BodyFolderName(*origin.Body) + "_" + action.substr(0, action.size() - std::string_view(".bin").size());
+        const ActionLocation at = ActionLocation::Of(*origin.Body, *origin.Action);
+        return at.BodyFolder + "_" + at.ActionFile.substr(0, at.ActionFile.size() - std::string_view(".bin").size());
     }
     return origin.Stem.empty() ? std::string("action") : origin.Stem;
 }

@@ -9,8 +9,8 @@
 #include <system_error>
 #include <utility>
 
-#include "core/base/filewrite.h"
 #include "core/base/actionlocation.h"
+#include "core/base/filewrite.h"
 #include "core/base/outputguard.h"
 #include "core/base/types.h"
 #include "core/format/uophash.h"
@@ -80,15 +80,16 @@ private:
     std::uint64_t read_ = 0;
 };
 
-// The action a file name stands for, when it is named exactly as a library names it.
-std::optional<std::int32_t> CanonicalAction(const std::string& fileName) {
-    const std::optional<std::int32_t> action = ActionOfFileName(fileName);
-    if (!action) return std::nullopt;
-    std::string lower = fileName;
+// The action a file of the library stands for, when the archives can hold it and the file
+// is named exactly as a library names an action ("04.bin", in any case).
+std::optional<ActionLocation> PackedAction(const std::string& bodyFolder, const std::string& actionFile) {
+    const std::optional<ActionLocation> at = ActionLocation::Parse(bodyFolder, actionFile);
+    if (!at || at->Body < 0 || at->Body > kUopMaxBodyId) return std::nullopt;
+    std::string lower = actionFile;
     for (char& ch : lower)
         if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
-    if (lower != ActionFileName(*action)) return std::nullopt;
-    return action;
+    if (lower != ActionFileName(at->Action)) return std::nullopt;
+    return at;
 }
 
 }  // namespace
@@ -157,19 +158,18 @@ PackingSummary PackLibrary(const fs::path& root, const fs::path& archive, UopCom
     std::vector<Entry> entries;
     std::set<std::uint64_t> packed;
     for (const TreeNode& body : scan.Roots) {
-        const std::optional<std::int32_t> bodyId = BodyNumberOf(body.Text);
         for (const TreeNode& action : body.Children) {
             const fs::path path = root / body.Text / action.Text;
-            const std::optional<std::int32_t> actionNumber = CanonicalAction(action.Text);
-            if (!bodyId || *bodyId < 0 || *bodyId > kUopMaxBodyId || !actionNumber) {
+            const std::optional<ActionLocation> at = PackedAction(body.Text, action.Text);
+            if (!at) {
                 summary.Log.push_back("Left out \"" + path.string() + "\": the archives hold only " +
                                       "<body 0 to 4095>/<two-digit action>.bin");
                 continue;
             }
-            const std::uint64_t hash = UopNameHash(UopAnimationName(*bodyId, *actionNumber));
+            const std::uint64_t hash = UopNameHash(UopAnimationName(at->Body, at->Action));
             if (!packed.insert(hash).second) {
-                summary.Log.push_back("Left out \"" + path.string() + "\": body " + std::to_string(*bodyId) +
-                                      ", action " + std::to_string(*actionNumber) + " is packed already");
+                summary.Log.push_back("Left out \"" + path.string() + "\": body " + std::to_string(at->Body) +
+                                      ", action " + std::to_string(at->Action) + " is packed already");
                 continue;
             }
             entries.push_back({hash, path});
