@@ -18,9 +18,13 @@ cli="$prefix/bin/velmora-cli"
 "$cli" info "$prefix/demo/000100/00.bin" --frame 0 | grep -q .
 
 man1="$prefix/share/man/man1"
-for page in "$man1/velmora-cli.1"; do
-  grep -q "^\.SS export\\\\-all" "$page"
-  if command -v groff >/dev/null; then groff -man -Tutf8 -ww -z "$page"; fi
+# The pages are installed gzipped, as man expects them.
+# Read whole before grep -q, which stops at the first match: zcat would then die of
+# SIGPIPE and fail the pipeline.
+for page in "$man1/velmora-cli.1.gz"; do
+  text=$(zcat "$page")
+  grep -q "^\.SS export\\\\-all" <<<"$text"
+  if command -v groff >/dev/null; then groff -man -Tutf8 -ww -z <<<"$text"; fi
 done
 completion="$prefix/share/bash-completion/completions/velmora-cli"
 bash -n "$completion"
@@ -28,7 +32,7 @@ words=$(bash -c 'source "$1"; COMP_WORDS=(velmora-cli export-all --j); COMP_CWOR
 [ "$words" = "--jobs" ] || { echo "completion of 'export-all --j' gave '$words'" >&2; exit 1; }
 
 if [ -x "$prefix/bin/velmora" ]; then
-  test -f "$man1/velmora.1"
+  test -f "$man1/velmora.1.gz"
   test -f "$prefix/share/applications/org.velmora.Velmora.desktop"
   test -f "$prefix/share/icons/hicolor/scalable/apps/org.velmora.Velmora.svg"
   test -f "$prefix/share/metainfo/org.velmora.Velmora.metainfo.xml"
