@@ -260,6 +260,9 @@ TEST(ArchivePatchRefusal, OverlayFilesThatAreNoActionOrNameOneActionTwice) {
          {"000100/04.bin", "000100/004.BIN"}},
         {"100/ beside 000100/", {{"100/04.bin", Bin(5)}, {"000100/04.bin", Bin(10)}}, ErrorCode::BadValue,
          {"100/04.bin", "000100/04.bin"}},
+        // A body folder is read by the scan's rule, sign included: "+100" is body 100 too.
+        {"+100/ beside 000100/", {{"+100/04.bin", Bin(5)}, {"000100/04.bin", Bin(10)}}, ErrorCode::BadValue,
+         {"+100/04.bin", "000100/04.bin"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
