@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "benchactions.h"
 #include "core/export/libraryexport.h"
 #include "core/format/binwriter.h"
 #include "core/library/animationsource.h"
@@ -51,26 +52,8 @@ std::vector<std::uint8_t> Action(std::uint32_t seed) {
 
 // Made once and kept between runs; built under a private name and renamed into place.
 const fs::path& Library() {
-    static const fs::path root = [] {
-        const fs::path finished = fs::temp_directory_path() / "velmora-bench-exportall-20";
-        if (fs::is_directory(finished)) return finished;
-        const fs::path building = finished.string() + ".building-" + std::to_string(getpid());
-        fs::remove_all(building);
-        for (int body = 0; body < kBodies; ++body) {
-            const fs::path folder = building / velmora::BodyFolderName(100 + body);
-            fs::create_directories(folder);
-            for (int action = 0; action < kActions; ++action) {
-                const std::vector<std::uint8_t> bytes = Action(std::uint32_t(body * 100 + action));
-                std::ofstream(folder / velmora::ActionFileName(action), std::ios::binary)
-                    .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-            }
-        }
-        std::error_code ec;
-        fs::rename(building, finished, ec);
-        if (ec) fs::remove_all(building);
-        return finished;
-    }();
-    return root;
+    return velmora::bench::KeptLibrary("velmora-bench-exportall-20", kBodies, kActions,
+                                       [](int body, int action) { return Action(std::uint32_t(body * 100 + action)); });
 }
 
 void BM_ExportAll(benchmark::State& state) {

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "benchactions.h"
 #include "core/base/outputguard.h"
 #include "core/export/libraryexport.h"
 #include "core/format/binwriter.h"
@@ -55,26 +56,8 @@ std::vector<std::uint8_t> Action(std::uint32_t seed) {
 
 // Small pictures, many of them: the writes' own costs, the checks among them, dominate.
 const fs::path& Library() {
-    static const fs::path root = [] {
-        const fs::path finished = fs::temp_directory_path() / "velmora-bench-guard-6";
-        if (fs::is_directory(finished)) return finished;
-        const fs::path building = finished.string() + ".building-" + std::to_string(getpid());
-        fs::remove_all(building);
-        for (int body = 0; body < kBodies; ++body) {
-            const fs::path folder = building / velmora::BodyFolderName(100 + body);
-            fs::create_directories(folder);
-            for (int action = 0; action < kActions; ++action) {
-                const std::vector<std::uint8_t> bytes = Action(std::uint32_t(body * 100 + action));
-                std::ofstream(folder / velmora::ActionFileName(action), std::ios::binary)
-                    .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-            }
-        }
-        std::error_code ec;
-        fs::rename(building, finished, ec);
-        if (ec) fs::remove_all(building);
-        return finished;
-    }();
-    return root;
+    return velmora::bench::KeptLibrary("velmora-bench-guard-6", kBodies, kActions,
+                                       [](int body, int action) { return Action(std::uint32_t(body * 100 + action)); });
 }
 
 // Arg 0: no session; 1: guarded as a command's run is.

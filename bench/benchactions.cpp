@@ -1,6 +1,14 @@
 #include "benchactions.h"
 
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <mutex>
 #include <stdexcept>
+#include <system_error>
+
+#include "core/library/libraryscan.h"
 
 namespace velmora::bench {
 
@@ -51,6 +59,33 @@ LoadedAnimation Loaded(const BinFileContents& layout) {
     if (ParseBinFile(BuildBinFile(layout), anim).Status != LoadStatus::Loaded)
         throw std::runtime_error("a benchmark's action does not load");
     return anim;
+}
+
+const std::filesystem::path& KeptLibrary(const std::string& name, int bodies, int actions,
+                                         const std::function<std::vector<std::uint8_t>(int body, int action)>& action) {
+    namespace fs = std::filesystem;
+    static std::mutex mutex;
+    static std::map<std::string, fs::path> made;
+    const std::lock_guard lock(mutex);
+    if (const auto it = made.find(name); it != made.end()) return it->second;
+    const fs::path finished = fs::temp_directory_path() / name;
+    if (!fs::is_directory(finished)) {
+        const fs::path building = finished.string() + ".building-" + std::to_string(getpid());
+        fs::remove_all(building);
+        for (int body = 0; body < bodies; ++body) {
+            const fs::path folder = building / BodyFolderName(100 + body);
+            fs::create_directories(folder);
+            for (int a = 0; a < actions; ++a) {
+                const std::vector<std::uint8_t> bytes = action(body, a);
+                std::ofstream(folder / ActionFileName(a), std::ios::binary)
+                    .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            }
+        }
+        std::error_code ec;
+        fs::rename(building, finished, ec);
+        if (ec) fs::remove_all(building);  // another run finished first
+    }
+    return made.emplace(name, finished).first->second;
 }
 
 }  // namespace velmora::bench

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "core/format/animdata.h"
 #include "core/format/binwriter.h"
@@ -24,5 +27,12 @@ BinFileContents SwayingAction(bool edges);
 
 // An action as the core loads it.
 LoadedAnimation Loaded(const BinFileContents& layout);
+
+// A library in the temporary folder under `name`, kept between runs: bodies 100,
+// 101, ... each with actions 0 .. actions-1, whose file is `action(body index, action)`.
+// Built under a private name and renamed into place, so a run cut short leaves no half
+// library behind.
+const std::filesystem::path& KeptLibrary(const std::string& name, int bodies, int actions,
+                                         const std::function<std::vector<std::uint8_t>(int body, int action)>& action);
 
 }  // namespace velmora::bench

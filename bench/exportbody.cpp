@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "benchactions.h"
 #include "core/format/binwriter.h"
 #include "core/library/libraryscan.h"
 
@@ -60,25 +61,8 @@ BinFileContents CreatureAction(int action) {
 }  // namespace
 
 const fs::path& ExportBodyLibrary() {
-    static const fs::path root = [] {
-        const fs::path finished = fs::temp_directory_path() / "velmora-bench-export-body";
-        if (fs::is_directory(finished)) return finished;
-        // Built under a private name and renamed into place, so a run cut short leaves
-        // no half library behind.
-        const fs::path building = finished.string() + ".building-" + std::to_string(getpid());
-        fs::remove_all(building);
-        fs::create_directories(building / BodyFolderName(100));
-        for (int action = 0; action < kExportActions; ++action) {
-            const std::vector<std::uint8_t> bytes = BuildBinFile(CreatureAction(action));
-            std::ofstream(building / BodyFolderName(100) / ActionFileName(action), std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        }
-        std::error_code ec;
-        fs::rename(building, finished, ec);
-        if (ec) fs::remove_all(building);
-        return finished;
-    }();
-    return root;
+    return KeptLibrary("velmora-bench-export-body", 1, kExportActions,
+                       [](int, int action) { return BuildBinFile(CreatureAction(action)); });
 }
 
 }  // namespace velmora::bench
