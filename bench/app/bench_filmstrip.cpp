@@ -21,7 +21,7 @@
 #include "core/format/binwriter.h"
 #include "core/render/frameview.h"
 #include "filmstrip.h"
-#include "librarytree.h"
+#include "libraryview.h"
 #include "mainwindow.h"
 
 namespace {
@@ -98,28 +98,27 @@ BENCHMARK(BM_Filmstrip_CoreRender)->Unit(benchmark::kMillisecond);
 void BM_Filmstrip_Window(benchmark::State& state) {
     MainWindow window;
     window.show();
-    window.findChild<QLineEdit*>("edit2")->setText(QString::fromStdString(FilmstripLibrary().string()));
-    window.btnDirectoryClick();
+    window.findChild<QLineEdit*>("libraryField")->setText(QString::fromStdString(FilmstripLibrary().string()));
+    window.LoadLibrary();
     while (window.Busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    auto* tree = window.findChild<LibraryTreeWidget*>("tvTree");
+    auto* tree = window.findChild<LibraryView*>("libraryView");
     auto* strip = window.findChild<Filmstrip*>("filmstrip");
-    QTreeWidgetItem* body = tree ? tree->topLevelItem(0) : nullptr;
-    QTreeWidgetItem* action = body ? body->child(0) : nullptr;
-    if (!strip || !action) {
+    const QModelIndex body = tree ? tree->model()->index(0, 0) : QModelIndex();
+    const QModelIndex action = body.isValid() ? tree->model()->index(0, 0, body) : QModelIndex();
+    if (!strip || !action.isValid()) {
         state.SkipWithError("the library did not load");
         return;
     }
     double longestStall = 0, longestOpen = 0, longestStallCpu = 0, longestOpenCpu = 0;
     for (auto _ : state) {
-        tree->setCurrentItem(body);
-        qDeleteAll(action->takeChildren());
-        window.ForgetCurrentAnimKey();
+        tree->setCurrentIndex(body);
+        window.Doc().ClearShown();  // the action is read again when chosen
         QCoreApplication::processEvents();
 
         QElapsedTimer clock;
         clock.start();
         const double openCpuStart = ThreadCpuMs();
-        tree->setCurrentItem(action);
+        tree->setCurrentIndex(action);
         const double open = double(clock.nsecsElapsed()) / 1e6;
         double lastCpu = ThreadCpuMs();
         const double openCpu = lastCpu - openCpuStart;

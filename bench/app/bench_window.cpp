@@ -16,7 +16,7 @@
 #include "core/format/binwriter.h"
 #include "core/library/libraryscan.h"
 #include "core/render/decoder.h"
-#include "librarytree.h"
+#include "libraryview.h"
 #include "mainwindow.h"
 #include "support/handclock.h"
 
@@ -101,7 +101,7 @@ const fs::path& FrameLibrary() {
     return root;
 }
 
-QTreeWidgetItem* FirstChild(QTreeWidgetItem* node, int index = 0) { return node ? node->child(index) : nullptr; }
+QModelIndex FirstChild(const QModelIndex& row, int index = 0) { return row.model() ? row.model()->index(index, 0, row) : QModelIndex(); }
 
 void BM_LoadDirectory_CoreScan(benchmark::State& state) {
     const fs::path& root = LargeLibrary();
@@ -118,16 +118,16 @@ void BM_LoadDirectory_Window(benchmark::State& state) {
     const fs::path& root = LargeLibrary();
     MainWindow window;
     window.show();
-    window.findChild<QLineEdit*>("edit2")->setText(QString::fromStdString(root.string()));
-    window.btnDirectoryClick();
+    window.findChild<QLineEdit*>("libraryField")->setText(QString::fromStdString(root.string()));
+    window.LoadLibrary();
     WaitForWork(window);
     QCoreApplication::processEvents();
     for (auto _ : state) {
-        window.btnDirectoryClick();
+        window.LoadLibrary();
         WaitForWork(window);
         QCoreApplication::processEvents();
     }
-    if (window.findChild<QTreeWidget*>("tvTree")->topLevelItemCount() != kBodyFolders)
+    if (window.findChild<QTreeView*>("libraryView")->model()->rowCount() != kBodyFolders)
         state.SkipWithError("the library did not load");
 }
 BENCHMARK(BM_LoadDirectory_Window)->Unit(benchmark::kMillisecond);
@@ -155,24 +155,24 @@ void SelectFramesInTurn(benchmark::State& state, bool shown, velmora::Zoom zoom)
     MainWindow window;
     window.SetZoom(zoom);
     if (shown) window.show();
-    window.findChild<QLineEdit*>("edit2")->setText(QString::fromStdString(FrameLibrary().string()));
-    window.btnDirectoryClick();
+    window.findChild<QLineEdit*>("libraryField")->setText(QString::fromStdString(FrameLibrary().string()));
+    window.LoadLibrary();
     WaitForWork(window);
-    auto* tree = window.findChild<LibraryTreeWidget*>("tvTree");
-    QTreeWidgetItem* action = FirstChild(tree->topLevelItem(0));
-    tree->setCurrentItem(action);
-    QTreeWidgetItem* frames[2] = {FirstChild(action, 0), FirstChild(action, 1)};
-    if (!frames[0] || !frames[1]) {
+    auto* tree = window.findChild<LibraryView*>("libraryView");
+    const QModelIndex action = FirstChild(tree->model()->index(0, 0));
+    tree->setCurrentIndex(action);
+    const QModelIndex frames[2] = {FirstChild(action, 0), FirstChild(action, 1)};
+    if (!frames[0].isValid() || !frames[1].isValid()) {
         state.SkipWithError("the action did not open");
         return;
     }
     QCoreApplication::processEvents();
     int next = 0;
     for (auto _ : state) {
-        tree->setCurrentItem(frames[next]);
+        tree->setCurrentIndex(frames[next]);
         next ^= 1;
     }
-    if (window.CurrentFrameIndex() != (next ^ 1)) state.SkipWithError("the frames were not shown");
+    if (window.Doc().FrameIndex() != (next ^ 1)) state.SkipWithError("the frames were not shown");
 }
 
 void BM_SelectFrame_Window(benchmark::State& state) { SelectFramesInTurn(state, true, {false, 1}); }
@@ -199,14 +199,14 @@ void BM_PlaybackFrame_Window4x(benchmark::State& state) {
     auto clock = std::make_unique<HandClock>();
     HandClock* hand = clock.get();
     window.SetFrameClock(std::move(clock));
-    window.findChild<QLineEdit*>("edit2")->setText(QString::fromStdString(FrameLibrary().string()));
-    window.btnDirectoryClick();
+    window.findChild<QLineEdit*>("libraryField")->setText(QString::fromStdString(FrameLibrary().string()));
+    window.LoadLibrary();
     WaitForWork(window);
-    auto* tree = window.findChild<LibraryTreeWidget*>("tvTree");
-    tree->setCurrentItem(FirstChild(tree->topLevelItem(0)));
+    auto* tree = window.findChild<LibraryView*>("libraryView");
+    tree->setCurrentIndex(FirstChild(tree->model()->index(0, 0)));
     window.PlayPause();
     QCoreApplication::processEvents();
-    ImageView* views[2] = {window.findChild<ImageView*>("img1"), window.findChild<ImageView*>("img2")};
+    ImageView* views[2] = {window.findChild<ImageView*>("canvasView"), window.findChild<ImageView*>("frameView")};
     if (!window.Playing() || !views[0] || !views[1]) {
         state.SkipWithError("playback did not start");
         return;

@@ -13,7 +13,7 @@
 #include "../exportbody.h"
 #include "support/scratchfolder.h"
 #include "core/export/bodyexport.h"
-#include "librarytree.h"
+#include "libraryview.h"
 #include "mainwindow.h"
 
 namespace {
@@ -56,12 +56,12 @@ void BM_WindowExport(benchmark::State& state) {
     const fs::path exe = OutputFolder() / "window";
     fs::create_directories(exe);
     window.Outputs().OverrideExecutable(QString::fromStdString(exe.string()));
-    window.findChild<QLineEdit*>("edit2")->setText(QString::fromStdString(velmora::bench::ExportBodyLibrary().string()));
-    window.btnDirectoryClick();
+    window.findChild<QLineEdit*>("libraryField")->setText(QString::fromStdString(velmora::bench::ExportBodyLibrary().string()));
+    window.LoadLibrary();
     WaitForWork(window);
-    auto* tree = window.findChild<LibraryTreeWidget*>("tvTree");
-    tree->setCurrentItem(tree->topLevelItem(0));
-    auto* item = window.findChild<QAction*>("mniExportDirectory");
+    auto* tree = window.findChild<LibraryView*>("libraryView");
+    tree->setCurrentIndex(tree->model()->index(0, 0));
+    auto* item = window.findChild<QAction*>("exportMulPatcherItem");
     QCoreApplication::processEvents();
     for (auto _ : state) {
         item->trigger();

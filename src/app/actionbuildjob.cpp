@@ -14,7 +14,7 @@
 #include "core/base/actionlocation.h"
 #include "core/base/nametext.h"
 #include "core/library/libraryinputs.h"
-#include "librarytree.h"
+#include "pathtext.h"
 
 namespace {
 

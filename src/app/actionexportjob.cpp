@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "core/base/types.h"
-#include "librarytree.h"
+#include "pathtext.h"
 
 QString SheetJsonPath(const QString& sheetPath) {
     const QFileInfo info(sheetPath);

@@ -15,7 +15,7 @@
 #include "document.h"
 #include "exportstatus.h"
 #include "job.h"
-#include "librarytree.h"
+#include "pathtext.h"
 #include "outputfolder.h"
 
 namespace {

@@ -29,7 +29,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QToolBar>
-#include <QTreeWidget>
 #include <QUrl>
 #include <algorithm>
 #include <cstdint>
@@ -52,7 +51,12 @@
 #include "frameviews.h"
 #include "imageview.h"
 #include "jobprogress.h"
-#include "librarytree.h"
+#include "libraryfilter.h"
+#include "librarymodel.h"
+#include "libraryselection.h"
+#include "libraryview.h"
+#include "normalcolourfield.h"
+#include "pathtext.h"
 #include "palettepanel.h"
 #include "picturesaver.h"
 #include "platformlook.h"
@@ -61,6 +65,7 @@
 #include "shownnames.h"
 #include "statusfields.h"
 #include "viewoptions.h"
+#include "windowwidgets.h"
 
 namespace {
 
@@ -98,9 +103,10 @@ bool InBodyFolder(const QFileInfo& file) {
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent),
+      w_(std::make_unique<Widgets>()),
       messages_(std::make_unique<MessageBoxSink>(this)),
       choosers_(std::make_unique<DialogChoosers>(this)) {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Velmora " VELMORA_VERSION));  // the project's version, set in CMake
     setFont(WindowFont());
     setAcceptDrops(true);
@@ -117,6 +123,7 @@ MainWindow::MainWindow(QWidget* parent)
     BuildPanels();
     SetTabOrder();
     ConnectHandlers();
+    ConnectLibraryViews();
     ConnectPlayback();
     ConnectFrameViews();
     ConnectLibraryLoader();
@@ -138,13 +145,10 @@ MainWindow::MainWindow(QWidget* parent)
     } else {
         resize(start);
     }
-    FormCreate();
+    w_->blendModeGroup->SetItemIndex(int(velmora::BlendMode::Normal));
 }
 
 MainWindow::~MainWindow() {
-    // The frame list's model empties as the widgets go, after this object is no window
-    // any more: what follows it must not hear that.
-    if (tvAnim) tvAnim->model()->disconnect(this);
     statusFields_->Unfollow();
     StopPlayback();
     StopExport();
@@ -162,10 +166,6 @@ void MainWindow::SetFrameClock(std::unique_ptr<FrameClock> clock) {
     playback_->SetClock(std::move(clock));
 }
 
-void MainWindow::FormCreate() {
-    rgBlend->SetItemIndex(int(velmora::BlendMode::Normal));
-}
-
 bool MainWindow::ScanRunning() const { return libraryLoader_->Running(); }
 
 bool MainWindow::ExportRunning() const { return bodyExporter_->Running(); }
@@ -175,7 +175,7 @@ bool MainWindow::ActionExportRunning() const { return actionExporter_->Running()
 bool MainWindow::ActionBuildRunning() const { return actionBuilder_->Running(); }
 
 bool MainWindow::Busy() const {
-    return ScanRunning() || ExportRunning() || ActionExportRunning() || ActionBuildRunning() || (filmstrip && filmstrip->Busy());
+    return ScanRunning() || ExportRunning() || ActionExportRunning() || ActionBuildRunning() || (w_->filmstrip && w_->filmstrip->Busy());
 }
 
 void MainWindow::RunHandler(const std::function<void()>& body) {
@@ -206,7 +206,7 @@ void MainWindow::AppendLog(const QStringList& lines) {
     QStringList shown;
     shown.reserve(lines.size());
     for (const QString& line : lines) shown.append(ShownText(line));
-    if (!shown.isEmpty()) mMemo->appendPlainText(shown.join(QLatin1Char('\n')));
+    if (!shown.isEmpty()) w_->logView->appendPlainText(shown.join(QLatin1Char('\n')));
 }
 
 // Disables what could change the document or start other work while a scan or an
@@ -215,15 +215,15 @@ void MainWindow::SetWorkRunning(bool running) {
     if (running) {
         statusFields_->HoldItems(true);
         if (!disabledWidgets_.empty() || !disabledActions_.empty()) return;
-        const QList<QWidget*> inputs = {tvTree, tvAnim, edtFilter, rgAType, rgBlend, edtColor, btnDark,
-                                        rootEdit, btnBrowse, btnDirectory, filmstrip};
+        const QList<QWidget*> inputs = {w_->libraryView, w_->framesView, w_->filterField, w_->animationTypeGroup, w_->blendModeGroup, w_->normalColourField, w_->darkenButton,
+                                        w_->libraryField, w_->browseButton, w_->loadButton, w_->filmstrip};
         for (QWidget* widget : inputs)
             if (widget && widget->isEnabled()) {
                 widget->setEnabled(false);
                 disabledWidgets_.emplace_back(widget);
             }
         for (QAction* action : findChildren<QAction*>())
-            if (action->isEnabled() && action != actQuit && !action->menu()) {
+            if (action->isEnabled() && action != w_->actQuit && !action->menu()) {
                 action->setEnabled(false);
                 disabledActions_.emplace_back(action);
             }
@@ -240,9 +240,9 @@ void MainWindow::SetWorkRunning(bool running) {
 
 QString MainWindow::StatusText() const {
     const QString message = statusBar()->currentMessage();
-    if (!message.isEmpty() || lblStatusMessage->text().isEmpty()) return message;
+    if (!message.isEmpty() || w_->statusMessage->text().isEmpty()) return message;
     QTextDocument document;
-    document.setHtml(lblStatusMessage->text());
+    document.setHtml(w_->statusMessage->text());
     return document.toPlainText();
 }
 
@@ -255,24 +255,21 @@ ActionExportRequest MainWindow::ActionExportDefaults() const {
     return actionExporter_->Defaults(playback_->Direction(), playback_->FramesPerSecond());
 }
 
-void MainWindow::mniExportActionClick() {
+void MainWindow::ExportActionAs() {
     RunHandler([this] {
         if (ActionExportRunning()) {
             messages_->ShowMessage(QStringLiteral("An action export is still running; wait for it to finish."));
             return;
         }
-        QTreeWidgetItem* node = tvTree->SelectedNode();
-        if (node && NodeLevel(node) == 2) node = node->parent();
-        if (!node || NodeLevel(node) != 1) return;
-        if (ActionKey(node) != document_.ActionKey() && LoadActionFile(node, false) != velmora::LoadStatus::Loaded) return;
+        const LibraryPlace place = document_.Place();
+        if (place.Body.isEmpty() || place.Action.isEmpty()) return;
+        if (!document_.IsOpen(place.Body, place.Action) && !OpenAction(place.Body, place.Action)) return;
 
         ActionExportJob job;
         job.Animation = document_.Animation();
-        job.Settings = ReadRenderSettings();
+        job.Settings = document_.Settings();
         job.LibraryRoot = LibrarySource().Root();
-        const QTreeWidgetItem* body = node->parent();
-        job.Origin = velmora::ActionOriginOfPath(LibrarySource().Describe(
-            body ? RawNodeName(body).toStdString() : std::string(), RawNodeName(node).toStdString()));
+        job.Origin = velmora::ActionOriginOfPath(LibrarySource().Describe(place.Body.toStdString(), place.Action.toStdString()));
         actionExporter_->Start(std::move(job), ActionExportDefaults(), outputs_.Path() + QStringLiteral("export"));
     });
 }
@@ -321,15 +318,13 @@ void MainWindow::FinishActionBuild(const ActionBuildResult& result) {
 
 void MainWindow::ShowFileAlone(const QString& file) {
     StopPlayback();
-    tvAnim->clear();
-    const velmora::LoadResult result = ReadBinFile(PathFromText(file));
-    const velmora::LoadStatus status = TakeLoadResult(result, false, true);
-    if (status == velmora::LoadStatus::Loaded) {
-        document_.ForgetActionKey();
+    const velmora::LoadResult result = document_.OpenFileAlone(PathFromText(file));
+    if (TakeLoadResult(result)) {
         ShowFrame(0);
         return;
     }
-    ShowNotShown(file, status == velmora::LoadStatus::NoFile ? QStringLiteral("the file does not exist") : QString::fromUtf8(result.Text()));
+    ShowNotShown(file, result.Status == velmora::LoadStatus::NoFile ? QStringLiteral("the file does not exist")
+                                                                    : QString::fromUtf8(result.Text()));
 }
 
 void MainWindow::ShowNotShown(const QString& file, const QString& reason) {
@@ -341,10 +336,10 @@ void MainWindow::ShowNotShown(const QString& file, const QString& reason) {
 
 // The window's side of saving pictures and the palette: the slots read the views and
 // the tree and call picturesaver, which writes; the status bar says what was saved.
-void MainWindow::mniSaveBMPClick() {
+void MainWindow::SaveCanvasBmp() {
     RunHandler([this] {
         const picturesaver::Saved saved =
-            picturesaver::SaveBmpAndPng(frameView->Bitmap(), outputs_.Path(), outputs_.PngFolder(), LibrarySource());
+            picturesaver::SaveBmpAndPng(w_->frameView->Bitmap(), outputs_.Path(), outputs_.PngFolder(), LibrarySource());
         ConfirmSaved(saved.Files, saved.PngFailed.isEmpty() ? QString() : QStringLiteral("; %1 could not be written").arg(saved.PngFailed));
     });
 }
@@ -355,7 +350,7 @@ void MainWindow::SaveFrameAs() {
         const QString frameBmp = QStringLiteral("Frame as BMP (*.bmp)");
         const QString canvasPng = QStringLiteral("Canvas as PNG (*.png)");
         const QString canvasBmp = QStringLiteral("Canvas as BMP (*.bmp)");
-        if (frameView->Bitmap().Empty()) {
+        if (w_->frameView->Bitmap().Empty()) {
             ShowStatus(QStringLiteral("No frame is shown: select a frame first."));
             return;
         }
@@ -365,22 +360,24 @@ void MainWindow::SaveFrameAs() {
         if (file.isEmpty()) return;
         const bool canvas = filter == canvasPng || filter == canvasBmp;
         const bool bmp = filter == frameBmp || filter == canvasBmp;
-        ConfirmSaved({picturesaver::SaveAs(canvas ? canvasView->Bitmap() : frameView->Bitmap(), file, bmp, LibrarySource())});
+        ConfirmSaved({picturesaver::SaveAs(canvas ? w_->canvasView->Bitmap() : w_->frameView->Bitmap(), file, bmp, LibrarySource())});
     });
 }
 
-void MainWindow::mniSaveimageClick() {
+void MainWindow::SaveFrameImage() {
     RunHandler([this] {
-        QTreeWidgetItem* node = tvTree->SelectedNode();
-        QTreeWidgetItem* body = node && node->parent() ? node->parent()->parent() : nullptr;
-        if (!body) return;
-        const QString saved = picturesaver::SaveBodyCanvas(canvasView->Bitmap(), outputs_.Path(), RawNodeName(body), LibrarySource());
-        body->setExpanded(false);
+        const QModelIndex frame = w_->libraryView->SelectedRow();
+        if (LibraryModel::LevelOf(frame) != LibraryModel::Level::Frame) return;
+        const QModelIndex body = LibraryModel::BodyOf(frame);
+        if (!body.isValid()) return;
+        const QString saved =
+            picturesaver::SaveBodyCanvas(w_->canvasView->Bitmap(), outputs_.Path(), LibraryModel::RawName(body), LibrarySource());
+        w_->libraryView->collapse(libraryFilter_->mapFromSource(body));
         ConfirmSaved({saved});
     });
 }
 
-void MainWindow::mniExportUOFiddlerpaletteClick() {
+void MainWindow::ExportPalette() {
     RunHandler([this] {
         ConfirmSaved({picturesaver::SavePalette(document_.Animation().BinPalette, outputs_.Path(), LibrarySource())});
     });
@@ -413,8 +410,8 @@ void MainWindow::ConfirmSaved(const QStringList& paths, const QString& after) {
         }
         html = QStringLiteral("Saved ") + each.join(QStringLiteral(" and "));
     }
-    lblStatusMessage->setText(html + ShownText(after).toHtmlEscaped());
-    lblStatusMessage->show();
+    w_->statusMessage->setText(html + ShownText(after).toHtmlEscaped());
+    w_->statusMessage->show();
 }
 
 // Seeing the frame: zoom, background, outline, drawing again when a setting changes,
@@ -424,7 +421,7 @@ velmora::Zoom MainWindow::CurrentZoom() const { return viewOptions_->CurrentZoom
 void MainWindow::SetZoom(velmora::Zoom zoom) { viewOptions_->SetZoom(zoom); }
 
 // The steps of fit go from the scale the canvas shows at.
-void MainWindow::ZoomStep(int steps) { viewOptions_->StepZoom(steps, canvasView->Scale()); }
+void MainWindow::ZoomStep(int steps) { viewOptions_->StepZoom(steps, w_->canvasView->Scale()); }
 
 const ViewBackground& MainWindow::Background() const { return viewOptions_->Background(); }
 
@@ -432,39 +429,24 @@ void MainWindow::SetBackground(const ViewBackground& background) { viewOptions_-
 
 void MainWindow::SetOutlineShown(bool shown) { viewOptions_->SetOutlineShown(shown); }
 
-std::int32_t MainWindow::NormalColourForRender() const {
-    return velmora::TryStrToInt(edtColor->text().toStdString()).value_or(lastValidColour_);
-}
-
-void MainWindow::MarkNormalColour(bool valid) {
-    if (valid) {
-        edtColor->setStyleSheet(QString());
-        edtColor->setToolTip(QString());
-        // The message about the old value goes with it.
-        if (!invalidColourStatus_.isEmpty() && statusBar()->currentMessage() == invalidColourStatus_) statusBar()->clearMessage();
-        invalidColourStatus_.clear();
+void MainWindow::ShowColourMark(const QString& why) {
+    if (!why.isEmpty()) {
+        ShowStatus(why);
+        invalidColourStatus_ = why;
         return;
     }
-    edtColor->setStyleSheet(QStringLiteral("QLineEdit { background: #ffd0d0; color: #a00000; }"));
-    const QString why = QStringLiteral("'%1' is not a whole number: frames are drawn with the normal color %2 until it is one.")
-                            .arg(edtColor->text())
-                            .arg(lastValidColour_);
-    edtColor->setToolTip(why);
-    ShowStatus(why);
-    invalidColourStatus_ = why;
+    // The message about the old value goes with it.
+    if (!invalidColourStatus_.isEmpty() && statusBar()->currentMessage() == invalidColourStatus_) statusBar()->clearMessage();
+    invalidColourStatus_.clear();
 }
 
 void MainWindow::RedrawShownFrame() {
-    // The document holds what the controls say even with no frame shown: the filmstrip
-    // of the next action opened is made with it.
-    document_.SetSettings(ReadRenderSettings());
-    QTreeWidgetItem* node = tvTree->SelectedNode();
-    if (!node || !document_.LibraryLoaded() || NodeLevel(node) != 2) return;
-    RunHandler([this, node] { ShowFrameNode(node); });
+    if (!document_.FrameShown()) return;
+    RunHandler([this] { document_.RedrawFrame(); });
 }
 
 void MainWindow::ShowStatus(const QString& text) {
-    lblStatusMessage->clear();
+    w_->statusMessage->clear();
     statusBar()->showMessage(ShownText(text));
 }
 
@@ -473,29 +455,35 @@ void MainWindow::ShowStatusLink(const QString& text, const QString& folder, cons
     statusBar()->clearMessage();
     const QString url = QUrl::fromLocalFile(folder).toString();
     const QString shown = linkText.isEmpty() ? folder : linkText;
-    lblStatusMessage->setText(ShownText(text).toHtmlEscaped() +
+    w_->statusMessage->setText(ShownText(text).toHtmlEscaped() +
                               QStringLiteral(" <a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), ShownText(shown).toHtmlEscaped()));
-    lblStatusMessage->show();
+    w_->statusMessage->show();
 }
 
 void MainWindow::SetOnionSkin(bool on) {
     views_->SetOnionSkin(on);
-    if (actOnionSkin->isChecked() != on) actOnionSkin->setChecked(on);
-    if (!frameView->Bitmap().Empty() && document_.FrameValid()) {
-        RunHandler([this] { ShowFrame(document_.FrameIndex()); });
+    if (w_->actOnionSkin->isChecked() != on) w_->actOnionSkin->setChecked(on);
+    if (!w_->frameView->Bitmap().Empty() && document_.FrameValid()) {
+        RunHandler([this] { document_.RedrawFrame(); });
     }
 }
 
 void MainWindow::SetAllDirectionsShown(bool shown) {
-    if (actAllDirections->isChecked() != shown) actAllDirections->setChecked(shown);
-    directionsView->setVisible(shown);
-    if (shown && !frameView->Bitmap().Empty() && document_.FrameValid()) RunHandler([this] { ShowFrame(document_.FrameIndex()); });
+    if (w_->actAllDirections->isChecked() != shown) w_->actAllDirections->setChecked(shown);
+    w_->directionsView->setVisible(shown);
+    if (shown && !w_->frameView->Bitmap().Empty() && document_.FrameValid()) RunHandler([this] { document_.RedrawFrame(); });
 }
 
 void MainWindow::ApplyBodyFilter(const QString& text) {
-    const bool none = tvTree->FilterBodies(text) == 0 && !text.trimmed().isEmpty() && tvTree->topLevelItemCount() > 0;
+    libraryFilter_->SetText(text);
+    // A body listed for its actions is opened to show them.
+    for (int row = 0; row < libraryFilter_->BodyCount(); ++row) {
+        const QModelIndex body = libraryFilter_->index(row, 0);
+        if (libraryFilter_->ListedForActions(body)) w_->libraryView->expand(body);
+    }
+    const bool none = libraryFilter_->BodyCount() == 0 && !libraryFilter_->Text().isEmpty() && document_.Model().BodyCount() > 0;
     // An empty tree says why: the filter, not the library.
-    edtFilter->setStyleSheet(none ? QStringLiteral("QLineEdit { background: #ffd0d0; color: #a00000; }") : QString());
+    w_->filterField->setStyleSheet(none ? QStringLiteral("QLineEdit { background: #ffd0d0; color: #a00000; }") : QString());
     if (none) {
         ShowStatus(QStringLiteral("No body number, action file or action name contains \"%1\".").arg(text.trimmed()));
     } else if (statusBar()->currentMessage().startsWith(QStringLiteral("No body number, action file or action name contains"))) {
@@ -504,9 +492,9 @@ void MainWindow::ApplyBodyFilter(const QString& text) {
 }
 
 void MainWindow::ShowClassicNames() {
-    tvTree->ShowClassicNames(velmora::AnimationType(std::clamp(rgAType->ItemIndex(), 0, 2)));
+    document_.Model().SetAnimationType(velmora::AnimationType(std::clamp(w_->animationTypeGroup->ItemIndex(), 0, 2)));
     // The names a filter matches are those of the type chosen.
-    if (!edtFilter->text().isEmpty()) ApplyBodyFilter(edtFilter->text());
+    if (!w_->filterField->text().isEmpty()) ApplyBodyFilter(w_->filterField->text());
 }
 
 bool MainWindow::IsWindowShortcut(const QKeyEvent& key) const {
@@ -527,7 +515,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && !pictureView) {
             // Leaves the field for the picture, where Space plays again.
-            canvasView->setFocus(Qt::ShortcutFocusReason);
+            w_->canvasView->setFocus(Qt::ShortcutFocusReason);
             return true;
         }
         // On a picture the arrow keys step through the frames, as in the tree and the filmstrip.
@@ -564,36 +552,17 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::StepFrame(int steps) {
-    QTreeWidgetItem* node = tvTree->SelectedNode();
-    const int level = node ? NodeLevel(node) : -1;
-    QTreeWidgetItem* action = level == 2 ? node->parent() : level == 1 ? node : nullptr;
-    if (action && action->childCount() > 0) {
-        const int count = action->childCount();
-        const int from = level == 2 ? action->indexOfChild(node) : (steps > 0 ? -1 : count);
-        tvTree->setCurrentItem(action->child(std::clamp(from + steps, 0, count - 1)));
-        return;
-    }
-    // A file shown alone: its frames follow the document.
-    if (!action && document_.FrameValid()) {
-        const std::int32_t count = std::int32_t(document_.Animation().DrawFrames.size());
-        RunHandler([this, steps, count] { ShowFrame(std::clamp(document_.FrameIndex() + steps, 0, count - 1)); });
-    }
+    const LibraryPlace& place = document_.Place();
+    // A body alone, or an action that could not be opened, has no frames to step through.
+    if (!place.Body.isEmpty() && !document_.IsOpen(place.Body, place.Action)) return;
+    const auto count = std::int32_t(document_.Animation().DrawFrames.size());
+    if (!document_.HasAction() || count == 0) return;
+    const std::int32_t from = document_.FrameShown() ? document_.FrameIndex() : (steps > 0 ? -1 : count);
+    RunHandler([this, from, steps, count] { ShowFrame(std::clamp(from + steps, 0, count - 1)); });
 }
 
-// Showing a frame, darkening the palette, and keeping the normal colour in range.
-velmora::RenderSettings MainWindow::ReadRenderSettings() const {
-    velmora::RenderSettings settings;
-    settings.Mode = velmora::BlendModeFromIndex(rgBlend->ItemIndex()).value_or(velmora::BlendMode::Normal);
-    settings.NormalColor = NormalColourForRender();
-    settings.ScrollBarColor = ScrollBarColor();
-    return settings;
-}
-
-void MainWindow::ShowFrame(std::int32_t index) {
-    if (index < 0 || std::size_t(index) >= document_.Animation().DrawFrames.size()) return;
-    document_.SetSettings(ReadRenderSettings());
-    document_.SetFrameIndex(index);  // the views follow
-}
+// Showing a frame and darkening the palette.
+void MainWindow::ShowFrame(std::int32_t index) { document_.ShowFrame(index); }
 
 void MainWindow::ConnectFrameViews() {
     views_->Follow(document_);
@@ -608,7 +577,7 @@ void MainWindow::ConnectFrameViews() {
     });
     // The canvas note is said once, not again on every tick of playback over the same animation.
     connect(views_, &FrameViews::CanvasNoted, this, [this](const QString& note) {
-        if (mMemo->document()->lastBlock().text() != note) AppendLog({note});
+        if (w_->logView->document()->lastBlock().text() != note) AppendLog({note});
     });
 }
 
@@ -616,10 +585,10 @@ void MainWindow::ClearViews(const QString& placeholder) {
     views_->Clear(placeholder, placeholder.isEmpty() && !document_.LibraryLoaded());
 }
 
-void MainWindow::btnDarkClick() {
+void MainWindow::DarkenPalette() {
     RunHandler([this] {
         document_.DarkenPalette();
-        ShowFrame(document_.FrameIndex());
+        document_.RedrawFrame();
     });
 }
 
@@ -627,56 +596,18 @@ void MainWindow::ResetPalette() {
     RunHandler([this] {
         if (!document_.PaletteDarkened()) return;
         document_.ResetPalette();
-        if (!frameView->Bitmap().Empty()) ShowFrame(document_.FrameIndex());
+        if (!w_->frameView->Bitmap().Empty()) document_.RedrawFrame();
     });
-}
-
-// A text that is no integer is marked at the field, not reported in a box: the frames
-// keep the last colour the field held, so the views always show the selected frame.
-void MainWindow::edtColorChange() {
-    const std::string text = edtColor->text().toStdString();
-    const std::optional<std::int32_t> value = velmora::TryStrToInt(text);
-    MarkNormalColour(value.has_value());
-    if (!value) return;
-    if (velmora::IsNumeric(text) && *value > 255) {
-        edtColor->setText(QStringLiteral("255"));  // runs this handler once more
-        return;
-    }
-    lastValidColour_ = *value;
-    RedrawShownFrame();
 }
 
 // The window's side of playback: the tool bar's Play, rate and direction call the
-// Playback, which follows the document and names the frame due; the window selects
-// that frame's node, so the views show it as a click would.
-QTreeWidgetItem* MainWindow::OpenedActionNode() const {
-    const QByteArray& key = document_.ActionKey();
-    if (key.isEmpty()) return nullptr;
-    // While playing, the selection is a frame of the action played: no search.
-    QTreeWidgetItem* node = tvTree->SelectedNode();
-    if (node && NodeLevel(node) == 2) node = node->parent();
-    if (node && NodeLevel(node) == 1 && ActionKey(node) == key) return node;
-    for (int i = 0; i < tvTree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* body = tvTree->topLevelItem(i);
-        if (!key.startsWith(RawNodeName(body) + '\\')) continue;
-        for (int j = 0; j < body->childCount(); ++j)
-            if (ActionKey(body->child(j)) == key) return body->child(j);
-    }
-    return nullptr;
-}
-
+// Playback, which follows the document and names the frame due; the document moves to
+// it, and the views and the tree's selection follow.
 void MainWindow::ConnectPlayback() {
     connect(playback_, &Playback::PlayingChanged, this, [this](bool playing) {
-        if (btnPlay) btnPlay->setText(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
+        if (w_->btnPlay) w_->btnPlay->setText(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
     });
-    connect(playback_, &Playback::FrameDue, this, [this](int index) {
-        QTreeWidgetItem* action = OpenedActionNode();
-        if (QTreeWidgetItem* frame = action ? action->child(index) : nullptr) {
-            tvTree->setCurrentItem(frame);
-        } else {
-            ShowFrame(index);  // an action the tree does not list
-        }
-    });
+    connect(playback_, &Playback::FrameDue, this, [this](int index) { RunHandler([this, index] { ShowFrame(index); }); });
 }
 
 bool MainWindow::Playing() const { return playback_->Playing(); }
@@ -697,75 +628,50 @@ void MainWindow::PlaybackTick() { playback_->Tick(); }
 
 void MainWindow::SetFramesPerSecond(int fps) {
     playback_->SetFramesPerSecond(fps);
-    if (sbFps->value() != playback_->FramesPerSecond()) sbFps->setValue(playback_->FramesPerSecond());
+    if (w_->sbFps->value() != playback_->FramesPerSecond()) w_->sbFps->setValue(playback_->FramesPerSecond());
 }
 
 void MainWindow::SetPlayDirection(int direction) {
     playback_->SetDirection(direction);
-    cbDirection->setCurrentIndex(cbDirection->findData(playback_->Direction()));
+    w_->cbDirection->setCurrentIndex(w_->cbDirection->findData(playback_->Direction()));
 }
 
 // Choosing and scanning the library root, opening actions and frames from the tree,
 // and the tree's context menu.
-velmora::LoadStatus MainWindow::LoadBinFile(const std::filesystem::path& path, bool addFramesToTree,
-                                            bool fillFrameList) {
-    return TakeLoadResult(ReadBinFile(path), addFramesToTree, fillFrameList);
-}
-
-velmora::LoadResult MainWindow::ReadBinFile(const std::filesystem::path& path) {
-    velmora::LoadedAnimation animation;
-    velmora::LoadResult result = velmora::LoadBinFile(path, animation);
-    if (result.Status == velmora::LoadStatus::Loaded) document_.TakeAnimation(std::move(animation), 0);
-    return result;
-}
-
-velmora::LoadStatus MainWindow::TakeLoadResult(const velmora::LoadResult& result, bool addFramesToTree,
-                                               bool fillFrameList) {
+bool MainWindow::TakeLoadResult(const velmora::LoadResult& result) {
     switch (result.Status) {
-        case velmora::LoadStatus::NoFile:
-            return result.Status;
+        case velmora::LoadStatus::Loaded:
+            return true;
         case velmora::LoadStatus::NotAnimation:
         case velmora::LoadStatus::Damaged:
             AppendLog({QString::fromUtf8(result.Text())});
-            return result.Status;
+            return false;
         case velmora::LoadStatus::ReadError:
             throw velmora::LoadFailure(result, std::string(), std::string());
-        case velmora::LoadStatus::Loaded:
+        case velmora::LoadStatus::NoFile:
             break;
     }
-    const std::int32_t frames = document_.Animation().FrameCount;
-    if (addFramesToTree && !fillFrameList) {
-        if (QTreeWidgetItem* node = tvTree->SelectedNode()) {
-            tvTree->setUpdatesEnabled(false);
-            node->addChildren(MakeFrameNodes(frames));
-            tvTree->setUpdatesEnabled(true);
-        }
-    } else if (fillFrameList && !addFramesToTree) {
-        tvAnim->setUpdatesEnabled(false);
-        tvAnim->addTopLevelItems(MakeFrameNodes(frames));
-        tvAnim->setUpdatesEnabled(true);
-    }
-    return result.Status;
+    return false;
 }
 
 const velmora::AnimationSource& MainWindow::LibrarySource() {
     if (document_.LibraryLoaded()) return document_.Source();
     // A file shown alone is saved with the folder the field names guarded all the same.
-    const std::filesystem::path root = PathFromText(rootEdit->text());
+    const std::filesystem::path root = PathFromText(w_->libraryField->text());
     if (!fieldSource_ || fieldSource_->Root() != root) fieldSource_ = velmora::OpenAnimationSource(root);
     return *fieldSource_;
 }
 
-void MainWindow::btnBrowseClick() {
+void MainWindow::ChooseLibrary() {
     RunHandler([this] {
-        const QString folder = choosers_->ChooseFolder(QStringLiteral("Select directory with extracted UOSA animations:"), rootEdit->text());
-        if (!folder.isEmpty()) rootEdit->setText(folder);
+        const QString folder = choosers_->ChooseFolder(QStringLiteral("Select directory with extracted UOSA animations:"), w_->libraryField->text());
+        if (!folder.isEmpty()) w_->libraryField->setText(folder);
     });
 }
 
 void MainWindow::OpenFile() {
     RunHandler([this] {
-        const QString start = document_.LibraryLoaded() ? QString::fromStdString(document_.LibraryRoot().string()) : rootEdit->text();
+        const QString start = document_.LibraryLoaded() ? QString::fromStdString(document_.LibraryRoot().string()) : w_->libraryField->text();
         const QString file = choosers_->ChooseOpenFile(QStringLiteral("Open a BIN file"), start,
                                                        {QStringLiteral("BIN animations (*.bin *.BIN)"), QStringLiteral("All files (*)")});
         if (!file.isEmpty()) OpenPath(file);
@@ -773,25 +679,37 @@ void MainWindow::OpenFile() {
 }
 
 void MainWindow::OpenLibrary() {
-    const QString before = rootEdit->text();
-    btnBrowseClick();
-    if (rootEdit->text() != before) btnDirectoryClick();
+    const QString before = w_->libraryField->text();
+    ChooseLibrary();
+    if (w_->libraryField->text() != before) LoadLibrary();
 }
 
-// Scans the loaded library again (the field's folder while none is loaded) and selects
-// again the node that was selected, as far as the new tree still has it.
+// Scans the loaded library again (the field's folder while none is loaded) and chooses
+// again what was chosen, as far as the new library still has it.
 void MainWindow::ReloadLibrary() {
-    const QStringList path = LibraryTreeWidget::PathOf(tvTree->SelectedNode());
-    const std::filesystem::path root = document_.LibraryLoaded() ? document_.LibraryRoot() : PathFromText(rootEdit->text());
-    RunHandler([this, root, path] { StartScan(root, [this, path] { tvTree->SelectPath(path); }); });
+    const LibraryPlace place = document_.Place();
+    const std::filesystem::path root =
+        document_.LibraryLoaded() ? document_.LibraryRoot() : PathFromText(w_->libraryField->text());
+    RunHandler([this, root, place] { StartScan(root, [this, place] { ChooseAgain(place); }); });
 }
 
-void MainWindow::btnDirectoryClick() {
+void MainWindow::ChooseAgain(const LibraryPlace& place) {
+    const LibraryModel& model = document_.Model();
+    const QModelIndex body = model.BodyNamed(place.Body);
+    if (!body.isValid()) return;
+    OpenLibraryRow(body);
+    const QModelIndex action = model.ActionNamed(place.Body, place.Action);
+    if (!action.isValid()) return;
+    OpenLibraryRow(action);
+    if (place.Frame >= 0 && place.Frame < model.rowCount(action)) OpenLibraryRow(model.Frame(action, place.Frame));
+}
+
+void MainWindow::LoadLibrary() {
     RunHandler([this] {
-        const std::filesystem::path root = PathFromText(rootEdit->text());
+        const std::filesystem::path root = PathFromText(w_->libraryField->text());
         if (!IsFolder(root)) {
             // A wrong path costs nothing: the tree and the views stay as they were.
-            const QString line = QStringLiteral("The folder %1 does not exist.").arg(rootEdit->text());
+            const QString line = QStringLiteral("The folder %1 does not exist.").arg(w_->libraryField->text());
             AppendLog({line});
             ShowStatus(line);
             return;
@@ -819,9 +737,9 @@ void MainWindow::ConnectLibraryLoader() {
 }
 
 void MainWindow::ShowScanStarted() {
-    mMemo->clear();
-    mFrame->clear();
-    tvTree->clear();
+    w_->logView->clear();
+    w_->frameInfoView->clear();
+    document_.ListBodies({});
     ClearViews(LibraryLoader::LoadingText());
     SetWorkRunning(true);
     ShowStatus(LibraryLoader::LoadingText());
@@ -831,7 +749,7 @@ void MainWindow::ShowScanFinished(const LibraryLoader::Outcome& outcome) {
     SetWorkRunning(false);
     if (outcome.Stopped) return;
     AppendLog(outcome.Log);
-    FillLibraryTree(tvTree, outcome.Roots);
+    document_.ListBodies(outcome.Roots);
     ShowClassicNames();
     ClearViews(outcome.Placeholder);
     if (outcome.Failure) {
@@ -839,67 +757,56 @@ void MainWindow::ShowScanFinished(const LibraryLoader::Outcome& outcome) {
         return;
     }
     ShowStatus(outcome.Status);
-    if (!edtFilter->text().isEmpty()) ApplyBodyFilter(edtFilter->text());
+    if (!w_->filterField->text().isEmpty()) ApplyBodyFilter(w_->filterField->text());
 }
 
-velmora::LoadStatus MainWindow::LoadActionFile(QTreeWidgetItem* actionNode, bool addFramesToTree) {
-    const QTreeWidgetItem* body = actionNode->parent();
+bool MainWindow::OpenAction(const QByteArray& body, const QByteArray& action, bool reread) {
     // Only a file that was loaded is on record, so a frame of an action that could not
     // be loaded never shows a frame of whatever animation was loaded before.
-    const velmora::LoadResult result =
-        document_.LoadAction(body ? RawNodeName(body) : QByteArray(), RawNodeName(actionNode));
-    const velmora::LoadStatus status = TakeLoadResult(result, addFramesToTree, false);
-    const bool vanished = status == velmora::LoadStatus::NoFile && document_.LibraryLoaded();
-    if (status == velmora::LoadStatus::NotAnimation || status == velmora::LoadStatus::Damaged || vanished) {
-        // The views show nothing of another action while this one is selected.
-        const QString file = QString::fromStdString(LibrarySource().Describe(
-            body ? RawNodeName(body).toStdString() : std::string(), RawNodeName(actionNode).toStdString()));
+    const velmora::LoadResult result = document_.OpenAction(body, action, reread);
+    if (TakeLoadResult(result)) return true;
+    const bool vanished = result.Status == velmora::LoadStatus::NoFile && document_.LibraryLoaded();
+    if (result.Status != velmora::LoadStatus::NoFile || vanished) {
+        // The views show nothing of another action while this one is chosen.
+        const QString file = QString::fromStdString(LibrarySource().Describe(body.toStdString(), action.toStdString()));
         ShowNotShown(file, vanished ? QStringLiteral("the file is not there any more") : QString::fromUtf8(result.Text()));
     }
-    return status;
+    return false;
 }
 
-void MainWindow::OpenActionNode(QTreeWidgetItem* actionNode) {
-    const bool listed = actionNode->childCount() > 0;
-    if (listed && ActionKey(actionNode) == document_.ActionKey()) {
-        document_.ChooseWholeAction();  // the views keep what they show
-        return;
-    }
-    // An action chosen again after another is the document's again, so that what
-    // follows the document (playback among it) follows the tree; its frames are listed once.
-    if (LoadActionFile(actionNode, !listed) == velmora::LoadStatus::Loaded)
-        ClearViews(QStringLiteral("Click a frame of %1, or press Space to play it").arg(actionNode->text(0)));
-    else
-        StopPlayback();
-}
-
-void MainWindow::ShowFrameNode(QTreeWidgetItem* frameNode) {
-    QTreeWidgetItem* actionNode = frameNode->parent();
-    const QByteArray key = ActionKey(actionNode);
-    if (key != document_.ActionKey() && LoadActionFile(actionNode, false) != velmora::LoadStatus::Loaded) {
-        // The views keep the frame shown before; say so rather than let them pass for this one.
-        StopPlayback();
-        document_.ClearShown();
-        ClearViews(QStringLiteral("%1 could not be loaded.").arg(QString::fromUtf8(key)));
-        ShowStatus(QStringLiteral("%1 could not be loaded: the views show nothing of it.").arg(QString::fromUtf8(key)));
-        return;
-    }
-    ShowFrame(actionNode->indexOfChild(frameNode));
-}
-
-void MainWindow::tvTreeChange() {
-    RunHandler([this] {
-        QTreeWidgetItem* node = tvTree->SelectedNode();
-        if (!node || !document_.LibraryLoaded()) return;
-        switch (NodeLevel(node)) {
-            case 0:
+void MainWindow::OpenLibraryRow(const QModelIndex& row) {
+    RunHandler([this, row = QPersistentModelIndex(row)] {
+        if (!row.isValid() || !document_.LibraryLoaded()) return;
+        const QByteArray body = LibraryModel::RawName(LibraryModel::BodyOf(row));
+        const QModelIndex actionRow = LibraryModel::ActionOf(row);
+        const QByteArray action = LibraryModel::RawName(actionRow);
+        switch (LibraryModel::LevelOf(row)) {
+            case LibraryModel::Level::Body:
                 StopPlayback();  // the user left the action played
+                document_.ChooseBody(body);
                 break;
-            case 1:
-                OpenActionNode(node);
+            case LibraryModel::Level::Action: {
+                if (document_.IsOpen(body, action)) {
+                    document_.ChooseWholeAction();  // the views keep what they show
+                    break;
+                }
+                if (OpenAction(body, action))
+                    ClearViews(QStringLiteral("Click a frame of %1, or press Space to play it").arg(actionRow.data().toString()));
+                else
+                    StopPlayback();
                 break;
-            case 2:
-                ShowFrameNode(node);
+            }
+            case LibraryModel::Level::Frame:
+                if (!document_.IsOpen(body, action) && !OpenAction(body, action)) {
+                    // The views keep the frame shown before; say so rather than let them pass for this one.
+                    const QString key = QString::fromUtf8(velmora::ActionKeyOf(body.toStdString(), action.toStdString()));
+                    StopPlayback();
+                    document_.ClearShown();
+                    ClearViews(QStringLiteral("%1 could not be loaded.").arg(key));
+                    ShowStatus(QStringLiteral("%1 could not be loaded: the views show nothing of it.").arg(key));
+                    return;
+                }
+                ShowFrame(row.row());
                 break;
             default:
                 break;
@@ -907,30 +814,30 @@ void MainWindow::tvTreeChange() {
     });
 }
 
-void MainWindow::pmExportPopup() {
+void MainWindow::PrepareLibraryMenu() {
     RunHandler([this] {
-        QTreeWidgetItem* node = tvTree->SelectedNode();
-        if (!node) return;
-        const int level = NodeLevel(node);
-        mniExportDirectory->setVisible(level == 0);
-        mniExportBMP->setVisible(level == 0);
-        mniSaveimage->setVisible(level == 2);
+        const QModelIndex row = w_->libraryView->SelectedRow();
+        if (!row.isValid()) return;
+        const LibraryModel::Level level = LibraryModel::LevelOf(row);
+        w_->exportMulPatcherItem->setVisible(level == LibraryModel::Level::Body);
+        w_->exportBmpItem->setVisible(level == LibraryModel::Level::Body);
+        w_->saveImageItem->setVisible(level == LibraryModel::Level::Frame);
         // The palette is offered only as freshly read from the selected action's file.
-        mniExportUOFiddlerpalette->setVisible(false);
-        mniExportAction->setVisible(false);
-        if (level == 1 && node->childCount() > 0) {
-            const bool loaded = LoadActionFile(node, false) == velmora::LoadStatus::Loaded;
-            mniExportUOFiddlerpalette->setVisible(loaded);
-            mniExportAction->setVisible(loaded);
+        w_->exportPaletteItem->setVisible(false);
+        w_->exportActionItem->setVisible(false);
+        if (level == LibraryModel::Level::Action && document_.Model().rowCount(LibraryModel::SourceOf(row)) > 0) {
+            const bool loaded = OpenAction(LibraryModel::RawName(LibraryModel::BodyOf(row)), LibraryModel::RawName(row), true);
+            w_->exportPaletteItem->setVisible(loaded);
+            w_->exportActionItem->setVisible(loaded);
         }
     });
 }
 
-void MainWindow::tvTreeContextMenu(const QPoint& pos) {
-    pmExportPopup();
-    const QList<QAction*> actions = pmExport->actions();
+void MainWindow::ShowLibraryMenu(const QPoint& pos) {
+    PrepareLibraryMenu();
+    const QList<QAction*> actions = w_->libraryMenu->actions();
     const bool anyVisible = std::any_of(actions.begin(), actions.end(), [](const QAction* a) { return a->isVisible(); });
-    if (anyVisible) pmExport->popup(tvTree->viewport()->mapToGlobal(pos));
+    if (anyVisible) w_->libraryMenu->popup(w_->libraryView->viewport()->mapToGlobal(pos));
 }
 
 // The folder exports of bodies, run as jobs: the tree's two items export the selected
@@ -938,9 +845,9 @@ void MainWindow::tvTreeContextMenu(const QPoint& pos) {
 // "Export bodies..." exports the selected bodies or all of them into a chosen folder,
 // several at a time. A progress row with Cancel stands in for the root row meanwhile.
 void MainWindow::BuildExportControls() {
-    exportProgress_ = new JobProgressRow(bodyExporter_->ExportJob(), pbExport, btnCancelExport, {rootEdit, btnBrowse, btnDirectory}, this);
+    exportProgress_ = new JobProgressRow(bodyExporter_->ExportJob(), w_->exportProgressBar, w_->cancelExportButton, {w_->libraryField, w_->browseButton, w_->loadButton}, this);
     // Last in the tab order, behind every control of the layout.
-    QWidget::setTabOrder(rgAType->Item(rgAType->ItemCount() - 1), btnCancelExport);
+    QWidget::setTabOrder(w_->animationTypeGroup->Item(w_->animationTypeGroup->ItemCount() - 1), w_->cancelExportButton);
     connect(bodyExporter_, &BodyExporter::Started, this, [this] {
         StopPlayback();  // the export shows its own frames in the views
         SetWorkRunning(true);
@@ -957,24 +864,24 @@ void MainWindow::BuildExportControls() {
 BodyExporter::Input MainWindow::ReadExportInput() const {
     // The views draw with the last valid normal colour while the field holds none; a
     // whole export is not written with a colour the field does not show.
-    (void)velmora::StrToInt(edtColor->text().toStdString());
+    w_->normalColourField->RequireNumber();
     return {.Root = document_.LibraryRoot(),
-            .Type = velmora::AnimationType(std::clamp(rgAType->ItemIndex(), 0, 2)),
-            .Settings = ReadRenderSettings(),
+            .Type = document_.Model().AnimationType(),
+            .Settings = document_.Settings(),
             .Outputs = outputs_.Path()};
 }
 
-void MainWindow::mniExportDirectoryClick() {
+void MainWindow::ExportBodyMulPatcher() {
     RunHandler([this] { StartExport(velmora::ExportKind::MulPatcher); });
 }
 
-void MainWindow::mniExportBMPClick() {
+void MainWindow::ExportBodyBmp() {
     RunHandler([this] { StartExport(velmora::ExportKind::PlainBmp); });
 }
 
 void MainWindow::StartExport(velmora::ExportKind kind) {
-    QTreeWidgetItem* node = tvTree->SelectedNode();
-    if (!node || ExportRunning()) return;
+    const QModelIndex body = LibraryModel::BodyOf(w_->libraryView->SelectedRow());
+    if (!body.isValid() || ExportRunning()) return;
     if (!document_.LibraryLoaded()) {
         ShowStatus(QStringLiteral("Load a library first: File > Open library..."));
         return;
@@ -990,14 +897,14 @@ void MainWindow::StartExport(velmora::ExportKind kind) {
         views_->ShowRefusedFrame(view.Frame);
         messages_->ShowMessageThen(refusal, std::move(dismissed));
     };
-    tvAnim->clear();
-    bodyExporter_->ExportBody(input, RawNodeName(node).toStdString(), kind, std::move(handlers));
+    document_.CloseFileAlone();
+    bodyExporter_->ExportBody(input, LibraryModel::RawName(body).toStdString(), kind, std::move(handlers));
 }
 
-void MainWindow::btnCancelExportClick() { btnCancelExport->click(); }
+void MainWindow::CancelExport() { w_->cancelExportButton->click(); }
 
 void MainWindow::ShowExportEnded(const BodyExporter::Ended& ended) {
-    if (ended.OneBody) tvAnim->clear();
+    if (ended.OneBody) document_.CloseFileAlone();
     exportProgress_->Show(false);
     SetWorkRunning(false);
     if (ended.LastView) views_->Show(*ended.LastView, document_.Animation(), ended.LastIndex, ended.Settings);
@@ -1006,23 +913,21 @@ void MainWindow::ShowExportEnded(const BodyExporter::Ended& ended) {
     for (const velmora::Error& error : ended.BodyErrors) AppendLog({QString::fromUtf8(error.what())});
 }
 
-QStringList MainWindow::SelectedBodies() const { return tvTree->SelectedBodies(); }
+QStringList MainWindow::SelectedBodies() const { return w_->libraryView->SelectedBodies(); }
 
 void MainWindow::SetBodiesExportChooser(BodiesExportChooser chooser) { bodyExporter_->SetChooser(std::move(chooser)); }
 
 void MainWindow::ExportBodies() {
     RunHandler([this] {
-        if (!document_.LibraryLoaded() || tvTree->topLevelItemCount() == 0) {
+        if (!document_.LibraryLoaded() || document_.Model().BodyCount() == 0) {
             ShowStatus(QStringLiteral("Load a library first: File > Open library..."));
             return;
         }
         const QStringList selected = SelectedBodies();
         const std::optional<BodiesExportChoice> choice =
-            bodyExporter_->Choose(outputs_.Path(), selected, tvTree->topLevelItemCount());
+            bodyExporter_->Choose(outputs_.Path(), selected, document_.Model().BodyCount());
         if (!choice) return;
-        std::vector<std::string> bodies;
-        for (int i = 0; i < tvTree->topLevelItemCount(); ++i) bodies.push_back(RawNodeName(tvTree->topLevelItem(i)).toStdString());
-        bodyExporter_->ExportBodies(ReadExportInput(), *choice, selected, bodies);
+        bodyExporter_->ExportBodies(ReadExportInput(), *choice, selected, document_.Model().BodyNames());
     });
 }
 
@@ -1049,22 +954,22 @@ void MainWindow::SetSettingsStore(std::unique_ptr<QSettings> store) { settings_ 
 
 void MainWindow::RestoreSettings() {
     if (!settings_) {
-        rootEdit->setText(DefaultLibraryFolder());
+        w_->libraryField->setText(DefaultLibraryFolder());
         return;
     }
     QSettings& store = *settings_;
     const QString folder = store.value(kFolderKey).toString();
-    rootEdit->setText(folder.isEmpty() ? DefaultLibraryFolder() : folder);
+    w_->libraryField->setText(folder.isEmpty() ? DefaultLibraryFolder() : folder);
     if (store.contains(kGeometryKey)) restoreGeometry(store.value(kGeometryKey).toByteArray());
-    rgBlend->SetItemIndex(std::clamp(store.value(kBlendKey, 0).toInt(), 0, rgBlend->ItemCount() - 1));
-    if (store.contains(kColourKey)) edtColor->setText(store.value(kColourKey).toString());
-    rgAType->SetItemIndex(std::clamp(store.value(kTypeKey, 0).toInt(), 0, rgAType->ItemCount() - 1));
+    w_->blendModeGroup->SetItemIndex(std::clamp(store.value(kBlendKey, 0).toInt(), 0, w_->blendModeGroup->ItemCount() - 1));
+    if (store.contains(kColourKey)) w_->normalColourField->setText(store.value(kColourKey).toString());
+    w_->animationTypeGroup->SetItemIndex(std::clamp(store.value(kTypeKey, 0).toInt(), 0, w_->animationTypeGroup->ItemCount() - 1));
     viewOptions_->Restore(store);
     SetFramesPerSecond(store.value(kFpsKey, kDefaultFramesPerSecond).toInt());
     SetPlayDirection(store.value(kDirectionKey, velmora::kAllDirections).toInt());
-    splMain->restoreState(store.value(kSplitMainKey).toByteArray());
-    splInfo->restoreState(store.value(kSplitInfoKey).toByteArray());
-    splViews->restoreState(store.value(kSplitViewsKey).toByteArray());
+    w_->mainSplitter->restoreState(store.value(kSplitMainKey).toByteArray());
+    w_->infoSplitter->restoreState(store.value(kSplitInfoKey).toByteArray());
+    w_->viewsSplitter->restoreState(store.value(kSplitViewsKey).toByteArray());
     bodyExporter_->Restore(store);
     actionExporter_->Restore(store);
     outputs_.Restore(store);
@@ -1074,17 +979,17 @@ void MainWindow::StoreSettings() const {
     if (!settings_) return;
     QSettings& store = *settings_;
     store.setValue(kFolderKey, document_.LibraryLoaded() ? QDir::toNativeSeparators(QString::fromStdString(document_.LibraryRoot().string()))
-                                                         : rootEdit->text());
+                                                         : w_->libraryField->text());
     store.setValue(kGeometryKey, saveGeometry());
-    store.setValue(kBlendKey, rgBlend->ItemIndex());
-    store.setValue(kColourKey, edtColor->text());
-    store.setValue(kTypeKey, rgAType->ItemIndex());
+    store.setValue(kBlendKey, w_->blendModeGroup->ItemIndex());
+    store.setValue(kColourKey, w_->normalColourField->text());
+    store.setValue(kTypeKey, w_->animationTypeGroup->ItemIndex());
     viewOptions_->Store(store);
     store.setValue(kFpsKey, playback_->FramesPerSecond());
     store.setValue(kDirectionKey, playback_->Direction());
-    store.setValue(kSplitMainKey, splMain->saveState());
-    store.setValue(kSplitInfoKey, splInfo->saveState());
-    store.setValue(kSplitViewsKey, splViews->saveState());
+    store.setValue(kSplitMainKey, w_->mainSplitter->saveState());
+    store.setValue(kSplitInfoKey, w_->infoSplitter->saveState());
+    store.setValue(kSplitViewsKey, w_->viewsSplitter->saveState());
     bodyExporter_->Store(store);
     actionExporter_->Store(store);
     outputs_.Store(store);
@@ -1097,18 +1002,18 @@ void MainWindow::StartWith(const QString& root) {
         return;
     }
     if (!root.isEmpty()) {
-        rootEdit->setText(QDir::toNativeSeparators(root));
-    } else if (!settings_ || !settings_->contains(kFolderKey) || !QFileInfo(rootEdit->text()).isDir()) {
+        w_->libraryField->setText(QDir::toNativeSeparators(root));
+    } else if (!settings_ || !settings_->contains(kFolderKey) || !QFileInfo(w_->libraryField->text()).isDir()) {
         return;  // nothing remembered to load: the first run waits for the user
     }
-    btnDirectoryClick();
+    LoadLibrary();
 }
 
 void MainWindow::OpenPath(const QString& path, std::function<void()> opened) {
     const QFileInfo info(path);
     if (info.isDir()) {
-        rootEdit->setText(QDir::toNativeSeparators(info.absoluteFilePath()));
-        btnDirectoryClick();
+        w_->libraryField->setText(QDir::toNativeSeparators(info.absoluteFilePath()));
+        LoadLibrary();
         if (opened) opened();
         return;
     }
@@ -1127,15 +1032,15 @@ void MainWindow::OpenPath(const QString& path, std::function<void()> opened) {
     QDir body = info.absoluteDir();
     QDir root = body;
     if (!root.cdUp()) return;
-    rootEdit->setText(QDir::toNativeSeparators(root.absolutePath()));
+    w_->libraryField->setText(QDir::toNativeSeparators(root.absolutePath()));
     const QString bodyName = body.dirName();
     const QString fileName = info.fileName();
     const QString filePath = QDir::toNativeSeparators(info.absoluteFilePath());
     RunHandler([this, root, bodyName, fileName, filePath, opened] {
         StartScan(PathFromText(root.absolutePath()), [this, bodyName, fileName, filePath, opened] {
-            if (QTreeWidgetItem* action = tvTree->FindAction(QFile::encodeName(bodyName), QFile::encodeName(fileName))) {
-                tvTree->setCurrentItem(action);
-                if (action->childCount() > 0) tvTree->setCurrentItem(action->child(0));
+            const QModelIndex action = document_.Model().ActionNamed(QFile::encodeName(bodyName), QFile::encodeName(fileName));
+            if (action.isValid()) {
+                ChooseAgain({.Body = QFile::encodeName(bodyName), .Action = QFile::encodeName(fileName), .Frame = 0});
                 if (opened) opened();
                 return;
             }
@@ -1193,9 +1098,9 @@ QString MainWindow::ShortcutsText() const {
             if (!keys.isEmpty()) rows.append({keys.join(QStringLiteral(", ")), QString(action->text()).remove(QLatin1Char('&'))});
         }
     };
-    for (const QMenu* menu : {mnuFile, mnuView, mnuHelp}) addMenu(menu);
+    for (const QMenu* menu : {w_->mnuFile, w_->mnuView, w_->mnuHelp}) addMenu(menu);
     rows.append({QStringLiteral("Up, Down"), QStringLiteral("In the tree: previous, next node (the frames of an opened action)")});
-    rows.append({QStringLiteral("Left, Right, Up, Down"), QStringLiteral("On a picture or the filmstrip: previous, next frame")});
+    rows.append({QStringLiteral("Left, Right, Up, Down"), QStringLiteral("On a picture or the w_->filmstrip: previous, next frame")});
     rows.append({QStringLiteral("Left, Right"), QStringLiteral("In the tree: close, open a node")});
     rows.append({QStringLiteral("Enter"), QStringLiteral("In the library field: load the folder typed")});
     rows.append({QStringLiteral("Escape"), QStringLiteral("Leave a text field for the picture (Space plays again)")});

@@ -49,34 +49,16 @@
 #include "outputfolder.h"
 #include "playback.h"
 
-class QAction;
-class QKeyEvent;
-class QActionGroup;
-class QComboBox;
-class QLabel;
-class QSpinBox;
-class QToolBar;
-class QLineEdit;
-class QMenu;
-class QPlainTextEdit;
-class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
-class LibraryTreeWidget;
-class NameTreeWidget;
-class RadioGroup;
-class QSplitter;
-class QLabel;
-class QProgressBar;
-class Filmstrip;
-class PalettePanel;
-class DirectionsView;
-class JobProgressRow;
-class FrameViews;
-class ActionExporter;
 class ActionBuilder;
-class ViewOptions;
+class ActionExporter;
+class Filmstrip;
+class FrameViews;
+class JobProgressRow;
+class LibraryFilter;
+class LibrarySelection;
+class QKeyEvent;
 class StatusFields;
+class ViewOptions;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -134,25 +116,11 @@ public:
     Document& Doc() { return document_; }
     const Document& Doc() const { return document_; }
 
-    // Loads a BIN file into the loaded animation and adds one node per frame:
-    // (true, false) under the tree's selected node, (false, true) to tvAnim,
-    // otherwise none. A rejected file is logged in mMemo; a file that cannot be read
-    // raises velmora::Error. Returns what happened, for callers that care.
-    velmora::LoadStatus LoadBinFile(const std::filesystem::path& path, bool addFramesToTree,
-                                    bool fillFrameList);
-    // Makes frame `index` the document's, drawn with the settings the controls hold;
-    // the views follow. An index that names no frame of the loaded animation shows
-    // nothing new; a frame that cannot be drawn is reported, not raised.
+    // Makes frame `index` of the loaded action the document's; the views follow. An index
+    // that names no frame of it shows nothing new; a frame that cannot be drawn is
+    // reported, not raised.
     void ShowFrame(std::int32_t index);
 
-    const velmora::LoadedAnimation& Animation() const { return document_.Animation(); }
-    const velmora::AnimIndex& Index() const { return document_.Index(); }
-    bool LibraryLoaded() const { return document_.LibraryLoaded(); }
-    const QByteArray& CurrentAnimKey() const { return document_.ActionKey(); }
-    std::int32_t CurrentFrameIndex() const { return document_.FrameIndex(); }
-    // Empties the record of the loaded action, so that the next frame selection loads
-    // its own file: for loads that do not come from the tree.
-    void ForgetCurrentAnimKey() { document_.ForgetActionKey(); }
     // True from the start of a folder export until its end has been shown.
     bool ExportRunning() const;
     // True while a scan runs.
@@ -165,7 +133,7 @@ public:
     // "Export bodies...": what to export and where (by default its dialog); nothing: cancelled.
     using BodiesExportChooser = BodyExporter::Chooser;
     void SetBodiesExportChooser(BodiesExportChooser chooser);
-    // The bodies the tree has selected (body nodes, or the bodies of selected nodes).
+    // The bodies the tree has selected (body rows, or the bodies of selected rows).
     QStringList SelectedBodies() const;
     void SetOnionSkin(bool on);
     void SetAllDirectionsShown(bool shown);
@@ -188,20 +156,19 @@ public:
     void PlaybackTick();
 
 public slots:
-    void btnBrowseClick();
-    void btnDirectoryClick();
-    void edtColorChange();
-    void tvTreeChange();
-    // Opens the tree's menu at `pos` (viewport coordinates) after pmExportPopup.
-    void tvTreeContextMenu(const QPoint& pos);
-    void pmExportPopup();
-    void btnDarkClick();
-    void mniExportUOFiddlerpaletteClick();
-    void mniExportDirectoryClick();
-    void mniSaveimageClick();
-    void mniExportBMPClick();
-    void mniSaveBMPClick();
-    void btnCancelExportClick();
+    // The library's field: a folder chosen, or the one typed loaded.
+    void ChooseLibrary();
+    void LoadLibrary();
+    // Opens the tree's menu at `pos` (viewport coordinates), with the items that suit
+    // the selected row.
+    void ShowLibraryMenu(const QPoint& pos);
+    void DarkenPalette();
+    void ExportPalette();
+    void ExportBodyMulPatcher();
+    void SaveFrameImage();
+    void ExportBodyBmp();
+    void SaveCanvasBmp();
+    void CancelExport();
     // "Save frame as...": the frame or the canvas, as PNG or BMP, where the user chooses.
     void SaveFrameAs();
     void ReloadLibrary();
@@ -215,7 +182,7 @@ public slots:
     // Help > Keyboard shortcuts as rich text: a table of every key.
     QString ShortcutsText() const;
     void ShowAbout();
-    void mniExportActionClick();
+    void ExportActionAs();
     void ExportBodies();
     void ResetPalette();
     // File > "Build action from frames...": the dialog, the build as a job, then the
@@ -238,7 +205,7 @@ private:
     void BuildStatusBar();
     void SetTabOrder();
     void ConnectHandlers();
-    void FormCreate();
+    void ConnectLibraryViews();
     // Library loads: the scan runs as a job; `then` runs after a completed scan.
     void StartScan(const std::filesystem::path& root, std::function<void()> then);
     void ConnectLibraryLoader();
@@ -249,6 +216,7 @@ private:
     // Shows the bodies whose number contains `text` (all for the empty text).
     void ApplyBodyFilter(const QString& text);
     void ShowClassicNames();
+    void PrepareLibraryMenu();
     void SetWorkRunning(bool running);
     // True for a key with Ctrl, or a function key, that one of the window's items takes.
     bool IsWindowShortcut(const QKeyEvent& key) const;
@@ -267,14 +235,16 @@ private:
     void ReportError(const velmora::Error& error, ErrorAlsoShown also = {});
 
     void AppendLog(const QStringList& lines);
-    velmora::RenderSettings ReadRenderSettings() const;
-    void OpenActionNode(QTreeWidgetItem* actionNode);
-    void ShowFrameNode(QTreeWidgetItem* frameNode);
-    velmora::LoadStatus LoadActionFile(QTreeWidgetItem* actionNode, bool addFramesToTree);
-    // Logs a rejected file, raises a read error, or adds the frame nodes of a loaded one.
-    velmora::LoadStatus TakeLoadResult(const velmora::LoadResult& result, bool addFramesToTree, bool fillFrameList);
-    // Reads a BIN file into the document when it loads; what the loader said either way.
-    velmora::LoadResult ReadBinFile(const std::filesystem::path& path);
+    // A row of the library the user chose: a body, an action to open, a frame to show.
+    void OpenLibraryRow(const QModelIndex& row);
+    // Opens body/action in the document (read again from its file when `reread`); a file
+    // it refuses is logged, named in the views and the status bar, and a read error is
+    // raised. True once the action is loaded.
+    bool OpenAction(const QByteArray& body, const QByteArray& action, bool reread = false);
+    // Chooses `place` again in a library scanned anew, as far as it still has it.
+    void ChooseAgain(const LibraryPlace& place);
+    // Logs a rejected file and raises a read error; true for a loaded one.
+    bool TakeLoadResult(const velmora::LoadResult& result);
     // The loaded library; while none is loaded, the folder the root field names.
     const velmora::AnimationSource& LibrarySource();
 
@@ -299,97 +269,16 @@ private:
     void ShowStatus(const QString& text);
     // Names what was written with a link that opens its folder; `after` follows as text.
     void ConfirmSaved(const QStringList& paths, const QString& after = {});
-    // The normal colour the renderer takes: the field's value, or while the field holds
-    // no integer the last one it held (the field is marked meanwhile).
-    std::int32_t NormalColourForRender() const;
-    void MarkNormalColour(bool valid);
+    // Says why the frames keep the last normal colour (nothing once the field holds one).
+    void ShowColourMark(const QString& why);
     // Draws the shown frame again with the current settings.
     void RedrawShownFrame();
-    // The tree's node of the document's opened action, if the tree lists it.
-    QTreeWidgetItem* OpenedActionNode() const;
     void ConnectPlayback();
     void ConnectFrameViews();
 
-    // Controls, named as the window's layout names them.
-    LibraryTreeWidget* tvTree = nullptr;
-    NameTreeWidget* tvAnim = nullptr;
-    QPlainTextEdit* mFrame = nullptr;
-    RadioGroup* rgAType = nullptr;
-    RadioGroup* rgBlend = nullptr;
-    QLabel* lblColor = nullptr;
-    QLineEdit* edtColor = nullptr;
-    QPushButton* btnDark = nullptr;
-    QPushButton* btnResetPalette = nullptr;
-    QPlainTextEdit* mMemo = nullptr;
-    QLineEdit* rootEdit = nullptr;
-    QPushButton* btnBrowse = nullptr;
-    QPushButton* btnDirectory = nullptr;
-    ImageView* frameView = nullptr;
-    ImageView* canvasView = nullptr;
-    QMenu* pmExport = nullptr;
-    QAction* mniExportUOFiddlerpalette = nullptr;
-    QAction* mniExportDirectory = nullptr;
-    QAction* mniSaveimage = nullptr;
-    QAction* mniExportBMP = nullptr;
-    QAction* mniExportAction = nullptr;
-    QMenu* pmImage = nullptr;
-    QAction* mniSaveBMP = nullptr;
-    QLineEdit* edtFilter = nullptr;
-    Filmstrip* filmstrip = nullptr;
-    PalettePanel* palettePanel = nullptr;
-    DirectionsView* directionsView = nullptr;
-    QSplitter* splMain = nullptr;
-    QSplitter* splInfo = nullptr;
-    QSplitter* splViews = nullptr;
-    QProgressBar* pbExport = nullptr;
-    QPushButton* btnCancelExport = nullptr;
-    QLabel* lblStatusMessage = nullptr;
-
-    // Menu bar. Exports of one action go into the File menu before fileExportsEnd_.
-    QMenu* mnuFile = nullptr;
-    QMenu* mnuView = nullptr;
-    QMenu* mnuHelp = nullptr;
-    QAction* actOpenLibrary = nullptr;
-    QAction* actOpenFile = nullptr;
-    QAction* actReload = nullptr;
-    QAction* actSaveFrameAs = nullptr;
-    QAction* actExportActionAs = nullptr;
-    QAction* actExportBodies = nullptr;
-    QAction* actBuildAction = nullptr;
-    QAction* actOutputFolder = nullptr;
-    QAction* actResetPalette = nullptr;
-    QAction* actOnionSkin = nullptr;
-    QAction* actAllDirections = nullptr;
-    QAction* fileExportsEnd_ = nullptr;
-    QAction* actQuit = nullptr;
-    QAction* actZoomIn = nullptr;
-    QAction* actZoomOut = nullptr;
-    QAction* actZoomActual = nullptr;
-    QAction* actZoomFit = nullptr;
-    QActionGroup* zoomGroup_ = nullptr;
-    QActionGroup* backgroundGroup_ = nullptr;
-    QAction* actBackgroundChecker = nullptr;
-    QAction* actBackgroundBlack = nullptr;
-    QAction* actBackgroundColour = nullptr;
-    QAction* actOutline = nullptr;
-    QAction* actOrigin = nullptr;
-    QAction* actPlay = nullptr;
-    QAction* actShortcuts = nullptr;
-    QAction* actAbout = nullptr;
-    // Tool bar.
-    QToolBar* tbView = nullptr;
-    QPushButton* btnPlay = nullptr;
-    QComboBox* cbDirection = nullptr;
-    QSpinBox* sbFps = nullptr;
-    QComboBox* cbZoom = nullptr;
-    QComboBox* cbBackground = nullptr;
-    // Status bar fields.
-    QLabel* lblStatusFolder = nullptr;
-    QLabel* lblStatusBody = nullptr;
-    QLabel* lblStatusAction = nullptr;
-    QLabel* lblStatusFrame = nullptr;
-    QLabel* lblStatusZoom = nullptr;
-    QLabel* lblStatusPixel = nullptr;
+    // The controls, the menus and the bars (windowwidgets.h).
+    struct Widgets;
+    std::unique_ptr<Widgets> w_;
 
     QWidget* client_ = nullptr;
     std::unique_ptr<MessageSink> messages_;
@@ -411,12 +300,14 @@ private:
     std::vector<QPointer<QAction>> disabledActions_;
     // Frame, canvas, lines and the views beside them, shown together.
     FrameViews* views_ = nullptr;
+    // What the tree lists of the document's model, and its selection.
+    LibraryFilter* libraryFilter_ = nullptr;
+    LibrarySelection* librarySelection_ = nullptr;
 
     // Viewing and playback.
     ViewOptions* viewOptions_ = nullptr;
     // The status bar's where-you-are fields and the items that depend on them.
     StatusFields* statusFields_ = nullptr;
-    std::int32_t lastValidColour_ = 235;
     Playback* playback_ = nullptr;
     QString invalidColourStatus_;  // the status message about the colour field, while it shows
 };

@@ -11,7 +11,7 @@
 #include "core/library/libraryinputs.h"
 #include "core/picture/bmp.h"
 #include "core/picture/png.h"
-#include "librarytree.h"
+#include "pathtext.h"
 
 namespace picturesaver {
 

@@ -12,8 +12,7 @@
 #include "document.h"
 #include "frameviews.h"
 #include "imageview.h"
-#include "librarytree.h"
-#include "radiogroup.h"
+#include "librarymodel.h"
 #include "shownnames.h"
 #include "viewoptions.h"
 
@@ -25,14 +24,14 @@ void StatusFields::Follow(const Sources& sources) {
     connect(s_.Doc, &Document::LibraryChanged, this, &StatusFields::Show);
     connect(s_.Doc, &Document::ActionChanged, this, &StatusFields::Show);
     connect(s_.Doc, &Document::PaletteChanged, this, &StatusFields::Show);
-    connect(s_.Tree, &QTreeWidget::itemSelectionChanged, this, &StatusFields::Show);
-    // Frames added under an action make it one that can be exported; bodies, a library
-    // that can.
-    const QAbstractItemModel* nodes = s_.Tree->model();
-    connect(nodes, &QAbstractItemModel::rowsInserted, this, &StatusFields::Show);
-    connect(nodes, &QAbstractItemModel::rowsRemoved, this, &StatusFields::Show);
-    connect(nodes, &QAbstractItemModel::modelReset, this, &StatusFields::Show);
-    connect(s_.Type, &RadioGroup::ItemChanged, this, &StatusFields::Show);
+    connect(s_.Doc, &Document::PlaceChanged, this, &StatusFields::Show);
+    // Frames listed under an action make it one that can be exported; bodies, a library
+    // that can; another animation type renames the actions.
+    const QAbstractItemModel* rows = &s_.Doc->Model();
+    connect(rows, &QAbstractItemModel::rowsInserted, this, &StatusFields::Show);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, &StatusFields::Show);
+    connect(rows, &QAbstractItemModel::modelReset, this, &StatusFields::Show);
+    connect(rows, &QAbstractItemModel::dataChanged, this, &StatusFields::Show);
     connect(s_.Options, &ViewOptions::Changed, this, &StatusFields::Show);
     connect(s_.Views, &FrameViews::Shown, this, &StatusFields::Show);
     connect(s_.Views, &FrameViews::Cleared, this, &StatusFields::Show);
@@ -43,9 +42,9 @@ void StatusFields::Follow(const Sources& sources) {
 }
 
 void StatusFields::Unfollow() {
-    for (const QObject* source : std::initializer_list<const QObject*>{s_.Doc, s_.Tree, s_.Type, s_.Options, s_.Views, s_.Canvas})
+    for (const QObject* source : std::initializer_list<const QObject*>{s_.Doc, s_.Options, s_.Views, s_.Canvas})
         if (source) source->disconnect(this);
-    if (s_.Tree) s_.Tree->model()->disconnect(this);
+    if (s_.Doc) s_.Doc->Model().disconnect(this);
     s_ = {};
 }
 
@@ -68,25 +67,22 @@ void StatusFields::Show() {
     if (!s_.Doc) return;
     const Document& document = *s_.Doc;
     f_.Folder->setText(document.LibraryLoaded() ? ShownPath(document.LibraryRoot()) : QString());
-    const QTreeWidgetItem* node = s_.Tree->SelectedNode();
-    const int level = node ? NodeLevel(node) : -1;
-    const QTreeWidgetItem* frame = level == 2 ? node : nullptr;
-    const QTreeWidgetItem* action = level == 2 ? node->parent() : level == 1 ? node : nullptr;
-    const QTreeWidgetItem* body = action ? action->parent() : level == 0 ? node : nullptr;
-    f_.Body->setText(body ? QStringLiteral("body ") + body->text(0) : QString());
-    const auto type = velmora::AnimationType(std::clamp(s_.Type->ItemIndex(), 0, 2));
-    f_.Action->setText(action ? ShownName(QByteArray::fromStdString(velmora::ActionCaption(RawNodeName(action).toStdString(), type)))
-                              : QString());
-    f_.Frame->setText(frame ? QString::fromStdString(velmora::FramePositionText(action->indexOfChild(const_cast<QTreeWidgetItem*>(frame)),
-                                                                                action->childCount()))
-                            : QString());
+    const LibraryPlace& place = document.Place();
+    const LibraryModel& model = document.Model();
+    f_.Body->setText(place.Body.isEmpty() ? QString() : QStringLiteral("body ") + ShownName(place.Body));
+    f_.Action->setText(place.Body.isEmpty() || place.Action.isEmpty()
+                           ? QString()
+                           : ShownName(QByteArray::fromStdString(velmora::ActionCaption(place.Action.toStdString(), model.AnimationType()))));
+    const bool open = !place.Body.isEmpty() && !place.Action.isEmpty() && document.IsOpen(place.Body, place.Action);
+    const int frames = open ? model.rowCount(model.ActionNamed(place.Body, place.Action)) : 0;
+    f_.Frame->setText(open && place.Frame >= 0 ? QString::fromStdString(velmora::FramePositionText(place.Frame, frames)) : QString());
     f_.Zoom->setText(QStringLiteral("zoom ") +
                      QString::fromStdString(velmora::ZoomText(s_.Options->CurrentZoom(), s_.Canvas->ScaleFor(s_.Options->CurrentZoom()))));
     for (QLabel* field : {f_.Folder, f_.Body, f_.Action, f_.Frame}) field->setVisible(!field->text().isEmpty());
     if (held_) return;
     // An action shows its frames once it is open: then it, or one of its frames, is
     // selected, and File offers to export it.
-    items_.ExportAction->setEnabled(level == 2 || (level == 1 && node->childCount() > 0));
-    items_.ExportBodies->setEnabled(document.LibraryLoaded() && s_.Tree->topLevelItemCount() > 0);
+    items_.ExportAction->setEnabled(open);
+    items_.ExportBodies->setEnabled(document.LibraryLoaded() && model.BodyCount() > 0);
     items_.ResetPalette->setEnabled(document.PaletteDarkened());
 }

@@ -5,9 +5,9 @@
 // "Export bodies..." while a loaded library shows bodies, "Reset palette" while the
 // palette is darker than the action's own.
 //
-// The folder and the palette come from the document. The body, the action and the
-// frame come from the tree's selection, not from the document: a body alone, or an
-// action that could not be loaded, is selected and named without being loaded.
+// Everything comes from the document: the body, the action and the frame from its place,
+// so that a body alone, or an action that could not be loaded, is named without being
+// loaded; the action's name is for the model's animation type.
 #pragma once
 
 #include <QObject>
@@ -15,10 +15,8 @@
 class Document;
 class FrameViews;
 class ImageView;
-class LibraryTreeWidget;
 class QAction;
 class QLabel;
-class RadioGroup;
 class ViewOptions;
 
 class StatusFields : public QObject {
@@ -43,8 +41,6 @@ public:
     // views say when it may have changed.
     struct Sources {
         const Document* Doc = nullptr;
-        const LibraryTreeWidget* Tree = nullptr;
-        const RadioGroup* Type = nullptr;
         const ViewOptions* Options = nullptr;
         const ImageView* Canvas = nullptr;
         const FrameViews* Views = nullptr;
@@ -53,8 +49,7 @@ public:
     StatusFields(const Fields& fields, const Items& items, QObject* parent);
     // From now on the fields and the items follow `sources`, which outlive this.
     void Follow(const Sources& sources);
-    // Follows nothing any more: for a window whose widgets go, the tree's among them,
-    // which still tells of its nodes as they go.
+    // Follows nothing any more: for a window whose widgets go.
     void Unfollow();
     // While a job runs the window holds the items disabled: they are left alone until
     // released, then set for what is selected then.

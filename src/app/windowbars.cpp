@@ -15,6 +15,7 @@
 #include "statusfields.h"
 #include "viewoptioncontrols.h"
 #include "viewoptions.h"
+#include "windowwidgets.h"
 
 namespace {
 
@@ -33,155 +34,155 @@ QAction* AddAction(QMenu* menu, const char* name, const QString& text, const QLi
 }  // namespace
 
 void MainWindow::BuildMenuBar() {
-    mnuFile = Named(menuBar()->addMenu(QStringLiteral("&File")), "mnuFile");
-    actOpenLibrary = AddAction(mnuFile, "actOpenLibrary", QStringLiteral("&Open library..."), {QKeySequence::Open});
-    actOpenFile = AddAction(mnuFile, "actOpenFile", QStringLiteral("Open &file..."),
+    w_->mnuFile = Named(menuBar()->addMenu(QStringLiteral("&File")), "mnuFile");
+    w_->actOpenLibrary = AddAction(w_->mnuFile, "actOpenLibrary", QStringLiteral("&Open library..."), {QKeySequence::Open});
+    w_->actOpenFile = AddAction(w_->mnuFile, "actOpenFile", QStringLiteral("Open &file..."),
                             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)});
-    actOpenFile->setToolTip(QStringLiteral("One BIN file: its action in its library, or shown alone"));
-    actReload = AddAction(mnuFile, "actReload", QStringLiteral("&Reload"), {QKeySequence(Qt::Key_F5)});
-    mnuFile->addSeparator();
-    actSaveFrameAs = AddAction(mnuFile, "actSaveFrameAs", QStringLiteral("&Save frame as..."), {QKeySequence::Save});
+    w_->actOpenFile->setToolTip(QStringLiteral("One BIN file: its action in its library, or shown alone"));
+    w_->actReload = AddAction(w_->mnuFile, "actReload", QStringLiteral("&Reload"), {QKeySequence(Qt::Key_F5)});
+    w_->mnuFile->addSeparator();
+    w_->actSaveFrameAs = AddAction(w_->mnuFile, "actSaveFrameAs", QStringLiteral("&Save frame as..."), {QKeySequence::Save});
     // Exports of the opened action go before this separator.
-    actExportActionAs = AddAction(mnuFile, "actExportActionAs", QStringLiteral("Export action as..."),
+    w_->actExportActionAs = AddAction(w_->mnuFile, "actExportActionAs", QStringLiteral("Export action as..."),
                                   {QKeySequence(Qt::CTRL | Qt::Key_E)});
-    actExportActionAs->setEnabled(false);
-    actExportBodies = AddAction(mnuFile, "actExportBodies", QStringLiteral("Export bodies..."),
+    w_->actExportActionAs->setEnabled(false);
+    w_->actExportBodies = AddAction(w_->mnuFile, "actExportBodies", QStringLiteral("Export bodies..."),
                                 {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)});
-    actExportBodies->setEnabled(false);
-    mnuFile->addSeparator();
-    actBuildAction = AddAction(mnuFile, "actBuildAction", QStringLiteral("Build action from frames..."),
+    w_->actExportBodies->setEnabled(false);
+    w_->mnuFile->addSeparator();
+    w_->actBuildAction = AddAction(w_->mnuFile, "actBuildAction", QStringLiteral("Build action from frames..."),
                                {QKeySequence(Qt::CTRL | Qt::Key_B)});
-    actBuildAction->setToolTip(QStringLiteral("A BIN action from a sprite sheet or a folder of PNG frames"));
-    fileExportsEnd_ = Named(mnuFile->addSeparator(), "fileExportsEnd");
-    actOutputFolder = AddAction(mnuFile, "actOutputFolder", QStringLiteral("O&utput folder..."));
-    actOutputFolder->setToolTip(QStringLiteral("Where Save BMP, Save image, the palette and the body exports write"));
-    mnuFile->addSeparator();
-    actQuit = AddAction(mnuFile, "actQuit", QStringLiteral("&Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)});
+    w_->actBuildAction->setToolTip(QStringLiteral("A BIN action from a sprite sheet or a folder of PNG frames"));
+    w_->fileExportsEnd = Named(w_->mnuFile->addSeparator(), "fileExportsEnd");
+    w_->actOutputFolder = AddAction(w_->mnuFile, "actOutputFolder", QStringLiteral("O&utput folder..."));
+    w_->actOutputFolder->setToolTip(QStringLiteral("Where Save BMP, Save image, the palette and the body exports write"));
+    w_->mnuFile->addSeparator();
+    w_->actQuit = AddAction(w_->mnuFile, "actQuit", QStringLiteral("&Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
-    mnuView = Named(menuBar()->addMenu(QStringLiteral("&View")), "mnuView");
-    actZoomIn = AddAction(mnuView, "actZoomIn", QStringLiteral("Zoom &in"),
+    w_->mnuView = Named(menuBar()->addMenu(QStringLiteral("&View")), "mnuView");
+    w_->actZoomIn = AddAction(w_->mnuView, "actZoomIn", QStringLiteral("Zoom &in"),
                           {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    actZoomOut = AddAction(mnuView, "actZoomOut", QStringLiteral("Zoom &out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
-    actZoomActual = AddAction(mnuView, "actZoomActual", QStringLiteral("&Actual size (1x)"),
+    w_->actZoomOut = AddAction(w_->mnuView, "actZoomOut", QStringLiteral("Zoom &out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+    w_->actZoomActual = AddAction(w_->mnuView, "actZoomActual", QStringLiteral("&Actual size (1x)"),
                               {QKeySequence(Qt::CTRL | Qt::Key_0)});
-    QMenu* zoomMenu = Named(mnuView->addMenu(QStringLiteral("&Zoom")), "mnuZoom");
-    zoomGroup_ = new QActionGroup(this);
+    QMenu* zoomMenu = Named(w_->mnuView->addMenu(QStringLiteral("&Zoom")), "mnuZoom");
+    w_->zoomGroup = new QActionGroup(this);
     for (int factor = velmora::kMinZoomFactor; factor <= velmora::kMaxZoomFactor; ++factor) {
         QAction* action = zoomMenu->addAction(QStringLiteral("%1x").arg(factor));
         action->setCheckable(true);
         action->setData(QString::number(factor) + QLatin1Char('x'));
-        zoomGroup_->addAction(action);
+        w_->zoomGroup->addAction(action);
     }
-    actZoomFit = AddAction(zoomMenu, "actZoomFit", QStringLiteral("&Fit"), {QKeySequence(Qt::CTRL | Qt::Key_9)});
-    actZoomFit->setCheckable(true);
-    actZoomFit->setData(QStringLiteral("fit"));
-    zoomGroup_->addAction(actZoomFit);
+    w_->actZoomFit = AddAction(zoomMenu, "actZoomFit", QStringLiteral("&Fit"), {QKeySequence(Qt::CTRL | Qt::Key_9)});
+    w_->actZoomFit->setCheckable(true);
+    w_->actZoomFit->setData(QStringLiteral("fit"));
+    w_->zoomGroup->addAction(w_->actZoomFit);
 
-    QMenu* backgroundMenu = Named(mnuView->addMenu(QStringLiteral("&Background")), "mnuBackground");
-    backgroundGroup_ = new QActionGroup(this);
-    actBackgroundChecker = AddAction(backgroundMenu, "actBackgroundChecker", QStringLiteral("&Checkerboard"));
-    actBackgroundBlack = AddAction(backgroundMenu, "actBackgroundBlack", QStringLiteral("&Black"));
-    actBackgroundColour = AddAction(backgroundMenu, "actBackgroundColour", QStringLiteral("C&olour..."));
-    for (QAction* action : {actBackgroundChecker, actBackgroundBlack, actBackgroundColour}) {
+    QMenu* backgroundMenu = Named(w_->mnuView->addMenu(QStringLiteral("&Background")), "mnuBackground");
+    w_->backgroundGroup = new QActionGroup(this);
+    w_->actBackgroundChecker = AddAction(backgroundMenu, "actBackgroundChecker", QStringLiteral("&Checkerboard"));
+    w_->actBackgroundBlack = AddAction(backgroundMenu, "actBackgroundBlack", QStringLiteral("&Black"));
+    w_->actBackgroundColour = AddAction(backgroundMenu, "actBackgroundColour", QStringLiteral("C&olour..."));
+    for (QAction* action : {w_->actBackgroundChecker, w_->actBackgroundBlack, w_->actBackgroundColour}) {
         action->setCheckable(true);
-        backgroundGroup_->addAction(action);
+        w_->backgroundGroup->addAction(action);
     }
-    actOutline = AddAction(mnuView, "actOutline", QStringLiteral("Frame &outline"));
-    actOutline->setToolTip(QStringLiteral("A 1-pixel outline of the frame's box on the canvas"));
-    actOutline->setCheckable(true);
-    actOrigin = AddAction(mnuView, "actOrigin", QStringLiteral("Origin &marker"));
-    actOrigin->setToolTip(QStringLiteral("A small cross where the animation's origin (0, 0) lies on the canvas"));
-    actOrigin->setCheckable(true);
-    actOnionSkin = AddAction(mnuView, "actOnionSkin", QStringLiteral("O&nion skin"));
-    actOnionSkin->setToolTip(QStringLiteral("The previous frame faintly under the current one on the canvas"));
-    actOnionSkin->setCheckable(true);
-    actAllDirections = AddAction(mnuView, "actAllDirections", QStringLiteral("All &directions"));
-    actAllDirections->setToolTip(QStringLiteral("The five directions side by side, each at the same step"));
-    actAllDirections->setCheckable(true);
-    actResetPalette = AddAction(mnuView, "actResetPalette", QStringLiteral("&Reset palette"));
-    actResetPalette->setToolTip(QStringLiteral("Undoes \"Darker image\": the action's own palette again"));
-    actResetPalette->setEnabled(false);
-    mnuView->addSeparator();
-    actPlay = AddAction(mnuView, "actPlay", QStringLiteral("&Play / pause"), {QKeySequence(Qt::Key_Space)});
-    actPlay->setShortcutContext(Qt::WindowShortcut);
+    w_->actOutline = AddAction(w_->mnuView, "actOutline", QStringLiteral("Frame &outline"));
+    w_->actOutline->setToolTip(QStringLiteral("A 1-pixel outline of the frame's box on the canvas"));
+    w_->actOutline->setCheckable(true);
+    w_->actOrigin = AddAction(w_->mnuView, "actOrigin", QStringLiteral("Origin &marker"));
+    w_->actOrigin->setToolTip(QStringLiteral("A small cross where the animation's origin (0, 0) lies on the canvas"));
+    w_->actOrigin->setCheckable(true);
+    w_->actOnionSkin = AddAction(w_->mnuView, "actOnionSkin", QStringLiteral("O&nion skin"));
+    w_->actOnionSkin->setToolTip(QStringLiteral("The previous frame faintly under the current one on the canvas"));
+    w_->actOnionSkin->setCheckable(true);
+    w_->actAllDirections = AddAction(w_->mnuView, "actAllDirections", QStringLiteral("All &directions"));
+    w_->actAllDirections->setToolTip(QStringLiteral("The five directions side by side, each at the same step"));
+    w_->actAllDirections->setCheckable(true);
+    w_->actResetPalette = AddAction(w_->mnuView, "actResetPalette", QStringLiteral("&Reset palette"));
+    w_->actResetPalette->setToolTip(QStringLiteral("Undoes \"Darker image\": the action's own palette again"));
+    w_->actResetPalette->setEnabled(false);
+    w_->mnuView->addSeparator();
+    w_->actPlay = AddAction(w_->mnuView, "actPlay", QStringLiteral("&Play / pause"), {QKeySequence(Qt::Key_Space)});
+    w_->actPlay->setShortcutContext(Qt::WindowShortcut);
 
-    mnuHelp = Named(menuBar()->addMenu(QStringLiteral("&Help")), "mnuHelp");
-    actShortcuts = AddAction(mnuHelp, "actShortcuts", QStringLiteral("&Keyboard shortcuts"), {QKeySequence::HelpContents});
-    actAbout = AddAction(mnuHelp, "actAbout", QStringLiteral("&About Velmora"));
+    w_->mnuHelp = Named(menuBar()->addMenu(QStringLiteral("&Help")), "mnuHelp");
+    w_->actShortcuts = AddAction(w_->mnuHelp, "actShortcuts", QStringLiteral("&Keyboard shortcuts"), {QKeySequence::HelpContents});
+    w_->actAbout = AddAction(w_->mnuHelp, "actAbout", QStringLiteral("&About Velmora"));
 
-    connect(actOpenLibrary, &QAction::triggered, this, &MainWindow::OpenLibrary);
-    connect(actOpenFile, &QAction::triggered, this, &MainWindow::OpenFile);
-    connect(actReload, &QAction::triggered, this, &MainWindow::ReloadLibrary);
-    connect(actSaveFrameAs, &QAction::triggered, this, &MainWindow::SaveFrameAs);
-    connect(actExportActionAs, &QAction::triggered, this, &MainWindow::mniExportActionClick);
-    connect(actQuit, &QAction::triggered, this, &QWidget::close);
-    connect(actZoomIn, &QAction::triggered, this, [this] { ZoomStep(1); });
-    connect(actZoomOut, &QAction::triggered, this, [this] { ZoomStep(-1); });
-    connect(actZoomActual, &QAction::triggered, this, [this] { SetZoom({false, 1}); });
-    connect(actOnionSkin, &QAction::toggled, this, &MainWindow::SetOnionSkin);
-    connect(actAllDirections, &QAction::toggled, this, &MainWindow::SetAllDirectionsShown);
-    connect(actResetPalette, &QAction::triggered, this, &MainWindow::ResetPalette);
+    connect(w_->actOpenLibrary, &QAction::triggered, this, &MainWindow::OpenLibrary);
+    connect(w_->actOpenFile, &QAction::triggered, this, &MainWindow::OpenFile);
+    connect(w_->actReload, &QAction::triggered, this, &MainWindow::ReloadLibrary);
+    connect(w_->actSaveFrameAs, &QAction::triggered, this, &MainWindow::SaveFrameAs);
+    connect(w_->actExportActionAs, &QAction::triggered, this, &MainWindow::ExportActionAs);
+    connect(w_->actQuit, &QAction::triggered, this, &QWidget::close);
+    connect(w_->actZoomIn, &QAction::triggered, this, [this] { ZoomStep(1); });
+    connect(w_->actZoomOut, &QAction::triggered, this, [this] { ZoomStep(-1); });
+    connect(w_->actZoomActual, &QAction::triggered, this, [this] { SetZoom({false, 1}); });
+    connect(w_->actOnionSkin, &QAction::toggled, this, &MainWindow::SetOnionSkin);
+    connect(w_->actAllDirections, &QAction::toggled, this, &MainWindow::SetAllDirectionsShown);
+    connect(w_->actResetPalette, &QAction::triggered, this, &MainWindow::ResetPalette);
     // The button beside "Darker image" is offered when the menu item is.
-    connect(actResetPalette, &QAction::enabledChanged, btnResetPalette, &QWidget::setEnabled);
-    connect(actExportBodies, &QAction::triggered, this, &MainWindow::ExportBodies);
-    connect(actBuildAction, &QAction::triggered, this, &MainWindow::BuildActionFromFrames);
-    connect(actOutputFolder, &QAction::triggered, this, &MainWindow::ChooseOutputFolder);
-    connect(actPlay, &QAction::triggered, this, &MainWindow::PlayPause);
-    connect(actShortcuts, &QAction::triggered, this, &MainWindow::ShowShortcuts);
-    connect(actAbout, &QAction::triggered, this, &MainWindow::ShowAbout);
+    connect(w_->actResetPalette, &QAction::enabledChanged, w_->resetPaletteButton, &QWidget::setEnabled);
+    connect(w_->actExportBodies, &QAction::triggered, this, &MainWindow::ExportBodies);
+    connect(w_->actBuildAction, &QAction::triggered, this, &MainWindow::BuildActionFromFrames);
+    connect(w_->actOutputFolder, &QAction::triggered, this, &MainWindow::ChooseOutputFolder);
+    connect(w_->actPlay, &QAction::triggered, this, &MainWindow::PlayPause);
+    connect(w_->actShortcuts, &QAction::triggered, this, &MainWindow::ShowShortcuts);
+    connect(w_->actAbout, &QAction::triggered, this, &MainWindow::ShowAbout);
 }
 
 void MainWindow::BuildToolBar() {
-    tbView = Named(addToolBar(QStringLiteral("View")), "tbView");
-    tbView->setMovable(false);
-    tbView->setFloatable(false);
-    tbView->toggleViewAction()->setVisible(false);
+    w_->tbView = Named(addToolBar(QStringLiteral("View")), "tbView");
+    w_->tbView->setMovable(false);
+    w_->tbView->setFloatable(false);
+    w_->tbView->toggleViewAction()->setVisible(false);
 
-    btnPlay = Named(new QPushButton(QStringLiteral("Play"), tbView), "btnPlay");
-    btnPlay->setFocusPolicy(Qt::NoFocus);  // Space plays; a focused button would eat it
-    btnPlay->setToolTip(QStringLiteral("Play or pause the opened action (Space)"));
-    tbView->addWidget(btnPlay);
-    cbDirection = Named(new QComboBox(tbView), "cbDirection");
-    cbDirection->setToolTip(QStringLiteral("The frames to play: all, or one direction (a fifth of the frames)"));
-    cbDirection->addItem(QStringLiteral("all directions"), velmora::kAllDirections);
-    for (int d = 0; d < velmora::kDirectionCount; ++d) cbDirection->addItem(QStringLiteral("direction %1").arg(d), d);
-    cbDirection->setFocusPolicy(Qt::NoFocus);
-    tbView->addWidget(cbDirection);
-    sbFps = Named(new QSpinBox(tbView), "sbFps");
-    sbFps->setSuffix(QStringLiteral(" fps"));
-    sbFps->setToolTip(QStringLiteral("Frames per second"));
-    sbFps->setRange(1, 60);
-    sbFps->setValue(kDefaultFramesPerSecond);
-    tbView->addWidget(sbFps);
-    tbView->addSeparator();
-    cbZoom = Named(new QComboBox(tbView), "cbZoom");
-    cbZoom->setToolTip(QStringLiteral("Zoom (Ctrl + wheel, Ctrl++, Ctrl+-, Ctrl+0)"));
+    w_->btnPlay = Named(new QPushButton(QStringLiteral("Play"), w_->tbView), "btnPlay");
+    w_->btnPlay->setFocusPolicy(Qt::NoFocus);  // Space plays; a focused button would eat it
+    w_->btnPlay->setToolTip(QStringLiteral("Play or pause the opened action (Space)"));
+    w_->tbView->addWidget(w_->btnPlay);
+    w_->cbDirection = Named(new QComboBox(w_->tbView), "cbDirection");
+    w_->cbDirection->setToolTip(QStringLiteral("The frames to play: all, or one direction (a fifth of the frames)"));
+    w_->cbDirection->addItem(QStringLiteral("all directions"), velmora::kAllDirections);
+    for (int d = 0; d < velmora::kDirectionCount; ++d) w_->cbDirection->addItem(QStringLiteral("direction %1").arg(d), d);
+    w_->cbDirection->setFocusPolicy(Qt::NoFocus);
+    w_->tbView->addWidget(w_->cbDirection);
+    w_->sbFps = Named(new QSpinBox(w_->tbView), "sbFps");
+    w_->sbFps->setSuffix(QStringLiteral(" fps"));
+    w_->sbFps->setToolTip(QStringLiteral("Frames per second"));
+    w_->sbFps->setRange(1, 60);
+    w_->sbFps->setValue(kDefaultFramesPerSecond);
+    w_->tbView->addWidget(w_->sbFps);
+    w_->tbView->addSeparator();
+    w_->cbZoom = Named(new QComboBox(w_->tbView), "cbZoom");
+    w_->cbZoom->setToolTip(QStringLiteral("Zoom (Ctrl + wheel, Ctrl++, Ctrl+-, Ctrl+0)"));
     for (int factor = velmora::kMinZoomFactor; factor <= velmora::kMaxZoomFactor; ++factor)
-        cbZoom->addItem(QStringLiteral("%1x").arg(factor), QString::number(factor) + QLatin1Char('x'));
-    cbZoom->addItem(QStringLiteral("fit"), QStringLiteral("fit"));
-    cbZoom->setFocusPolicy(Qt::NoFocus);
-    tbView->addWidget(cbZoom);
-    cbBackground = Named(new QComboBox(tbView), "cbBackground");
-    cbBackground->setToolTip(QStringLiteral("What shows behind transparent pixels"));
-    cbBackground->addItems({QStringLiteral("checkerboard"), QStringLiteral("black"), QStringLiteral("colour...")});
-    cbBackground->setFocusPolicy(Qt::NoFocus);
-    tbView->addWidget(cbBackground);
-    tbView->addAction(actOutline);
-    tbView->addAction(actOnionSkin);
-    tbView->addAction(actAllDirections);
+        w_->cbZoom->addItem(QStringLiteral("%1x").arg(factor), QString::number(factor) + QLatin1Char('x'));
+    w_->cbZoom->addItem(QStringLiteral("fit"), QStringLiteral("fit"));
+    w_->cbZoom->setFocusPolicy(Qt::NoFocus);
+    w_->tbView->addWidget(w_->cbZoom);
+    w_->cbBackground = Named(new QComboBox(w_->tbView), "cbBackground");
+    w_->cbBackground->setToolTip(QStringLiteral("What shows behind transparent pixels"));
+    w_->cbBackground->addItems({QStringLiteral("checkerboard"), QStringLiteral("black"), QStringLiteral("colour...")});
+    w_->cbBackground->setFocusPolicy(Qt::NoFocus);
+    w_->tbView->addWidget(w_->cbBackground);
+    w_->tbView->addAction(w_->actOutline);
+    w_->tbView->addAction(w_->actOnionSkin);
+    w_->tbView->addAction(w_->actAllDirections);
 
-    connect(btnPlay, &QPushButton::clicked, this, &MainWindow::PlayPause);
-    connect(cbDirection, &QComboBox::activated, this,
-            [this](int index) { SetPlayDirection(cbDirection->itemData(index).toInt()); });
-    connect(sbFps, &QSpinBox::valueChanged, this, &MainWindow::SetFramesPerSecond);
+    connect(w_->btnPlay, &QPushButton::clicked, this, &MainWindow::PlayPause);
+    connect(w_->cbDirection, &QComboBox::activated, this,
+            [this](int index) { SetPlayDirection(w_->cbDirection->itemData(index).toInt()); });
+    connect(w_->sbFps, &QSpinBox::valueChanged, this, &MainWindow::SetFramesPerSecond);
 
     // The view options' controls: the menu's and the tool bar's.
-    auto* controls = new ViewOptionControls({.Zooms = zoomGroup_,
-                                             .ZoomList = cbZoom,
-                                             .Backgrounds = {actBackgroundChecker, actBackgroundBlack, actBackgroundColour},
-                                             .BackgroundList = cbBackground,
-                                             .Outline = actOutline,
-                                             .Origin = actOrigin},
+    auto* controls = new ViewOptionControls({.Zooms = w_->zoomGroup,
+                                             .ZoomList = w_->cbZoom,
+                                             .Backgrounds = {w_->actBackgroundChecker, w_->actBackgroundBlack, w_->actBackgroundColour},
+                                             .BackgroundList = w_->cbBackground,
+                                             .Outline = w_->actOutline,
+                                             .Origin = w_->actOrigin},
                                             [this](const QColor& shown) { return choosers_->ChooseColour(shown); }, this);
     controls->Bind(*viewOptions_);
 }
@@ -189,28 +190,26 @@ void MainWindow::BuildToolBar() {
 void MainWindow::BuildStatusBar() {
     QStatusBar* bar = Named(statusBar(), "sbStatus");
     bar->setSizeGripEnabled(true);
-    lblStatusFolder = Named(new QLabel(bar), "lblStatusFolder");
-    lblStatusBody = Named(new QLabel(bar), "lblStatusBody");
-    lblStatusAction = Named(new QLabel(bar), "lblStatusAction");
-    lblStatusFrame = Named(new QLabel(bar), "lblStatusFrame");
-    lblStatusZoom = Named(new QLabel(bar), "lblStatusZoom");
-    lblStatusPixel = Named(new QLabel(bar), "lblStatusPixel");
-    lblStatusPixel->setContentsMargins(8, 0, 0, 0);  // apart from a message cut short on a small screen
-    lblStatusPixel->hide();
-    lblStatusMessage = Named(new QLabel(bar), "lblStatusMessage");
-    lblStatusMessage->setTextFormat(Qt::RichText);
-    lblStatusMessage->setOpenExternalLinks(true);  // the folder opens in the file manager
-    lblStatusMessage->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    bar->addWidget(lblStatusMessage, 1);
-    lblStatusFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    for (QLabel* field : {lblStatusPixel, lblStatusFolder, lblStatusBody, lblStatusAction, lblStatusFrame, lblStatusZoom})
+    w_->lblStatusFolder = Named(new QLabel(bar), "lblStatusFolder");
+    w_->lblStatusBody = Named(new QLabel(bar), "lblStatusBody");
+    w_->lblStatusAction = Named(new QLabel(bar), "lblStatusAction");
+    w_->lblStatusFrame = Named(new QLabel(bar), "lblStatusFrame");
+    w_->lblStatusZoom = Named(new QLabel(bar), "lblStatusZoom");
+    w_->lblStatusPixel = Named(new QLabel(bar), "lblStatusPixel");
+    w_->lblStatusPixel->setContentsMargins(8, 0, 0, 0);  // apart from a message cut short on a small screen
+    w_->lblStatusPixel->hide();
+    w_->statusMessage = Named(new QLabel(bar), "statusMessage");
+    w_->statusMessage->setTextFormat(Qt::RichText);
+    w_->statusMessage->setOpenExternalLinks(true);  // the folder opens in the file manager
+    w_->statusMessage->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    bar->addWidget(w_->statusMessage, 1);
+    w_->lblStatusFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    for (QLabel* field : {w_->lblStatusPixel, w_->lblStatusFolder, w_->lblStatusBody, w_->lblStatusAction, w_->lblStatusFrame, w_->lblStatusZoom})
         bar->addPermanentWidget(field);
-    statusFields_ = new StatusFields({lblStatusFolder, lblStatusBody, lblStatusAction, lblStatusFrame, lblStatusZoom, lblStatusPixel},
-                                     {actExportActionAs, actExportBodies, actResetPalette}, this);
+    statusFields_ = new StatusFields({w_->lblStatusFolder, w_->lblStatusBody, w_->lblStatusAction, w_->lblStatusFrame, w_->lblStatusZoom, w_->lblStatusPixel},
+                                     {w_->actExportActionAs, w_->actExportBodies, w_->actResetPalette}, this);
     statusFields_->Follow({.Doc = &document_,
-                           .Tree = tvTree,
-                           .Type = rgAType,
                            .Options = viewOptions_,
-                           .Canvas = canvasView,
+                           .Canvas = w_->canvasView,
                            .Views = views_});
 }

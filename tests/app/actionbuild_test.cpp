@@ -160,22 +160,22 @@ TEST_F(ActionBuildTest, BuildsEachInputAndOpensTheBuiltAction) {
 
         const velmora::LoadedAnimation built = Loaded(PathOf(output));
         EXPECT_EQ(built.FrameCount, original.FrameCount);
-        EXPECT_EQ(QDir::fromNativeSeparators(Find<QLineEdit>("edit2")->text()), QFileInfo(output).absoluteDir().absolutePath().section('/', 0, -2));
-        QTreeWidgetItem* selected = Tree()->SelectedNode();
-        ASSERT_NE(selected, nullptr);
-        EXPECT_EQ(selected->text(0), "0");
-        EXPECT_EQ(selected->parent()->text(0), "04.bin");
+        EXPECT_EQ(QDir::fromNativeSeparators(Find<QLineEdit>("libraryField")->text()), QFileInfo(output).absoluteDir().absolutePath().section('/', 0, -2));
+        const QModelIndex selected = Tree()->SelectedRow();
+        ASSERT_TRUE(selected.isValid());
+        EXPECT_EQ(Text(selected), "0");
+        EXPECT_EQ(Text(selected.parent()), "04.bin");
         velmora::RenderSettings shown;
         shown.NormalColor = 235;
         const velmora::FrameView expected = velmora::RenderFrameView(original, 0, shown);
-        EXPECT_EQ(View("img2")->Bitmap().Pixels, expected.Frame.Pixels);
+        EXPECT_EQ(View("frameView")->Bitmap().Pixels, expected.Frame.Pixels);
         // Without the JSON the canvas is the smallest that holds the frames, not the original's.
         if (!c.DropJson) {
-            EXPECT_EQ(View("img1")->Bitmap().Pixels, expected.Canvas.Pixels);
+            EXPECT_EQ(View("canvasView")->Bitmap().Pixels, expected.Canvas.Pixels);
         }
         EXPECT_TRUE(StatusText().startsWith("Built " + QDir::toNativeSeparators(output))) << StatusText().toStdString();
         EXPECT_TRUE(StatusText().endsWith(": 10 frames, 10 colours, kept exactly Open folder")) << StatusText().toStdString();
-        EXPECT_TRUE(Find<QLabel>("lblStatusMessage")->text().contains(QUrl::fromLocalFile(QFileInfo(output).absolutePath()).toString()));
+        EXPECT_TRUE(Find<QLabel>("statusMessage")->text().contains(QUrl::fromLocalFile(QFileInfo(output).absolutePath()).toString()));
     }
 }
 
@@ -186,9 +186,9 @@ TEST_F(ActionBuildTest, AFileOutsideALibraryIsShownAlone) {
     const QString output = temp.filePath("loose/creature.bin");
     Build({input, {}, false, false, false, output, false, {}});
     ASSERT_TRUE(messages->Errors.empty()) << messages->Errors.front().toStdString();
-    EXPECT_EQ(Find<QLineEdit>("edit2")->text(), rootText);
-    EXPECT_EQ(Find<QTreeWidget>("tvAnim")->topLevelItemCount(), 10);
-    EXPECT_FALSE(View("img2")->Bitmap().Empty());
+    EXPECT_EQ(Find<QLineEdit>("libraryField")->text(), rootText);
+    EXPECT_EQ(FramesListed(), 10);
+    EXPECT_FALSE(View("frameView")->Bitmap().Empty());
     EXPECT_TRUE(StatusText().startsWith("Built ")) << StatusText().toStdString();
 }
 

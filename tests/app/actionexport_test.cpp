@@ -46,7 +46,7 @@ protected:
         if (item)
             item->trigger();
         else
-            window->mniExportActionClick();
+            window->ExportActionAs();
         const QDeadlineTimer deadline(20000);
         while (window->ActionExportRunning() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -130,8 +130,8 @@ TEST_F(ActionExportTest, WritesWhatTheCoreMakesAndConfirmsIt) {
         EXPECT_TRUE(messages->Messages.empty());
         const std::string confirmation = StatusText().toStdString();
         const QString folder = QDir::toNativeSeparators(r.Kind == ActionOutputKind::PngFrames ? r.Output : QFileInfo(r.Output).absolutePath());
-        EXPECT_TRUE(Find<QLabel>("lblStatusMessage")->text().contains(QUrl::fromLocalFile(folder).toString().toHtmlEscaped()))
-            << Find<QLabel>("lblStatusMessage")->text().toStdString();
+        EXPECT_TRUE(Find<QLabel>("statusMessage")->text().contains(QUrl::fromLocalFile(folder).toString().toHtmlEscaped()))
+            << Find<QLabel>("statusMessage")->text().toStdString();
         EXPECT_EQ(confirmation.rfind(c.Written, 0), 0u) << confirmation;
         switch (r.Kind) {
             case ActionOutputKind::SpriteSheet: {
@@ -177,7 +177,7 @@ TEST_F(ActionExportTest, ProblemsAreShownAndCancellingWritesNothing) {
     EXPECT_FALSE(QFile::exists(rootText + "/000400/sheet.png"));
 
     window->SetActionExportChooser([](const QString&, const QString&, std::int32_t) { return std::nullopt; });
-    window->mniExportActionClick();
+    window->ExportActionAs();
     EXPECT_FALSE(window->ActionExportRunning());
     EXPECT_EQ(QDir(exeFolder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{});
 }

@@ -15,7 +15,7 @@
 #include "document.h"
 #include "heldpool.h"
 #include "job.h"
-#include "librarytree.h"
+#include "pathtext.h"
 #include "support/exportlibrary.h"
 
 namespace {

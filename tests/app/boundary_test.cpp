@@ -23,10 +23,10 @@ TEST_F(BoundaryTest, ABoxDoesNotHoldTheHandlerUp) {
         if (open->isVisible()) box = open;
     ASSERT_NE(box, nullptr) << "the refusal is shown";
     EXPECT_TRUE(box->text().startsWith("Original: 30, 4"));
-    EXPECT_EQ(window->CurrentFrameIndex(), 1) << "the handler ran to its end";
+    EXPECT_EQ(window->Doc().FrameIndex(), 1) << "the handler ran to its end";
     box->accept();
     Select(Node("000100", "06.bin", "0"));
-    EXPECT_EQ(View("img2")->Bitmap().Width, 4);
+    EXPECT_EQ(View("frameView")->Bitmap().Width, 4);
 }
 
 TEST_F(BoundaryTest, ErrorsEndTheHandlerAndTheWindowGoesOn) {
@@ -34,11 +34,11 @@ TEST_F(BoundaryTest, ErrorsEndTheHandlerAndTheWindowGoesOn) {
     WriteFile("000100/05.bin", std::vector<std::uint8_t>(20, 0x41));  // shorter than a header
     LoadLibrary();
     Select(Node("000100", "05.bin"));
-    ASSERT_FALSE(Lines("mMemo").isEmpty());
-    EXPECT_TRUE(Lines("mMemo").last().startsWith("Damaged UOSA BIN file: ") ||
-                Lines("mMemo").last() == "This is not UOSA BIN file!");
+    ASSERT_FALSE(Lines("logView").isEmpty());
+    EXPECT_TRUE(Lines("logView").last().startsWith("Damaged UOSA BIN file: ") ||
+                Lines("logView").last() == "This is not UOSA BIN file!");
     ShowFrameOf("000100", "04.bin", 1);
-    EXPECT_EQ(window->CurrentFrameIndex(), 1);
+    EXPECT_EQ(window->Doc().FrameIndex(), 1);
     EXPECT_TRUE(messages->Errors.empty());
 }
 

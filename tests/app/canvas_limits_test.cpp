@@ -18,15 +18,15 @@ TEST_F(CanvasLimitsTest, CanvasOverTheLimitsShowsTheFrameAndSaysWhyTheCanvasIsMi
 
     EXPECT_TRUE(messages->Errors.empty());
     EXPECT_TRUE(messages->Messages.empty());
-    EXPECT_EQ(View("img2")->Bitmap().Width, 4);
-    EXPECT_EQ(View("img2")->Bitmap().Height, 2);
-    EXPECT_TRUE(View("img1")->Bitmap().Pixels.empty());
-    EXPECT_EQ(Lines("mFrame").size(), 14);
-    EXPECT_EQ(Lines("mFrame").at(1), "Picture 2: 65536, 65536");
-    const QStringList log = Lines("mMemo");
+    EXPECT_EQ(View("frameView")->Bitmap().Width, 4);
+    EXPECT_EQ(View("frameView")->Bitmap().Height, 2);
+    EXPECT_TRUE(View("canvasView")->Bitmap().Pixels.empty());
+    EXPECT_EQ(Lines("frameInfoView").size(), 14);
+    EXPECT_EQ(Lines("frameInfoView").at(1), "Picture 2: 65536, 65536");
+    const QStringList log = Lines("logView");
     ASSERT_FALSE(log.isEmpty());
     EXPECT_TRUE(log.last().startsWith("No canvas for this frame: Picture is too large: 65536 x 65536")) << log.last().toStdString();
-    EXPECT_EQ(window->CurrentFrameIndex(), 0);
+    EXPECT_EQ(window->Doc().FrameIndex(), 0);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST_F(ExportTest, WritesWhatTheCommandLineWritesAndLeavesTheLastFrameShown) {
     LoadLibrary();
     ShowFrameOf("000450", "01.bin", 0);  // an action on record, which the export forgets
     Select(Node("000450"));
-    Find<RadioGroup>("rgAType")->SetItemIndex(2);
+    Find<RadioGroup>("animationTypeGroup")->SetItemIndex(2);
     struct Case {
         const char* Item;
         int Blend;
@@ -63,14 +63,14 @@ TEST_F(ExportTest, WritesWhatTheCommandLineWritesAndLeavesTheLastFrameShown) {
     };
     const std::string scrollbar = Hex(ScrollBarColor());
     const Case cases[] = {
-        {"mniExportDirectory", 2, "235", {"--mulpatcher", "--type", "sea", "--blend", "combine",
+        {"exportMulPatcherItem", 2, "235", {"--mulpatcher", "--type", "sea", "--blend", "combine",
                                           "--scrollbar-color", scrollbar}},
-        {"mniExportBMP", 1, "90", {"--bmp", "--blend", "normal-black", "--normal-color", "90"}},
+        {"exportBmpItem", 1, "90", {"--bmp", "--blend", "normal-black", "--normal-color", "90"}},
     };
     for (const Case& c : cases) {
-        Find<RadioGroup>("rgBlend")->SetItemIndex(c.Blend);
-        Find<QLineEdit>("edtColor")->setText(QString::fromLatin1(c.NormalColor));
-        const int logBefore = int(Lines("mMemo").size());
+        Find<RadioGroup>("blendModeGroup")->SetItemIndex(c.Blend);
+        Find<QLineEdit>("normalColourField")->setText(QString::fromLatin1(c.NormalColor));
+        const int logBefore = int(Lines("logView").size());
         Export(c.Item);
         EXPECT_TRUE(messages->Errors.empty()) << messages->Errors.front().toStdString();
 
@@ -83,12 +83,12 @@ TEST_F(ExportTest, WritesWhatTheCommandLineWritesAndLeavesTheLastFrameShown) {
         const fs::path folder = ExportFolder("000450");
         const std::vector<std::string> names = FileNames(cliOut / "000450");
         ASSERT_FALSE(names.empty());
-        if (std::string(c.Item) == "mniExportDirectory") {
+        if (std::string(c.Item) == "exportMulPatcherItem") {
             ASSERT_EQ(FileNames(folder), names);
         }
         for (const std::string& name : names) EXPECT_EQ(ReadFileBytes(folder / name), ReadFileBytes(cliOut / "000450" / name)) << name;
         // The log got exactly the command line's lines.
-        const QStringList log = Lines("mMemo").mid(logBefore);
+        const QStringList log = Lines("logView").mid(logBefore);
         EXPECT_EQ(log.join(QLatin1Char('\n')) + QLatin1Char('\n'), QString::fromStdString(run.Out));
     }
 
@@ -98,22 +98,22 @@ TEST_F(ExportTest, WritesWhatTheCommandLineWritesAndLeavesTheLastFrameShown) {
     ASSERT_EQ(velmora::LoadBinFile(LibraryPath("000450/26.bin"), anim).Status, velmora::LoadStatus::Loaded);
     const velmora::FrameView last =
         velmora::RenderFrameView(anim, 9, velmora::RenderSettings{velmora::BlendMode::NormalBlack, 90});
-    EXPECT_EQ(View("img2")->Bitmap().Pixels, last.Frame.Pixels);
-    EXPECT_EQ(View("img1")->Bitmap().Pixels, last.Canvas.Pixels);
-    EXPECT_EQ(Lines("mFrame").size(), 14);
-    EXPECT_EQ(window->CurrentFrameIndex(), 9);
-    EXPECT_EQ(window->Animation().FrameCount, 10);
-    EXPECT_EQ(Find<QTreeWidget>("tvAnim")->topLevelItemCount(), 0);
-    EXPECT_TRUE(window->CurrentAnimKey().isEmpty());
-    EXPECT_EQ(Tree()->SelectedNode(), Node("000450"));
-    EXPECT_TRUE(window->Index().Present(450, 26));
-    EXPECT_EQ(Find<RadioGroup>("rgAType")->ItemIndex(), 2);
+    EXPECT_EQ(View("frameView")->Bitmap().Pixels, last.Frame.Pixels);
+    EXPECT_EQ(View("canvasView")->Bitmap().Pixels, last.Canvas.Pixels);
+    EXPECT_EQ(Lines("frameInfoView").size(), 14);
+    EXPECT_EQ(window->Doc().FrameIndex(), 9);
+    EXPECT_EQ(window->Doc().Animation().FrameCount, 10);
+    EXPECT_EQ(FramesListed(), 0);
+    EXPECT_TRUE(window->Doc().ActionKey().isEmpty());
+    EXPECT_EQ(Tree()->SelectedRow(), Node("000450"));
+    EXPECT_TRUE(window->Doc().Index().Present(450, 26));
+    EXPECT_EQ(Find<RadioGroup>("animationTypeGroup")->ItemIndex(), 2);
     // The next frame selection loads its own file again.
     Select(Node("000450", "01.bin", "3"));
-    EXPECT_EQ(window->CurrentAnimKey(), QByteArray("000450\\01.bin"));
+    EXPECT_EQ(window->Doc().ActionKey(), QByteArray("000450\\01.bin"));
     velmora::LoadedAnimation walk;
     ASSERT_EQ(velmora::LoadBinFile(LibraryPath("000450/01.bin"), walk).Status, velmora::LoadStatus::Loaded);
-    EXPECT_EQ(View("img2")->Bitmap().Pixels,
+    EXPECT_EQ(View("frameView")->Bitmap().Pixels,
               velmora::RenderFrameView(walk, 3, velmora::RenderSettings{velmora::BlendMode::NormalBlack, 90}).Frame.Pixels);
 }
 
@@ -131,30 +131,30 @@ TEST_F(ExportTest, ControlsWaitWhileTheCanvasMessageHoldsTheExport) {
     messages->WhileShown = [&] {
         checked = true;
         EXPECT_TRUE(window->ExportRunning());
-        for (const char* name : {"tvTree", "rgAType", "rgBlend", "edtColor", "btnDark"})
+        for (const char* name : {"libraryView", "animationTypeGroup", "blendModeGroup", "normalColourField", "darkenButton"})
             EXPECT_FALSE(Find<QWidget>(name)->isEnabled()) << name;
-        for (const char* name : {"mniExportDirectory", "mniExportBMP", "mniSaveBMP", "mniSaveimage"})
+        for (const char* name : {"exportMulPatcherItem", "exportBmpItem", "saveBmpItem", "saveImageItem"})
             EXPECT_FALSE(Item(name)->isEnabled()) << name;
-        EXPECT_TRUE(Find<QProgressBar>("pbExport")->isVisible());
-        EXPECT_TRUE(Find<QPushButton>("btnCancelExport")->isEnabled());
-        EXPECT_FALSE(Find<QWidget>("btnDirectory")->isVisible());
+        EXPECT_TRUE(Find<QProgressBar>("exportProgressBar")->isVisible());
+        EXPECT_TRUE(Find<QPushButton>("cancelExportButton")->isEnabled());
+        EXPECT_FALSE(Find<QWidget>("loadButton")->isVisible());
         // The frame that does not fit is in the frame view already.
-        EXPECT_EQ(View("img2")->Bitmap().Width, 40);
-        EXPECT_EQ(Lines("mMemo").last(), QStringLiteral("[0] -> 0 (Walk)"));
-        window->btnDirectoryClick();  // refused while the export runs
-        EXPECT_EQ(Lines("mMemo").last(), QStringLiteral("[0] -> 0 (Walk)"));
+        EXPECT_EQ(View("frameView")->Bitmap().Width, 40);
+        EXPECT_EQ(Lines("logView").last(), QStringLiteral("[0] -> 0 (Walk)"));
+        window->LoadLibrary();  // refused while the export runs
+        EXPECT_EQ(Lines("logView").last(), QStringLiteral("[0] -> 0 (Walk)"));
     };
-    Export("mniExportDirectory");
+    Export("exportMulPatcherItem");
     EXPECT_TRUE(checked);
     ASSERT_EQ(messages->Messages.size(), 1u);
     EXPECT_EQ(messages->Messages[0], QStringLiteral("Original: 40, 3\r\nBlack: 16, 16"));
-    EXPECT_EQ(Lines("mMemo").mid(Lines("mMemo").size() - 3), (QStringList{kRule, "Done.", kRule}));
+    EXPECT_EQ(Lines("logView").mid(Lines("logView").size() - 3), (QStringList{kRule, "Done.", kRule}));
     EXPECT_TRUE(fs::exists(ExportFolder("000100") / "2_0.bmp"));
-    for (const char* name : {"tvTree", "rgAType", "rgBlend", "edtColor", "btnDark", "btnDirectory"})
+    for (const char* name : {"libraryView", "animationTypeGroup", "blendModeGroup", "normalColourField", "darkenButton", "loadButton"})
         EXPECT_TRUE(Find<QWidget>(name)->isEnabled()) << name;
-    EXPECT_TRUE(Item("mniExportBMP")->isEnabled());
-    EXPECT_FALSE(Find<QProgressBar>("pbExport")->isVisible());
-    EXPECT_TRUE(Find<QWidget>("btnDirectory")->isVisible());
+    EXPECT_TRUE(Item("exportBmpItem")->isEnabled());
+    EXPECT_FALSE(Find<QProgressBar>("exportProgressBar")->isVisible());
+    EXPECT_TRUE(Find<QWidget>("loadButton")->isVisible());
 }
 
 TEST_F(ExportTest, CancelAndCloseStopBetweenFrames) {
@@ -170,19 +170,19 @@ TEST_F(ExportTest, CancelAndCloseStopBetweenFrames) {
         std::function<void()> Stop;
     };
     const Case cases[] = {
-        {"Cancel", [&] { Find<QPushButton>("btnCancelExport")->click(); }},
+        {"Cancel", [&] { Find<QPushButton>("cancelExportButton")->click(); }},
         {"Close", [&] { window->close(); }},
     };
     for (const Case& c : cases) {
         fs::remove_all(ExportFolder("000100"));
         window->show();
         messages->WhileShown = c.Stop;
-        Export("mniExportBMP");
-        EXPECT_EQ(Lines("mMemo").last(), QStringLiteral("Export cancelled.")) << c.Name;
+        Export("exportBmpItem");
+        EXPECT_EQ(Lines("logView").last(), QStringLiteral("Export cancelled.")) << c.Name;
         // Frames 0 and 1 were written; the stop came before frame 2.
         EXPECT_EQ(FileNames(ExportFolder("000100")), (std::vector<std::string>{"0_0.bmp", "0_1.bmp"})) << c.Name;
         EXPECT_TRUE(messages->Errors.empty()) << c.Name;
-        EXPECT_TRUE(Find<QWidget>("tvTree")->isEnabled()) << c.Name;
+        EXPECT_TRUE(Find<QWidget>("libraryView")->isEnabled()) << c.Name;
     }
 }
 
@@ -191,18 +191,18 @@ TEST_F(ExportTest, ErrorsGoToTheErrorBoxNamingTheFile) {
     LoadLibrary();
     Select(Node("000100"));
     fs::create_directories(ExportFolder("000100") / "3_0.bmp");
-    Export("mniExportDirectory");
+    Export("exportMulPatcherItem");
     ASSERT_EQ(messages->Errors.size(), 1u);
     EXPECT_TRUE(messages->Errors[0].contains("3_0.bmp")) << messages->Errors[0].toStdString();
-    EXPECT_EQ(Lines("mMemo").last(), QStringLiteral("[0] -> 0 (Walk)"));
+    EXPECT_EQ(Lines("logView").last(), QStringLiteral("[0] -> 0 (Walk)"));
     EXPECT_FALSE(fs::exists(ExportFolder("000100") / "liste.txt"));
-    EXPECT_TRUE(Find<QWidget>("tvTree")->isEnabled());
+    EXPECT_TRUE(Find<QWidget>("libraryView")->isEnabled());
 
     // A normal colour that is not a number stops before anything is written.
     messages->Errors.clear();
-    Find<QLineEdit>("edtColor")->setText(QStringLiteral("12a"));
+    Find<QLineEdit>("normalColourField")->setText(QStringLiteral("12a"));
     fs::remove_all(ExportFolder("000100"));
-    Item("mniExportBMP")->trigger();
+    Item("exportBmpItem")->trigger();
     EXPECT_FALSE(window->ExportRunning());
     ASSERT_EQ(messages->Errors.size(), 1u);
     EXPECT_EQ(messages->Errors[0], QStringLiteral("'12a' is not a valid integer value"));

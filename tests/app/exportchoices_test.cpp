@@ -77,8 +77,8 @@ TEST_F(ExportChoicesTest, TheBodiesFolderAndKindAreRemembered) {
     const QString settingsFile = temp.filePath("settings.ini");
     window->SetSettingsStore(std::make_unique<QSettings>(settingsFile, QSettings::IniFormat));
     Tree()->clearSelection();
-    Node("000400")->setSelected(true);
-    Node("000402")->setSelected(true);
+    AddToSelection(Node("000400"));
+    AddToSelection(Node("000402"));
     const QString folder = temp.filePath("bodies");
     ExportBodies({true, velmora::ExportKind::PlainBmp, folder, 1});
     ASSERT_TRUE(messages->Errors.empty()) << messages->Errors.front().toStdString();
@@ -125,10 +125,10 @@ TEST_F(ExportChoicesTest, TheLibraryIsRefusedAsTheBodiesFolder) {
 // The progress bar counts the frames of the bodies exported, not of the whole library.
 TEST_F(ExportChoicesTest, TheProgressTotalCountsTheBodiesExportedOnly) {
     Tree()->clearSelection();
-    Node("000401")->setSelected(true);
+    AddToSelection(Node("000401"));
     ExportBodies({true, velmora::ExportKind::PlainBmp, temp.filePath("one"), 2});
     ASSERT_TRUE(messages->Errors.empty()) << messages->Errors.front().toStdString();
-    const auto* bar = Find<QProgressBar>("pbExport");
+    const auto* bar = Find<QProgressBar>("exportProgressBar");
     EXPECT_EQ(bar->maximum(), 10);
     EXPECT_EQ(bar->value(), 10);
     EXPECT_TRUE(StatusText().startsWith("Exported 10 pictures to")) << StatusText().toStdString();
@@ -156,14 +156,14 @@ TEST_F(ExportChoicesTest, TheActionExportRemembersTheFolderChosen) {
             offeredFolder = folder;
             return std::optional<ActionExportRequest>(c.Request);
         });
-        window->mniExportActionClick();
+        window->ExportActionAs();
         ASSERT_TRUE(WaitIdle());
         ASSERT_TRUE(messages->Errors.empty()) << messages->Errors.front().toStdString();
         window->SetActionExportChooser([&offeredFolder](const QString&, const QString& folder, std::int32_t) {
             offeredFolder = folder;
             return std::optional<ActionExportRequest>();
         });
-        window->mniExportActionClick();
+        window->ExportActionAs();
         EXPECT_EQ(QDir::fromNativeSeparators(offeredFolder), c.Offered);
     }
 }

@@ -36,16 +36,16 @@ protected:
 
 TEST_F(FilesTest, SaveBmpWritesTheFrameBesideTheExecutableAndPngInTheWorkingFolder) {
     ShowFrameOf("000400", "04.bin", 1);
-    window->mniSaveBMPClick();
+    window->SaveCanvasBmp();
     EXPECT_TRUE(messages->Errors.empty());
-    EXPECT_EQ(ReadFileBytes(PathOf(exeFolder + "/picture.bmp")), velmora::EncodeBmp(View("img2")->Bitmap()));
+    EXPECT_EQ(ReadFileBytes(PathOf(exeFolder + "/picture.bmp")), velmora::EncodeBmp(View("frameView")->Bitmap()));
     const auto png = ReadFileBytes(PathOf(workDir + "/picture.png"));
-    EXPECT_EQ(png, velmora::EncodePng(View("img2")->Bitmap(), false, true, 0, 5, 0));
+    EXPECT_EQ(png, velmora::EncodePng(View("frameView")->Bitmap(), false, true, 0, 5, 0));
     EXPECT_FALSE(std::filesystem::exists(PathOf(exeFolder + "/picture.png")));
 }
 
 TEST_F(FilesTest, SaveBmpBeforeAnyFrameWritesTheHeaderAlone) {
-    window->mniSaveBMPClick();
+    window->SaveCanvasBmp();
     EXPECT_TRUE(messages->Errors.empty());
     EXPECT_EQ(ReadFileBytes(PathOf(exeFolder + "/picture.bmp")).size(), velmora::kBmpHeaderSize);
 }
@@ -53,7 +53,7 @@ TEST_F(FilesTest, SaveBmpBeforeAnyFrameWritesTheHeaderAlone) {
 TEST_F(FilesTest, SaveBmpWhereTheBmpCannotBeWrittenShowsTheFileErrorAndWritesNoPng) {
     ShowFrameOf("000400", "04.bin", 0);
     ASSERT_TRUE(QDir().mkpath(exeFolder + "/picture.bmp"));  // a folder in the way
-    window->mniSaveBMPClick();
+    window->SaveCanvasBmp();
     ASSERT_EQ(messages->Errors.size(), 1u);
     const QString path = QDir::toNativeSeparators(exeFolder + "/picture.bmp");
     EXPECT_TRUE(messages->Errors[0].startsWith("Cannot create file \"" + path + "\". ")) << messages->Errors[0].toStdString();
@@ -64,45 +64,45 @@ TEST_F(FilesTest, SaveBmpWhereTheBmpCannotBeWrittenShowsTheFileErrorAndWritesNoP
 TEST_F(FilesTest, SaveBmpWhereThePngCannotGoKeepsTheBmpAndSaysSoInTheStatus) {
     ShowFrameOf("000400", "04.bin", 1);
     ASSERT_TRUE(QDir().mkpath(workDir + "/picture.png"));  // a folder in the way
-    window->mniSaveBMPClick();
+    window->SaveCanvasBmp();
     EXPECT_TRUE(messages->Errors.empty());
-    EXPECT_EQ(ReadFileBytes(PathOf(exeFolder + "/picture.bmp")), velmora::EncodeBmp(View("img2")->Bitmap()));
+    EXPECT_EQ(ReadFileBytes(PathOf(exeFolder + "/picture.bmp")), velmora::EncodeBmp(View("frameView")->Bitmap()));
     EXPECT_TRUE(StatusText().endsWith("; " + QDir::toNativeSeparators(workDir + "/picture.png") + " could not be written"))
         << StatusText().toStdString();
 }
 
 TEST_F(FilesTest, SaveImageWritesTheCanvasPerBodyAndCollapsesTheBody) {
     ShowFrameOf("000400", "04.bin", 2);
-    QTreeWidgetItem* body = Node("000400");
-    body->setExpanded(true);
+    const QModelIndex body = Node("000400");
+    Tree()->expand(body);
     const QString target = QDir::toNativeSeparators(exeFolder + "/export/000400.bmp");
 
     ASSERT_TRUE(QDir().mkpath(target));  // a folder in the way
-    window->mniSaveimageClick();
+    window->SaveFrameImage();
     ASSERT_EQ(messages->Errors.size(), 1u);
     EXPECT_TRUE(messages->Errors[0].startsWith("Cannot create file \"" + target + "\". ")) << messages->Errors[0].toStdString();
-    EXPECT_TRUE(body->isExpanded()) << "the body collapses only after a save";
+    EXPECT_TRUE(Tree()->isExpanded(body)) << "the body collapses only after a save";
 
     // With no export folder at all, the save makes it.
     ASSERT_TRUE(QDir(exeFolder + "/export").removeRecursively());
-    window->mniSaveimageClick();
+    window->SaveFrameImage();
     EXPECT_EQ(messages->Errors.size(), 1u);
-    EXPECT_EQ(ReadFileBytes(PathOf(target)), velmora::EncodeBmp(View("img1")->Bitmap()));
-    EXPECT_FALSE(body->isExpanded());
-    EXPECT_EQ(Node("000400", "04.bin")->childCount(), 3) << "the nodes stay, hidden";
+    EXPECT_EQ(ReadFileBytes(PathOf(target)), velmora::EncodeBmp(View("canvasView")->Bitmap()));
+    EXPECT_FALSE(Tree()->isExpanded(body));
+    EXPECT_EQ(Children(Node("000400", "04.bin")), 3) << "the nodes stay, hidden";
 
     // Another frame of the same body replaces the file.
     ShowFrameOf("000400", "05.bin", 1);
-    window->mniSaveimageClick();
+    window->SaveFrameImage();
     EXPECT_EQ(ReadFileBytes(PathOf(target)), velmora::EncodeBmp(Expected("000400/05.bin", 1).Canvas));
 }
 
 TEST_F(FilesTest, PaletteExportWritesThePaletteAsFreshlyLoadedWhenTheMenuOpened) {
     ShowFrameOf("000400", "04.bin", 0);
-    window->btnDarkClick();
+    window->DarkenPalette();
     Select(Node("000400", "04.bin"));
     ASSERT_EQ(OpenExportMenu(), (QStringList{"Export UOFiddler palette", "Export action as..."}));
-    window->mniExportUOFiddlerpaletteClick();
+    window->ExportPalette();
     const auto text = velmora::UOFiddlerPaletteText(SolidLayout(3, 6, 5, 60).Palette);
     EXPECT_EQ(ReadFileBytes(PathOf(exeFolder + "/palette.txt")), std::vector<std::uint8_t>(text.begin(), text.end()));
     EXPECT_TRUE(messages->Errors.empty());
@@ -111,7 +111,7 @@ TEST_F(FilesTest, PaletteExportWritesThePaletteAsFreshlyLoadedWhenTheMenuOpened)
 TEST_F(FilesTest, PaletteThatCannotBeWrittenShowsTheFileError) {
     ShowFrameOf("000400", "04.bin", 0);
     ASSERT_TRUE(QDir().mkpath(exeFolder + "/palette.txt"));  // a folder in the way
-    window->mniExportUOFiddlerpaletteClick();
+    window->ExportPalette();
     ASSERT_EQ(messages->Errors.size(), 1u);
     EXPECT_TRUE(messages->Errors[0].startsWith("Cannot create file \"")) << messages->Errors[0].toStdString();
 }

@@ -24,26 +24,26 @@ protected:
 
 TEST_F(FramesTest, FrameNodeShowsFrameCanvasAndInformationLines) {
     ShowFrameOf("000100", "04.bin", 0);
-    EXPECT_EQ(Lines("mFrame"), InfoLinesOf(Expected("000100/04.bin", 0)));
+    EXPECT_EQ(Lines("frameInfoView"), InfoLinesOf(Expected("000100/04.bin", 0)));
     Select(Node("000100", "04.bin", "2"));
     const velmora::FrameView expected = Expected("000100/04.bin", 2);
-    EXPECT_EQ(View("img2")->Bitmap().Pixels, expected.Frame.Pixels);
-    EXPECT_EQ(View("img2")->Bitmap().Width, 6);
-    EXPECT_EQ(View("img1")->Bitmap().Pixels, expected.Canvas.Pixels);
-    EXPECT_EQ(View("img1")->Bitmap().Width, 13);
-    EXPECT_EQ(Lines("mFrame"), InfoLinesOf(expected));
-    EXPECT_EQ(Lines("mFrame").size(), 14);
-    EXPECT_EQ(Lines("mFrame").first(), "Picture 1: 6, 5");
-    EXPECT_EQ(window->CurrentFrameIndex(), 2);
-    EXPECT_FALSE(Find<QPlainTextEdit>("mFrame")->document()->isUndoAvailable());
+    EXPECT_EQ(View("frameView")->Bitmap().Pixels, expected.Frame.Pixels);
+    EXPECT_EQ(View("frameView")->Bitmap().Width, 6);
+    EXPECT_EQ(View("canvasView")->Bitmap().Pixels, expected.Canvas.Pixels);
+    EXPECT_EQ(View("canvasView")->Bitmap().Width, 13);
+    EXPECT_EQ(Lines("frameInfoView"), InfoLinesOf(expected));
+    EXPECT_EQ(Lines("frameInfoView").size(), 14);
+    EXPECT_EQ(Lines("frameInfoView").first(), "Picture 1: 6, 5");
+    EXPECT_EQ(window->Doc().FrameIndex(), 2);
+    EXPECT_FALSE(Find<QPlainTextEdit>("frameInfoView")->document()->isUndoAvailable());
 }
 
 TEST_F(FramesTest, ViewsPaintOpaqueAtScaleOneFrameTopLeftCanvasCentred) {
     window->SetBackground({ViewBackground::Kind::Black, Qt::black});  // the classic look
     Item("actOrigin")->setChecked(false);  // its cross lies over the canvas's corner, where the origin is
     ShowFrameOf("000100", "04.bin", 1);
-    const ImageView* frame = View("img2");
-    ImageView* canvas = View("img1");
+    const ImageView* frame = View("frameView");
+    ImageView* canvas = View("canvasView");
     EXPECT_EQ(frame->ImageOrigin(), QPoint(0, 0));
     EXPECT_EQ(canvas->ImageOrigin(), QPoint((canvas->width() - 13) / 2, (canvas->height() - 11) / 2));
     // The canvas's cleared pixels are 0x00000000 and show black; drawn ones lose nothing but alpha.
@@ -63,8 +63,8 @@ TEST_F(FramesTest, RenderReadsBlendModeAndNormalColourAtEachRender) {
         return layout;
     }());
     LoadLibrary();
-    Find<RadioGroup>("rgBlend")->SetItemIndex(int(velmora::BlendMode::Combine));
-    Find<QLineEdit>("edtColor")->setText("100");
+    Find<RadioGroup>("blendModeGroup")->SetItemIndex(int(velmora::BlendMode::Combine));
+    Find<QLineEdit>("normalColourField")->setText("100");
     ShowFrameOf("000100", "05.bin", 0);
 
     velmora::LoadedAnimation anim;
@@ -72,8 +72,8 @@ TEST_F(FramesTest, RenderReadsBlendModeAndNormalColourAtEachRender) {
     velmora::RenderSettings settings;
     settings.Mode = velmora::BlendMode::Combine;
     settings.NormalColor = 100;
-    EXPECT_EQ(View("img2")->Bitmap().Pixels, velmora::RenderFrameView(anim, 0, settings).Frame.Pixels);
-    EXPECT_NE(View("img2")->Bitmap().Pixels, velmora::RenderFrameView(anim, 0, {}).Frame.Pixels);
+    EXPECT_EQ(View("frameView")->Bitmap().Pixels, velmora::RenderFrameView(anim, 0, settings).Frame.Pixels);
+    EXPECT_NE(View("frameView")->Bitmap().Pixels, velmora::RenderFrameView(anim, 0, {}).Frame.Pixels);
 }
 
 TEST_F(FramesTest, CanvasSmallerThanTheFrameIsRefusedLeavingCanvasAndLinesAlone) {
@@ -83,16 +83,16 @@ TEST_F(FramesTest, CanvasSmallerThanTheFrameIsRefusedLeavingCanvasAndLinesAlone)
     WriteAction("000100", "06.bin", layout);
     LoadLibrary();
     ShowFrameOf("000100", "06.bin", 0);
-    const velmora::Bitmap32 canvas = View("img1")->Bitmap();
-    const QStringList lines = Lines("mFrame");
+    const velmora::Bitmap32 canvas = View("canvasView")->Bitmap();
+    const QStringList lines = Lines("frameInfoView");
 
     Select(Node("000100", "06.bin", "1"));
     ASSERT_EQ(messages->Messages.size(), 1u);
     EXPECT_EQ(messages->Messages[0], "Original: 30, 4\r\nBlack: 9, 9");
-    EXPECT_EQ(View("img2")->Bitmap().Width, 30) << "the frame view shows the new frame";
-    EXPECT_EQ(window->CurrentFrameIndex(), 1);
-    EXPECT_EQ(View("img1")->Bitmap().Pixels, canvas.Pixels);
-    EXPECT_EQ(Lines("mFrame"), lines);
+    EXPECT_EQ(View("frameView")->Bitmap().Width, 30) << "the frame view shows the new frame";
+    EXPECT_EQ(window->Doc().FrameIndex(), 1);
+    EXPECT_EQ(View("canvasView")->Bitmap().Pixels, canvas.Pixels);
+    EXPECT_EQ(Lines("frameInfoView"), lines);
     EXPECT_TRUE(messages->Errors.empty());
 }
 
@@ -101,7 +101,7 @@ TEST_F(FramesTest, NormalColourThatIsNoIntegerIsMarkedAtTheFieldAndFramesKeepThe
     layout.Palette[1] = layout.Palette[2] = layout.Palette[3] = {250, 250, 250, 255};  // brighter than the normal colour
     WriteAction("000100", "05.bin", layout);
     LoadLibrary();
-    auto* edit = Find<QLineEdit>("edtColor");
+    auto* edit = Find<QLineEdit>("normalColourField");
     edit->setText("100");
     ShowFrameOf("000100", "05.bin", 0);
     edit->setText("255,0,0");
@@ -115,9 +115,9 @@ TEST_F(FramesTest, NormalColourThatIsNoIntegerIsMarkedAtTheFieldAndFramesKeepThe
     with100.NormalColor = 100;
     for (const char* frame : {"2", "1", "2"}) {
         Select(Node("000100", "05.bin", frame));
-        EXPECT_EQ(window->CurrentFrameIndex(), QString(frame).toInt());
-        EXPECT_EQ(View("img2")->Bitmap().Pixels, velmora::RenderFrameView(anim, QString(frame).toInt(), with100).Frame.Pixels);
-        EXPECT_EQ(Lines("mFrame"), InfoLinesOf(velmora::RenderFrameView(anim, QString(frame).toInt(), with100)));
+        EXPECT_EQ(window->Doc().FrameIndex(), QString(frame).toInt());
+        EXPECT_EQ(View("frameView")->Bitmap().Pixels, velmora::RenderFrameView(anim, QString(frame).toInt(), with100).Frame.Pixels);
+        EXPECT_EQ(Lines("frameInfoView"), InfoLinesOf(velmora::RenderFrameView(anim, QString(frame).toInt(), with100)));
     }
     EXPECT_TRUE(messages->Errors.empty()) << "no box, on no frame change";
     EXPECT_TRUE(messages->Messages.empty());
@@ -126,39 +126,39 @@ TEST_F(FramesTest, NormalColourThatIsNoIntegerIsMarkedAtTheFieldAndFramesKeepThe
     EXPECT_TRUE(edit->styleSheet().isEmpty());
     velmora::RenderSettings with40;
     with40.NormalColor = 40;
-    EXPECT_EQ(View("img2")->Bitmap().Pixels, velmora::RenderFrameView(anim, 2, with40).Frame.Pixels);
+    EXPECT_EQ(View("frameView")->Bitmap().Pixels, velmora::RenderFrameView(anim, 2, with40).Frame.Pixels);
 }
 
 TEST_F(FramesTest, DarkerImageTwiceDarkensThePaletteAndShowsTheFrameAgain) {
     ShowFrameOf("000100", "04.bin", 1);
-    window->btnDarkClick();
-    window->btnDarkClick();
+    window->DarkenPalette();
+    window->DarkenPalette();
     const auto layout = SolidLayout(3, 6, 5, 100);
     velmora::LoadedAnimation twice;
     ASSERT_EQ(velmora::LoadBinFile(LibraryPath("000100/04.bin"), twice).Status, velmora::LoadStatus::Loaded);
     velmora::DarkenPalette(twice);
     velmora::DarkenPalette(twice);
-    EXPECT_EQ(window->Animation().BinPalette, twice.BinPalette);
-    EXPECT_EQ(window->Animation().BinPalette[0].Blue, std::uint8_t(200 * 15 / 16 * 15 / 16));
-    EXPECT_EQ(window->Animation().BinPalette[0].Transparency, 255);
-    EXPECT_EQ(View("img2")->Bitmap().Pixels, velmora::RenderFrameView(twice, 1, {}).Frame.Pixels);
-    EXPECT_EQ(window->CurrentFrameIndex(), 1);
+    EXPECT_EQ(window->Doc().Animation().BinPalette, twice.BinPalette);
+    EXPECT_EQ(window->Doc().Animation().BinPalette[0].Blue, std::uint8_t(200 * 15 / 16 * 15 / 16));
+    EXPECT_EQ(window->Doc().Animation().BinPalette[0].Transparency, 255);
+    EXPECT_EQ(View("frameView")->Bitmap().Pixels, velmora::RenderFrameView(twice, 1, {}).Frame.Pixels);
+    EXPECT_EQ(window->Doc().FrameIndex(), 1);
 }
 
 TEST_F(FramesTest, DarkerImageWithNothingLoadedShowsNothingSilently) {
-    window->btnDarkClick();
-    EXPECT_TRUE(View("img2")->Bitmap().Empty());
+    window->DarkenPalette();
+    EXPECT_TRUE(View("frameView")->Bitmap().Empty());
     EXPECT_TRUE(messages->Errors.empty());
     EXPECT_TRUE(messages->Messages.empty());
 }
 
 TEST_F(FramesTest, FrameIndexBeyondTheLoadedAnimationShowsNothing) {
     ShowFrameOf("000100", "04.bin", 2);
-    const QStringList lines = Lines("mFrame");
+    const QStringList lines = Lines("frameInfoView");
     window->ShowFrame(3);
     window->ShowFrame(-1);
-    EXPECT_EQ(window->CurrentFrameIndex(), 2);
-    EXPECT_EQ(Lines("mFrame"), lines);
+    EXPECT_EQ(window->Doc().FrameIndex(), 2);
+    EXPECT_EQ(Lines("frameInfoView"), lines);
 }
 
 struct ColourCase {
@@ -170,7 +170,7 @@ struct ColourCase {
 class NormalColourTest : public WindowTest, public ::testing::WithParamInterface<ColourCase> {};
 
 TEST_P(NormalColourTest, KeepsDigitsWithinTheByteRange) {
-    auto* edit = Find<QLineEdit>("edtColor");
+    auto* edit = Find<QLineEdit>("normalColourField");
     edit->setText(GetParam().typed);
     EXPECT_EQ(edit->text(), GetParam().left);
     EXPECT_EQ(!edit->styleSheet().isEmpty(), GetParam().marked);

@@ -32,7 +32,7 @@ protected:
             return std::optional<BodiesExportChoice>();
         });
     }
-    QString SelectedText() const { return Tree()->SelectedNode() ? Tree()->SelectedNode()->text(0) : QString(); }
+    QString SelectedText() const { return Text(Tree()->SelectedRow()); }
     QStringList asked;
 };
 
@@ -40,7 +40,7 @@ protected:
 // for the end of its line; offscreen it does not, so there this guards the rest.
 TEST_F(KeyboardTest, CtrlAndFunctionKeysWorkFromATextFieldWhereSpaceAndArrowsStayTheFields) {
     ShowFrameOf("000400", "04.bin", 2);
-    for (const char* name : {"edtFilter", "edit2", "edtColor", "sbFps"}) {
+    for (const char* name : {"filterField", "libraryField", "normalColourField", "sbFps"}) {
         SCOPED_TRACE(name);
         auto* field = Find<QWidget>(name);
         field->setFocus();
@@ -54,15 +54,15 @@ TEST_F(KeyboardTest, CtrlAndFunctionKeysWorkFromATextFieldWhereSpaceAndArrowsSta
         EXPECT_TRUE(field->hasFocus());
     }
     // F5 reloads the library from a field as from anywhere.
-    Find<QLineEdit>("edtFilter")->setFocus();
+    Find<QLineEdit>("filterField")->setFocus();
     window->statusBar()->showMessage("before F5");
-    QTest::keyClick(Find<QLineEdit>("edtFilter"), Qt::Key_F5);
+    QTest::keyClick(Find<QLineEdit>("filterField"), Qt::Key_F5);
     ASSERT_TRUE(WaitIdle());
     EXPECT_NE(StatusText(), "before F5") << "the library was scanned again";
     ShowFrameOf("000400", "04.bin", 2);
 
     // Space and the arrows are the field's.
-    auto* filter = Find<QLineEdit>("edtFilter");
+    auto* filter = Find<QLineEdit>("filterField");
     filter->setFocus();
     filter->setText("0400");
     QTest::keyClick(filter, Qt::Key_Left);
@@ -77,7 +77,7 @@ TEST_F(KeyboardTest, CtrlAndFunctionKeysWorkFromATextFieldWhereSpaceAndArrowsSta
 // The arrow keys step frames after a click on either picture, as from the tree.
 TEST_F(KeyboardTest, ArrowsStepFramesAfterAClickOnAPicture) {
     ShowFrameOf("000400", "04.bin", 2);
-    for (const char* name : {"img1", "img2"}) {
+    for (const char* name : {"canvasView", "frameView"}) {
         SCOPED_TRACE(name);
         ImageView* view = View(name);
         QTest::mouseClick(view->viewport(), Qt::LeftButton);
@@ -89,18 +89,18 @@ TEST_F(KeyboardTest, ArrowsStepFramesAfterAClickOnAPicture) {
         for (const auto& step : steps) {
             QTest::keyClick(view, step.Key);
             EXPECT_EQ(SelectedText(), step.Frame);
-            EXPECT_EQ(window->CurrentFrameIndex(), QString(step.Frame).toInt());
+            EXPECT_EQ(window->Doc().FrameIndex(), QString(step.Frame).toInt());
             EXPECT_TRUE(view->hasFocus()) << "the focus stays on the picture";
         }
     }
     // The ends of the action stop the steps.
     Select(Node("000400", "04.bin", "9"));
-    QTest::mouseClick(View("img1")->viewport(), Qt::LeftButton);
-    QTest::keyClick(View("img1"), Qt::Key_Right);
+    QTest::mouseClick(View("canvasView")->viewport(), Qt::LeftButton);
+    QTest::keyClick(View("canvasView"), Qt::Key_Right);
     EXPECT_EQ(SelectedText(), "9");
     Select(Node("000400", "04.bin", "0"));
-    QTest::mouseClick(View("img1")->viewport(), Qt::LeftButton);
-    QTest::keyClick(View("img1"), Qt::Key_Left);
+    QTest::mouseClick(View("canvasView")->viewport(), Qt::LeftButton);
+    QTest::keyClick(View("canvasView"), Qt::Key_Left);
     EXPECT_EQ(SelectedText(), "0");
 }
 

@@ -18,9 +18,9 @@ namespace {
 
 // The controls a user reads or clicks, which must lie whole inside the window and
 // overlap none of the others.
-const char* const kControls[] = {"tvTree", "tvAnim", "edtFilter", "mFrame", "rgAType", "rgBlend", "lblColor",
-                                 "edtColor", "btnDark", "mMemo", "edit2", "btnBrowse", "btnDirectory", "img2",
-                                 "img1", "filmstrip"};
+const char* const kControls[] = {"libraryView", "framesView", "filterField", "frameInfoView", "animationTypeGroup", "blendModeGroup", "normalColourLabel",
+                                 "normalColourField", "darkenButton", "logView", "libraryField", "browseButton", "loadButton", "frameView",
+                                 "canvasView", "filmstrip"};
 
 QRect InWindow(const QWidget* widget) {
     return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
@@ -38,25 +38,25 @@ using LayoutTest = WindowTest;
 
 TEST_F(LayoutTest, ControlsCarryTheirCaptionsAndDefaults) {
     EXPECT_EQ(window->windowTitle(), "Velmora 1.1.1");
-    EXPECT_EQ(Lines("mFrame"), QStringList{"Image information:"});
-    EXPECT_TRUE(Lines("mMemo").isEmpty());
-    EXPECT_EQ(Find<QLabel>("lblColor")->text(), "Normal color (r,g,b) :");
-    EXPECT_EQ(Find<QLineEdit>("edtColor")->text(), "235");
-    EXPECT_EQ(Find<QLineEdit>("edit2")->text(), "C:\\Ultima Online Enhanced\\build\\animationframe");
-    EXPECT_EQ(Find<QPushButton>("btnDark")->text(), "Darker image");
-    EXPECT_EQ(Find<QPushButton>("btnBrowse")->text(), "...");
-    EXPECT_EQ(Find<QPushButton>("btnDirectory")->text(), "Load directory");
-    EXPECT_TRUE(Find<QPlainTextEdit>("mMemo")->isReadOnly());
-    EXPECT_TRUE(Find<QPlainTextEdit>("mFrame")->isReadOnly());
-    EXPECT_EQ(Find<QPlainTextEdit>("mFrame")->font().pointSize(), window->font().pointSize()) << "as readable as the rest";
+    EXPECT_EQ(Lines("frameInfoView"), QStringList{"Image information:"});
+    EXPECT_TRUE(Lines("logView").isEmpty());
+    EXPECT_EQ(Find<QLabel>("normalColourLabel")->text(), "Normal color (r,g,b) :");
+    EXPECT_EQ(Find<QLineEdit>("normalColourField")->text(), "235");
+    EXPECT_EQ(Find<QLineEdit>("libraryField")->text(), "C:\\Ultima Online Enhanced\\build\\animationframe");
+    EXPECT_EQ(Find<QPushButton>("darkenButton")->text(), "Darker image");
+    EXPECT_EQ(Find<QPushButton>("browseButton")->text(), "...");
+    EXPECT_EQ(Find<QPushButton>("loadButton")->text(), "Load directory");
+    EXPECT_TRUE(Find<QPlainTextEdit>("logView")->isReadOnly());
+    EXPECT_TRUE(Find<QPlainTextEdit>("frameInfoView")->isReadOnly());
+    EXPECT_EQ(Find<QPlainTextEdit>("frameInfoView")->font().pointSize(), window->font().pointSize()) << "as readable as the rest";
 
-    auto* types = Find<RadioGroup>("rgAType");
+    auto* types = Find<RadioGroup>("animationTypeGroup");
     EXPECT_EQ(types->title(), " Animation type : ");
     EXPECT_EQ(types->ItemIndex(), 0);
     QStringList typeItems, blendItems;
     for (int i = 0; i < types->ItemCount(); ++i) typeItems.append(types->Item(i)->text());
     EXPECT_EQ(typeItems, (QStringList{"Monster (22 anims)", "Animal (14 anims)", "Sea (10 anims)"}));
-    auto* blend = Find<RadioGroup>("rgBlend");
+    auto* blend = Find<RadioGroup>("blendModeGroup");
     EXPECT_EQ(blend->title(), " Blend mode : ");
     EXPECT_EQ(blend->ItemIndex(), 0);
     for (int i = 0; i < blend->ItemCount(); ++i) blendItems.append(blend->Item(i)->text());
@@ -65,20 +65,20 @@ TEST_F(LayoutTest, ControlsCarryTheirCaptionsAndDefaults) {
 
 TEST_F(LayoutTest, MenusHoldTheirItemsInOrder) {
     QStringList exportItems;
-    for (const QAction* action : Find<QMenu>("pmExport")->actions()) exportItems.append(action->objectName() + "=" + action->text());
-    EXPECT_EQ(exportItems, (QStringList{"mniExportUOFiddlerpalette=Export UOFiddler palette",
-                                        "mniExportDirectory=Export Anim to Directory (mulpatcher)",
-                                        "mniSaveimage=Save image",
-                                        "mniExportBMP=Export BMPs to Directory (ignore animation type)",
-                                        "mniExportAction=Export action as..."}));
-    EXPECT_FALSE(Item("mniExportUOFiddlerpalette")->isVisible());
-    EXPECT_FALSE(Item("mniExportAction")->isVisible());
-    EXPECT_FALSE(Item("mniExportDirectory")->isVisible());
-    EXPECT_FALSE(Item("mniSaveimage")->isVisible());
-    EXPECT_TRUE(Item("mniExportBMP")->isVisible());
-    const QList<QAction*> imageItems = Find<QMenu>("pmImage")->actions();
+    for (const QAction* action : Find<QMenu>("libraryMenu")->actions()) exportItems.append(action->objectName() + "=" + action->text());
+    EXPECT_EQ(exportItems, (QStringList{"exportPaletteItem=Export UOFiddler palette",
+                                        "exportMulPatcherItem=Export Anim to Directory (mulpatcher)",
+                                        "saveImageItem=Save image",
+                                        "exportBmpItem=Export BMPs to Directory (ignore animation type)",
+                                        "exportActionItem=Export action as..."}));
+    EXPECT_FALSE(Item("exportPaletteItem")->isVisible());
+    EXPECT_FALSE(Item("exportActionItem")->isVisible());
+    EXPECT_FALSE(Item("exportMulPatcherItem")->isVisible());
+    EXPECT_FALSE(Item("saveImageItem")->isVisible());
+    EXPECT_TRUE(Item("exportBmpItem")->isVisible());
+    const QList<QAction*> imageItems = Find<QMenu>("canvasMenu")->actions();
     ASSERT_EQ(imageItems.size(), 1);
-    EXPECT_EQ(imageItems[0]->objectName(), "mniSaveBMP");
+    EXPECT_EQ(imageItems[0]->objectName(), "saveBmpItem");
     EXPECT_EQ(imageItems[0]->text(), "Save BMP");
 }
 
@@ -89,10 +89,10 @@ TEST_F(LayoutTest, NothingOverlapsOrIsCutOffFromSmallToLargeWindows) {
     };
     const Size sizes[] = {{"800x600", {800, 600}}, {"start", window->size()}, {"1920x1080", {1920, 1080}}};
     // The frame list shows only while it holds frames; it is placed with the others then.
-    auto* frameList = Find<QTreeWidget>("tvAnim");
+    auto* frameList = Find<QTreeView>("framesView");
     EXPECT_FALSE(frameList->isVisible()) << "an empty frame list is no blank strip";
-    WriteAction("000400", "04.bin", SolidLayout(5, 4, 3, 1));
-    window->LoadBinFile(LibraryPath("000400/04.bin"), false, true);
+    WriteFile("alone.bin", SolidLayout(5, 4, 3, 1).Bytes());
+    window->OpenPath(QString::fromStdString(LibraryPath("alone.bin").string()));
     EXPECT_TRUE(frameList->isVisible());
     for (const Size& size : sizes) {
         window->resize(size.outer);
@@ -105,9 +105,9 @@ TEST_F(LayoutTest, NothingOverlapsOrIsCutOffFromSmallToLargeWindows) {
             const QRect rect = InWindow(control);
             EXPECT_TRUE(all.contains(rect)) << name << " leaves the window at " << size.name;
             // Whole: no ancestor cuts it (a scrolled panel may, where it scrolls).
-            const bool scrolled = std::string(name) == "rgAType" || std::string(name) == "rgBlend" ||
-                                  std::string(name) == "lblColor" || std::string(name) == "edtColor" ||
-                                  std::string(name) == "btnDark";
+            const bool scrolled = std::string(name) == "animationTypeGroup" || std::string(name) == "blendModeGroup" ||
+                                  std::string(name) == "normalColourLabel" || std::string(name) == "normalColourField" ||
+                                  std::string(name) == "darkenButton";
             if (!scrolled) {
                 EXPECT_EQ(VisiblePart(control), rect) << name << " is cut off at " << size.name;
             }
@@ -132,7 +132,7 @@ TEST_F(LayoutTest, NothingOverlapsOrIsCutOffFromSmallToLargeWindows) {
         EXPECT_LE(window->size().width(), size.outer.width()) << size.name;
         EXPECT_LE(window->size().height(), size.outer.height()) << size.name;
         const QWidget* status = Find<QWidget>("sbStatus");
-        EXPECT_GE(InWindow(status).top(), InWindow(Find<QWidget>("edit2")).bottom()) << "the status bar covers the root row at " << size.name;
+        EXPECT_GE(InWindow(status).top(), InWindow(Find<QWidget>("libraryField")).bottom()) << "the status bar covers the root row at " << size.name;
     }
 }
 
@@ -140,23 +140,23 @@ TEST_F(LayoutTest, ALargerWindowGrowsTheTreeTheLinesTheLogAndThePictures) {
     window->resize(800, 600);
     QCoreApplication::processEvents();
     std::map<std::string, QSize> small;
-    for (const char* name : {"tvTree", "mFrame", "mMemo", "img1", "img2"}) small[name] = Find<QWidget>(name)->size();
+    for (const char* name : {"libraryView", "frameInfoView", "logView", "canvasView", "frameView"}) small[name] = Find<QWidget>(name)->size();
     window->resize(1920, 1080);
     QCoreApplication::processEvents();
-    for (const char* name : {"tvTree", "mMemo", "img1", "img2"}) {
+    for (const char* name : {"libraryView", "logView", "canvasView", "frameView"}) {
         EXPECT_GT(Find<QWidget>(name)->width(), small[name].width()) << name;
         EXPECT_GT(Find<QWidget>(name)->height(), small[name].height()) << name;
     }
-    EXPECT_GT(Find<QWidget>("mFrame")->width(), small["mFrame"].width());
-    EXPECT_GE(Find<QWidget>("mFrame")->height(), small["mFrame"].height());
+    EXPECT_GT(Find<QWidget>("frameInfoView")->width(), small["frameInfoView"].width());
+    EXPECT_GE(Find<QWidget>("frameInfoView")->height(), small["frameInfoView"].height());
 }
 
 TEST_F(LayoutTest, AllFourteenInformationLinesShowAtTheStartSize) {
     WriteAction("000100", "04.bin", SolidLayout(2, 4, 4, 7));
     LoadLibrary();
     ShowFrameOf("000100", "04.bin", 0);
-    ASSERT_EQ(Lines("mFrame").size(), 14);
-    auto* memo = Find<QPlainTextEdit>("mFrame");
+    ASSERT_EQ(Lines("frameInfoView").size(), 14);
+    auto* memo = Find<QPlainTextEdit>("frameInfoView");
     QCoreApplication::processEvents();
     EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0) << "a scroll bar hides lines";
     const QTextBlock last = memo->document()->lastBlock();
@@ -166,7 +166,7 @@ TEST_F(LayoutTest, AllFourteenInformationLinesShowAtTheStartSize) {
 
 TEST_F(LayoutTest, MenuToolAndStatusBarsFrameThePanels) {
     const QWidget* area = window->DesignClient();
-    const QWidget* menuBar = Find<QWidget>("tvTree")->window()->findChild<QMenuBar*>();
+    const QWidget* menuBar = Find<QWidget>("libraryView")->window()->findChild<QMenuBar*>();
     ASSERT_NE(menuBar, nullptr);
     EXPECT_LE(menuBar->geometry().bottom(), area->geometry().top());
     EXPECT_GE(Find<QWidget>("sbStatus")->geometry().top(), area->geometry().bottom());
@@ -185,10 +185,10 @@ TEST_F(LayoutTest, MenuToolAndStatusBarsFrameThePanels) {
 }
 
 TEST_F(LayoutTest, TabOrderFollowsTheLayout) {
-    const QStringList expected = {"mMemo",     "tvTree",  "img1",      "edit2",    "btnDirectory", "mFrame", "btnDark",
-                                  "btnResetPalette", "rgBlend", "btnBrowse", "edtColor", "img2", "tvAnim", "rgAType"};
+    const QStringList expected = {"logView",     "libraryView",  "canvasView",      "libraryField",    "loadButton", "frameInfoView", "darkenButton",
+                                  "resetPaletteButton", "blendModeGroup", "browseButton", "normalColourField", "frameView", "framesView", "animationTypeGroup"};
     QStringList order;
-    QWidget* widget = Find<QWidget>("mMemo");
+    QWidget* widget = Find<QWidget>("logView");
     for (int steps = 0; steps < 400 && order.size() < expected.size(); ++steps) {
         QWidget* named = widget;
         if (qobject_cast<QRadioButton*>(widget)) named = widget->parentWidget();

@@ -19,11 +19,11 @@ protected:
     }
     QStringList TreeTexts() const {
         QStringList texts;
-        for (int i = 0; i < Tree()->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* body = Tree()->topLevelItem(i);
+        for (int i = 0; i < Tree()->model()->rowCount(); ++i) {
+            const QModelIndex body = Tree()->model()->index(i, 0);
             QStringList children;
-            for (int j = 0; j < body->childCount(); ++j) children.append(body->child(j)->text(0));
-            texts.append(body->text(0) + QLatin1Char(':') + children.join(QLatin1Char(',')));
+            for (int j = 0; j < Children(body); ++j) children.append(Text(Tree()->model()->index(j, 0, body)));
+            texts.append(Text(body) + QLatin1Char(':') + children.join(QLatin1Char(',')));
         }
         return texts;
     }
@@ -32,59 +32,59 @@ protected:
 TEST_F(LoadDirectoryTest, FillsTreeAndLogAndMarksTheLibraryLoaded) {
     WriteSmallLibrary();
     LoadLibrary();
-    EXPECT_EQ(Lines("mMemo"), (QStringList{"Adding values into AnimIndex array ...", "Done.", "Loading animations ...",
+    EXPECT_EQ(Lines("logView"), (QStringList{"Adding values into AnimIndex array ...", "Done.", "Loading animations ...",
                                            "Error in directory name: anims", "Done."}));
     EXPECT_EQ(TreeTexts(), (QStringList{"000100:22.bin", "000400:00.bin,04.bin"}));
-    EXPECT_TRUE(Lines("mFrame").isEmpty()) << "the line \"Image information:\" goes too";
-    EXPECT_TRUE(window->LibraryLoaded());
-    EXPECT_TRUE(window->Index().Present(400, 4));
-    EXPECT_TRUE(window->Index().Present(100, 22));
-    EXPECT_FALSE(window->Index().Present(1, 1));
+    EXPECT_TRUE(Lines("frameInfoView").isEmpty()) << "the line \"Image information:\" goes too";
+    EXPECT_TRUE(window->Doc().LibraryLoaded());
+    EXPECT_TRUE(window->Doc().Index().Present(400, 4));
+    EXPECT_TRUE(window->Doc().Index().Present(100, 22));
+    EXPECT_FALSE(window->Doc().Index().Present(1, 1));
     EXPECT_TRUE(messages->Errors.empty());
 
     // A second load empties and refills, never adds to what is there.
     LoadLibrary();
     EXPECT_EQ(TreeTexts(), (QStringList{"000100:22.bin", "000400:00.bin,04.bin"}));
-    EXPECT_EQ(Lines("mMemo").size(), 5);
+    EXPECT_EQ(Lines("logView").size(), 5);
 }
 
 TEST_F(LoadDirectoryTest, MissingRootIsLoggedAndLeavesTreeAndViewsAsTheyWere) {
     WriteSmallLibrary();
     const QString nowhere = QDir::toNativeSeparators(temp.filePath("nowhere"));
     LoadLibrary(nowhere);
-    EXPECT_FALSE(window->LibraryLoaded());
-    EXPECT_EQ(Lines("mMemo"), QStringList{"The folder " + nowhere + " does not exist."});
+    EXPECT_FALSE(window->Doc().LibraryLoaded());
+    EXPECT_EQ(Lines("logView"), QStringList{"The folder " + nowhere + " does not exist."});
 
     LoadLibrary();
     ShowFrameOf("000400", "04.bin", 1);
-    const QStringList log = Lines("mMemo");
-    const QStringList info = Lines("mFrame");
-    const velmora::Bitmap32 shown = View("img2")->Bitmap();
+    const QStringList log = Lines("logView");
+    const QStringList info = Lines("frameInfoView");
+    const velmora::Bitmap32 shown = View("frameView")->Bitmap();
 
     for (const QString& missing : {nowhere, QString()}) {  // an empty root names no folder either
         LoadLibrary(missing);
-        EXPECT_EQ(Lines("mMemo"), log + QStringList{"The folder " + missing + " does not exist."});
+        EXPECT_EQ(Lines("logView"), log + QStringList{"The folder " + missing + " does not exist."});
         EXPECT_EQ(Find<QStatusBar>("sbStatus")->currentMessage(), "The folder " + missing + " does not exist.");
         LoadLibrary();  // back to the library, for the next round
         ShowFrameOf("000400", "04.bin", 1);
     }
     LoadLibrary(nowhere);
-    EXPECT_EQ(Tree()->topLevelItemCount(), 2) << "the tree stays";
-    EXPECT_EQ(Tree()->SelectedNode(), Node("000400", "04.bin", "1"));
-    EXPECT_EQ(Lines("mFrame"), info);
-    EXPECT_EQ(View("img2")->Bitmap().Pixels, shown.Pixels) << "the views are not touched";
+    EXPECT_EQ(Tree()->model()->rowCount(), 2) << "the tree stays";
+    EXPECT_EQ(Tree()->SelectedRow(), Node("000400", "04.bin", "1"));
+    EXPECT_EQ(Lines("frameInfoView"), info);
+    EXPECT_EQ(View("frameView")->Bitmap().Pixels, shown.Pixels) << "the views are not touched";
     EXPECT_TRUE(messages->Errors.empty());
-    EXPECT_TRUE(window->LibraryLoaded());
+    EXPECT_TRUE(window->Doc().LibraryLoaded());
 }
 
 TEST_F(LoadDirectoryTest, EnterInThePathFieldLoadsIt) {
     WriteSmallLibrary();
-    auto* field = Find<QLineEdit>("edit2");
+    auto* field = Find<QLineEdit>("libraryField");
     field->setText(rootText);
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_TRUE(WaitIdle());
-    EXPECT_TRUE(window->LibraryLoaded());
+    EXPECT_TRUE(window->Doc().LibraryLoaded());
     EXPECT_EQ(TreeTexts(), (QStringList{"000100:22.bin", "000400:00.bin,04.bin"}));
 }
 
@@ -94,7 +94,7 @@ TEST_F(LoadDirectoryTest, LinkToAFolderCountsAsAFolder) {
     ASSERT_TRUE(QFile::link(rootText, link));
     LoadLibrary(link);
     EXPECT_EQ(TreeTexts(), (QStringList{"000100:22.bin", "000400:00.bin,04.bin"}));
-    EXPECT_TRUE(window->LibraryLoaded());
+    EXPECT_TRUE(window->Doc().LibraryLoaded());
 }
 
 TEST_F(LoadDirectoryTest, FileNameThatIsNoNumberStopsTheScanWithAnErrorBoxNamingTheFile) {
@@ -106,15 +106,15 @@ TEST_F(LoadDirectoryTest, FileNameThatIsNoNumberStopsTheScanWithAnErrorBoxNaming
         QDir::toNativeSeparators(QFile::decodeName(LibraryPath("000100/readme.txt").c_str())) + ": 're' is not a valid integer value";
     ASSERT_EQ(messages->Errors.size(), 1u);
     EXPECT_EQ(messages->Errors[0], error);
-    EXPECT_EQ(Lines("mMemo"), (QStringList{"Adding values into AnimIndex array ...", "Done.", "Loading animations ...", error}))
+    EXPECT_EQ(Lines("logView"), (QStringList{"Adding values into AnimIndex array ...", "Done.", "Loading animations ...", error}))
         << "no closing Done.";
     EXPECT_EQ(TreeTexts(), (QStringList{"000100:01.bin,readme.txt"})) << "the nodes so far stay, the bad one too";
-    EXPECT_FALSE(window->LibraryLoaded());
+    EXPECT_FALSE(window->Doc().LibraryLoaded());
 
     // With the library not loaded, selecting an action opens nothing.
     Select(Node("000100", "01.bin"));
-    EXPECT_EQ(Node("000100", "01.bin")->childCount(), 0);
-    EXPECT_TRUE(window->CurrentAnimKey().isEmpty());
+    EXPECT_EQ(Children(Node("000100", "01.bin")), 0);
+    EXPECT_TRUE(window->Doc().ActionKey().isEmpty());
 }
 
 // A library that was loaded and then fails its next scan is no longer loaded: the tree
@@ -123,19 +123,19 @@ TEST_F(LoadDirectoryTest, AScanThatFailsUnloadsTheLibraryItReplaces) {
     WriteAction("000100", "01.bin", SolidLayout(2, 3, 2, 1));
     LoadLibrary();
     ShowFrameOf("000100", "01.bin", 1);
-    ASSERT_FALSE(View("img2")->Bitmap().Empty());
+    ASSERT_FALSE(View("frameView")->Bitmap().Empty());
 
     WriteFile("000100/readme.txt", {'h', 'i'});
     window->ReloadLibrary();
     ASSERT_TRUE(WaitIdle());
     ASSERT_EQ(messages->Errors.size(), 1u);
-    EXPECT_FALSE(window->LibraryLoaded());
+    EXPECT_FALSE(window->Doc().LibraryLoaded());
     EXPECT_TRUE(window->Doc().LibraryRoot().empty());
-    EXPECT_TRUE(View("img2")->Bitmap().Empty());
+    EXPECT_TRUE(View("frameView")->Bitmap().Empty());
     Select(Node("000100", "01.bin"));
-    EXPECT_EQ(Node("000100", "01.bin")->childCount(), 0);
-    EXPECT_TRUE(window->CurrentAnimKey().isEmpty());
-    window->mniExportActionClick();
+    EXPECT_EQ(Children(Node("000100", "01.bin")), 0);
+    EXPECT_TRUE(window->Doc().ActionKey().isEmpty());
+    window->ExportActionAs();
     EXPECT_EQ(messages->Errors.size(), 1u) << "nothing to export, nothing to complain of";
 }
 
@@ -147,9 +147,9 @@ TEST_F(LoadDirectoryTest, AFailureAfterTheScanIsShownAndTheControlsComeBack) {
     window->OpenPath(file, [] { throw velmora::Error(velmora::ErrorCode::Missing, "the next step is missing"); });
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(messages->Errors, std::vector<QString>{"the next step is missing"});
-    EXPECT_EQ(Lines("mMemo").last(), "the next step is missing");
-    EXPECT_TRUE(window->LibraryLoaded());
-    for (const char* name : {"tvTree", "edit2", "btnDirectory"}) EXPECT_TRUE(Find<QWidget>(name)->isEnabled()) << name;
+    EXPECT_EQ(Lines("logView").last(), "the next step is missing");
+    EXPECT_TRUE(window->Doc().LibraryLoaded());
+    for (const char* name : {"libraryView", "libraryField", "loadButton"}) EXPECT_TRUE(Find<QWidget>(name)->isEnabled()) << name;
     EXPECT_TRUE(Item("actReload")->isEnabled());
 }
 
@@ -158,12 +158,12 @@ TEST_F(LoadDirectoryTest, FolderNamesThatAreNotUtf8KeepTheirBytesForLoading) {
     const std::string file = std::string("07\xff.bin");
     WriteAction(body, file, SolidLayout(2, 4, 4, 9));
     LoadLibrary();
-    ASSERT_EQ(Tree()->topLevelItemCount(), 1);
-    QTreeWidgetItem* action = Tree()->topLevelItem(0)->child(0);
-    ASSERT_NE(action, nullptr);
+    ASSERT_EQ(Tree()->model()->rowCount(), 1);
+    const QModelIndex action = Tree()->model()->index(0, 0, Tree()->model()->index(0, 0));
+    ASSERT_TRUE(action.isValid());
     Select(action);
-    EXPECT_EQ(action->childCount(), 2) << "the file was found under its own bytes";
-    EXPECT_EQ(window->CurrentAnimKey(), QByteArray("000300\\07\xff.bin"));
+    EXPECT_EQ(Children(action), 2) << "the file was found under its own bytes";
+    EXPECT_EQ(window->Doc().ActionKey(), QByteArray("000300\\07\xff.bin"));
 }
 
 }  // namespace

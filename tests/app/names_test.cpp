@@ -28,25 +28,27 @@ protected:
 
     // Everything the window shows as text where a name can appear.
     void ExpectNothingUnescaped() {
-        for (const QString& line : Lines("mMemo")) EXPECT_FALSE(HoldsControlCharacters(line)) << line.toStdString();
+        for (const QString& line : Lines("logView")) EXPECT_FALSE(HoldsControlCharacters(line)) << line.toStdString();
         EXPECT_FALSE(HoldsControlCharacters(StatusText())) << StatusText().toStdString();
         for (const char* field : {"lblStatusFolder", "lblStatusBody", "lblStatusAction", "lblStatusFrame"})
             EXPECT_FALSE(HoldsControlCharacters(Find<QLabel>(field)->text())) << field;
-        for (const char* view : {"img1", "img2"}) EXPECT_FALSE(HoldsControlCharacters(View(view)->Placeholder())) << view;
-        QTreeWidgetItem* body = Node("000400");
-        ASSERT_NE(body, nullptr);
-        for (int i = 0; i < body->childCount(); ++i)
-            for (int column = 0; column < 2; ++column)
-                EXPECT_FALSE(HoldsControlCharacters(body->child(i)->text(column))) << body->child(i)->text(column).toStdString();
+        for (const char* view : {"canvasView", "frameView"}) EXPECT_FALSE(HoldsControlCharacters(View(view)->Placeholder())) << view;
+        const QModelIndex body = Node("000400");
+        ASSERT_TRUE(body.isValid());
+        for (int i = 0; i < Children(body); ++i)
+            for (int column = 0; column < 2; ++column) {
+                const QString text = Text(Tree()->model()->index(i, 0, body), column);
+                EXPECT_FALSE(HoldsControlCharacters(text)) << text.toStdString();
+            }
     }
 };
 
 TEST_F(NamesTest, TheTreeShowsNamesWrittenOutAndOpensTheFileTheyName) {
-    ASSERT_NE(Node("000400", "05\\nDone.bin"), nullptr);
-    ASSERT_NE(Node("000400", "06\\e[2J.bin"), nullptr);
+    ASSERT_TRUE(Node("000400", "05\\nDone.bin").isValid());
+    ASSERT_TRUE(Node("000400", "06\\e[2J.bin").isValid());
     ExpectNothingUnescaped();
     ShowFrameOf("000400", "05\\nDone.bin", 2);
-    EXPECT_EQ(View("img2")->Bitmap().Pixels, Expected("000400/05\nDone.bin", 2).Frame.Pixels);
+    EXPECT_EQ(View("frameView")->Bitmap().Pixels, Expected("000400/05\nDone.bin", 2).Frame.Pixels);
     EXPECT_TRUE(Find<QLabel>("lblStatusAction")->text().contains("05\\nDone.bin")) << Find<QLabel>("lblStatusAction")->text().toStdString();
     ExpectNothingUnescaped();
 }
@@ -68,23 +70,23 @@ TEST_F(NamesTest, MessagesAndLogLinesNameItWrittenOut) {
              ASSERT_TRUE(WaitIdle());
          }, "Library loaded"},
         {"a folder that is not there", [this, typed] {
-             Find<QLineEdit>("edit2")->setText(typed);
-             Find<QPushButton>("btnDirectory")->click();
+             Find<QLineEdit>("libraryField")->setText(typed);
+             Find<QPushButton>("loadButton")->click();
          }, "no\\nsuch"},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const qsizetype before = Lines("mMemo").size();
+        const qsizetype before = Lines("logView").size();
         c.Act();
         EXPECT_TRUE(StatusText().contains(c.Shown)) << StatusText().toStdString();
-        EXPECT_LE(Lines("mMemo").size(), before + 4);
+        EXPECT_LE(Lines("logView").size(), before + 4);
         ExpectNothingUnescaped();
     }
     // The dropped file was found in the tree by its own name and opened.
     window->OpenPath(QString::fromStdString(LibraryPath("000400/05\nDone.bin").string()));
     ASSERT_TRUE(WaitIdle());
-    ASSERT_NE(Tree()->SelectedNode(), nullptr);
-    EXPECT_EQ(Tree()->SelectedNode()->parent()->text(0), "05\\nDone.bin");
+    ASSERT_TRUE(Tree()->SelectedRow().isValid());
+    EXPECT_EQ(Text(Tree()->SelectedRow().parent()), "05\\nDone.bin");
 }
 
 }  // namespace

@@ -55,9 +55,9 @@ protected:
     // Save BMP, Save image and the palette, each of which writes a fixed name.
     void SaveFixedNames() {
         ShowFrameOf("000400", "04.bin", 1);
-        window->mniSaveBMPClick();
-        window->mniSaveimageClick();
-        window->mniExportUOFiddlerpaletteClick();
+        window->SaveCanvasBmp();
+        window->SaveFrameImage();
+        window->ExportPalette();
         EXPECT_TRUE(messages->Errors.empty()) << messages->Errors.front().toStdString();
     }
     void ExpectFixedNamesIn(const QString& folder) {
@@ -84,7 +84,7 @@ protected:
             return std::optional<BodiesExportChoice>();
         });
         Select(Node("000400", "04.bin"));
-        window->mniExportActionClick();
+        window->ExportActionAs();
         window->BuildActionFromFrames();
         window->ExportBodies();
         return offered;
@@ -94,7 +94,7 @@ protected:
         EXPECT_EQ(offered.Build, QDir::toNativeSeparators(folder + "/build"));
         EXPECT_EQ(offered.Bodies, QDir::toNativeSeparators(folder + "/export"));
     }
-    QString StatusHtml() const { return Find<QLabel>("lblStatusMessage")->text(); }
+    QString StatusHtml() const { return Find<QLabel>("statusMessage")->text(); }
 
     QString previousDir;
     QString workDir;
@@ -160,7 +160,7 @@ TEST(OutputFolder, FallsBackToAVelmoraFolderAmongTheUsersPictures) {
 
 TEST_F(OutputFolderTest, AStartFolderThatCannotBeWrittenSendsThePngToTheOutputFolder) {
     ASSERT_TRUE(QDir(workDir).removeRecursively());  // Velmora's start folder is gone
-    window->mniSaveBMPClick();
+    window->SaveCanvasBmp();
     EXPECT_TRUE(messages->Errors.empty());
     EXPECT_TRUE(fs::is_regular_file(PathOf(exeFolder + "/picture.bmp")));
     EXPECT_TRUE(fs::is_regular_file(PathOf(exeFolder + "/picture.png")));
@@ -169,13 +169,13 @@ TEST_F(OutputFolderTest, AStartFolderThatCannotBeWrittenSendsThePngToTheOutputFo
 
 // Each save names what it wrote, and the folder is a link that opens it.
 TEST_F(OutputFolderTest, SavesOfferToOpenTheFolderWritten) {
-    window->mniSaveBMPClick();
+    window->SaveCanvasBmp();
     EXPECT_EQ(StatusText(), "Saved " + QDir::toNativeSeparators(exeFolder + "/picture.bmp") + " and " +
                                 QDir::toNativeSeparators(workDir + "/picture.png"));
     EXPECT_TRUE(StatusHtml().contains("href=\"" + QUrl::fromLocalFile(exeFolder).toString() + "\"")) << StatusHtml().toStdString();
     EXPECT_TRUE(StatusHtml().contains("href=\"" + QUrl::fromLocalFile(workDir).toString() + "\"")) << StatusHtml().toStdString();
 
-    window->mniSaveimageClick();
+    window->SaveFrameImage();
     const QString exportFolder = QDir::toNativeSeparators(exeFolder + "/export");
     EXPECT_EQ(StatusText(), "Saved 000400.bmp in " + exportFolder);
     EXPECT_TRUE(StatusHtml().contains("href=\"" + QUrl::fromLocalFile(exportFolder).toString() + "\""));
@@ -220,7 +220,7 @@ TEST_F(OutputFolderTest, ADialogsLastFolderThatCannotBeWrittenIsNotOfferedAgain)
         return std::optional<ActionExportRequest>({ActionOutputKind::SpriteSheet, velmora::kAllDirections, 10, 1, 0, last + "/sheet.png"});
     });
     Select(Node("000400", "04.bin"));
-    window->mniExportActionClick();
+    window->ExportActionAs();
     ASSERT_TRUE(WaitIdle());
     ASSERT_TRUE(messages->Errors.empty()) << messages->Errors.front().toStdString();
     EXPECT_EQ(AskDialogs().Action, last);

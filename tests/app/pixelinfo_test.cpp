@@ -53,7 +53,7 @@ protected:
     }
     // The frame view's colour at frame pixel `pixel`, as painted.
     QRgb FramePainted(QPoint pixel) const {
-        ImageView* frame = View("img2");
+        ImageView* frame = View("frameView");
         return frame->viewport()->grab().toImage().pixel(frame->ViewportPointOf(pixel));
     }
 };
@@ -61,9 +61,9 @@ protected:
 TEST_F(PixelInfoTest, TheOriginsCrossIsOnByDefaultTogglesAndIsRemembered) {
     QAction* origin = Item("actOrigin");
     EXPECT_TRUE(origin->isChecked());
-    EXPECT_EQ(View("img1")->OriginMark(), QPoint(5, 6));
+    EXPECT_EQ(View("canvasView")->OriginMark(), QPoint(5, 6));
     origin->trigger();
-    EXPECT_FALSE(View("img1")->OriginMark().has_value());
+    EXPECT_FALSE(View("canvasView")->OriginMark().has_value());
 
     const QString settingsFile = temp.filePath(QStringLiteral("settings.ini"));
     window->SetSettingsStore(std::make_unique<QSettings>(settingsFile, QSettings::IniFormat));
@@ -73,7 +73,7 @@ TEST_F(PixelInfoTest, TheOriginsCrossIsOnByDefaultTogglesAndIsRemembered) {
     next.RestoreSettings();
     EXPECT_FALSE(next.findChild<QAction*>(QStringLiteral("actOrigin"))->isChecked());
     origin->trigger();
-    EXPECT_EQ(View("img1")->OriginMark(), QPoint(5, 6));
+    EXPECT_EQ(View("canvasView")->OriginMark(), QPoint(5, 6));
 }
 
 TEST_F(PixelInfoTest, ThePointerOverEitherPictureSaysWhereItIsAndWhatLiesThere) {
@@ -84,13 +84,13 @@ TEST_F(PixelInfoTest, ThePointerOverEitherPictureSaysWhereItIsAndWhatLiesThere) 
         QPoint Pixel;
         const char* Text;
     } cases[] = {
-        {"img2", {1, 0}, "x 1, y 0: index 1, #A0B0C0"},
-        {"img2", {0, 2}, "x 0, y 2: index 0, #0A141E"},
-        {"img2", {3, 1}, "x 3, y 1: transparent"},
-        {"img1", {4, 3}, "x -1, y -3: index 1, #A0B0C0"},
-        {"img1", {3, 4}, "x -2, y -2: index 2, #306090"},
-        {"img1", {5, 6}, "x 0, y 0: transparent"},
-        {"img1", {0, 0}, "x -5, y -6: transparent"},
+        {"frameView", {1, 0}, "x 1, y 0: index 1, #A0B0C0"},
+        {"frameView", {0, 2}, "x 0, y 2: index 0, #0A141E"},
+        {"frameView", {3, 1}, "x 3, y 1: transparent"},
+        {"canvasView", {4, 3}, "x -1, y -3: index 1, #A0B0C0"},
+        {"canvasView", {3, 4}, "x -2, y -2: index 2, #306090"},
+        {"canvasView", {5, 6}, "x 0, y 0: transparent"},
+        {"canvasView", {0, 0}, "x -5, y -6: transparent"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
@@ -99,7 +99,7 @@ TEST_F(PixelInfoTest, ThePointerOverEitherPictureSaysWhereItIsAndWhatLiesThere) 
         EXPECT_TRUE(PixelField()->isVisible());
     }
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(View("img1")->viewport(), &leave);
+    QApplication::sendEvent(View("canvasView")->viewport(), &leave);
     EXPECT_FALSE(PixelField()->isVisible());
 }
 
@@ -118,13 +118,13 @@ TEST_F(PixelInfoTest, ASwatchMarksItsPixelsInTheFrameUntilClickedAgainOrBeside) 
     EXPECT_EQ(FramePainted({1, 1}), qRgb(255, 0, 255));
     EXPECT_NE(FramePainted({1, 0}), entry1);  // faded over the background
     // The saved frame is the frame as drawn, not as marked.
-    EXPECT_EQ(View("img2")->Bitmap().At(3, 0), 0xFF306090u);
+    EXPECT_EQ(View("frameView")->Bitmap().At(3, 0), 0xFF306090u);
 
     // The pointer says what it is over; away from the pictures the mark shows again.
-    MoveOver("img2", {1, 0});
+    MoveOver("frameView", {1, 0});
     EXPECT_EQ(PixelField()->text(), "x 1, y 0: index 1, #A0B0C0");
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(View("img2")->viewport(), &leave);
+    QApplication::sendEvent(View("frameView")->viewport(), &leave);
     EXPECT_EQ(PixelField()->text(), "index 2, #306090: 4 pixels of this frame");
 
     ClickSwatch(2);

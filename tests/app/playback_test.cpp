@@ -22,15 +22,15 @@ protected:
         window->SetFrameClock(std::move(fake));
     }
     int SelectedFrame() const {
-        const QTreeWidgetItem* node = Tree()->SelectedNode();
-        return node && NodeLevel(node) == 2 ? node->text(0).toInt() : -1;
+        const QModelIndex row = Tree()->SelectedRow();
+        return row.isValid() && row.parent().parent().isValid() ? Text(row).toInt() : -1;
     }
     std::vector<int> Play(int ticks) {
         std::vector<int> seen;
         for (int i = 0; i < ticks; ++i) {
             clock->Fire();
             seen.push_back(SelectedFrame());
-            EXPECT_EQ(window->CurrentFrameIndex(), seen.back()) << "the views follow the tree";
+            EXPECT_EQ(window->Doc().FrameIndex(), seen.back()) << "the views follow the tree";
         }
         return seen;
     }
@@ -45,7 +45,7 @@ TEST_F(PlaybackTest, PlaysTheOpenedActionInOrderAndLoops) {
     EXPECT_EQ(clock->interval, 40);
     EXPECT_EQ(Find<QPushButton>("btnPlay")->text(), "Pause");
     EXPECT_EQ(Play(5), (std::vector<int>{8, 9, 0, 1, 2}));
-    EXPECT_EQ(View("img2")->Bitmap().Pixels, Expected("000400/04.bin", 2).Frame.Pixels);
+    EXPECT_EQ(View("frameView")->Bitmap().Pixels, Expected("000400/04.bin", 2).Frame.Pixels);
 
     window->SetFramesPerSecond(60);
     EXPECT_EQ(clock->interval, 17);
@@ -83,7 +83,7 @@ TEST_F(PlaybackTest, StartingOnAnActionNodeShowsItsFirstFrameAtOnce) {
     window->SetPlayDirection(3);
     window->PlayPause();
     EXPECT_EQ(SelectedFrame(), 6);
-    EXPECT_EQ(window->CurrentFrameIndex(), 6);
+    EXPECT_EQ(window->Doc().FrameIndex(), 6);
 }
 
 TEST_F(PlaybackTest, StopsWhenAnotherActionOpens) {
@@ -108,13 +108,13 @@ TEST_F(PlaybackTest, PlaysTheActionTheDocumentHasOpen) {
     ShowFrameOf("000400", "04.bin", 3);
     ShowFrameOf("000400", "05.bin", 1);
     Select(Node("000400", "04.bin"));  // listed already: opened again, nothing added
-    EXPECT_EQ(Node("000400", "04.bin")->childCount(), 10);
-    EXPECT_EQ(window->CurrentAnimKey(), QByteArray("000400\\04.bin"));
+    EXPECT_EQ(Children(Node("000400", "04.bin")), 10);
+    EXPECT_EQ(window->Doc().ActionKey(), QByteArray("000400\\04.bin"));
     window->PlayPause();
     ASSERT_TRUE(window->Playing());
     EXPECT_EQ(SelectedFrame(), 0);
-    EXPECT_EQ(Tree()->SelectedNode()->parent(), Node("000400", "04.bin"));
-    EXPECT_EQ(View("img2")->Bitmap().Pixels, Expected("000400/04.bin", 0).Frame.Pixels);
+    EXPECT_EQ(Tree()->SelectedRow().parent(), Node("000400", "04.bin"));
+    EXPECT_EQ(View("frameView")->Bitmap().Pixels, Expected("000400/04.bin", 0).Frame.Pixels);
     EXPECT_EQ(Play(2), (std::vector<int>{1, 2}));
 
     Select(Node("000400", "04.bin"));  // the same action chosen as a whole: from its start again
@@ -127,7 +127,7 @@ TEST_F(PlaybackTest, PlaysTheActionTheDocumentHasOpen) {
     QTest::keyClick(window.get(), Qt::Key_Space);
     ASSERT_TRUE(window->Playing());
     EXPECT_EQ(Play(2), (std::vector<int>{1, 2}));
-    EXPECT_EQ(Tree()->SelectedNode(), Node("000400", "04.bin", "2"));
+    EXPECT_EQ(Tree()->SelectedRow(), Node("000400", "04.bin", "2"));
 }
 
 TEST_F(PlaybackTest, StopsAtAFrameThatCannotBeShownWithOneMessage) {

@@ -24,17 +24,18 @@
 
 #include "demo/demolibrary.h"
 #include "imageview.h"
-#include "librarytree.h"
+#include "libraryview.h"
 #include "mainwindow.h"
 #include "palettepanel.h"
 #include "radiogroup.h"
 
 namespace {
 
-QTreeWidgetItem* ChildNamed(QTreeWidgetItem* parent, const QString& text) {
-    for (int i = 0; parent && i < parent->childCount(); ++i)
-        if (parent->child(i)->text(0) == text) return parent->child(i);
-    return nullptr;
+QModelIndex ChildNamed(const QModelIndex& parent, const QString& text) {
+    const QAbstractItemModel* rows = parent.model();
+    for (int i = 0; rows && i < rows->rowCount(parent); ++i)
+        if (rows->index(i, 0, parent).data().toString() == text) return rows->index(i, 0, parent);
+    return {};
 }
 
 TEST(WindowPicture, SavesTheWindowWithTheDemoLibraryAndAFrameShown) {
@@ -56,20 +57,20 @@ TEST(WindowPicture, SavesTheWindowWithTheDemoLibraryAndAFrameShown) {
     }
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.findChild<QLineEdit*>("edit2")->setText(library);
-    window.btnDirectoryClick();
+    window.findChild<QLineEdit*>("libraryField")->setText(library);
+    window.LoadLibrary();
     while (window.Busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    auto* tree = window.findChild<LibraryTreeWidget*>("tvTree");
-    ASSERT_GT(tree->topLevelItemCount(), 0);
-    QTreeWidgetItem* body = tree->topLevelItem(0);
-    QTreeWidgetItem* action = ChildNamed(body, qEnvironmentVariable("VELMORA_SCREENSHOT_ACTION", "00.bin"));
-    ASSERT_NE(action, nullptr);
-    tree->setCurrentItem(action);
-    QTreeWidgetItem* frame = ChildNamed(action, qEnvironmentVariable("VELMORA_SCREENSHOT_FRAME", "3"));
-    ASSERT_NE(frame, nullptr);
-    body->setExpanded(true);
-    action->setExpanded(true);
-    tree->setCurrentItem(frame);
+    auto* tree = window.findChild<LibraryView*>("libraryView");
+    ASSERT_GT(tree->model()->rowCount(), 0);
+    const QModelIndex body = tree->model()->index(0, 0);
+    const QModelIndex action = ChildNamed(body, qEnvironmentVariable("VELMORA_SCREENSHOT_ACTION", "00.bin"));
+    ASSERT_TRUE(action.isValid());
+    tree->setCurrentIndex(action);
+    const QModelIndex frame = ChildNamed(action, qEnvironmentVariable("VELMORA_SCREENSHOT_FRAME", "3"));
+    ASSERT_TRUE(frame.isValid());
+    tree->expand(body);
+    tree->expand(action);
+    tree->setCurrentIndex(frame);
     tree->setFocus();
     while (window.Busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     window.SetZoom(velmora::ParseZoom(qEnvironmentVariable("VELMORA_SCREENSHOT_ZOOM", "3x").toStdString())

@@ -9,12 +9,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QSettings>
 #include <QUrl>
 
 #include "core/format/binwriter.h"
-#include "librarytree.h"
+#include "pathtext.h"
 #include "radiogroup.h"
 #include "window_fixture.h"
 
@@ -39,9 +39,9 @@ protected:
 TEST_F(StartTest, SettingsComeBackInTheNextRun) {
     window->SetSettingsStore(std::make_unique<QSettings>(settingsFile, QSettings::IniFormat));
     LoadLibrary();
-    Find<RadioGroup>("rgBlend")->SetItemIndex(3);
-    Find<QLineEdit>("edtColor")->setText("120");
-    Find<RadioGroup>("rgAType")->SetItemIndex(2);
+    Find<RadioGroup>("blendModeGroup")->SetItemIndex(3);
+    Find<QLineEdit>("normalColourField")->setText("120");
+    Find<RadioGroup>("animationTypeGroup")->SetItemIndex(2);
     window->SetZoom({false, 5});
     window->SetBackground({ViewBackground::Kind::Colour, QColor(1, 2, 3)});
     window->SetOutlineShown(true);
@@ -53,16 +53,16 @@ TEST_F(StartTest, SettingsComeBackInTheNextRun) {
 
     std::unique_ptr<MainWindow> next = NewWindow();
     next->RestoreSettings();
-    EXPECT_EQ(next->findChild<QLineEdit*>("edit2")->text(), rootText);
-    EXPECT_EQ(next->findChild<RadioGroup*>("rgBlend")->ItemIndex(), 3);
-    EXPECT_EQ(next->findChild<QLineEdit*>("edtColor")->text(), "120");
-    EXPECT_EQ(next->findChild<RadioGroup*>("rgAType")->ItemIndex(), 2);
+    EXPECT_EQ(next->findChild<QLineEdit*>("libraryField")->text(), rootText);
+    EXPECT_EQ(next->findChild<RadioGroup*>("blendModeGroup")->ItemIndex(), 3);
+    EXPECT_EQ(next->findChild<QLineEdit*>("normalColourField")->text(), "120");
+    EXPECT_EQ(next->findChild<RadioGroup*>("animationTypeGroup")->ItemIndex(), 2);
     EXPECT_EQ(next->CurrentZoom(), (velmora::Zoom{false, 5}));
     EXPECT_EQ(next->Background(), (ViewBackground{ViewBackground::Kind::Colour, QColor(1, 2, 3)}));
     EXPECT_EQ(next->size(), size);
     next->StartWith(QString());
     EXPECT_TRUE(WaitForWork(*next));
-    EXPECT_TRUE(next->LibraryLoaded()) << "the remembered library is loaded";
+    EXPECT_TRUE(next->Doc().LibraryLoaded()) << "the remembered library is loaded";
 }
 
 // The panels' splitters come back where the user left them.
@@ -71,7 +71,7 @@ TEST_F(StartTest, SplitterPositionsComeBackInTheNextRun) {
     ResizeClient({1000, 700});
     QApplication::processEvents();
     std::map<std::string, QList<int>> left;
-    for (const char* name : {"splMain", "splInfo", "splViews"}) {
+    for (const char* name : {"mainSplitter", "infoSplitter", "viewsSplitter"}) {
         auto* splitter = Find<QSplitter>(name);
         QList<int> sizes = splitter->sizes();
         // Moved by the user: the first panel 40 pixels larger, the next one smaller.
@@ -88,7 +88,7 @@ TEST_F(StartTest, SplitterPositionsComeBackInTheNextRun) {
     next->resize(size);
     next->show();
     QApplication::processEvents();
-    for (const char* name : {"splMain", "splInfo", "splViews"})
+    for (const char* name : {"mainSplitter", "infoSplitter", "viewsSplitter"})
         EXPECT_EQ(next->findChild<QSplitter*>(name)->sizes(), left[name]) << name;
 }
 
@@ -96,10 +96,10 @@ TEST_F(StartTest, FirstRunOffersTheHomeFolderAndLoadsNothing) {
     std::unique_ptr<MainWindow> first = NewWindow();
     first->RestoreSettings();
 #ifndef _WIN32
-    EXPECT_EQ(first->findChild<QLineEdit*>("edit2")->text(), QDir::toNativeSeparators(QDir::homePath()));
+    EXPECT_EQ(first->findChild<QLineEdit*>("libraryField")->text(), QDir::toNativeSeparators(QDir::homePath()));
 #endif
     first->StartWith(QString());
-    EXPECT_FALSE(first->LibraryLoaded());
+    EXPECT_FALSE(first->Doc().LibraryLoaded());
     EXPECT_EQ(first->CurrentZoom(), (velmora::Zoom{false, 1}));
     EXPECT_EQ(first->Background().Style, ViewBackground::Kind::Checkerboard);
 }
@@ -109,8 +109,8 @@ TEST_F(StartTest, RootGivenAtStartIsLoaded) {
     started->RestoreSettings();
     started->StartWith(rootText);
     EXPECT_TRUE(WaitForWork(*started));
-    EXPECT_TRUE(started->LibraryLoaded());
-    EXPECT_EQ(started->findChild<QLineEdit*>("edit2")->text(), rootText);
+    EXPECT_TRUE(started->Doc().LibraryLoaded());
+    EXPECT_EQ(started->findChild<QLineEdit*>("libraryField")->text(), rootText);
 }
 
 TEST_F(StartTest, DroppingAFolderOrABinFileOpensIt) {
@@ -125,14 +125,14 @@ TEST_F(StartTest, DroppingAFolderOrABinFileOpensIt) {
     };
     drop(rootText);
     EXPECT_TRUE(WaitIdle());
-    EXPECT_TRUE(window->LibraryLoaded());
-    EXPECT_EQ(Tree()->topLevelItemCount(), 1);
+    EXPECT_TRUE(window->Doc().LibraryLoaded());
+    EXPECT_EQ(Tree()->model()->rowCount(), 1);
 
     LoadLibrary(QString());  // elsewhere
     drop(QFile::decodeName(LibraryPath("000400/04.bin").c_str()));
     EXPECT_TRUE(WaitIdle());
-    EXPECT_EQ(Tree()->SelectedNode(), Node("000400", "04.bin", "0"));
-    EXPECT_EQ(View("img2")->Bitmap().Pixels, Expected("000400/04.bin", 0).Frame.Pixels);
+    EXPECT_EQ(Tree()->SelectedRow(), Node("000400", "04.bin", "0"));
+    EXPECT_EQ(View("frameView")->Bitmap().Pixels, Expected("000400/04.bin", 0).Frame.Pixels);
 
 }
 
@@ -145,23 +145,23 @@ TEST_F(StartTest, DroppingALooseBinFileShowsItAloneAndKeepsTheLibrary) {
     auto drop = [this](const std::string& relative) {
         window->OpenPath(QFile::decodeName(LibraryPath(relative).c_str()));
         EXPECT_TRUE(WaitIdle());
-        EXPECT_TRUE(window->LibraryLoaded());
-        EXPECT_EQ(Tree()->topLevelItemCount(), 1);
-        EXPECT_EQ(PathFromText(Find<QLineEdit>("edit2")->text()), LibraryPath());
+        EXPECT_TRUE(window->Doc().LibraryLoaded());
+        EXPECT_EQ(Tree()->model()->rowCount(), 1);
+        EXPECT_EQ(PathFromText(Find<QLineEdit>("libraryField")->text()), LibraryPath());
     };
 
     WriteFile("sketches/walk.bin", SolidLayout(3, 6, 5, 9).Bytes());
     drop("sketches/walk.bin");
-    EXPECT_EQ(View("img2")->Bitmap().Pixels, Expected("sketches/walk.bin", 0).Frame.Pixels);
-    EXPECT_EQ(Find<QTreeWidget>("tvAnim")->topLevelItemCount(), 3);
+    EXPECT_EQ(View("frameView")->Bitmap().Pixels, Expected("sketches/walk.bin", 0).Frame.Pixels);
+    EXPECT_EQ(FramesListed(), 3);
 
     // A file the loader rejects clears the views and says which file and why.
     WriteFile("loose.bin", std::vector<std::uint8_t>(64, 'x'));
     drop("loose.bin");
-    EXPECT_TRUE(View("img2")->Bitmap().Empty());
-    EXPECT_TRUE(View("img1")->Bitmap().Empty());
+    EXPECT_TRUE(View("frameView")->Bitmap().Empty());
+    EXPECT_TRUE(View("canvasView")->Bitmap().Empty());
     EXPECT_TRUE(StatusText().contains("loose.bin")) << StatusText().toStdString();
-    EXPECT_EQ(Lines("mMemo").last(), "This is not UOSA BIN file!");
+    EXPECT_EQ(Lines("logView").last(), "This is not UOSA BIN file!");
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST_F(StatusTest, FieldsNameFolderBodyActionFrameAndZoom) {
     EXPECT_EQ(Field("lblStatusFrame"), "frame 12 of 50 (direction 1, 3 of 10)");
     EXPECT_EQ(Field("lblStatusZoom"), "zoom 1x");
 
-    Find<RadioGroup>("rgAType")->SetItemIndex(1);  // animal: action 4 is "Alert"
+    Find<RadioGroup>("animationTypeGroup")->SetItemIndex(1);  // animal: action 4 is "Alert"
     EXPECT_EQ(Field("lblStatusAction"), QString::fromUtf8("04.bin \u2014 Alert"));
     window->SetZoom({false, 4});
     EXPECT_EQ(Field("lblStatusZoom"), "zoom 4x");
@@ -65,7 +65,7 @@ TEST_F(StatusTest, TheFitZoomFieldNamesTheScaleDrawn) {
     window->SetZoom({false, 2});
     EXPECT_EQ(Field("lblStatusZoom"), "zoom 2x");
     window->SetZoom({true, 2});
-    const double drawn = View("img1")->Scale();
+    const double drawn = View("canvasView")->Scale();
     EXPECT_GT(drawn, 2.0);
     EXPECT_EQ(Field("lblStatusZoom"), "zoom " + QString::fromStdString(velmora::ZoomText({true, 2}, drawn)));
     EXPECT_FALSE(Field("lblStatusZoom").contains("(2x)")) << Field("lblStatusZoom").toStdString();
@@ -75,13 +75,13 @@ TEST_F(StatusTest, SavesAreConfirmedWithThePathsWritten) {
     ShowFrameOf("000400", "04.bin", 0);
     const QString cwd = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(exeFolder));
-    window->mniSaveBMPClick();
+    window->SaveCanvasBmp();
     QDir::setCurrent(cwd);
     EXPECT_EQ(StatusText(), "Saved picture.bmp and picture.png in " + QDir::toNativeSeparators(exeFolder));
 
     Select(Node("000400", "04.bin"));
-    window->pmExportPopup();
-    window->mniExportUOFiddlerpaletteClick();
+    OpenExportMenu();
+    window->ExportPalette();
     EXPECT_EQ(StatusText(), "Saved palette.txt in " + QDir::toNativeSeparators(exeFolder));
 
     auto answer = std::make_unique<SaveAnswer>();

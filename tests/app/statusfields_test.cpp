@@ -1,13 +1,14 @@
 // The status bar's where-you-are fields and the items that depend on them, without a
-// window: they follow the document (folder, palette), the tree's selection and nodes
-// (body, action, frame; exports offered), the animation type and the zoom, and leave
-// the items alone while a job holds them.
+// window: they follow the document (folder, palette, where the user is; exports
+// offered), its model's animation type and the zoom, and leave the items alone while a
+// job holds them.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <fstream>
 #include <functional>
 
 #include "core/format/binwriter.h"
@@ -15,8 +16,6 @@
 #include "core/library/animationsource.h"
 #include "document.h"
 #include "frameviewwidgets.h"
-#include "librarytree.h"
-#include "radiogroup.h"
 #include "shownnames.h"
 #include "statusfields.h"
 #include "viewoptions.h"
@@ -34,26 +33,13 @@ struct FollowingFields {
     QAction* ExportAction = new QAction(&Parent);
     QAction* ExportBodies = new QAction(&Parent);
     QAction* ResetPalette = new QAction(&Parent);
-    LibraryTreeWidget* Tree = new LibraryTreeWidget(&Parent);
-    RadioGroup* Type = new RadioGroup(QStringLiteral("type"), {QStringLiteral("monster"), QStringLiteral("animal"), QStringLiteral("sea")},
-                                      &Parent);
     FrameViewWidgets Pictures;
     Document Doc;
     ViewOptions Options;
     StatusFields Fields{{Folder, Body, Action, Frame, Zoom}, {ExportAction, ExportBodies, ResetPalette}, &Parent};
 
-    FollowingFields() {
-        Type->SetItemIndex(0);
-        Tree->setColumnCount(2);
-        Fields.Follow({.Doc = &Doc, .Tree = Tree, .Type = Type, .Options = &Options, .Canvas = Pictures.Canvas, .Views = &Pictures.Views});
-    }
+    FollowingFields() { Fields.Follow({.Doc = &Doc, .Options = &Options, .Canvas = Pictures.Canvas, .Views = &Pictures.Views}); }
 
-    QTreeWidgetItem* Node(int body, int action = -1, int frame = -1) const {
-        QTreeWidgetItem* node = Tree->topLevelItem(body);
-        if (action >= 0) node = node->child(action);
-        if (frame >= 0) node = node->child(frame);
-        return node;
-    }
     void ExpectItems(bool exportAction, bool exportBodies, bool resetPalette) const {
         EXPECT_EQ(ExportAction->isEnabled(), exportAction);
         EXPECT_EQ(ExportBodies->isEnabled(), exportBodies);
@@ -73,8 +59,12 @@ TEST(StatusFieldsTest, TheFieldsFollowTheLibraryTheSelectionTheTypeAndTheZoom) {
     f.Doc.SetLibrary(velmora::OpenAnimationSource(root), {});
     EXPECT_EQ(f.Folder->text(), ShownPath(root));
     f.ExpectItems(false, false, false);  // no bodies to export yet
-    FillLibraryTree(f.Tree, {{"000400", {{"04.bin", {}}, {"99.bin", {}}}}, {"000401", {}}});
+    const std::vector<velmora::TreeNode> bodies = {{"000400", {{"04.bin", {}}, {"99.bin", {}}}}, {"000401", {}}};
+    f.Doc.ListBodies(bodies);
     f.ExpectItems(false, true, false);
+    ASSERT_TRUE(std::filesystem::create_directory(root / "000400"));
+    const std::vector<std::uint8_t> action = SolidLayout(50, 2, 2, 1).Bytes();
+    std::ofstream(root / "000400" / "04.bin", std::ios::binary).write(reinterpret_cast<const char*>(action.data()), std::streamsize(action.size()));
 
     const struct {
         const char* Name;
@@ -84,17 +74,16 @@ TEST(StatusFieldsTest, TheFieldsFollowTheLibraryTheSelectionTheTypeAndTheZoom) {
         const char* Frame;
         bool ExportAction;
     } steps[] = {
-        {"a body", [&f] { f.Tree->setCurrentItem(f.Node(0)); }, "body 000400", "", "", false},
-        {"an action not opened yet", [&f] { f.Tree->setCurrentItem(f.Node(0, 0)); }, "body 000400",
-         "04.bin \u2014 Attack 1", "", false},
-        {"its frames added as it opens", [&f] { f.Node(0, 0)->addChildren(MakeFrameNodes(50)); }, "body 000400",
+        {"a body", [&f] { f.Doc.ChooseBody("000400"); }, "body 000400", "", "", false},
+        {"an action that opens, its frames listed", [&f] { f.Doc.OpenAction("000400", "04.bin"); }, "body 000400",
          "04.bin \u2014 Attack 1", "", true},
-        {"one of its frames", [&f] { f.Tree->setCurrentItem(f.Node(0, 0, 12)); }, "body 000400", "04.bin \u2014 Attack 1",
+        {"one of its frames", [&f] { f.Doc.ShowFrame(12); }, "body 000400", "04.bin \u2014 Attack 1",
          "frame 12 of 50 (direction 1, 3 of 10)", true},
-        {"another animation type", [&f] { f.Type->SetItemIndex(1); }, "body 000400", "04.bin \u2014 Alert",
-         "frame 12 of 50 (direction 1, 3 of 10)", true},
-        {"an action no table names", [&f] { f.Tree->setCurrentItem(f.Node(0, 1)); }, "body 000400", "99.bin", "", false},
-        {"nothing", [&f] { f.Tree->clearSelection(); }, "", "", "", false},
+        {"another animation type", [&f] { f.Doc.Model().SetAnimationType(velmora::AnimationType::Animal); }, "body 000400",
+         "04.bin \u2014 Alert", "frame 12 of 50 (direction 1, 3 of 10)", true},
+        {"an action no table names, not there to open", [&f] { f.Doc.OpenAction("000400", "99.bin"); }, "body 000400", "99.bin", "",
+         false},
+        {"nothing", [&f, &bodies] { f.Doc.ListBodies(bodies); }, "", "", "", false},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.Name);

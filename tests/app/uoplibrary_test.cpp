@@ -24,9 +24,9 @@ protected:
     }
     QStringList TreeTexts() const {
         QStringList texts;
-        for (int i = 0; i < Tree()->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* body = Tree()->topLevelItem(i);
-            for (int j = 0; j < body->childCount(); ++j) texts.append(body->text(0) + "/" + body->child(j)->text(0));
+        for (int i = 0; i < Tree()->model()->rowCount(); ++i) {
+            const QModelIndex body = Tree()->model()->index(i, 0);
+            for (int j = 0; j < Children(body); ++j) texts.append(Text(body) + "/" + Text(Tree()->model()->index(j, 0, body)));
         }
         return texts;
     }
@@ -37,15 +37,15 @@ TEST_F(UopLibraryTest, ArchivesShowTheTreeAndFramesOfTheExtractedFiles) {
     LoadLibrary();
     ASSERT_TRUE(messages->Errors.empty()) << messages->Errors.front().toStdString();
     EXPECT_EQ(TreeTexts(), (QStringList{"000100/22.bin", "000400/04.bin"}));
-    EXPECT_EQ(Lines("mMemo"), (QStringList{"Adding values into AnimIndex array ...", "Done.", "Loading animations ...",
+    EXPECT_EQ(Lines("logView"), (QStringList{"Adding values into AnimIndex array ...", "Done.", "Loading animations ...",
                                            "Done."}));
-    EXPECT_TRUE(window->Index().Present(400, 4));
-    EXPECT_TRUE(window->Index().Present(100, 22));
+    EXPECT_TRUE(window->Doc().Index().Present(400, 4));
+    EXPECT_TRUE(window->Doc().Index().Present(100, 22));
 
     ShowFrameOf("000400", "04.bin", 1);
     const velmora::FrameView expected = Expected("files/000400/04.bin", 1);
-    EXPECT_EQ(View("img2")->Bitmap().Pixels, expected.Frame.Pixels);
-    EXPECT_EQ(View("img1")->Bitmap().Pixels, expected.Canvas.Pixels);
+    EXPECT_EQ(View("frameView")->Bitmap().Pixels, expected.Frame.Pixels);
+    EXPECT_EQ(View("canvasView")->Bitmap().Pixels, expected.Canvas.Pixels);
 
     // A body folder beside the archives makes the folder an extracted library on the next load.
     WriteFile("000007/00.bin", SolidLayout(1, 3, 2, 7).Bytes());
@@ -59,7 +59,7 @@ TEST_F(UopLibraryTest, ADamagedArchiveEndsTheLoadWithAnErrorNamingIt) {
     ASSERT_EQ(messages->Errors.size(), 1u);
     EXPECT_TRUE(messages->Errors[0].contains("AnimationFrame1.uop")) << messages->Errors[0].toStdString();
     EXPECT_TRUE(messages->Errors[0].contains("the header is truncated")) << messages->Errors[0].toStdString();
-    EXPECT_FALSE(window->LibraryLoaded());
+    EXPECT_FALSE(window->Doc().LibraryLoaded());
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ TEST_P(ZoomStepTest, ReachesTheExpectedZoomInBothViews) {
     window->SetZoom({false, 3});
     GetParam().act(*window);
     EXPECT_EQ(window->CurrentZoom(), GetParam().expected);
-    EXPECT_EQ(View("img1")->ZoomSetting(), GetParam().expected);
-    EXPECT_EQ(View("img2")->ZoomSetting(), GetParam().expected);
+    EXPECT_EQ(View("canvasView")->ZoomSetting(), GetParam().expected);
+    EXPECT_EQ(View("frameView")->ZoomSetting(), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         ZoomCase{"FitMenuItem", [](MainWindow& w) { w.findChild<QAction*>("actZoomFit")->trigger(); }, {true, 3}},
         ZoomCase{"CtrlWheelUp",
                  [](MainWindow& w) {
-                     ImageView* view = w.findChild<ImageView*>("img1");
+                     ImageView* view = w.findChild<ImageView*>("canvasView");
                      QWheelEvent wheel(QPointF(5, 5), view->mapToGlobal(QPointF(5, 5)), {}, {0, 120}, Qt::NoButton,
                                        Qt::ControlModifier, Qt::NoScrollPhase, false);
                      QCoreApplication::sendEvent(view->viewport(), &wheel);
@@ -59,10 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ViewTest, ZoomRepeatsPixelsWithoutSmoothingAndScrollsWhenLarger) {
     window->SetBackground({ViewBackground::Kind::Black, Qt::black});
-    ImageView* frame = View("img2");
+    ImageView* frame = View("frameView");
     window->SetZoom({false, 4});
     EXPECT_EQ(frame->ImageRect().size(), QSize(24, 20));
-    const QImage painted = Painted("img2");
+    const QImage painted = Painted("frameView");
     // Every 4 x 4 block is one bitmap pixel, exactly.
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 24; ++x)
@@ -70,17 +70,17 @@ TEST_F(ViewTest, ZoomRepeatsPixelsWithoutSmoothingAndScrollsWhenLarger) {
 
     // 13 x 11 at 8x (104 x 88) still fits; a larger window's canvas view keeps it so.
     window->SetZoom({false, 8});
-    EXPECT_EQ(View("img1")->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(View("canvasView")->horizontalScrollBar()->maximum(), 0);
     WriteAction("000100", "05.bin", SolidLayout(1, 200, 100, 3));  // canvas 401 x 201
     LoadLibrary();
     ShowFrameOf("000100", "05.bin", 0);
-    EXPECT_GT(View("img1")->horizontalScrollBar()->maximum(), 0);
-    EXPECT_GT(View("img1")->verticalScrollBar()->maximum(), 0);
+    EXPECT_GT(View("canvasView")->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(View("canvasView")->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(ViewTest, FitFillsTheViewByWholeStepsAndShrinksWhatIsTooLarge) {
     window->SetZoom({true, 1});
-    ImageView* canvas = View("img1");
+    ImageView* canvas = View("canvasView");
     const QSize view = canvas->viewport()->size();
     const int whole = std::min({view.width() / 13, view.height() / 11, 8});
     EXPECT_EQ(canvas->Scale(), double(whole));
@@ -98,7 +98,7 @@ TEST_F(ViewTest, FitFillsTheViewByWholeStepsAndShrinksWhatIsTooLarge) {
 }
 
 TEST_F(ViewTest, BackgroundShowsBehindTransparentPixelsOnly) {
-    ImageView* canvas = View("img1");
+    ImageView* canvas = View("canvasView");
     const QPoint cleared(12, 10);  // the canvas's last pixel is never drawn: transparent
     const QPoint drawn(4, 4);
     const QRgb drawnColour = canvas->Bitmap().At(drawn.x(), drawn.y()) | 0xFF000000u;
@@ -116,7 +116,7 @@ TEST_F(ViewTest, BackgroundShowsBehindTransparentPixelsOnly) {
         window->SetBackground(c.background);
         EXPECT_TRUE(c.expected(canvas->ShownImage().pixel(cleared))) << std::hex << canvas->ShownImage().pixel(cleared);
         EXPECT_EQ(canvas->ShownImage().pixel(drawn), drawnColour);
-        EXPECT_TRUE(c.expected(Painted("img1").pixel(canvas->ImageOrigin() + cleared)));
+        EXPECT_TRUE(c.expected(Painted("canvasView").pixel(canvas->ImageOrigin() + cleared)));
     }
     // The checkerboard alternates.
     window->SetBackground({});
@@ -129,11 +129,11 @@ TEST_F(ViewTest, OutlineFramesTheFrameOnTheCanvas) {
     window->SetBackground({ViewBackground::Kind::Black, Qt::black});
     window->SetZoom({false, 2});
     Item("actOrigin")->setChecked(false);  // its cross lies on the outline's corner, where the origin is
-    const QImage without = Painted("img1");
+    const QImage without = Painted("canvasView");
     window->SetOutlineShown(true);
     EXPECT_TRUE(Item("actOutline")->isChecked());
-    const QImage with = Painted("img1");
-    ImageView* canvas = View("img1");
+    const QImage with = Painted("canvasView");
+    ImageView* canvas = View("canvasView");
     // Frame 1 sits at (1, 1) on the canvas, 6 x 5: the line runs just outside it.
     const QPoint corner = canvas->ImageOrigin() + QPoint(2 * 1 - 1, 2 * 1 - 1);
     EXPECT_NE(with.pixel(corner), without.pixel(corner));
@@ -151,27 +151,27 @@ TEST_F(ViewTest, BlendModeColourAndClickRedrawTheShownFrameAtOnce) {
     }());
     LoadLibrary();
     ShowFrameOf("000100", "05.bin", 1);
-    const velmora::Bitmap32 normal = View("img2")->Bitmap();
-    const QImage paintedBefore = Painted("img2");
+    const velmora::Bitmap32 normal = View("frameView")->Bitmap();
+    const QImage paintedBefore = Painted("frameView");
 
-    Find<QLineEdit>("edtColor")->setText("50");
-    EXPECT_NE(View("img2")->Bitmap().Pixels, normal.Pixels) << "redrawn with the new colour";
-    EXPECT_NE(Painted("img2").pixel(1, 1), paintedBefore.pixel(1, 1)) << "and painted";
-    EXPECT_EQ(window->CurrentFrameIndex(), 1);
+    Find<QLineEdit>("normalColourField")->setText("50");
+    EXPECT_NE(View("frameView")->Bitmap().Pixels, normal.Pixels) << "redrawn with the new colour";
+    EXPECT_NE(Painted("frameView").pixel(1, 1), paintedBefore.pixel(1, 1)) << "and painted";
+    EXPECT_EQ(window->Doc().FrameIndex(), 1);
 
-    const velmora::Bitmap32 grey50 = View("img2")->Bitmap();
-    Find<RadioGroup>("rgBlend")->Item(int(velmora::BlendMode::Combine))->click();
-    EXPECT_NE(View("img2")->Bitmap().Pixels, grey50.Pixels) << "redrawn under the new mode";
+    const velmora::Bitmap32 grey50 = View("frameView")->Bitmap();
+    Find<RadioGroup>("blendModeGroup")->Item(int(velmora::BlendMode::Combine))->click();
+    EXPECT_NE(View("frameView")->Bitmap().Pixels, grey50.Pixels) << "redrawn under the new mode";
 
     // A click on the selected frame node draws it again.
-    Find<RadioGroup>("rgBlend")->Item(int(velmora::BlendMode::Normal))->click();
-    const velmora::Bitmap32 now = View("img2")->Bitmap();
-    QTreeWidgetItem* selected = Node("000100", "05.bin", "1");
+    Find<RadioGroup>("blendModeGroup")->Item(int(velmora::BlendMode::Normal))->click();
+    const velmora::Bitmap32 now = View("frameView")->Bitmap();
+    const QModelIndex selected = Node("000100", "05.bin", "1");
     window->ShowFrame(2);  // the views show another frame than the selected one ...
-    ASSERT_NE(View("img2")->Bitmap().Pixels, now.Pixels);
-    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualItemRect(selected).center());
-    EXPECT_EQ(View("img2")->Bitmap().Pixels, now.Pixels) << "... until the selected node is clicked";
-    EXPECT_EQ(window->CurrentFrameIndex(), 1);
+    ASSERT_NE(View("frameView")->Bitmap().Pixels, now.Pixels);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualRect(selected).center());
+    EXPECT_EQ(View("frameView")->Bitmap().Pixels, now.Pixels) << "... until the selected node is clicked";
+    EXPECT_EQ(window->Doc().FrameIndex(), 1);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ protected:
         WriteAction("000500", "04.bin", SolidLayout(5, 3, 3, 3));
         LoadLibrary();
     }
-    bool ViewsEmpty() const { return View("img1")->Bitmap().Empty() && View("img2")->Bitmap().Empty(); }
+    bool ViewsEmpty() const { return View("canvasView")->Bitmap().Empty() && View("frameView")->Bitmap().Empty(); }
     Filmstrip* Strip() const { return Find<Filmstrip>("filmstrip"); }
 };
 
@@ -76,11 +76,11 @@ TEST_F(ViewsTest, AnotherLibraryAnEmptyOneOrAFailedOneLeavesNothingOfTheOldShown
         ASSERT_GT(Strip()->count(), 0) << c.Name;
         LoadLibrary(c.Root());
         EXPECT_TRUE(ViewsEmpty()) << c.Name;
-        EXPECT_EQ(View("img1")->Placeholder(), c.Placeholder) << c.Name;
-        EXPECT_TRUE(Lines("mFrame").isEmpty()) << c.Name;
+        EXPECT_EQ(View("canvasView")->Placeholder(), c.Placeholder) << c.Name;
+        EXPECT_TRUE(Lines("frameInfoView").isEmpty()) << c.Name;
         EXPECT_EQ(Strip()->count(), 0) << c.Name;
         EXPECT_TRUE(Find<PalettePanel>("palettePanel")->Palette().empty()) << c.Name;
-        EXPECT_EQ(window->Animation().FrameCount, 0) << c.Name;
+        EXPECT_EQ(window->Doc().Animation().FrameCount, 0) << c.Name;
     }
 }
 
@@ -100,29 +100,29 @@ TEST_F(ViewsTest, ARejectedOrVanishedFileClearsTheViewsAndTheStatusBarNamesItAnd
         ASSERT_FALSE(ViewsEmpty());
         Select(Node("000400", c.Action));
         EXPECT_TRUE(ViewsEmpty());
-        EXPECT_TRUE(Lines("mFrame").isEmpty());
+        EXPECT_TRUE(Lines("frameInfoView").isEmpty());
         EXPECT_EQ(Strip()->count(), 0);
         const QString file = QDir::toNativeSeparators(QFile::decodeName(LibraryPath(std::string("000400/") + c.Action).c_str()));
         EXPECT_TRUE(StatusText().startsWith(file + ": " + c.Reason)) << StatusText().toStdString();
-        EXPECT_TRUE(View("img1")->Placeholder().contains("could not be shown")) << View("img1")->Placeholder().toStdString();
+        EXPECT_TRUE(View("canvasView")->Placeholder().contains("could not be shown")) << View("canvasView")->Placeholder().toStdString();
     }
     // The log keeps the loader's own line for the rejected file.
-    EXPECT_TRUE(Lines("mMemo").contains("This is not UOSA BIN file!"));
+    EXPECT_TRUE(Lines("logView").contains("This is not UOSA BIN file!"));
 }
 
 TEST_F(ViewsTest, StartAndOpenedActionsShowAPlaceholderNotABlackBox) {
     EXPECT_TRUE(ViewsEmpty());
-    EXPECT_EQ(View("img1")->Placeholder(), "Open a body and click an action");
+    EXPECT_EQ(View("canvasView")->Placeholder(), "Open a body and click an action");
     Select(Node("000400", "04.bin"));
     EXPECT_TRUE(ViewsEmpty());
-    EXPECT_TRUE(View("img1")->Placeholder().startsWith("Click a frame of 04.bin"));
+    EXPECT_TRUE(View("canvasView")->Placeholder().startsWith("Click a frame of 04.bin"));
 }
 
 // Until a frame is shown, the canvas is an empty panel with its hint readable, as the
 // frame view is, not a black box.
 TEST_F(ViewsTest, BothViewsShowTheirPlaceholderOnTheWindowsColour) {
     Select(Node("000400", "04.bin"));
-    for (ImageView* view : {View("img2"), View("img1")}) {
+    for (ImageView* view : {View("frameView"), View("canvasView")}) {
         SCOPED_TRACE(view->objectName().toStdString());
         const QImage shown = view->viewport()->grab().toImage();
         const QColor panel = view->palette().color(QPalette::Window);
@@ -134,7 +134,7 @@ TEST_F(ViewsTest, BothViewsShowTheirPlaceholderOnTheWindowsColour) {
         EXPECT_GT(hint, 20);
     }
     Select(Node("000400", "04.bin", "0"));
-    const QImage canvas = View("img1")->viewport()->grab().toImage();
+    const QImage canvas = View("canvasView")->viewport()->grab().toImage();
     EXPECT_EQ(QColor(canvas.pixel(0, 0)), QColor(Qt::black)) << "around a picture the canvas stays black";
 }
 
@@ -149,17 +149,17 @@ TEST_F(ViewsTest, TheFirstFrameRepaintsTheWholeViewSoNoHintStaysBesideIt) {
         }
     };
     Select(Node("000400", "04.bin"));
-    for (ImageView* view : {View("img2"), View("img1")}) {
+    for (ImageView* view : {View("frameView"), View("canvasView")}) {
         view->show();
         view->viewport()->repaint();
     }
     QApplication::processEvents();
     PaintedRegion frame, canvas;
-    View("img2")->viewport()->installEventFilter(&frame);
-    View("img1")->viewport()->installEventFilter(&canvas);
+    View("frameView")->viewport()->installEventFilter(&frame);
+    View("canvasView")->viewport()->installEventFilter(&canvas);
     Select(Node("000400", "04.bin", "0"));
     QApplication::processEvents();
-    for (const auto& [name, painted] : {std::pair{"img2", &frame}, std::pair{"img1", &canvas}}) {
+    for (const auto& [name, painted] : {std::pair{"frameView", &frame}, std::pair{"canvasView", &canvas}}) {
         const QRect whole = View(name)->viewport()->rect();
         EXPECT_TRUE((QRegion(whole) - painted->Painted).isEmpty()) << name << ": painted " << painted->Painted.boundingRect().width()
                                                       << " x " << painted->Painted.boundingRect().height() << " of "
@@ -177,25 +177,25 @@ TEST_F(ExportEndTest, AFinishedExportShowsItsLastFrameWholeAndSaysWhatItWroteWhe
     LoadLibrary();
     ShowFrameOf("000400", "04.bin", 1);
     Select(Node("000450"));
-    Item("mniExportDirectory")->trigger();
+    Item("exportMulPatcherItem")->trigger();
     ASSERT_TRUE(WaitForExport());
     ASSERT_TRUE(messages->Errors.empty());
     const QString folder = QDir::toNativeSeparators(exeFolder + "/export/000450");
     const QString status = StatusText();
     EXPECT_TRUE(status.startsWith("Exported ")) << status.toStdString();
     EXPECT_TRUE(status.contains(" palettes and liste.txt to " + folder)) << status.toStdString();
-    EXPECT_TRUE(Find<QLabel>("lblStatusMessage")->text().contains("<a href=\"" + QUrl::fromLocalFile(folder).toString()));
+    EXPECT_TRUE(Find<QLabel>("statusMessage")->text().contains("<a href=\"" + QUrl::fromLocalFile(folder).toString()));
     // Canvas, outline and lines belong to one frame: the last one written.
-    const velmora::LoadedAnimation& shown = window->Animation();
+    const velmora::LoadedAnimation& shown = window->Doc().Animation();
     ASSERT_GT(shown.FrameCount, 0);
-    const velmora::FrameView expected = velmora::RenderFrameView(shown, window->CurrentFrameIndex(), velmora::RenderSettings{});
-    EXPECT_EQ(View("img2")->Bitmap().Pixels, expected.Frame.Pixels);
-    EXPECT_EQ(View("img1")->Bitmap().Pixels, expected.Canvas.Pixels);
+    const velmora::FrameView expected = velmora::RenderFrameView(shown, window->Doc().FrameIndex(), velmora::RenderSettings{});
+    EXPECT_EQ(View("frameView")->Bitmap().Pixels, expected.Frame.Pixels);
+    EXPECT_EQ(View("canvasView")->Bitmap().Pixels, expected.Canvas.Pixels);
     QStringList lines;
     for (const std::string& line : expected.InfoLines) lines.append(QString::fromStdString(line));
-    EXPECT_EQ(Lines("mFrame"), lines);
-    EXPECT_FALSE(Find<QProgressBar>("pbExport")->isVisible());
-    EXPECT_TRUE(Find<QWidget>("btnDirectory")->isVisible());
+    EXPECT_EQ(Lines("frameInfoView"), lines);
+    EXPECT_FALSE(Find<QProgressBar>("exportProgressBar")->isVisible());
+    EXPECT_TRUE(Find<QWidget>("loadButton")->isVisible());
 }
 
 // While an export runs, the views follow it frame by frame, each shown whole: the frame,
@@ -220,15 +220,15 @@ TEST_F(ExportEndTest, TheViewsFollowARunningExportOneWholeFrameAtATime) {
         ASSERT_LT(index, anim.FrameCount);
         const velmora::FrameView expected = velmora::RenderFrameView(anim, index, velmora::RenderSettings{});
         const velmora::CanvasPoint place = velmora::FramePlace(anim, index);
-        EXPECT_EQ(View("img2")->Bitmap().Pixels, expected.Frame.Pixels) << index;
-        EXPECT_EQ(View("img1")->Bitmap().Pixels, expected.Canvas.Pixels) << index;
-        EXPECT_EQ(View("img1")->Outline(), QRect(place.X, place.Y, expected.Frame.Width, expected.Frame.Height)) << index;
+        EXPECT_EQ(View("frameView")->Bitmap().Pixels, expected.Frame.Pixels) << index;
+        EXPECT_EQ(View("canvasView")->Bitmap().Pixels, expected.Canvas.Pixels) << index;
+        EXPECT_EQ(View("canvasView")->Outline(), QRect(place.X, place.Y, expected.Frame.Width, expected.Frame.Height)) << index;
         QStringList lines;
         for (const std::string& line : expected.InfoLines) lines.append(QString::fromStdString(line));
-        EXPECT_EQ(Lines("mFrame"), lines) << index;
-        EXPECT_FALSE(View("img1")->HasUnderlay());
+        EXPECT_EQ(Lines("frameInfoView"), lines) << index;
+        EXPECT_FALSE(View("canvasView")->HasUnderlay());
     });
-    Item("mniExportDirectory")->trigger();
+    Item("exportMulPatcherItem")->trigger();
     ASSERT_TRUE(WaitForExport());
     ASSERT_TRUE(messages->Errors.empty());
     // The first frame written always reaches the views before the export ends.
@@ -241,14 +241,14 @@ TEST_F(ExportEndTest, ACancelledExportSaysWhatItLeft) {
     LoadLibrary();
     Select(Node("000450"));
     bool cancelled = false;
-    Item("mniExportBMP")->trigger();
+    Item("exportBmpItem")->trigger();
     // Cancel as soon as the export runs; it stops between two frames.
-    Find<QPushButton>("btnCancelExport")->click();
+    Find<QPushButton>("cancelExportButton")->click();
     cancelled = true;
     ASSERT_TRUE(WaitForExport());
     ASSERT_TRUE(cancelled);
     const QString status = StatusText();
-    if (Lines("mMemo").last() == "Export cancelled.")
+    if (Lines("logView").last() == "Export cancelled.")
         EXPECT_TRUE(status.startsWith("Export cancelled: ")) << status.toStdString();
     else
         EXPECT_TRUE(status.startsWith("Exported ")) << status.toStdString();  // it ended before Cancel came
@@ -271,7 +271,7 @@ TEST_F(ViewsTest, TheActionExportDialogStartsFromTheToolBarAndRemembersItsChoice
         r.Output = temp.filePath("out/anim.gif");
         return std::optional<ActionExportRequest>(r);
     });
-    window->mniExportActionClick();
+    window->ExportActionAs();
     ASSERT_TRUE(WaitIdle());
     ASSERT_TRUE(messages->Errors.empty()) << messages->Errors.front().toStdString();
     window->SetPlayDirection(4);
@@ -282,7 +282,7 @@ TEST_F(ViewsTest, TheActionExportDialogStartsFromTheToolBarAndRemembersItsChoice
 }
 
 TEST_F(ViewsTest, AStatusMessageAboutAnInvalidColourGoesWhenTheValueIsValid) {
-    auto* colour = Find<QLineEdit>("edtColor");
+    auto* colour = Find<QLineEdit>("normalColourField");
     colour->setText("12a");
     EXPECT_TRUE(StatusText().contains("is not a whole number"));
     colour->setText("12");
@@ -303,15 +303,15 @@ TEST_F(ViewsTest, SpacePlaysUnlessTheFocusIsInAFieldAndAClickOnAPictureTakesTheF
     EXPECT_TRUE(window->Playing());
     window->StopPlayback();
 
-    Find<QLineEdit>("edtColor")->setFocus();
-    QTest::mouseClick(View("img2")->viewport(), Qt::LeftButton);
-    EXPECT_TRUE(View("img2")->hasFocus());
-    QTest::keyClick(View("img2"), Qt::Key_Space);
+    Find<QLineEdit>("normalColourField")->setFocus();
+    QTest::mouseClick(View("frameView")->viewport(), Qt::LeftButton);
+    EXPECT_TRUE(View("frameView")->hasFocus());
+    QTest::keyClick(View("frameView"), Qt::Key_Space);
     EXPECT_TRUE(window->Playing());
 }
 
 TEST_F(ViewsTest, TheFilterNarrowsTheBodiesByNumber) {
-    auto* filter = Find<QLineEdit>("edtFilter");
+    auto* filter = Find<QLineEdit>("filterField");
     const struct {
         const char* Text;
         bool Shows400;
@@ -319,21 +319,21 @@ TEST_F(ViewsTest, TheFilterNarrowsTheBodiesByNumber) {
     } cases[] = {{"", true, true}, {"500", false, true}, {"0004", true, false}, {"9", false, false}};
     for (const auto& c : cases) {
         filter->setText(c.Text);
-        EXPECT_EQ(!Node("000400")->isHidden(), c.Shows400) << c.Text;
-        EXPECT_EQ(!Node("000500")->isHidden(), c.Shows500) << c.Text;
+        EXPECT_EQ(!Hidden("000400"), c.Shows400) << c.Text;
+        EXPECT_EQ(!Hidden("000500"), c.Shows500) << c.Text;
     }
     // A new scan keeps the filter.
     filter->setText("500");
     LoadLibrary();
-    EXPECT_TRUE(Node("000400")->isHidden());
+    EXPECT_TRUE(Hidden("000400"));
 }
 
 // Action files and the classic names of the type chosen match too; a filter that
 // matches nothing says so instead of leaving an empty tree without a word.
 TEST_F(ViewsTest, TheFilterMatchesActionFilesAndNamesAndSaysWhenNothingMatches) {
-    auto* filter = Find<QLineEdit>("edtFilter");
-    const QString name04 = Node("000400", "04.bin")->text(1);  // the monster name of action 4
-    const QString name05 = Node("000400", "05.bin")->text(1);
+    auto* filter = Find<QLineEdit>("filterField");
+    const QString name04 = Text(Node("000400", "04.bin"), 1);  // the monster name of action 4
+    const QString name05 = Text(Node("000400", "05.bin"), 1);
     ASSERT_FALSE(name04.isEmpty());
     ASSERT_NE(name04, name05);
     struct Case {
@@ -353,28 +353,28 @@ TEST_F(ViewsTest, TheFilterMatchesActionFilesAndNamesAndSaysWhenNothingMatches) 
         QStringList shown;
         for (const char* body : {"000400", "000500"})
             for (const char* action : {"04.bin", "05.bin"})
-                if (QTreeWidgetItem* node = Node(body, action); node && !node->isHidden() && !node->parent()->isHidden())
+                if (Node(body, action).isValid())
                     shown.append(QString(body) + "/" + action);
         EXPECT_EQ(shown, c.Shown);
         EXPECT_FALSE(StatusText().startsWith("No body")) << StatusText().toStdString();
     }
 
     filter->setText("Walkabout");
-    for (const char* body : {"000400", "000500"}) EXPECT_TRUE(Node(body)->isHidden());
+    for (const char* body : {"000400", "000500"}) EXPECT_TRUE(Hidden(body));
     EXPECT_EQ(StatusText(), "No body number, action file or action name contains \"Walkabout\".");
     filter->clear();
     EXPECT_TRUE(StatusText().isEmpty()) << StatusText().toStdString();
 
     // Another type's names: the filter follows them.
     filter->setText(name04);
-    EXPECT_FALSE(Node("000400", "04.bin")->isHidden());
-    Find<RadioGroup>("rgAType")->SetItemIndex(1);
-    EXPECT_EQ(Node("000400", "04.bin")->isHidden(), !Node("000400", "04.bin")->text(1).contains(name04, Qt::CaseInsensitive));
+    EXPECT_FALSE(!Node("000400", "04.bin").isValid());
+    Find<RadioGroup>("animationTypeGroup")->SetItemIndex(1);
+    EXPECT_EQ(!Node("000400", "04.bin").isValid(), !Text(Node("000400", "04.bin"), 1).contains(name04, Qt::CaseInsensitive));
 }
 
 TEST_F(ViewsTest, TheTreeShowsEachActionsClassicNameBesideItsFile) {
-    EXPECT_EQ(Node("000400", "04.bin")->text(0), "04.bin");
-    EXPECT_FALSE(Node("000400", "04.bin")->text(1).isEmpty());
+    EXPECT_EQ(Text(Node("000400", "04.bin")), "04.bin");
+    EXPECT_FALSE(Text(Node("000400", "04.bin"), 1).isEmpty());
 }
 
 TEST_F(ViewsTest, TheFilmstripIsMadeOffTheUiThreadSelectsOnClickAndFollowsPlayback) {
@@ -387,15 +387,15 @@ TEST_F(ViewsTest, TheFilmstripIsMadeOffTheUiThreadSelectsOnClickAndFollowsPlayba
     EXPECT_EQ(Strip()->count(), 10 + 5);
 
     Strip()->setCurrentItem(Strip()->FrameItem(3));
-    EXPECT_EQ(Tree()->SelectedNode(), Node("000400", "04.bin", "3"));
-    EXPECT_EQ(window->CurrentFrameIndex(), 3);
+    EXPECT_EQ(Tree()->SelectedRow(), Node("000400", "04.bin", "3"));
+    EXPECT_EQ(window->Doc().FrameIndex(), 3);
 
     auto clock = std::make_unique<HandClock>();
     HandClock* hand = clock.get();
     window->SetFrameClock(std::move(clock));
     window->PlayPause();
     hand->tick();
-    EXPECT_EQ(window->CurrentFrameIndex(), 4);
+    EXPECT_EQ(window->Doc().FrameIndex(), 4);
     EXPECT_EQ(Strip()->CurrentFrame(), 4) << "the strip marks the frame playback shows";
 }
 
@@ -406,7 +406,7 @@ TEST_F(ViewsTest, TheFilmstripIsDrawnWithTheBlendModeAndColourChosen) {
     Select(Node("000400", "04.bin"));
     ASSERT_TRUE(WaitIdle());
     const QImage normal = thumbnail(2);
-    auto* blend = Find<RadioGroup>("rgBlend");
+    auto* blend = Find<RadioGroup>("blendModeGroup");
     blend->SetItemIndex(int(velmora::BlendMode::Combine));
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(Strip()->ThumbnailCount(), 10);
@@ -421,7 +421,7 @@ TEST_F(ViewsTest, TheFilmstripIsDrawnWithTheBlendModeAndColourChosen) {
     blend->SetItemIndex(int(velmora::BlendMode::Normal));
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(thumbnail(2), normal);
-    Find<QLineEdit>("edtColor")->setText("-1");  // every colour brighter: all grey
+    Find<QLineEdit>("normalColourField")->setText("-1");  // every colour brighter: all grey
     ASSERT_TRUE(WaitIdle());
     EXPECT_NE(thumbnail(2), normal);
 }
@@ -433,30 +433,30 @@ TEST_F(ViewsTest, ThePalettePanelShowsTheActionsPaletteAndResetUndoesDarkerImage
     EXPECT_EQ(panel->Palette(), contents.Palette);
     EXPECT_EQ(panel->Describe(2), "Index 2: red 1, green 6, blue 198 (#0106C6), transparency 255");
     EXPECT_FALSE(Item("actResetPalette")->isEnabled());
-    window->btnDarkClick();
-    window->btnDarkClick();
+    window->DarkenPalette();
+    window->DarkenPalette();
     EXPECT_EQ(panel->Palette()[2].Blue, 198 * 15 / 16 * 15 / 16);
     EXPECT_TRUE(Item("actResetPalette")->isEnabled());
-    auto* resetButton = Find<QPushButton>("btnResetPalette");
+    auto* resetButton = Find<QPushButton>("resetPaletteButton");
     EXPECT_TRUE(resetButton->isEnabled()) << "the button beside Darker image is offered with the menu item";
-    const auto darker = View("img2")->Bitmap().Pixels;
+    const auto darker = View("frameView")->Bitmap().Pixels;
     resetButton->click();
-    EXPECT_EQ(window->Animation().BinPalette, contents.Palette);
+    EXPECT_EQ(window->Doc().Animation().BinPalette, contents.Palette);
     EXPECT_EQ(panel->Palette(), contents.Palette);
-    EXPECT_NE(View("img2")->Bitmap().Pixels, darker) << "the frame is shown again in its own colours";
-    EXPECT_EQ(View("img2")->Bitmap().Pixels, Expected("000400/04.bin", 0).Frame.Pixels);
+    EXPECT_NE(View("frameView")->Bitmap().Pixels, darker) << "the frame is shown again in its own colours";
+    EXPECT_EQ(View("frameView")->Bitmap().Pixels, Expected("000400/04.bin", 0).Frame.Pixels);
     EXPECT_FALSE(Item("actResetPalette")->isEnabled());
     EXPECT_FALSE(resetButton->isEnabled());
 }
 
 TEST_F(ViewsTest, TheOnionSkinShowsThePreviousFrameUnderTheCanvasWithoutChangingWhatIsSaved) {
     ShowFrameOf("000400", "04.bin", 1);
-    const auto saved = View("img1")->Bitmap().Pixels;
+    const auto saved = View("canvasView")->Bitmap().Pixels;
     window->SetOnionSkin(true);
-    EXPECT_TRUE(View("img1")->HasUnderlay());
-    EXPECT_EQ(View("img1")->Bitmap().Pixels, saved);
+    EXPECT_TRUE(View("canvasView")->HasUnderlay());
+    EXPECT_EQ(View("canvasView")->Bitmap().Pixels, saved);
     window->SetOnionSkin(false);
-    EXPECT_FALSE(View("img1")->HasUnderlay());
+    EXPECT_FALSE(View("canvasView")->HasUnderlay());
 }
 
 }  // namespace

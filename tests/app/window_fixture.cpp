@@ -4,11 +4,13 @@
 #include <QFile>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QItemSelectionModel>
 #include <QTest>
 #include <fstream>
 
 #include "core/format/animdata.h"
 #include "core/render/decoder.h"
+#include "librarymodel.h"
 
 velmora::testsupport::BinLayout SolidLayout(int frames, int w, int h, std::uint8_t tag) {
     velmora::testsupport::BinLayout layout;
@@ -79,28 +81,42 @@ bool WaitForWork(const MainWindow& window, int milliseconds) {
 bool WindowTest::WaitIdle(int milliseconds) { return WaitForWork(*window, milliseconds); }
 
 void WindowTest::LoadLibrary(const QString& root) {
-    Find<QLineEdit>("edit2")->setText(root);
-    window->btnDirectoryClick();
+    Find<QLineEdit>("libraryField")->setText(root);
+    window->LoadLibrary();
     EXPECT_TRUE(WaitIdle());
 }
 
-QTreeWidgetItem* WindowTest::Node(const QString& body, const QString& action, const QString& frame) const {
-    auto childNamed = [](QTreeWidgetItem* parent, const QString& text) -> QTreeWidgetItem* {
-        for (int i = 0; parent && i < parent->childCount(); ++i)
-            if (parent->child(i)->text(0) == text) return parent->child(i);
-        return nullptr;
+QModelIndex WindowTest::Node(const QString& body, const QString& action, const QString& frame) const {
+    const QAbstractItemModel* rows = Tree()->model();
+    auto childNamed = [rows](const QModelIndex& parent, const QString& text) -> QModelIndex {
+        for (int i = 0; i < rows->rowCount(parent); ++i)
+            if (rows->index(i, 0, parent).data().toString() == text) return rows->index(i, 0, parent);
+        return {};
     };
-    QTreeWidgetItem* node = nullptr;
-    for (int i = 0; i < Tree()->topLevelItemCount(); ++i)
-        if (Tree()->topLevelItem(i)->text(0) == body) node = Tree()->topLevelItem(i);
-    if (node && !action.isEmpty()) node = childNamed(node, action);
-    if (node && !frame.isEmpty()) node = childNamed(node, frame);
-    return node;
+    QModelIndex row = childNamed({}, body);
+    if (row.isValid() && !action.isEmpty()) row = childNamed(row, action);
+    if (row.isValid() && !frame.isEmpty()) row = childNamed(row, frame);
+    return row;
 }
 
-void WindowTest::Select(QTreeWidgetItem* node) {
-    ASSERT_NE(node, nullptr);
-    Tree()->setCurrentItem(node);
+int WindowTest::Children(const QModelIndex& row) const { return row.isValid() ? row.model()->rowCount(row) : 0; }
+
+bool WindowTest::Hidden(const QString& body) const {
+    const LibraryModel& library = window->Doc().Model();
+    for (int i = 0; i < library.BodyCount(); ++i)
+        if (library.Body(i).data().toString() == body) return !Node(body).isValid();
+    ADD_FAILURE() << "the library holds no body " << body.toStdString();
+    return false;
+}
+
+void WindowTest::Select(const QModelIndex& row) {
+    ASSERT_TRUE(row.isValid());
+    Tree()->setCurrentIndex(row);
+}
+
+void WindowTest::AddToSelection(const QModelIndex& row) {
+    ASSERT_TRUE(row.isValid());
+    Tree()->selectionModel()->select(row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 void WindowTest::ShowFrameOf(const QString& body, const QString& action, int frame) {
@@ -109,11 +125,18 @@ void WindowTest::ShowFrameOf(const QString& body, const QString& action, int fra
 }
 
 QStringList WindowTest::OpenExportMenu() {
-    window->pmExportPopup();
+    auto* menu = Find<QMenu>("libraryMenu");
+    window->ShowLibraryMenu(QPoint(1, 1));
+    menu->hide();
     QStringList shown;
-    for (const QAction* action : Find<QMenu>("pmExport")->actions())
+    for (const QAction* action : menu->actions())
         if (action->isVisible()) shown.append(action->text());
     return shown;
+}
+
+int WindowTest::FramesListed() const {
+    const auto* list = Find<QTreeView>("framesView");
+    return list->model()->rowCount(list->rootIndex());
 }
 
 velmora::FrameView WindowTest::Expected(const std::string& relative, int index) const {

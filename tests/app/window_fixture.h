@@ -9,7 +9,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QModelIndex>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,7 +19,7 @@
 #include "core/format/binwriter.h"
 #include "core/render/frameview.h"
 #include "imageview.h"
-#include "librarytree.h"
+#include "libraryview.h"
 #include "mainwindow.h"
 #include "messagesink.h"
 #include "support/binlayout.h"
@@ -65,7 +65,7 @@ protected:
         EXPECT_NE(control, nullptr) << name;
         return control;
     }
-    LibraryTreeWidget* Tree() const { return Find<LibraryTreeWidget>("tvTree"); }
+    LibraryView* Tree() const { return Find<LibraryView>("libraryView"); }
     QStringList Lines(const char* memo) const;
     ImageView* View(const char* name) const { return Find<ImageView>(name); }
     QAction* Item(const char* name) const { return Find<QAction>(name); }
@@ -82,12 +82,25 @@ protected:
     void LoadLibrary(const QString& root);
     void LoadLibrary() { LoadLibrary(rootText); }
 
-    QTreeWidgetItem* Node(const QString& body, const QString& action = {}, const QString& frame = {}) const;
-    void Select(QTreeWidgetItem* node);
-    // Selects the action node (opening it) and then its frame node.
+    // The tree's row of a body, an action of it or a frame of that, by their texts;
+    // invalid when the tree does not list it (absent, or left out by the filter).
+    QModelIndex Node(const QString& body, const QString& action = {}, const QString& frame = {}) const;
+    // The rows under a row of the tree (an action's frames, once it is open).
+    int Children(const QModelIndex& row) const;
+    // Text of a row in `column` (1: an action's classic name).
+    static QString Text(const QModelIndex& row, int column = 0) { return row.siblingAtColumn(column).data().toString(); }
+    // A body the library holds which the tree does not list.
+    bool Hidden(const QString& body) const;
+    // Selects `row` alone, as a click on it does.
+    void Select(const QModelIndex& row);
+    // Adds `row` to the selection, as Ctrl and a click do.
+    void AddToSelection(const QModelIndex& row);
+    // Selects the action row (opening it) and then its frame row.
     void ShowFrameOf(const QString& body, const QString& action, int frame);
-    // Runs pmExportPopup and lists the captions of the visible items.
+    // Prepares the tree's menu for the selected row and lists the captions of the visible items.
     QStringList OpenExportMenu();
+    // The frames the list beside the tree shows.
+    int FramesListed() const;
 
     // What the core renders for frame `index` of a file, as the window should show it.
     velmora::FrameView Expected(const std::string& relative, int index) const;
