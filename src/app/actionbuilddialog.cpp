@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -12,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "opendialog.h"
 #include "core/authoring/actioninput.h"
 #include "core/base/error.h"
 #include "dialogrows.h"
@@ -179,22 +179,23 @@ void ActionBuildDialog::accept() {
 }
 
 void ActionBuildDialog::BrowseInputFile() {
-    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Sprite sheet's JSON"), edtInput->text(),
-                                                        QStringLiteral("Sprite sheet descriptions (*.json)"));
-    if (!chosen.isEmpty()) edtInput->setText(QDir::toNativeSeparators(chosen));
+    OpenFileDialog(this, {.Mode = QFileDialog::ExistingFile, .Accept = QFileDialog::AcceptOpen, .Title = QStringLiteral("Sprite sheet's JSON"), .Start = edtInput->text(), .Filters = {QStringLiteral("Sprite sheet descriptions (*.json)")}, .Filter = {}}, [this](const QString& chosen, const QString&) {
+        if (!chosen.isEmpty()) edtInput->setText(QDir::toNativeSeparators(chosen));
+    });
 }
 
 void ActionBuildDialog::BrowseInputFolder() {
-    const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Folder of PNG frames"), edtInput->text());
-    if (!chosen.isEmpty()) edtInput->setText(QDir::toNativeSeparators(chosen));
+    OpenFileDialog(this, {.Mode = QFileDialog::Directory, .Accept = QFileDialog::AcceptOpen, .Title = QStringLiteral("Folder of PNG frames"), .Start = edtInput->text(), .Filters = {}, .Filter = {}}, [this](const QString& chosen, const QString&) {
+        if (!chosen.isEmpty()) edtInput->setText(QDir::toNativeSeparators(chosen));
+    });
 }
 
 void ActionBuildDialog::BrowseOutput() {
-    const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("BIN action file"), edtOutput->text(),
-                                                        QStringLiteral("BIN action files (*.bin)"));
-    if (chosen.isEmpty()) return;
-    edtOutput->setText(QDir::toNativeSeparators(chosen));
-    outputEdited_ = true;
+    OpenFileDialog(this, {.Mode = QFileDialog::AnyFile, .Accept = QFileDialog::AcceptSave, .Title = QStringLiteral("BIN action file"), .Start = edtOutput->text(), .Filters = {QStringLiteral("BIN action files (*.bin)")}, .Filter = {}}, [this](const QString& chosen, const QString&) {
+        if (chosen.isEmpty()) return;
+        edtOutput->setText(QDir::toNativeSeparators(chosen));
+        outputEdited_ = true;
+    });
 }
 
 ActionBuildRequest ActionBuildDialog::Request() const {

@@ -6,6 +6,7 @@
 #include "actionbuilddialog.h"
 #include "job.h"
 #include "jobprogress.h"
+#include "opendialog.h"
 #include "outputfolder.h"
 
 ActionBuilder::ActionBuilder(QWidget* window) : QObject(window), window_(window), job_(new Job(this)) {}
@@ -20,26 +21,28 @@ void ActionBuilder::Stop() {
 
 void ActionBuilder::Start(const QString& folder, const std::filesystem::path& libraryRoot) {
     const QString outputFolder = lastFolder_.isEmpty() ? folder : OutputFolder::WritableOr(lastFolder_, folder);
-    std::optional<ActionBuildRequest> request;
+    const auto build = [this, libraryRoot](const ActionBuildRequest& request) { Build(request, libraryRoot); };
     if (chooser_) {
-        request = chooser_(last_, outputFolder);
-    } else {
-        ActionBuildDialog dialog(last_, outputFolder, window_);
-        if (dialog.exec() == QDialog::Accepted) request = dialog.Request();
+        if (const std::optional<ActionBuildRequest> request = chooser_(last_, outputFolder)) build(*request);
+        return;
     }
-    if (!request) return;
-    last_ = *request;
+    OpenDialog(new ActionBuildDialog(last_, outputFolder, window_), [](const ActionBuildDialog& dialog) { return dialog.Request(); },
+               build);
+}
+
+void ActionBuilder::Build(const ActionBuildRequest& request, const std::filesystem::path& libraryRoot) {
+    last_ = request;
     // The next output is suggested beside this one: above its body folder when it has
     // one, so that every build lands in the same library.
-    const QString written = QFileInfo(request->Output).absolutePath();
-    lastFolder_ = QDir::toNativeSeparators(InLibraryLayout(request->Output) ? QFileInfo(written).absolutePath() : written);
+    const QString written = QFileInfo(request.Output).absolutePath();
+    lastFolder_ = QDir::toNativeSeparators(InLibraryLayout(request.Output) ? QFileInfo(written).absolutePath() : written);
 
     auto* progress = new JobProgressDialog(job_, QStringLiteral("dlgBuildProgress"), QStringLiteral("Build action"),
                                            QStringLiteral("Building the action..."), window_);
     connect(job_, &Job::Finished, progress, [this](const std::optional<velmora::Error>& error) {
         if (error) emit Failed(*error);
     }, Qt::SingleShotConnection);
-    job_->Start([this, request = *request, libraryRoot](JobControl& control) -> std::function<void()> {
+    job_->Start([this, request, libraryRoot](JobControl& control) -> std::function<void()> {
         auto report = [&control](int done, int total, const QString& text) { control.Progress(done, total, text); };
         try {
             const ActionBuildResult result = RunActionBuild(request, libraryRoot, report, control.CancelFlag());

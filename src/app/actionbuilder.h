@@ -41,6 +41,8 @@ signals:
     void Failed(const velmora::Error& error);
 
 private:
+    // Builds what the user chose, as a job.
+    void Build(const ActionBuildRequest& request, const std::filesystem::path& libraryRoot);
     QWidget* window_;
     Job* job_;
     Chooser chooser_;

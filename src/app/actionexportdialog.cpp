@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +12,7 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include "opendialog.h"
 #include "dialogrows.h"
 #include "core/export/actionframes.h"
 
@@ -128,27 +128,35 @@ void ActionExportDialog::SuggestOutput() {
 }
 
 void ActionExportDialog::BrowseOutput() {
-    QString chosen;
+    const auto saveAs = [this](const char* title, const char* filter) {
+        return FileQuestion{.Mode = QFileDialog::AnyFile,
+                            .Accept = QFileDialog::AcceptSave,
+                            .Title = QString::fromLatin1(title),
+                            .Start = edtOutput->text(),
+                            .Filters = {QString::fromLatin1(filter)},
+                            .Filter = {}};
+    };
+    FileQuestion question;
     switch (Kind()) {
         case ActionOutputKind::PngFrames:
-            chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Folder for the PNG frames"), folder_);
+            question = {.Mode = QFileDialog::Directory, .Accept = QFileDialog::AcceptOpen,
+                        .Title = QStringLiteral("Folder for the PNG frames"), .Start = folder_, .Filters = {}, .Filter = {}};
             break;
         case ActionOutputKind::SpriteSheet:
-            chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Sprite sheet"), edtOutput->text(),
-                                                  QStringLiteral("PNG pictures (*.png)"));
+            question = saveAs("Sprite sheet", "PNG pictures (*.png)");
             break;
         case ActionOutputKind::Gif:
-            chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Animated GIF"), edtOutput->text(),
-                                                  QStringLiteral("GIF pictures (*.gif)"));
+            question = saveAs("Animated GIF", "GIF pictures (*.gif)");
             break;
         case ActionOutputKind::Webp:
-            chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Animated WebP"), edtOutput->text(),
-                                                  QStringLiteral("WebP pictures (*.webp)"));
+            question = saveAs("Animated WebP", "WebP pictures (*.webp)");
             break;
     }
-    if (chosen.isEmpty()) return;
-    edtOutput->setText(chosen);
-    outputEdited_ = true;
+    OpenFileDialog(this, question, [this](const QString& chosen, const QString&) {
+        if (chosen.isEmpty()) return;
+        edtOutput->setText(chosen);
+        outputEdited_ = true;
+    });
 }
 
 ActionExportRequest ActionExportDialog::Request() const {

@@ -9,6 +9,7 @@
 #include "actionexportdialog.h"
 #include "job.h"
 #include "jobprogress.h"
+#include "opendialog.h"
 #include "outputfolder.h"
 
 namespace {
@@ -41,26 +42,30 @@ ActionExportRequest ActionExporter::Defaults(std::int32_t direction, std::int32_
 void ActionExporter::Start(ActionExportJob job, const ActionExportRequest& defaults, const QString& folder) {
     const QString stem = QString::fromStdString(velmora::OutputNameStem(job.Origin));
     const QString startFolder = chosen_ ? OutputFolder::WritableOr(lastFolder_, folder) : folder;
-    std::optional<ActionExportRequest> request;
     if (chooser_) {
-        request = chooser_(stem, startFolder, job.Animation.FrameCount);
-    } else {
-        ActionExportDialog dialog(stem, startFolder, job.Animation.FrameCount, window_);
-        dialog.StartFrom(defaults);
-        if (dialog.exec() == QDialog::Accepted) request = dialog.Request();
+        if (const std::optional<ActionExportRequest> request = chooser_(stem, startFolder, job.Animation.FrameCount))
+            Export(std::move(job), *request);
+        return;
     }
-    if (!request) return;
-    job.Request = *request;
-    last_ = *request;
+    auto* dialog = new ActionExportDialog(stem, startFolder, job.Animation.FrameCount, window_);
+    dialog->StartFrom(defaults);
+    auto waiting = std::make_shared<ActionExportJob>(std::move(job));
+    OpenDialog(dialog, [](const ActionExportDialog& d) { return d.Request(); },
+               [this, waiting](const ActionExportRequest& request) { Export(std::move(*waiting), request); });
+}
+
+void ActionExporter::Export(ActionExportJob job, const ActionExportRequest& request) {
+    job.Request = request;
+    last_ = request;
     chosen_ = true;
     // The folder that holds what was written (for PNG frames the one above their own
     // folder), so that the next export is offered beside it, not nested inside it.
-    lastFolder_ = QFileInfo(request->Output).absolutePath();
+    lastFolder_ = QFileInfo(request.Output).absolutePath();
 
     auto* progress = new JobProgressDialog(job_, QStringLiteral("dlgActionExportProgress"), QStringLiteral("Export action"),
                                            QStringLiteral("Exporting the action..."), window_);
     auto text = std::make_shared<QString>();
-    const QString written = QDir::toNativeSeparators(request->Kind == ActionOutputKind::PngFrames ? request->Output : lastFolder_);
+    const QString written = QDir::toNativeSeparators(request.Kind == ActionOutputKind::PngFrames ? request.Output : lastFolder_);
     connect(job_, &Job::Finished, progress, [this, text, written](const std::optional<velmora::Error>& error) {
         if (error)
             emit Failed(*error);

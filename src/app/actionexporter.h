@@ -47,6 +47,8 @@ signals:
     void Failed(const velmora::Error& error);
 
 private:
+    // Writes what the user chose, as a job.
+    void Export(ActionExportJob job, const ActionExportRequest& request);
     QWidget* window_;
     Job* job_;
     Chooser chooser_;

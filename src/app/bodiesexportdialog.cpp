@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -11,6 +10,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "opendialog.h"
 #include "dialogrows.h"
 #include "shownnames.h"
 
@@ -37,8 +37,9 @@ BodiesExportDialog::BodiesExportDialog(const QStringList& selected, int bodyCoun
     cbKind->addItem(QStringLiteral("Plain BMPs (every action as it is)"));
     cbKind->setCurrentIndex(last.Kind == velmora::ExportKind::PlainBmp ? 1 : 0);
     const OutputPathRow folderRow = MakeOutputPathRow(this, last.Folder, "edtBodiesFolder", "btnBodiesFolder", {}, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Export bodies into"), edtFolder->text());
-        if (!folder.isEmpty()) edtFolder->setText(folder);
+        OpenFileDialog(this, {.Mode = QFileDialog::Directory, .Accept = QFileDialog::AcceptOpen, .Title = QStringLiteral("Export bodies into"), .Start = edtFolder->text(), .Filters = {}, .Filter = {}}, [this](const QString& folder, const QString&) {
+            if (!folder.isEmpty()) edtFolder->setText(folder);
+        });
     });
     edtFolder = folderRow.Field;
     edtFolder->setMinimumWidth(320);

@@ -13,6 +13,7 @@
 #include "core/library/animationsource.h"
 #include "core/library/libraryinputs.h"
 #include "document.h"
+#include "opendialog.h"
 #include "exportstatus.h"
 #include "job.h"
 #include "pathtext.h"
@@ -91,29 +92,30 @@ void BodyExporter::FinishBody(BodyExportOutcome outcome, velmora::ExportKind kin
     emit Finished(ended);
 }
 
-std::optional<BodiesExportChoice> BodyExporter::Choose(const QString& outputFolder, const QStringList& selected, int bodyCount) {
+void BodyExporter::Choose(const QString& outputFolder, const QStringList& selected, int bodyCount,
+                          std::function<void(const BodiesExportChoice&)> chosen) {
     BodiesExportChoice last = last_;
     // The folder chosen last while it can still be written, else the output folder's.
     last.Folder = OutputFolder::WritableOr(last.Folder, outputFolder + QStringLiteral("export"));
     last.Threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
-    std::optional<BodiesExportChoice> choice;
+    const auto remember = [this, chosen = std::move(chosen)](const BodiesExportChoice& choice) {
+        last_ = choice;
+        chosen(choice);
+    };
     if (chooser_) {
-        choice = chooser_(selected, bodyCount, last);
-    } else {
-        BodiesExportDialog dialog(selected, bodyCount, last, dialogParent_);
-        if (dialog.exec() == QDialog::Accepted) choice = dialog.Choice();
+        if (const std::optional<BodiesExportChoice> choice = chooser_(selected, bodyCount, last)) remember(*choice);
+        return;
     }
-    if (!choice) return choice;
-    last_ = *choice;
-    // Nothing Velmora reads is ever written: not the library, not a folder inside it.
-    velmora::OutputGuard guard;
-    velmora::GuardLibraryInputs(document_.LibraryRoot(), guard);
-    guard.CheckFolder(PathFromText(choice->Folder), "Cannot export into");
-    return choice;
+    OpenDialog(new BodiesExportDialog(selected, bodyCount, last, dialogParent_),
+               [](const BodiesExportDialog& dialog) { return dialog.Choice(); }, remember);
 }
 
 void BodyExporter::ExportBodies(const Input& input, const BodiesExportChoice& choice, const QStringList& selected,
                                 const std::vector<std::string>& allBodies) {
+    // Nothing Velmora reads is ever written: not the library, not a folder inside it.
+    velmora::OutputGuard guard;
+    velmora::GuardLibraryInputs(document_.LibraryRoot(), guard);
+    guard.CheckFolder(PathFromText(choice.Folder), "Cannot export into");
     std::vector<std::string> bodies;
     if (choice.SelectedOnly && !selected.isEmpty()) {
         for (const QString& body : selected) bodies.push_back(body.toStdString());

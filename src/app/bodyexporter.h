@@ -54,11 +54,12 @@ public:
 
     // Body `body` as `kind` into <output folder>/export; `handlers` show its frames.
     void ExportBody(const Input& input, const std::string& body, velmora::ExportKind kind, BodyExportHandlers handlers);
-    // Asks what "Export bodies..." is to export (the chooser, else the dialog) and
-    // remembers it; nothing when the user cancels. Raises velmora::Error for a folder
-    // the output guard refuses.
-    std::optional<BodiesExportChoice> Choose(const QString& outputFolder, const QStringList& selected, int bodyCount);
-    // Exports what `choice` says: the selected bodies, or all of `allBodies`.
+    // Asks what "Export bodies..." is to export (the chooser, else the dialog), remembers
+    // it and hands it to `chosen`; nothing when the user cancels.
+    void Choose(const QString& outputFolder, const QStringList& selected, int bodyCount,
+                std::function<void(const BodiesExportChoice&)> chosen);
+    // Exports what `choice` says: the selected bodies, or all of `allBodies`. Raises
+    // velmora::Error for a folder the output guard refuses, before anything is written.
     void ExportBodies(const Input& input, const BodiesExportChoice& choice, const QStringList& selected,
                       const std::vector<std::string>& allBodies);
 

@@ -1,25 +1,30 @@
 #include "choosers.h"
 
-#include <QColorDialog>
-#include <QDir>
-#include <QFileDialog>
+#include "opendialog.h"
 
-QString DialogChoosers::ChooseFolder(const QString& title, const QString& start) {
-    const QString folder = QFileDialog::getExistingDirectory(owner_, title, start, QFileDialog::ShowDirsOnly);
-    return folder.isEmpty() ? folder : QDir::toNativeSeparators(folder);
+void DialogChoosers::ChooseFolder(const QString& title, const QString& start, Chosen chosen) {
+    OpenFileDialog(owner_, {.Mode = QFileDialog::Directory, .Accept = QFileDialog::AcceptOpen, .Title = title, .Start = start, .Filters = {}, .Filter = {}},
+                   [chosen = std::move(chosen)](const QString& folder, const QString&) { chosen(folder); });
 }
 
-QString DialogChoosers::ChooseOpenFile(const QString& title, const QString& start, const QStringList& filters) {
-    const QString file = QFileDialog::getOpenFileName(owner_, title, start, filters.join(QStringLiteral(";;")));
-    return file.isEmpty() ? file : QDir::toNativeSeparators(file);
+void DialogChoosers::ChooseOpenFile(const QString& title, const QString& start, const QStringList& filters, Chosen chosen) {
+    OpenFileDialog(owner_,
+                   {.Mode = QFileDialog::ExistingFile, .Accept = QFileDialog::AcceptOpen, .Title = title, .Start = start, .Filters = filters, .Filter = {}},
+                   [chosen = std::move(chosen)](const QString& file, const QString&) { chosen(file); });
 }
 
-QString DialogChoosers::ChooseSaveFile(const QString& title, const QString& suggested, const QStringList& filters,
-                                       QString& filter) {
-    const QString file = QFileDialog::getSaveFileName(owner_, title, suggested, filters.join(QStringLiteral(";;")), &filter);
-    return file.isEmpty() ? file : QDir::toNativeSeparators(file);
+void DialogChoosers::ChooseSaveFile(const QString& title, const QString& suggested, const QStringList& filters,
+                                    std::function<void(const QString&, const QString&)> chosen) {
+    OpenFileDialog(owner_,
+                   {.Mode = QFileDialog::AnyFile,
+                    .Accept = QFileDialog::AcceptSave,
+                    .Title = title,
+                    .Start = suggested,
+                    .Filters = filters,
+                    .Filter = filters.value(0)},
+                   std::move(chosen));
 }
 
-QColor DialogChoosers::ChooseColour(const QColor& initial) {
-    return QColorDialog::getColor(initial, owner_, QStringLiteral("Background colour"));
+void DialogChoosers::ChooseColour(const QColor& initial, std::function<void(const QColor&)> chosen) {
+    OpenColourDialog(owner_, initial, QStringLiteral("Background colour"), std::move(chosen));
 }

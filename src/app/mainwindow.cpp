@@ -354,13 +354,16 @@ void MainWindow::SaveFrameAs() {
             ShowStatus(QStringLiteral("No frame is shown: select a frame first."));
             return;
         }
-        QString filter = framePng;
-        const QString file = choosers_->ChooseSaveFile(QStringLiteral("Save frame as"), QDir::current().filePath(QStringLiteral("frame.png")),
-                                                       {framePng, frameBmp, canvasPng, canvasBmp}, filter);
-        if (file.isEmpty()) return;
-        const bool canvas = filter == canvasPng || filter == canvasBmp;
-        const bool bmp = filter == frameBmp || filter == canvasBmp;
-        ConfirmSaved({picturesaver::SaveAs(canvas ? w_->canvasView->Bitmap() : w_->frameView->Bitmap(), file, bmp, LibrarySource())});
+        choosers_->ChooseSaveFile(
+            QStringLiteral("Save frame as"), QDir::current().filePath(QStringLiteral("frame.png")), {framePng, frameBmp, canvasPng, canvasBmp},
+            [this, frameBmp, canvasPng, canvasBmp](const QString& file, const QString& filter) {
+                if (file.isEmpty()) return;
+                RunHandler([&] {
+                    const bool canvas = filter == canvasPng || filter == canvasBmp;
+                    const bool bmp = filter == frameBmp || filter == canvasBmp;
+                    ConfirmSaved({picturesaver::SaveAs(canvas ? w_->canvasView->Bitmap() : w_->frameView->Bitmap(), file, bmp, LibrarySource())});
+                });
+            });
     });
 }
 
@@ -662,26 +665,32 @@ const velmora::AnimationSource& MainWindow::LibrarySource() {
     return *fieldSource_;
 }
 
-void MainWindow::ChooseLibrary() {
-    RunHandler([this] {
-        const QString folder = choosers_->ChooseFolder(QStringLiteral("Select directory with extracted UOSA animations:"), w_->libraryField->text());
-        if (!folder.isEmpty()) w_->libraryField->setText(folder);
+void MainWindow::ChooseLibrary() { ChooseLibraryThen({}); }
+
+void MainWindow::ChooseLibraryThen(std::function<void()> changed) {
+    RunHandler([this, changed = std::move(changed)] {
+        choosers_->ChooseFolder(QStringLiteral("Select directory with extracted UOSA animations:"), w_->libraryField->text(),
+                                [this, changed](const QString& folder) {
+                                    if (folder.isEmpty() || folder == w_->libraryField->text()) return;
+                                    w_->libraryField->setText(folder);
+                                    if (changed) changed();
+                                });
     });
 }
 
 void MainWindow::OpenFile() {
     RunHandler([this] {
         const QString start = document_.LibraryLoaded() ? QString::fromStdString(document_.LibraryRoot().string()) : w_->libraryField->text();
-        const QString file = choosers_->ChooseOpenFile(QStringLiteral("Open a BIN file"), start,
-                                                       {QStringLiteral("BIN animations (*.bin *.BIN)"), QStringLiteral("All files (*)")});
-        if (!file.isEmpty()) OpenPath(file);
+        choosers_->ChooseOpenFile(QStringLiteral("Open a BIN file"), start,
+                                  {QStringLiteral("BIN animations (*.bin *.BIN)"), QStringLiteral("All files (*)")},
+                                  [this](const QString& file) {
+                                      if (!file.isEmpty()) OpenPath(file);
+                                  });
     });
 }
 
 void MainWindow::OpenLibrary() {
-    const QString before = w_->libraryField->text();
-    ChooseLibrary();
-    if (w_->libraryField->text() != before) LoadLibrary();
+    ChooseLibraryThen([this] { LoadLibrary(); });
 }
 
 // Scans the loaded library again (the field's folder while none is loaded) and chooses
@@ -924,10 +933,12 @@ void MainWindow::ExportBodies() {
             return;
         }
         const QStringList selected = SelectedBodies();
-        const std::optional<BodiesExportChoice> choice =
-            bodyExporter_->Choose(outputs_.Path(), selected, document_.Model().BodyCount());
-        if (!choice) return;
-        bodyExporter_->ExportBodies(ReadExportInput(), *choice, selected, document_.Model().BodyNames());
+        bodyExporter_->Choose(outputs_.Path(), selected, document_.Model().BodyCount(),
+                              [this, selected](const BodiesExportChoice& choice) {
+                                  RunHandler([&] {
+                                      bodyExporter_->ExportBodies(ReadExportInput(), choice, selected, document_.Model().BodyNames());
+                                  });
+                              });
     });
 }
 
@@ -1068,18 +1079,19 @@ void MainWindow::dropEvent(QDropEvent* event) {
 void MainWindow::ChooseOutputFolder() {
     RunHandler([this] {
         const QString now = QDir::toNativeSeparators(outputs_.Path());
-        const QString folder = choosers_->ChooseFolder(QStringLiteral("Output folder (now %1)").arg(now), now);
-        if (folder.isEmpty()) {
-            ShowStatusLink(QStringLiteral("Outputs go to"), now);
-            return;
-        }
-        if (!OutputFolder::CanWriteIn(folder)) {
-            messages_->ShowMessage(ShownMessage(
-                QStringLiteral("Cannot write into %1: outputs still go to %2.").arg(QDir::toNativeSeparators(folder), now)));
-            return;
-        }
-        outputs_.Choose(folder);
-        ShowStatusLink(QStringLiteral("Outputs go to"), QDir::toNativeSeparators(outputs_.Path()));
+        choosers_->ChooseFolder(QStringLiteral("Output folder (now %1)").arg(now), now, [this, now](const QString& folder) {
+            if (folder.isEmpty()) {
+                ShowStatusLink(QStringLiteral("Outputs go to"), now);
+                return;
+            }
+            if (!OutputFolder::CanWriteIn(folder)) {
+                messages_->ShowMessage(ShownMessage(
+                    QStringLiteral("Cannot write into %1: outputs still go to %2.").arg(QDir::toNativeSeparators(folder), now)));
+                return;
+            }
+            outputs_.Choose(folder);
+            ShowStatusLink(QStringLiteral("Outputs go to"), QDir::toNativeSeparators(outputs_.Path()));
+        });
     });
 }
 

@@ -213,6 +213,8 @@ private:
     void ShowScanFinished(const LibraryLoader::Outcome& outcome);
     // Every view of the document shows nothing of an old library or a rejected file.
     void ClearViews(const QString& placeholder);
+    // Asks for a library folder and puts it into the field; `changed` runs when it is another.
+    void ChooseLibraryThen(std::function<void()> changed);
     // Shows the bodies whose number contains `text` (all for the empty text).
     void ApplyBodyFilter(const QString& text);
     void ShowClassicNames();

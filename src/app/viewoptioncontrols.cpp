@@ -23,10 +23,11 @@ void ViewOptionControls::Bind(ViewOptions& options) {
                 [this, kind = kinds[i]] { options_->SetBackground({kind, options_->Background().Colour}); });
     if (c_.Backgrounds.size() > kinds.size()) {
         connect(c_.Backgrounds[kinds.size()], &QAction::triggered, this, [this] {
-            const QColor colour = chooseColour_(options_->Background().Colour);
-            // A cancelled choice sets the background it leaves, which puts the checks back.
-            options_->SetBackground(colour.isValid() ? ViewBackground{ViewBackground::Kind::Colour, colour}
-                                                     : options_->Background());
+            chooseColour_(options_->Background().Colour, [this](const QColor& colour) {
+                // A cancelled choice sets the background it leaves, which puts the checks back.
+                options_->SetBackground(colour.isValid() ? ViewBackground{ViewBackground::Kind::Colour, colour}
+                                                         : options_->Background());
+            });
         });
     }
     connect(c_.BackgroundList, &QComboBox::activated, this, [this](int index) {

@@ -26,9 +26,9 @@ public:
         QAction* Outline = nullptr;
         QAction* Origin = nullptr;
     };
-    // Asks the user for the background colour, starting from the one shown; an invalid
-    // colour when the user cancels.
-    using ColourChooser = std::function<QColor(const QColor& shown)>;
+    // Asks the user for the background colour, starting from the one shown, and hands the
+    // answer on (an invalid colour when the user cancels).
+    using ColourChooser = std::function<void(const QColor& shown, std::function<void(const QColor&)> chosen)>;
 
     ViewOptionControls(const Controls& controls, ColourChooser chooseColour, QObject* parent);
     // From now on the controls set `options` and show them.

@@ -183,7 +183,9 @@ void MainWindow::BuildToolBar() {
                                              .BackgroundList = w_->cbBackground,
                                              .Outline = w_->actOutline,
                                              .Origin = w_->actOrigin},
-                                            [this](const QColor& shown) { return choosers_->ChooseColour(shown); }, this);
+                                            [this](const QColor& shown, std::function<void(const QColor&)> chosen) {
+                                                choosers_->ChooseColour(shown, std::move(chosen));
+                                            }, this);
     controls->Bind(*viewOptions_);
 }
 

@@ -56,32 +56,41 @@ protected:
     BodyExporter exporter{document, &parent};
     std::optional<BodyExporter::Ended> ended;
     BodiesExportChoice offered;
+
+    // What the exporter hands on when asked (nothing: the user cancelled).
+    std::optional<BodiesExportChoice> Chosen(const QStringList& selected = {}) {
+        std::optional<BodiesExportChoice> chosen;
+        exporter.Choose(Folder("exe/"), selected, 2, [&chosen](const BodiesExportChoice& choice) { chosen = choice; });
+        return chosen;
+    }
 };
 
 TEST_F(BodyExporterTest, TheChoiceIsGuardedAndRememberedAcrossRuns) {
     const QString out = Folder("out");
     Answer(BodiesExportChoice{false, velmora::ExportKind::PlainBmp, out, 3});
-    ASSERT_TRUE(exporter.Choose(Folder("exe/"), {}, 2));
+    ASSERT_TRUE(Chosen());
     EXPECT_EQ(offered.Folder, Folder("exe/export")) << "the first run offers the folder beside the executable";
 
     for (const fs::path& inside : {root, root / "000400", root / "new"}) {
         SCOPED_TRACE(inside.string());
         Answer(BodiesExportChoice{true, velmora::ExportKind::MulPatcher, QString::fromStdString(inside.string()), 1});
         try {
-            exporter.Choose(Folder("exe/"), {"000400"}, 2);
+            const std::optional<BodiesExportChoice> choice = Chosen({"000400"});
+            ASSERT_TRUE(choice);
+            exporter.ExportBodies(Input(), *choice, {"000400"}, {"000400"});
             ADD_FAILURE() << "the library was accepted as the output";
         } catch (const velmora::Error& error) {
             EXPECT_EQ(error.Code(), velmora::ErrorCode::GuardRefused);
         }
     }
     Answer(std::nullopt);
-    EXPECT_FALSE(exporter.Choose(Folder("exe/"), {}, 2));
+    EXPECT_FALSE(Chosen());
     EXPECT_EQ(offered.Folder, QString::fromStdString((root / "new").string())) << "a refused choice comes back to be corrected";
 
     Answer(BodiesExportChoice{false, velmora::ExportKind::PlainBmp, out, 3});
-    ASSERT_TRUE(exporter.Choose(Folder("exe/"), {}, 2));
+    ASSERT_TRUE(Chosen());
     Answer(std::nullopt);  // cancelled: the last choice stays
-    EXPECT_FALSE(exporter.Choose(Folder("exe/"), {}, 2));
+    EXPECT_FALSE(Chosen());
     EXPECT_EQ(offered.Folder, out);
     EXPECT_EQ(offered.Kind, velmora::ExportKind::PlainBmp);
 
@@ -93,7 +102,7 @@ TEST_F(BodyExporterTest, TheChoiceIsGuardedAndRememberedAcrossRuns) {
         offered = last;
         return std::optional<BodiesExportChoice>();
     });
-    next.Choose(Folder("exe/"), {}, 2);
+    next.Choose(Folder("exe/"), {}, 2, [](const BodiesExportChoice&) {});
     EXPECT_EQ(offered.Folder, out);
     EXPECT_EQ(offered.Kind, velmora::ExportKind::PlainBmp);
 }

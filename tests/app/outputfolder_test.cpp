@@ -22,13 +22,15 @@ struct FolderAnswer : Choosers {
     QString Folder;
     QString OpenFile;
     QString AskedStart;
-    QString ChooseFolder(const QString&, const QString& start) override {
+    void ChooseFolder(const QString&, const QString& start, Chosen chosen) override {
         AskedStart = start;
-        return Folder;
+        chosen(Folder);
     }
-    QString ChooseOpenFile(const QString&, const QString&, const QStringList&) override { return OpenFile; }
-    QString ChooseSaveFile(const QString&, const QString&, const QStringList&, QString&) override { return {}; }
-    QColor ChooseColour(const QColor&) override { return {}; }
+    void ChooseOpenFile(const QString&, const QString&, const QStringList&, Chosen chosen) override { chosen(OpenFile); }
+    void ChooseSaveFile(const QString&, const QString&, const QStringList&, std::function<void(const QString&, const QString&)> chosen) override {
+        chosen({}, {});
+    }
+    void ChooseColour(const QColor&, std::function<void(const QColor&)> chosen) override { chosen({}); }
 };
 
 class OutputFolderTest : public WindowTest {

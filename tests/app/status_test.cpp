@@ -13,14 +13,14 @@ namespace {
 struct SaveAnswer : Choosers {
     QString file;
     QString filter;
-    QString ChooseFolder(const QString&, const QString&) override { return {}; }
-    QString ChooseOpenFile(const QString&, const QString&, const QStringList&) override { return {}; }
-    QString ChooseSaveFile(const QString&, const QString&, const QStringList& filters, QString& chosen) override {
+    void ChooseFolder(const QString&, const QString&, Chosen chosen) override { chosen({}); }
+    void ChooseOpenFile(const QString&, const QString&, const QStringList&, Chosen chosen) override { chosen({}); }
+    void ChooseSaveFile(const QString&, const QString&, const QStringList& filters,
+                        std::function<void(const QString&, const QString&)> chosen) override {
         EXPECT_TRUE(filters.contains(filter)) << filter.toStdString();
-        chosen = filter;
-        return file;
+        chosen(file, filter);
     }
-    QColor ChooseColour(const QColor&) override { return {}; }
+    void ChooseColour(const QColor&, std::function<void(const QColor&)> chosen) override { chosen({}); }
 };
 
 class StatusTest : public WindowTest {

@@ -32,7 +32,7 @@ struct BoundOptions {
     ViewOptions Options;
     std::optional<QColor> colourAnswer;  // nothing: the user cancels
     ViewOptionControls Controls{{Zooms, ZoomList, Backgrounds, BackgroundList, Outline, Origin},
-                                [this](const QColor&) { return colourAnswer.value_or(QColor()); },
+                                [this](const QColor&, const std::function<void(const QColor&)>& chosen) { chosen(colourAnswer.value_or(QColor())); },
                                 &Parent};
 
     BoundOptions() {
