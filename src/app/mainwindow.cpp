@@ -103,7 +103,7 @@ bool InBodyFolder(const QFileInfo& file) {
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent),
-      w_(std::make_unique<Widgets>()),
+      w_(std::make_unique<WindowWidgets>()),
       messages_(std::make_unique<MessageBoxSink>(this)),
       choosers_(std::make_unique<DialogChoosers>(this)) {
     setObjectName(QStringLiteral("mainWindow"));

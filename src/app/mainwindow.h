@@ -59,6 +59,7 @@ class LibrarySelection;
 class QKeyEvent;
 class StatusFields;
 class ViewOptions;
+struct WindowWidgets;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -279,8 +280,7 @@ private:
     void ConnectFrameViews();
 
     // The controls, the menus and the bars (windowwidgets.h).
-    struct Widgets;
-    std::unique_ptr<Widgets> w_;
+    std::unique_ptr<WindowWidgets> w_;
 
     QWidget* client_ = nullptr;
     std::unique_ptr<MessageSink> messages_;

@@ -3,7 +3,7 @@
 // sources see them; tests find them by their object names.
 #pragma once
 
-#include "mainwindow.h"
+class QLineEdit;
 
 class DirectionsView;
 class Filmstrip;
@@ -25,7 +25,7 @@ class QSplitter;
 class QToolBar;
 class RadioGroup;
 
-struct MainWindow::Widgets {
+struct WindowWidgets {
     // Library, information, settings and pictures.
     LibraryView* libraryView = nullptr;
     NameView* framesView = nullptr;
