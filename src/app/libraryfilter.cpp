@@ -4,6 +4,17 @@
 
 LibraryFilter::LibraryFilter(QObject* parent) : QSortFilterProxyModel(parent) {}
 
+void LibraryFilter::setSourceModel(QAbstractItemModel* source) {
+    if (sourceModel()) sourceModel()->disconnect(this);
+    QSortFilterProxyModel::setSourceModel(source);
+    // A body left out for its actions' names may hold a match under the new names; once
+    // for the whole library, not once a body.
+    if (const auto* library = qobject_cast<const LibraryModel*>(source))
+        connect(library, &LibraryModel::ClassicNamesChanged, this, [this] {
+            if (!text_.isEmpty()) invalidateRowsFilter();
+        });
+}
+
 void LibraryFilter::SetText(const QString& text) {
     const QString wanted = text.trimmed();
     if (wanted == text_) return;

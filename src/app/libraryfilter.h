@@ -11,6 +11,7 @@ class LibraryFilter : public QSortFilterProxyModel {
     Q_OBJECT
 public:
     explicit LibraryFilter(QObject* parent = nullptr);
+    void setSourceModel(QAbstractItemModel* source) override;
 
     void SetText(const QString& text);
     const QString& Text() const { return text_; }

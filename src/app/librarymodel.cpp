@@ -59,6 +59,7 @@ void LibraryModel::SetAnimationType(velmora::AnimationType type) {
         const int actions = rowCount(body);
         if (actions > 0) emit dataChanged(index(0, 0, body), index(actions - 1, kClassicNameColumn, body));
     }
+    emit ClassicNamesChanged();
 }
 
 void LibraryModel::ListFrames(const QModelIndex& action, int count) {

@@ -63,6 +63,10 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
+signals:
+    // Every action has its classic name for another animation type.
+    void ClassicNamesChanged();
+
 private:
     struct ActionRow {
         QByteArray Raw;
