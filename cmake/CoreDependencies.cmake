@@ -8,7 +8,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(VELMORA_WEBP REQUIRED IMPORTED_TARGET libwebp libwebpmux libwebpdemux)
 # Inflates archive entries and deflates PNG pixel data, whole buffers at a time.
 pkg_check_modules(VELMORA_DEFLATE REQUIRED IMPORTED_TARGET libdeflate)
-# Quantizes a built action of more than 256 colours to one palette.
+# The one quantizer: GIF frames, palette PNGs and built actions of more than 256 colours.
 pkg_check_modules(VELMORA_IMAGEQUANT REQUIRED IMPORTED_TARGET imagequant)
 
 set(VELMORA_CORE_LINK_LIBRARIES PNG::PNG ZLIB::ZLIB GIF::GIF nlohmann_json::nlohmann_json PkgConfig::VELMORA_WEBP PkgConfig::VELMORA_IMAGEQUANT PkgConfig::VELMORA_DEFLATE)

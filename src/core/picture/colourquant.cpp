@@ -69,32 +69,41 @@ std::vector<ColourCount> Merged(std::span<const ColourCount> histogram, const Ca
 }  // namespace
 
 std::vector<std::uint32_t> QuantizeColours(std::span<const ColourCount> histogram, std::size_t maxColours,
-                                           const CancelToken& cancel) {
-    if (histogram.empty()) return {};
+                                           const CancelToken& cancel, bool transparentEntry) {
+    const std::size_t entries = std::clamp<std::size_t>(maxColours, transparentEntry ? 2 : 1, kMaxPaletteSize);
+    const std::size_t opaqueEntries = transparentEntry ? entries - 1 : entries;
+    if (histogram.size() <= opaqueEntries) {
+        std::vector<std::uint32_t> colours;
+        colours.reserve(histogram.size());
+        for (const ColourCount& c : histogram) colours.push_back(c.Colour & 0xFFFFFFu);
+        return colours;
+    }
     if (histogram.size() > kMaxDistinct) {
         const std::vector<ColourCount> merged = Merged(histogram, cancel);
-        return QuantizeColours(merged, maxColours, cancel);
+        return QuantizeColours(merged, maxColours, cancel, transparentEntry);
     }
     std::unique_ptr<liq_attr, AttrFree> attr(liq_attr_create());
     if (!attr) throw Error(ErrorCode::Library, "libimagequant could not start");
     liq_attr_set_progress_callback(attr.get(), KeepGoing, const_cast<CancelToken*>(&cancel));
-    Check(liq_set_max_colors(attr.get(), int(std::min<std::size_t>(maxColours, 256))), "take the palette size");
+    Check(liq_set_max_colors(attr.get(), int(entries)), "take the palette size");
     std::unique_ptr<liq_histogram, HistogramFree> hist(liq_histogram_create(attr.get()));
     if (!hist) throw Error(ErrorCode::Library, "libimagequant could not start a histogram");
+    // Fully transparent, so that no opaque colour is planned around it.
+    if (transparentEntry) Check(liq_histogram_add_fixed_color(hist.get(), liq_color{0, 0, 0, 0}, 0), "keep the transparent entry");
 
     // Added in slices: the library takes an int count.
     constexpr std::size_t kSlice = 1 << 20;
-    std::vector<liq_histogram_entry> entries;
+    std::vector<liq_histogram_entry> slice;
     for (std::size_t at = 0; at < histogram.size(); at += kSlice) {
         const std::size_t n = std::min(kSlice, histogram.size() - at);
-        entries.resize(n);
+        slice.resize(n);
         for (std::size_t i = 0; i < n; ++i) {
             const ColourCount& c = histogram[at + i];
-            entries[i].color = {std::uint8_t(c.Colour >> 16), std::uint8_t(c.Colour >> 8), std::uint8_t(c.Colour), 255};
-            entries[i].count = c.Count;
+            slice[i].color = {std::uint8_t(c.Colour >> 16), std::uint8_t(c.Colour >> 8), std::uint8_t(c.Colour), 255};
+            slice[i].count = c.Count;
         }
         if (cancel.Requested()) throw CancelledError(kQuantizeCancelledText);
-        Check(liq_histogram_add_colors(hist.get(), attr.get(), entries.data(), int(n), 0), "take the colours");
+        Check(liq_histogram_add_colors(hist.get(), attr.get(), slice.data(), int(n), 0), "take the colours");
     }
     liq_result* raw = nullptr;
     Check(liq_histogram_quantize(hist.get(), attr.get(), &raw), "find a palette");
@@ -102,10 +111,16 @@ std::vector<std::uint32_t> QuantizeColours(std::span<const ColourCount> histogra
     const liq_palette* palette = liq_get_palette(result.get());
     std::vector<std::uint32_t> colours;
     colours.reserve(palette->count);
+    bool skipped = !transparentEntry;
     for (unsigned i = 0; i < palette->count; ++i) {
         const liq_color& c = palette->entries[i];
+        if (!skipped && c.a == 0) {
+            skipped = true;  // the transparent entry: the caller's
+            continue;
+        }
         colours.push_back((std::uint32_t(c.r) << 16) | (std::uint32_t(c.g) << 8) | c.b);
     }
+    if (colours.size() > opaqueEntries) colours.resize(opaqueEntries);
     return colours;
 }
 
@@ -123,6 +138,70 @@ std::size_t NearestColour(std::span<const std::uint32_t> palette, int r, int g, 
         }
     }
     return best;
+}
+
+namespace {
+
+// The picture's colours, alpha dropped, one per pixel.
+std::vector<std::uint32_t> RgbKeys(const Bitmap32& bitmap) {
+    const std::size_t count = std::size_t(bitmap.Width) * std::size_t(bitmap.Height);
+    std::vector<std::uint32_t> keys(count);
+    for (std::size_t i = 0; i < count; ++i) keys[i] = bitmap.Pixels[i] & 0xFFFFFFu;
+    return keys;
+}
+
+// Distinct colours in ascending order with the number of pixels of each.
+std::vector<ColourCount> CountColours(std::vector<std::uint32_t> keys) {
+    std::sort(keys.begin(), keys.end());
+    std::vector<ColourCount> colours;
+    for (std::uint32_t key : keys) {
+        if (colours.empty() || colours.back().Colour != key) colours.push_back({key, 0});
+        if (colours.back().Count < std::numeric_limits<std::uint32_t>::max()) ++colours.back().Count;
+    }
+    return colours;
+}
+
+}  // namespace
+
+IndexedPicture ReduceToPalette(const Bitmap32& bitmap, std::optional<std::uint32_t> keepExact) {
+    const std::vector<std::uint32_t> keys = RgbKeys(bitmap);
+    const std::vector<ColourCount> colours = CountColours(keys);
+
+    std::optional<std::uint32_t> reserved;
+    std::vector<ColourCount> drawn = colours;
+    if (keepExact) {
+        const std::uint32_t keep = *keepExact & 0xFFFFFFu;
+        const auto found = std::find_if(drawn.begin(), drawn.end(), [&](const ColourCount& c) { return c.Colour == keep; });
+        if (found != drawn.end()) {
+            reserved = keep;
+            drawn.erase(found);
+        }
+    }
+
+    IndexedPicture picture;
+    if (reserved) picture.Palette.push_back(*reserved);
+    const std::vector<std::uint32_t> quantized = QuantizeColours(drawn, kMaxPaletteSize, {}, reserved.has_value());
+    picture.Palette.insert(picture.Palette.end(), quantized.begin(), quantized.end());
+    if (picture.Palette.empty()) picture.Palette.push_back(0);  // unreachable for a non-empty bitmap
+
+    // Every distinct colour is matched once, never to the reserved entry; the pixels then
+    // look their colour up.
+    const std::size_t first = reserved ? 1 : 0;
+    const std::span<const std::uint32_t> choices = std::span<const std::uint32_t>(picture.Palette).subspan(first);
+    std::vector<std::uint8_t> entryOf(colours.size());
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const std::uint32_t c = colours[i].Colour;
+        entryOf[i] = reserved && c == *reserved
+                         ? 0
+                         : std::uint8_t(first + NearestColour(choices, int(c >> 16), int((c >> 8) & 0xFF), int(c & 0xFF)));
+    }
+    picture.Indices.resize(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const auto at = std::lower_bound(colours.begin(), colours.end(), keys[i],
+                                         [](const ColourCount& c, std::uint32_t key) { return c.Colour < key; });
+        picture.Indices[i] = entryOf[std::size_t(at - colours.begin())];
+    }
+    return picture;
 }
 
 }  // namespace velmora

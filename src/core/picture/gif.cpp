@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "core/picture/quantize.h"
+#include "core/picture/colourquant.h"
 
 namespace velmora {
 

@@ -22,8 +22,8 @@ inline constexpr std::int32_t kGifMaxSide = 65535;
 // The GIF file in memory. Every frame covers the whole screen and replaces the one
 // before it (each is cleared to transparent before the next is drawn). When all
 // opaque colours of all frames fit one palette it is shared and exact; otherwise
-// every frame gets its own palette, exact where it fits and reduced with the
-// median cut of ReduceToPalette where it does not.
+// every frame gets its own palette from ReduceToPalette, exact where it fits and
+// quantized where it does not.
 // Frames are read twice, first for their colours, then to encode them one at a time.
 // Throws Error for no frames, frames of different or empty sizes, a delay outside
 // 1..65535, or a failure of giflib.

@@ -26,7 +26,7 @@
 
 #include "core/base/filewrite.h"
 #include "core/picture/png.h"
-#include "core/picture/quantize.h"
+#include "core/picture/colourquant.h"
 
 namespace velmora {
 

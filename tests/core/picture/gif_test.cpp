@@ -58,7 +58,7 @@ std::vector<GifCase> GifCases() {
                      {Filled(3, 2, 0xFF000000u), Filled(3, 2, 0xFF000001u)}, true, 0});
     // 200 + 200 colours: too many to share, few enough for a palette each.
     cases.push_back({"own palettes, exact", {Band(20, 12, 0, 0x000100, 200), Band(20, 12, 2, 0x808080, 200)}, false, 0});
-    // 600 colours in one frame: the median cut has to merge some.
+    // 600 colours in one frame: the quantizer has to merge some.
     cases.push_back({"own palettes, reduced", {Band(40, 16, 0, 0x000000, 600), Band(40, 16, 1, 0x202020, 3)}, false, 24});
     return cases;
 }
