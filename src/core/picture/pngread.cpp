@@ -2,6 +2,11 @@
 // that call setjmp (ReadHeader, ReadRows) hold only plain values and pointers:
 // nothing there has a destructor that a longjmp could skip. The text of an error is
 // copied into the reader's own buffer before the jump.
+//
+// Not libpng's simplified API (png_image): it decodes the whole picture in one call, so
+// a stop would not be heard until the end; it cannot be told to skip ancillary chunks
+// or to cap their size; and it converts 8-bit colours to sRGB by the file's gAMA, where
+// Velmora keeps the colours the file stores.
 #include "core/picture/pngread.h"
 
 #include <png.h>

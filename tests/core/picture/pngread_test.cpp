@@ -55,6 +55,7 @@ TEST(DecodePng, ChunksThatOnlyDescribeThePictureAreSkipped) {
         {"sPLT", std::string("pal") + '\0' + '\x08' + "12345"},
         {"iCCP", std::string("icc") + '\0' + '\0' + "not a profile"},
         {"gAMA", std::string("\xff\xff\xff\xff", 4)},
+        {"gAMA", std::string("\x00\x01\x11\x70", 4)},  // 0.7: the colours still come out as stored
         {"vmRa", "a chunk no one knows"},
     };
     for (const auto& c : cases) {
