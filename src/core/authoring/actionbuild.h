@@ -1,6 +1,6 @@
 // Building one BIN action file from pictures an author drew: read the input, build the
-// action, refuse an output that would land on something read, and write it. The window's
-// "Build action from frames..." and the command line's build run this one function.
+// action, refuse an output that would land on something read, and write it. Every front
+// end's build runs this one function.
 #pragma once
 
 #include <cstddef>
@@ -20,8 +20,8 @@ struct ActionBuildJob {
     std::filesystem::path Input;   // a sheet's JSON (Velmora's or Aseprite's) or a folder of frames
     std::filesystem::path Output;  // the BIN file to write
     BuildInputOptions InputOptions;
-    // The box comes from the input when it states one; solid frames are always refused
-    // (RefuseSolidFrames), an author's pictures being flattened onto a key colour then.
+    // Taken as given except three: the box is the input's (none when it states none),
+    // solid frames are refused, and the observer's Cancel, when set, is the one asked.
     ActionBuildOptions Options;
     // What the caller already knows must not be written (a library it shows, the
     // input as it named it); every file and folder the build reads is added to it.

@@ -33,7 +33,7 @@ std::optional<std::int32_t> ActionOfFileName(std::string_view fileName);
 std::string BodyFolderName(std::int32_t bodyId);
 std::string ActionFileName(std::int32_t action);
 
-// The key the window keeps for the action it shows: the names as listed, so that two
+// The key of one listed action: the names as listed, so that two
 // spellings of one body ("100" and "000100") stay two entries of the tree.
 std::string ActionKeyOf(std::string_view bodyFolder, std::string_view actionFile);
 

@@ -1,4 +1,4 @@
-// Text to integer, as the window and the scan read numbers.
+// Numbers read from text: typed values, folder and file names, colours.
 #pragma once
 
 #include <cstdint>

@@ -73,8 +73,8 @@ private:
         GuardLibraryInputs(*request_.Source, guard);
         guard.CheckFolder(result_.Folder, "Cannot export into");
         CheckBodyFolderReadable();
-        // As the window always did: a folder that cannot be made shows up as the first
-        // file that cannot be created, which names the path.
+        // A folder that cannot be made shows up as the first file that cannot be
+        // created, which names the path.
         std::error_code ignored;
         CreateOutputFolders(result_.Folder, ignored);
 
@@ -134,7 +134,7 @@ private:
     bool ExportAction(PlannedAction& planned) {
         const LoadedAnimation& anim = planned.Animation;
         const std::int32_t n = planned.FramesPerDirection;
-        // The loaded file stays the loaded animation, as the window keeps it.
+        // LastAnimation becomes this file once its frames are written (or the export stops).
         result_.LastAnimation.reset();
         result_.LastFrameIndex = -1;
         const std::string palette =

@@ -34,7 +34,7 @@ enum class ExportKind {
 struct BodyExportRequest {
     const AnimationSource* Source = nullptr;  // the library; never written
     const AnimIndex* Index = nullptr;         // the last scan's presence table
-    std::string BodyName;                     // the body folder as the tree shows it: "000400"
+    std::string BodyName;                     // the body folder as the scan names it: "000400"
     ExportKind Kind = ExportKind::MulPatcher;
     AnimationType Type = AnimationType::Monster;  // MulPatcher only
     RenderSettings Settings;
@@ -65,7 +65,7 @@ struct ExportedFrame {
 };
 
 // Every member may be left empty. The callbacks run on the exporting thread; one that
-// blocks holds the export up (the window's canvas message does that on purpose).
+// blocks holds the export up (one that shows each frame may do so on purpose).
 struct BodyExportObserver {
     std::function<void(const std::string& line)> LogLine;        // as each line is made
     std::function<void(const ExportProgress&)> Progress;          // first with the totals, before any file
@@ -87,7 +87,7 @@ struct BodyExportResult {
     std::filesystem::path Folder;    // the export folder
     ExportProgress Progress;         // how far it came
     std::int64_t PalettesWritten = 0;
-    // The last source file that loaded, as the window keeps it loaded afterwards, and
+    // The last source file that loaded, for a caller that goes on showing it, and
     // the last frame exported from it (-1 when none was).
     std::optional<LoadedAnimation> LastAnimation;
     std::int32_t LastFrameIndex = -1;

@@ -108,7 +108,7 @@ void Work(const BodyExportRequest& base, const std::vector<std::string>& bodies,
             result.Outcome = ExportOutcome::Failed;
             result.Failure = Error(ErrorCode::Internal, "body " + bodies[body] + ": " + e.what());
         }
-        result.LastAnimation.reset();  // only the window shows it; it would wait here for nothing
+        result.LastAnimation.reset();  // not shown after a library export: freed, not held to the end
         shared.Budget.Release(taken);
         {
             std::lock_guard lock(shared.Mutex);

@@ -27,7 +27,8 @@ namespace velmora {
 constexpr std::size_t kBinHeaderSize = 40;
 constexpr std::size_t kBinFrameEntrySize = 16;
 
-// The one animation that was loaded last. Every successful load replaces it whole.
+// A BIN file as loaded: header fields, palette, frame table and pixel stream. A
+// successful load replaces it whole.
 struct LoadedAnimation {
     std::int16_t MainInitX = 0;
     std::int16_t MainInitY = 0;
@@ -51,7 +52,7 @@ enum class LoadStatus {
                    // the archive's own code for an action inside one)
 };
 
-// A load's outcome: callers that go on past a rejected file (the window's log, the folder
+// A load's outcome: callers that go on past a rejected file (a scan's log, the folder
 // exports) branch on Status; the Error says why whenever the file was there but not loaded.
 struct LoadResult {
     LoadStatus Status = LoadStatus::NoFile;

@@ -1,4 +1,4 @@
-// How the window names an action file: the file's name and, where the chosen animation
+// The caption of an action file: the file's name and, where the chosen animation
 // type has one, the classic action's name for the file's action number.
 #pragma once
 

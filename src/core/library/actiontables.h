@@ -17,14 +17,14 @@ struct ClassicActionRow {
     std::int32_t Id;
 };
 
-// The item index of the window's animation-type group.
+// The animation types a body's actions are read as; callers store and pass the numbers.
 enum class AnimationType : std::int32_t { Monster = 0, Animal = 1, Sea = 2 };
 
 extern const std::array<ClassicActionRow, 22> MonsterActions;
 extern const std::array<ClassicActionRow, 13> AnimalActions;
 extern const std::array<ClassicActionRow, 9> SeaActions;
 
-// Every type, in item-index order: the one list the command line takes its words from.
+// Every type, in number order: the one list of their words.
 inline constexpr std::array<AnimationType, 3> kAnimationTypes = {AnimationType::Monster, AnimationType::Animal,
                                                                  AnimationType::Sea};
 

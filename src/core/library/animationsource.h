@@ -1,6 +1,6 @@
 // Where a library's animations come from. The one place that answers "which bodies and
-// actions exist" and "the animation of body B, action A": the window, the command line
-// and the exports ask a source and never build a library path themselves.
+// actions exist" and "the animation of body B, action A": the front ends and the
+// exports ask a source and never build a library path themselves.
 #pragma once
 
 #include <cstdint>
@@ -22,13 +22,13 @@ public:
     // The folder the source was opened on.
     virtual const std::filesystem::path& Root() const = 0;
 
-    // Lists the bodies and actions as "Load directory" shows them (the tree, sorted) and
+    // Lists the bodies and actions as ScanLibrary does (the tree, sorted) and
     // marks every present pair in `index`, with the scan's log lines. A stop asked
     // through the observer ends it as ScanLibrary's does.
     virtual ScanResult Scan(AnimIndex& index, const ScanObserver& observer) const = 0;
     ScanResult Scan(AnimIndex& index) const { return Scan(index, ScanObserver{}); }
 
-    // Loads the action that the tree names `bodyName` / `actionName` ("000400", "04.bin").
+    // Loads the action the scan names `bodyName` / `actionName` ("000400", "04.bin").
     // NoFile when the library holds no such action; on anything but Loaded `anim` is untouched.
     virtual LoadResult Load(std::string_view bodyName, std::string_view actionName,
                             LoadedAnimation& anim) const = 0;

@@ -34,7 +34,7 @@ FrameRange DirectionFrames(std::int32_t frameCount, std::int32_t direction);
 std::int32_t NextFrameInRange(std::int32_t current, FrameRange range);
 std::int32_t PreviousFrameInRange(std::int32_t current, FrameRange range);
 
-// "frame 12 of 50 (direction 1, 3 of 10)": the frame as the tree numbers it, the
+// "frame 12 of 50 (direction 1, 3 of 10)": the frame counted from 0 in the file, the
 // direction 0..4 and the place within it counted from 1; without the part in brackets
 // for a frame of no direction.
 std::string FramePositionText(std::int32_t frame, std::int32_t frameCount);

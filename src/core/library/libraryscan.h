@@ -38,7 +38,7 @@ struct ScanResult {
 };
 
 // The body a scan found under the number `asked` gives ("100", "0100" and "000100" are
-// one body), named as the tree shows it: the node spelt as asked when there is one,
+// one body), named as the scan names it: the node spelt as asked when there is one,
 // else the first of that number. Nothing when `asked` is no number or no such body is there.
 std::optional<std::string> FindBodyNode(const std::vector<TreeNode>& roots, std::string_view asked);
 
@@ -59,7 +59,7 @@ bool ScanStopped(const ScanObserver& observer, ScanResult& result);
 // Empties the index and writes its two log lines.
 void InitAnimIndex(AnimIndex& index, std::vector<std::string>& log);
 
-// What "Load directory" does after checking that the root exists: InitAnimIndex,
+// The scan of a library whose root exists: InitAnimIndex,
 // "Loading animations ...", the walk, and "Done." when the walk completes.
 ScanResult ScanLibrary(const std::filesystem::path& root, AnimIndex& index, const ScanObserver& observer = {});
 

@@ -1,6 +1,6 @@
 // Which palette entry every pixel of a frame comes from: the frame's runs walked as the
-// decoder walks them, keeping the index bytes instead of drawing them. The window asks
-// it what lies under the pointer and which pixels use the colour of a marked swatch.
+// decoder walks them, keeping the index bytes instead of drawing them: which entry a
+// pixel shows, and which pixels use a given entry.
 #pragma once
 
 #include <cstdint>

@@ -12,7 +12,7 @@
 
 namespace velmora {
 
-// The item index of the window's blend-mode group; the numbers are part of that contract.
+// The blend modes; callers store and pass the numbers, so they never change.
 enum class BlendMode : std::int32_t {
     Normal = 0,
     NormalBlack = 1,
@@ -24,10 +24,10 @@ enum class BlendMode : std::int32_t {
 struct BlendModeName {
     BlendMode Mode;
     std::string_view CommandName;  // as the command line spells it: "normal-black"
-    std::string_view Caption;      // as the window shows it: "Normal (black)"
+    std::string_view Caption;      // the name to show: "Normal (black)"
 };
 
-// The one table of blend-mode names, in item-index order.
+// The one table of blend-mode names, in number order.
 inline constexpr std::array<BlendModeName, 5> kBlendModeNames = {{
     {BlendMode::Normal, "normal", "Normal"},
     {BlendMode::NormalBlack, "normal-black", "Normal (black)"},
@@ -42,7 +42,7 @@ constexpr bool IsKnownBlendMode(BlendMode mode) {
            std::int32_t(mode) <= std::int32_t(BlendMode::Alpha);
 }
 
-// The mode of a window item index, or nothing for an index outside the five.
+// The mode numbered `index`, or nothing for a number outside the five.
 constexpr std::optional<BlendMode> BlendModeFromIndex(std::int32_t index) {
     const BlendMode mode = BlendMode(index);
     if (IsKnownBlendMode(mode)) return mode;

@@ -35,8 +35,7 @@ Zoom ZoomOut(Zoom zoom, double shownScale);
 std::string ZoomText(Zoom zoom, double shownScale);
 
 // "1x" .. "8x" and "fit" back to a zoom ("fit" keeps the factor of `shown`, the zoom it
-// replaces); nothing for any other text, which the window passes over as a setting it
-// does not know. Settings keep zooms so.
+// replaces); nothing for any other text. Settings keep zooms so.
 std::optional<Zoom> ParseZoom(std::string_view text, Zoom shown = {});
 std::string ZoomKey(Zoom zoom);
 
