@@ -128,5 +128,17 @@ void BM_LibpngLevel5(benchmark::State& state, bool art) {
 BENCHMARK_CAPTURE(BM_LibpngLevel5, art, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LibpngLevel5, noise, false)->Unit(benchmark::kMillisecond);
 
+// A palette PNG: the frame's colours reduced by libimagequant and each drawn as its
+// nearest entry, the reduction GIF frames share; noise is the worst case (millions of
+// colours merged into buckets first, then a nearest entry for each).
+void BM_PalettePng(benchmark::State& state, bool art) {
+    const Bitmap32& frame = Frame(art);
+    std::size_t size = 0;
+    for (auto _ : state) size = EncodePng(frame, true, false, 0, kLevel, 0).size();
+    state.counters["bytes"] = double(size);
+}
+BENCHMARK_CAPTURE(BM_PalettePng, art, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PalettePng, noise, false)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
 }  // namespace velmora
