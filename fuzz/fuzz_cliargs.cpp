@@ -1,10 +1,11 @@
 // Feeds arbitrary argument lists to velmora-cli's prologue, the one RunCli runs before
-// every command: the words are sorted, the positional arguments counted and read, every
-// option's value read and checked, the rules between options applied. The first byte
+// every command on the command's CLI::App: the words are sorted, the positional arguments
+// counted and read, every option's value read and checked by its validators, the checks
+// between options applied. The first byte
 // picks one of the commands; the rest is split at zero bytes into arguments.
 // Every outcome must be a call, a request for help or an Error of code Usage: nothing
-// else may escape, and every reader of a value must answer any word with a value or a
-// usage Error.
+// else may escape (CLI11's own errors neither), and every validator of a value must answer
+// any word with a value or a usage Error.
 //
 // The first word and the -o value are also taken as paths in a small library of the
 // fuzzer's own (a body folder, an archive, links into both), and the outputs are put to
@@ -29,9 +30,8 @@
 #include <unistd.h>
 
 #include "core/base/outputguard.h"
-#include "call.h"
-#include "cliargs.h"
 #include "clicommon.h"
+#include "commandline.h"
 #include "runcli.h"
 #include "fuzztarget.h"
 
@@ -39,7 +39,6 @@ namespace {
 
 using velmora::cli::Call;
 using velmora::cli::Command;
-using velmora::cli::Option;
 
 void Check(bool promise) {
     if (!promise) std::abort();
@@ -124,16 +123,6 @@ bool LetThrough(const Call& call, const std::string& input, const std::string& o
     return true;
 }
 
-// The -o value as given: a path, or a path whose extension chose a format.
-std::optional<std::string> OutputOf(const Command& command, const Call& call) {
-    for (const Option& option : command.Options) {
-        if (option.Name != "-o" || !call.Has(option)) continue;
-        if (option.Read) return call.Find<velmora::cli::OutputFile>(option)->Path;
-        return call.Find<std::string>(option);
-    }
-    return std::nullopt;
-}
-
 // Where a link leads, link after link, as far as it exists.
 fs::path Target(const fs::path& path) {
     std::error_code ec;
@@ -173,9 +162,9 @@ void CheckMadeNames(const Call& call, const fs::path& input, const fs::path& out
     }
 }
 
-void CheckGuard(const Command& command, const Call& call) {
+void CheckGuard(const Call& call) {
     static const GuardPlace place;
-    const std::optional<std::string> out = OutputOf(command, call);
+    const std::optional<std::string> out = call.Find<std::string>(velmora::cli::kOutputOption);
     if (!place.Ready() || call.Words().empty() || !out) return;
     const fs::path input = place.At(call.Word(0));
     const fs::path output = place.At(*out);
@@ -200,27 +189,36 @@ int velmora::fuzz::FuzzCliArgs(const std::uint8_t* data, std::size_t size) {
         if (data[i] == 0) args.emplace_back();
         else args.back().push_back(char(data[i]));
     }
+    CLI::App& app = velmora::cli::CommandApp(command);
     std::optional<Call> call;
     try {
-        call = velmora::cli::ReadCall(command, args);
+        call = velmora::cli::ReadCall(app, command, args);
     } catch (const velmora::Error& e) {
         Check(e.Code() == velmora::ErrorCode::Usage && e.what()[0] != '\0');
         return 0;
     }
     if (!call) return 0;  // a request for help
 
-    const std::size_t expected = command.Positionals.size();
-    const bool repeats = expected > 0 && command.Positionals.back().Repeats;
-    Check(repeats ? call->Words().size() >= expected : call->Words().size() == expected);
-    for (const Option& option : command.Options) {
-        if (option.Required) Check(call->Has(option));
-        if (call->Has(option) && option.Default && std::holds_alternative<TColor32>(*option.Default))
-            Check((*call->Find<TColor32>(option) >> 24) == 0xFF);
-        if (!option.Read) continue;
-        // Every reader answers any word given with a value or a usage Error.
-        for (const std::string& word : args) Tolerate([&] { (void)option.Read(word); });
+    const auto positionals = app.get_options([](const CLI::Option* option) { return option->get_positional(); });
+    const bool repeats = !positionals.empty() && positionals.back()->get_expected_max() > 1;
+    Check(repeats ? call->Words().size() >= positionals.size() : call->Words().size() == positionals.size());
+    for (CLI::Option* option : app.get_options()) {
+        const std::string name = velmora::cli::MainName(*option);
+        if (option->get_required()) Check(call->Has(name));
+        if (option->get_option_text() == "RRGGBB" && !option->get_default_str().empty())
+            Check((call->Get<velmora::TColor32>(name) >> 24) == 0xFF);
+        // Every validator answers any word given with a value or a usage Error.
+        for (int i = 0;; ++i) {
+            const CLI::Validator* validator = nullptr;
+            try {
+                validator = option->get_validator(i);
+            } catch (const CLI::OptionNotFound&) {
+                break;
+            }
+            for (const std::string& word : args) Tolerate([&] { (void)(*validator)(word); });
+        }
     }
-    CheckGuard(command, *call);
+    CheckGuard(*call);
     return 0;
 }
 

@@ -1,4 +1,4 @@
-// Writes velmora-cli's man page and its bash completion from the command entries, the ones
+// Writes velmora-cli's man page and its bash completion by walking its CLI::App, the one
 // the tool reads its calls and writes its help with, so neither can drift from the tool.
 //   velmora_clidocs man VERSION OUT   the man page (roff)
 //   velmora_clidocs bash OUT          the bash completion script
@@ -9,6 +9,7 @@
 
 #include "core/base/filewrite.h"
 #include "core/base/types.h"
+#include "commandline.h"
 #include "commands.h"
 #include "runcli.h"
 
@@ -44,46 +45,54 @@ std::string ManPage(const std::string& version) {
     for (const Command* command : velmora::cli::AllCommands()) {
         std::string name;
         for (const char c : command->Name) name += c == '-' ? std::string("\\-") : std::string(1, c);
-        page += ".SS " + name + "\n" + Roff(velmora::cli::CommandHelp(*command));
+        page += ".SS " + name + "\n" + Roff(velmora::cli::CommandHelp(velmora::cli::CommandApp(*command), *command));
     }
     page += ".SH SEE ALSO\n.BR velmora (1)\n";
     return page;
 }
 
+// The validator of `option` called `name`, or nothing.
+const CLI::Validator* ValidatorNamed(CLI::Option& option, const std::string& name) {
+    try {
+        return option.get_validator(name);
+    } catch (const CLI::OptionNotFound&) {
+        return nullptr;
+    }
+}
+
 std::string BashCompletion() {
     std::string commands;
     std::string cases;
-    for (const Command* command : velmora::cli::AllCommands()) {
-        const std::string name(command->Name);
+    for (CLI::App* command : velmora::cli::Tool().get_subcommands([](CLI::App*) { return true; })) {
+        const std::string& name = command->get_name();
         commands += (commands.empty() ? "" : " ") + name;
-        std::string options = "--help";
+        std::string options;
         std::string paths;   // the options whose value is a path: file names are offered
         std::string others;  // numbers, colours, points: nothing is offered
         std::string chosen;  // the cases of the options whose values are a list: the list is offered
-        for (const velmora::cli::Option& option : command->Options) {
-            std::string spellings;
-            for (const std::string& spelling : {option.Name, option.Alias}) {
-                if (spelling.empty()) continue;
-                options += " " + spelling;
-                spellings += (spellings.empty() ? "" : "|") + spelling;
-            }
-            if (option.Kind == velmora::cli::ValueKind::Flag) continue;
-            if (option.Kind == velmora::cli::ValueKind::Choice) {
-                std::string words;
-                for (const std::string& word : option.Words) words += (words.empty() ? "" : " ") + word;
-                chosen += " " + spellings + ") COMPREPLY=($(compgen -W \"" + words + "\" -- \"$cur\")); return ;;";
+        for (CLI::Option* option : command->get_options([](CLI::Option* o) { return !o->get_positional(); })) {
+            std::string spellings = velmora::cli::Spellings(*option);
+            for (std::size_t at = spellings.find(", "); at != std::string::npos; at = spellings.find(", "))
+                spellings.replace(at, 2, "|");
+            for (const char c : spellings) options += c == '|' ? ' ' : c;
+            options += ' ';
+            if (option->get_expected_max() == 0) continue;
+            if (const CLI::Validator* choice = ValidatorNamed(*option, velmora::cli::kChoiceValidator)) {
+                chosen += " " + spellings + ") COMPREPLY=($(compgen -W \"" + choice->get_description() +
+                          "\" -- \"$cur\")); return ;;";
                 continue;
             }
-            std::string& list = option.Kind == velmora::cli::ValueKind::Path ? paths : others;
+            std::string& list = ValidatorNamed(*option, velmora::cli::kPathValidator) ? paths : others;
             list += (list.empty() ? "" : "|") + spellings;
         }
+        if (!options.empty()) options.pop_back();
         if (!paths.empty()) chosen += " " + paths + ") _filedir; return ;;";
         if (!others.empty()) chosen += " " + others + ") return ;;";
         cases += "        " + name + ")\n";
         if (!chosen.empty()) cases += "            case $prev in" + chosen + " esac\n";
         cases += "            options=\"" + options + "\" ;;\n";
     }
-    return "# bash completion for velmora-cli, made from its command entries\n"
+    return "# bash completion for velmora-cli, made from its command line\n"
            "_velmora_cli() {\n"
            "    local cur prev options\n"
            "    COMPREPLY=()\n"

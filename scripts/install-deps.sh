@@ -3,7 +3,7 @@
 # Quiet and quick when everything is already there.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang lld libpng-dev zlib1g-dev libdeflate-dev libgif-dev libwebp-dev nlohmann-json3-dev libimagequant-dev pkg-config libgtest-dev libbenchmark-dev
+packages=(cmake ninja-build g++ clang lld libpng-dev zlib1g-dev libdeflate-dev libgif-dev libwebp-dev nlohmann-json3-dev libimagequant-dev libcli11-dev pkg-config libgtest-dev libbenchmark-dev
           qt6-base-dev xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do

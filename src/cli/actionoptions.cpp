@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "core/base/types.h"
-#include "cliargs.h"
 
 namespace velmora::cli {
 
@@ -20,12 +19,12 @@ ActionInput LoadActionInput(const Call& call, const std::string& input) {
     return result;
 }
 
-Option DirectionOption(bool allowAll, std::int32_t fallback, std::string help) {
+void AddDirection(CLI::App& app, bool allowAll, std::int32_t fallback, const std::string& help) {
     std::vector<Choice> directions;
     if (allowAll) directions.push_back({"all", kAllDirections});
     for (std::int32_t d = 0; d < 5; ++d) directions.push_back({std::to_string(d), d});
-    return ChoiceOption("--direction", "D", directions, fallback, std::move(help),
-                        std::string("direction '{value}' is not ") + (allowAll ? "all or " : "") + "one of 0 to 4");
+    AddChoice(app, "--direction", "D", directions, fallback, help,
+              std::string("direction '{value}' is not ") + (allowAll ? "all or " : "") + "one of 0 to 4");
 }
 
 void RunOnInput(const std::string& file, const std::function<void()>& step) {

@@ -7,9 +7,8 @@
 #include <string>
 
 #include "core/export/actionframes.h"
-#include "call.h"
 #include "clicommon.h"
-#include "option.h"
+#include "commandline.h"
 
 namespace velmora::cli {
 
@@ -23,7 +22,7 @@ struct ActionInput {
 ActionInput LoadActionInput(const Call& call, const std::string& input);
 
 // --direction D: "all" (kAllDirections, when allowed) or 0..4, `fallback` when not given.
-Option DirectionOption(bool allowAll, std::int32_t fallback, std::string help);
+void AddDirection(CLI::App& app, bool allowAll, std::int32_t fallback, const std::string& help);
 
 // Runs a step that reads the animation; an Error from it keeps its code and is told as
 // happening in `file`.

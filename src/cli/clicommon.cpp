@@ -9,8 +9,6 @@
 #include "core/base/outputguard.h"
 #include "core/library/animationsource.h"
 #include "core/library/libraryinputs.h"
-#include "cliargs.h"
-#include "option.h"
 
 namespace velmora::cli {
 
@@ -19,48 +17,33 @@ namespace {
 constexpr const char* kBodyOption = "--body";
 constexpr const char* kActionOption = "--action";
 
-// Both or neither: the first one given names the other as missing.
+}  // namespace
+
 void BodyAndActionGoTogether(const Call& call) {
     if (call.Has(kBodyOption) == call.Has(kActionOption)) return;
     throw UsageError(std::string(call.Has(kBodyOption) ? kActionOption : kBodyOption) + " is missing: " +
                      kBodyOption + " and " + kActionOption + " go together");
 }
 
-}  // namespace
-
-Option OutputOption(std::string valueName, std::string help) {
-    Option option = PathOption("-o", std::move(valueName), std::move(help));
-    option.Alias = "--output";
-    option.Required = true;
-    return option;
+CLI::Option* AddOutput(CLI::App& app, const std::string& valueName, const std::string& help) {
+    return AddPath(app, "-o,--output", valueName, help)->required();
 }
 
-Option OutputFileOption(std::string valueName, std::vector<Choice> extensions, std::string help, std::string otherwise) {
-    Option option = ExtensionOption("-o", std::move(valueName), std::move(extensions), std::move(help), std::move(otherwise));
-    option.Alias = "--output";
-    option.Required = true;
-    return option;
+CLI::Option* AddOutputFile(CLI::App& app, const std::string& valueName, const std::vector<std::string>& extensions,
+                           const std::string& help, const std::string& otherwise) {
+    return AddExtension(app, "-o,--output", valueName, extensions, help, otherwise)->required();
 }
 
-std::vector<Option> LibraryInputOptions(LibraryInputRows rows) {
+void AddLibraryInput(CLI::App& app, LibraryInputRows rows) {
     const bool joined = rows == LibraryInputRows::Joined;
-    Option body = IntegerOption(kBodyOption, "B",
-                                joined ? "read action A of body B from the library INPUT, a folder\n"
-                                         "of extracted files, a folder of AnimationFrame*.uop\n"
-                                         "archives, or one .uop archive"
-                                       : "with --action A: read action A of body B from the library INPUT, a\n"
-                                         "folder of extracted files, a folder of AnimationFrame*.uop\n"
-                                         "archives, or one .uop archive");
-    Option action = IntegerOption(kActionOption, "A", joined ? "" : "see --body");
-    if (joined) body.Label = "--body B --action A";
-    body.Rule = BodyAndActionGoTogether;
-    body.CheckStage = action.CheckStage = 1;
-    return {body, action};
-}
-
-std::vector<Option> Concat(std::vector<Option> options, const std::vector<Option>& after) {
-    options.insert(options.end(), after.begin(), after.end());
-    return options;
+    AddInteger(app, kBodyOption, joined ? "B --action A" : "B",
+               joined ? "read action A of body B from the library INPUT, a folder\n"
+                        "of extracted files, a folder of AnimationFrame*.uop\n"
+                        "archives, or one .uop archive"
+                      : "with --action A: read action A of body B from the library INPUT, a\n"
+                        "folder of extracted files, a folder of AnimationFrame*.uop\n"
+                        "archives, or one .uop archive");
+    AddInteger(app, kActionOption, "A", joined ? "" : "see --body");
 }
 
 LoadedAnimation LoadAnimation(const std::string& file) {

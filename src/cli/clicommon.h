@@ -8,25 +8,26 @@
 #include <vector>
 
 #include "core/format/animdata.h"
-#include "call.h"
-#include "option.h"
+#include "commandline.h"
 
 namespace velmora::cli {
 
 inline constexpr const char* kToolName = "velmora-cli";
 
+inline constexpr const char* kOutputOption = "-o";
+
 // -o (or --output), required.
-Option OutputOption(std::string valueName, std::string help);
-// The same for a file whose extension is one of `extensions` (see ExtensionOption).
-Option OutputFileOption(std::string valueName, std::vector<Choice> extensions, std::string help, std::string otherwise);
+CLI::Option* AddOutput(CLI::App& app, const std::string& valueName, const std::string& help);
+// The same for a file whose extension is one of `extensions` (see AddExtension).
+CLI::Option* AddOutputFile(CLI::App& app, const std::string& valueName, const std::vector<std::string>& extensions,
+                           const std::string& help, const std::string& otherwise);
 
-// --body B and --action A, which name an action inside a library instead of a BIN file;
-// checked after the command's other options. The help shows them as one row or two.
+// --body B and --action A, which name an action inside a library instead of a BIN file.
+// The help shows them as one row or two.
 enum class LibraryInputRows { Joined, Separate };
-std::vector<Option> LibraryInputOptions(LibraryInputRows rows);
-
-// The options' own lists with the library input and `after` appended.
-std::vector<Option> Concat(std::vector<Option> options, const std::vector<Option>& after);
+void AddLibraryInput(CLI::App& app, LibraryInputRows rows);
+// Both or neither: a command's After check, so the other options are read first.
+void BodyAndActionGoTogether(const Call& call);
 
 // Loads FILE.bin; throws Error with a text naming the file and the cause.
 LoadedAnimation LoadAnimation(const std::string& file);

@@ -2,7 +2,6 @@
 #include "core/base/filewrite.h"
 #include "core/export/actionanimation.h"
 #include "actionoptions.h"
-#include "call.h"
 #include "clicommon.h"
 #include "commands.h"
 #include "interrupt.h"
@@ -12,19 +11,28 @@ namespace velmora::cli {
 
 namespace {
 
-const Option kOutput = OutputFileOption(
-    "OUT", {{".gif", std::int32_t(AnimationFormat::Gif)}, {".webp", std::int32_t(AnimationFormat::Webp)}},
-    "the animation to write", "the output file '{value}' must end in .gif or .webp");
-const Option kDirection = DirectionOption(false, AnimationOptions{}.Direction,
-                                          "the direction 0 (default) to 4: the five equal parts of the frames");
-const Option kFps = BoundedOption("--fps", "N", 1, ActionLimits{}.MaxFramesPerSecond,
-                                  AnimationOptions{}.FramesPerSecond, "frames per second, {low} to {high} (default {default})");
-const Option kZoom = BoundedOption("--zoom", "N", 1, ActionLimits{}.MaxZoom, AnimationOptions{}.Zoom,
-                                   "enlarge every pixel to N x N, {default} (default) to {high}");
+constexpr const char* kDirection = "--direction";
+constexpr const char* kFps = "--fps";
+constexpr const char* kZoom = "--zoom";
+
+void DeclareAnimate(CLI::App& app) {
+    AddPositional(app, "INPUT");
+    // In the order of AnimationFormat.
+    AddOutputFile(app, "OUT", {".gif", ".webp"}, "the animation to write",
+                  "the output file '{value}' must end in .gif or .webp");
+    AddDirection(app, false, AnimationOptions{}.Direction,
+                 "the direction 0 (default) to 4: the five equal parts of the frames");
+    AddBounded(app, kFps, "N", 1, ActionLimits{}.MaxFramesPerSecond, AnimationOptions{}.FramesPerSecond,
+               "frames per second, {low} to {high} (default {default})");
+    AddBounded(app, kZoom, "N", 1, ActionLimits{}.MaxZoom, AnimationOptions{}.Zoom,
+               "enlarge every pixel to N x N, {default} (default) to {high}");
+    AddLibraryInput(app, LibraryInputRows::Joined);
+    AddRenderOptions(app);
+}
 
 int RunAnimate(const Call& call) {
     const std::string& file = call.Word(0);
-    const OutputFile output = call.Get<OutputFile>(kOutput);
+    const OutputFile output = call.Get<OutputFile>(kOutputOption);
     const AnimationFormat format = AnimationFormat(output.Format);
     AnimationOptions animation;
     animation.Direction = call.Get<std::int32_t>(kDirection);
@@ -61,10 +69,8 @@ const Command& AnimateCommand() {
                  "         pixels with alpha below 128 transparent; GIF times frames in hundredths\n"
                  "         of a second, so when the asked rate cannot be kept the rate used is printed\n"
                  "  .webp  lossless, every pixel and its alpha kept exactly\n",
-        .Positionals = {{"INPUT"}},
-        .Options = Concat(Concat({kOutput, kDirection, kFps, kZoom}, LibraryInputOptions(LibraryInputRows::Joined)),
-                          RenderOptions()),
-        .HelpColumn = 26,
+        .Declare = DeclareAnimate,
+        .After = {BodyAndActionGoTogether},
         .Run = RunAnimate,
     };
     return command;

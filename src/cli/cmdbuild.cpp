@@ -5,8 +5,6 @@
 
 #include "core/authoring/actionbuild.h"
 #include "core/authoring/actioninput.h"
-#include "call.h"
-#include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
 #include "interrupt.h"
@@ -16,52 +14,56 @@ namespace velmora::cli {
 
 namespace {
 
-const Option kOutput = OutputOption("OUT.bin", "the BIN file to write (replaced when it exists)");
-const Option kAnchor = [] {
-    Option option = TextOption("--anchor", "X,Y", "where the origin lies in each frame: required for a\n"
-                                                  "folder without its JSON and for an Aseprite sheet\n"
-                                                  "without a slice named origin; wins over the input's");
-    option.Kind = ValueKind::Point;
-    option.Read = [](const std::string& word) -> OptionValue {
-        try {
-            return ParseAnchor(word);
-        } catch (const Error& e) {
-            throw UsageError(e.what());  // a value the command line gave
-        }
-    };
-    return option;
-}();
-const Option kEdges = FlagOption("--edges", "pixels of alpha 1 to 254 become edge pixels weighted\nby their alpha");
-const Option kDither = FlagOption("--dither", "dither when the colours are quantized");
-const Option kCroppedFrames = FlagOption("--cropped-frames",
-                                         "frames of different sizes are cropped on purpose:\n"
-                                         "each is placed by its own anchor (otherwise a frame\n"
-                                         "unlike the input's canvas or first frame is refused)");
-const Option kKeyColour = [] {
-    Option option = TextOption("--key-color", "RRGGBB", "the colour that stands for transparent in pictures\n"
-                                                        "flattened onto it: pixels of exactly that colour\n"
-                                                        "are left out");
-    option.Kind = ValueKind::Colour;
-    option.Read = [](const std::string& word) -> OptionValue { return ParseRgbColour(word); };
-    return option;
-}();
-const Option kAllowPartial = FlagOption("--allow-partial-directions",
-                                        "build a frame count that is not five directions of\n"
-                                        "equal length (the exports drop the frames past them)");
+constexpr const char* kAnchor = "--anchor";
+constexpr const char* kEdges = "--edges";
+constexpr const char* kDither = "--dither";
+constexpr const char* kCroppedFrames = "--cropped-frames";
+constexpr const char* kKeyColour = "--key-color";
+constexpr const char* kAllowPartial = "--allow-partial-directions";
+
+void DeclareBuild(CLI::App& app) {
+    AddPositional(app, "INPUT");
+    AddOutput(app, "OUT.bin", "the BIN file to write (replaced when it exists)");
+    AddRead(app, kAnchor, "X,Y",
+            "where the origin lies in each frame: required for a\n"
+            "folder without its JSON and for an Aseprite sheet\n"
+            "without a slice named origin; wins over the input's",
+            [](const std::string& word) {
+                try {
+                    (void)ParseAnchor(word);
+                } catch (const Error& e) {
+                    throw UsageError(e.what());  // a value the command line gave
+                }
+                return word;
+            });
+    AddFlag(app, kEdges, "pixels of alpha 1 to 254 become edge pixels weighted\nby their alpha");
+    AddFlag(app, kDither, "dither when the colours are quantized");
+    AddFlag(app, kCroppedFrames,
+            "frames of different sizes are cropped on purpose:\n"
+            "each is placed by its own anchor (otherwise a frame\n"
+            "unlike the input's canvas or first frame is refused)");
+    AddColour(app, kKeyColour,
+              "the colour that stands for transparent in pictures\n"
+              "flattened onto it: pixels of exactly that colour\n"
+              "are left out");
+    AddFlag(app, kAllowPartial,
+            "build a frame count that is not five directions of\n"
+            "equal length (the exports drop the frames past them)");
+}
 
 int RunBuild(const Call& call) {
     const std::string& input = call.Word(0);
-    const std::string output = call.Get<std::string>(kOutput);
+    const std::string output = call.Get<std::string>(kOutputOption);
     ActionBuildJob job;
     job.Input = input;
     job.Output = output;
     job.InputOptions.Anchor = call.Find<AnchorPoint>(kAnchor);
-    job.InputOptions.CroppedFrames = call.Get<bool>(kCroppedFrames);
+    job.InputOptions.CroppedFrames = call.Has(kCroppedFrames);
     if (const auto key = call.Find<TColor32>(kKeyColour)) job.Options.KeyColour = *key & 0xFFFFFFu;
     job.MakeOutputFolder = true;
-    job.Options.Edges = call.Get<bool>(kEdges);
-    job.Options.Dither = call.Get<bool>(kDither);
-    job.Options.AllowPartialDirections = call.Get<bool>(kAllowPartial);
+    job.Options.Edges = call.Has(kEdges);
+    job.Options.Dither = call.Has(kDither);
+    job.Options.AllowPartialDirections = call.Has(kAllowPartial);
     ActionBuildObserver observer;
     observer.Cancel = InterruptAsCancel::Flag();  // the reading and the quantizing stop on a signal too
     observer.Stage = [](ActionBuildStage stage, const ActionBuildSummary& sofar) {
@@ -110,9 +112,7 @@ const Command& BuildCommand() {
                  "frame cut from a sheet, the run data built so far (three times over while the\n"
                  "file is put together) and, when the colours are quantized, 64 MiB for a table of\n"
                  "every colour and 12 bytes for each distinct colour.\n",
-        .Positionals = {{"INPUT"}},
-        .Options = {kOutput, kAnchor, kEdges, kDither, kCroppedFrames, kKeyColour, kAllowPartial},
-        .HelpColumn = 30,
+        .Declare = DeclareBuild,
         .Run = RunBuild,
     };
     return command;

@@ -3,8 +3,6 @@
 #include <filesystem>
 
 #include "demo/demolibrary.h"
-#include "call.h"
-#include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
 
@@ -12,11 +10,16 @@ namespace velmora::cli {
 
 namespace {
 
-const Option kUop = FlagOption("--uop", "write DIR/AnimationFrame1.uop instead of the folders");
+constexpr const char* kUop = "--uop";
+
+void DeclareDemo(CLI::App& app) {
+    AddPositional(app, "DIR");
+    AddFlag(app, kUop, "write DIR/AnimationFrame1.uop instead of the folders");
+}
 
 int RunDemo(const Call& call) {
     const std::string& dir = call.Word(0);
-    if (call.Get<bool>(kUop)) {
+    if (call.Has(kUop)) {
         const std::size_t entries = WriteDemoArchive(dir);
         PrintOut("Wrote the demo library (" + std::to_string(entries) + " entries) as " +
                  (std::filesystem::path(dir) / kDemoArchiveName).string() + "\n");
@@ -45,8 +48,7 @@ const Command& DemoCommand() {
                  "With --uop the same files go into one zlib-compressed archive,\n"
                  "DIR/AnimationFrame1.uop, as the game ships them; DIR can then be opened as a\n"
                  "library as it stands.\n",
-        .Positionals = {{"DIR"}},
-        .Options = {kUop},
+        .Declare = DeclareDemo,
         .Run = RunDemo,
     };
     return command;

@@ -8,8 +8,6 @@
 #include "core/base/nametext.h"
 #include "core/export/bodyexport.h"
 #include "core/library/animationsource.h"
-#include "call.h"
-#include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
 #include "exportoptions.h"
@@ -107,13 +105,19 @@ const Command& ExportCommand() {
                  "\n"
                  "Standard output holds the export's log lines. On a terminal, standard error shows\n"
                  "a progress bar; Ctrl-C stops the export between two frames.\n",
-        .Positionals = {{"ROOT"}, {"BODY"}},
-        .Options = ExportOptions("the folder the body's export folder is made in", {}, "write the MulPatcher folder"),
-        .HelpColumn = 26,
+        .Declare =
+            [](CLI::App& app) {
+                AddPositional(app, "ROOT");
+                AddPositional(app, "BODY");
+                AddExportOptions(app, "the folder the body's export folder is made in", nullptr,
+                                 "write the MulPatcher folder");
+            },
         .Epilogue = "\n"
                     "Exit status: 0 when the export completed, 1 when it stopped on an error (or BODY\n"
                     "is not a body of the library, or it was interrupted), 2 when the tool was called\n"
                     "wrongly.\n",
+        .Before = {OneKindOfExport},
+        .After = {OutputFolderNamed},
         .Run = RunExport,
     };
     return command;

@@ -10,8 +10,6 @@
 #include "core/base/outputguard.h"
 #include "core/library/animationsource.h"
 #include "core/library/libraryinputs.h"
-#include "call.h"
-#include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
 #include "exportoptions.h"
@@ -24,15 +22,21 @@ namespace {
 // More threads than this only wait on the disk and hold memory.
 constexpr std::int32_t kMaxJobs = 256;
 
-const Option kJobs = [] {
-    Option option = BoundedOption("-j", "N", 1, kMaxJobs, std::nullopt, "bodies exported at a time, {low} to {high}",
-                                  "{name} takes {low} to {high} threads");
-    option.Alias = "--jobs";
-    option.CheckStage = 2;
-    return option;
-}();
-const Option kBody = TextOption("--body", "B", "export only body B of the tree (100, 0100 and 000100 are\n"
-                                               "one body); an error when the library holds no such body");
+constexpr const char* kJobs = "-j";
+constexpr const char* kBody = "--body";
+
+void DeclareExportAll(CLI::App& app) {
+    AddPositional(app, "ROOT");
+    AddExportOptions(
+        app, "the folder the bodies' export folders are made in",
+        [](CLI::App& after) {
+            AddBounded(after, "-j,--jobs", "N", 1, kMaxJobs, std::nullopt, "bodies exported at a time, {low} to {high}",
+                       "{name} takes {low} to {high} threads");
+            AddText(after, kBody, "B", "export only body B of the tree (100, 0100 and 000100 are\n"
+                                       "one body); an error when the library holds no such body");
+        },
+        "write the MulPatcher folders");
+}
 
 // Bodies, frames, rate and time left.
 void ShowProgress(TerminalProgressLine& line, const LibraryExportProgress& p) {
@@ -128,13 +132,12 @@ const Command& ExportAllCommand() {
                  "notes and errors of a body go to standard error after its block. A body that fails\n"
                  "stops on its error (which names the file) and the others go on. On a terminal,\n"
                  "standard error shows a progress line; Ctrl-C stops every body between two frames.\n",
-        .Positionals = {{"ROOT"}},
-        .Options = ExportOptions("the folder the bodies' export folders are made in", {kJobs, kBody},
-                                 "write the MulPatcher folders"),
-        .HelpColumn = 26,
+        .Declare = DeclareExportAll,
         .Epilogue = "\n"
                     "Exit status: 0 when every body was exported, 1 when any body failed or the export\n"
                     "was interrupted, 2 when the tool was called wrongly.\n",
+        .Before = {OneKindOfExport},
+        .After = {OutputFolderNamed},
         .Run = RunExportAll,
     };
     return command;

@@ -1,7 +1,6 @@
 // frames: an action as a folder of PNG pictures, one per frame on a common canvas.
 #include "core/export/actionsequence.h"
 #include "actionoptions.h"
-#include "call.h"
 #include "clicommon.h"
 #include "commands.h"
 #include "interrupt.h"
@@ -11,12 +10,19 @@ namespace velmora::cli {
 
 namespace {
 
-const Option kOutput = OutputOption("OUTDIR", "the folder to write into");
-const Option kDirection = DirectionOption(true, kAllDirections, "all (default) or one direction 0..4");
+constexpr const char* kDirection = "--direction";
+
+void DeclareFrames(CLI::App& app) {
+    AddPositional(app, "INPUT");
+    AddOutput(app, "OUTDIR", "the folder to write into");
+    AddDirection(app, true, kAllDirections, "all (default) or one direction 0..4");
+    AddLibraryInput(app, LibraryInputRows::Joined);
+    AddRenderOptions(app);
+}
 
 int RunFrames(const Call& call) {
     const std::string& file = call.Word(0);
-    const std::string folder = call.Get<std::string>(kOutput);
+    const std::string folder = call.Get<std::string>(kOutputOption);
     const std::int32_t direction = call.Get<std::int32_t>(kDirection);
     const RenderSettings settings = RenderSettingsOf(call);
 
@@ -42,10 +48,8 @@ const Command& FramesCommand() {
                  "<body>_<action>_d<direction>_<index>.png, with body and action taken from a\n"
                  "library path such as 000400/04.bin or from --body and --action (else the file's\n"
                  "name); frames past the five directions are named dx.\n",
-        .Positionals = {{"INPUT"}},
-        .Options =
-            Concat(Concat({kOutput, kDirection}, LibraryInputOptions(LibraryInputRows::Joined)), RenderOptions()),
-        .HelpColumn = 26,
+        .Declare = DeclareFrames,
+        .After = {BodyAndActionGoTogether},
         .Run = RunFrames,
     };
     return command;

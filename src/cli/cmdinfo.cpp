@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "core/render/frameview.h"
-#include "call.h"
 #include "clicommon.h"
 #include "commands.h"
 
@@ -22,7 +21,13 @@ std::string FrameInformation(const LoadedAnimation& anim, std::int32_t index, Ca
     return text;
 }
 
-const Option kFrame = IntegerOption("--frame", "N", "only frame N");
+constexpr const char* kFrame = "--frame";
+
+void DeclareInfo(CLI::App& app) {
+    AddPositional(app, "INPUT");
+    AddInteger(app, kFrame, "N", "only frame N");
+    AddLibraryInput(app, LibraryInputRows::Separate);
+}
 
 int RunInfo(const Call& call) {
     const InputAnimation input = LoadInputAnimation(call, call.Word(0));
@@ -50,9 +55,9 @@ const Command& InfoCommand() {
         .Usage = {"INPUT [--body B --action A] [--frame N]"},
         .About = "Prints the 14 information lines of every frame of the BIN file INPUT, frames\n"
                  "separated by one empty line, or only those of frame N (counted from 0).\n",
-        .Positionals = {{"INPUT"}},
-        .Options = Concat({kFrame}, LibraryInputOptions(LibraryInputRows::Separate)),
+        .Declare = DeclareInfo,
         .OnlyReads = true,
+        .After = {BodyAndActionGoTogether},
         .Run = RunInfo,
     };
     return command;

@@ -3,8 +3,6 @@
 #include <filesystem>
 
 #include "core/library/uoppacking.h"
-#include "call.h"
-#include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
 
@@ -12,16 +10,21 @@ namespace velmora::cli {
 
 namespace {
 
-const Option kOutput = OutputOption("ARCHIVE", "the archive to write (replaced when it exists)");
-const Option kZlib = FlagOption("--zlib", "compress the entries");
+constexpr const char* kZlib = "--zlib";
+
+void DeclarePack(CLI::App& app) {
+    AddPositional(app, "ROOT");
+    AddOutput(app, "ARCHIVE", "the archive to write (replaced when it exists)");
+    AddFlag(app, kZlib, "compress the entries");
+}
 
 int RunPack(const Call& call) {
     const std::string& root = call.Word(0);
-    const std::string output = call.Get<std::string>(kOutput);
+    const std::string output = call.Get<std::string>(kOutputOption);
     std::error_code ec;
     if (!std::filesystem::is_directory(root, ec)) throw Error(ErrorCode::Missing, root + ": no such folder", root);
     const PackingSummary summary =
-        PackLibrary(root, output, call.Get<bool>(kZlib) ? UopCompression::Zlib : UopCompression::Stored);
+        PackLibrary(root, output, call.Has(kZlib) ? UopCompression::Zlib : UopCompression::Stored);
     for (const std::string& line : summary.Log) PrintLine(line);
     PrintLine("Packed " + std::to_string(summary.Files) + (summary.Files == 1 ? " file" : " files") + " into " + output);
     return kExitSuccess;
@@ -38,8 +41,7 @@ const Command& PackCommand() {
                  "0 to 4095) as an entry of the UOP archive ARCHIVE, stored as it is or, with\n"
                  "--zlib, compressed. Files named otherwise are listed and left out. 'unpack' of\n"
                  "the archive gives the files back byte for byte. ARCHIVE may not lie inside ROOT.\n",
-        .Positionals = {{"ROOT"}},
-        .Options = {kOutput, kZlib},
+        .Declare = DeclarePack,
         .Run = RunPack,
     };
     return command;

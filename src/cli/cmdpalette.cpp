@@ -3,7 +3,6 @@
 
 #include "core/base/filewrite.h"
 #include "core/format/palettefiles.h"
-#include "call.h"
 #include "clicommon.h"
 #include "commands.h"
 
@@ -15,19 +14,21 @@ using PaletteWriter = std::string (*)(const std::vector<TBINColor>&);
 
 const std::array<PaletteWriter, 2> kWriters = {UOFiddlerPaletteText, MulPatcherPaletteText};
 
-const Option kFormat = [] {
-    Option option = ChoiceOption("--format", "F", {{"uofiddler", 0}, {"mulpatcher", 1}}, std::nullopt,
-                                 "uofiddler or mulpatcher",
-                                 "unknown palette format '{value}' (expected uofiddler or mulpatcher)");
-    option.Required = true;
-    return option;
-}();
-const Option kOutput = OutputOption("OUT", "the text file to write");
+constexpr const char* kFormat = "--format";
+
+void DeclarePalette(CLI::App& app) {
+    AddPositional(app, "INPUT");
+    AddChoice(app, kFormat, "F", {{"uofiddler", 0}, {"mulpatcher", 1}}, std::nullopt, "uofiddler or mulpatcher",
+              "unknown palette format '{value}' (expected uofiddler or mulpatcher)")
+        ->required();
+    AddOutput(app, "OUT", "the text file to write");
+    AddLibraryInput(app, LibraryInputRows::Separate);
+}
 
 int RunPalette(const Call& call) {
     const std::string& input = call.Word(0);
     const PaletteWriter writer = kWriters.at(std::size_t(call.Get<std::int32_t>(kFormat)));
-    const std::string output = call.Get<std::string>(kOutput);
+    const std::string output = call.Get<std::string>(kOutputOption);
 
     GuardOutputs(call, input, {output});
     const LoadedAnimation anim = LoadInputAnimation(call, input).Anim;
@@ -46,8 +47,8 @@ const Command& PaletteCommand() {
                  "  uofiddler   the lines of UOFiddler's palette.txt (red high, bit 15 set,\n"
                  "              near-white written as 235, 235, 235)\n"
                  "  mulpatcher  the lines of MulPatcher's palette_<n>.txt (blue high, bit 15 clear)\n",
-        .Positionals = {{"INPUT"}},
-        .Options = Concat({kFormat, kOutput}, LibraryInputOptions(LibraryInputRows::Separate)),
+        .Declare = DeclarePalette,
+        .After = {BodyAndActionGoTogether},
         .Run = RunPalette,
     };
     return command;

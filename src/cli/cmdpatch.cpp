@@ -2,8 +2,6 @@
 #include <array>
 
 #include "core/authoring/archivepatch.h"
-#include "call.h"
-#include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
 
@@ -11,16 +9,17 @@ namespace velmora::cli {
 
 namespace {
 
-const Option kWith = [] {
-    Option option = PathOption("--with", "OVERLAY", "the folder of built actions");
-    option.Required = true;
-    return option;
-}();
-const Option kOutput = OutputOption("OUTDIR", "the folder to write the archives into (created when missing)");
+constexpr const char* kWith = "--with";
+
+void DeclarePatch(CLI::App& app) {
+    AddPositional(app, "ARCHIVE-FOLDER");
+    AddPath(app, kWith, "OVERLAY", "the folder of built actions")->required();
+    AddOutput(app, "OUTDIR", "the folder to write the archives into (created when missing)");
+}
 
 int RunPatch(const Call& call) {
     const PatchSummary summary =
-        PatchArchives(call.Word(0), call.Get<std::string>(kWith), call.Get<std::string>(kOutput));
+        PatchArchives(call.Word(0), call.Get<std::string>(kWith), call.Get<std::string>(kOutputOption));
     std::string text;
     for (const std::string& line : summary.Lines) text += line + "\n";
     PrintOut(text);
@@ -47,9 +46,7 @@ const Command& PatchCommand() {
                  "refused by name before anything is written. The archives take their names\n"
                  "together once all are written: a patch that fails or is stopped leaves the\n"
                  "archives that were in OUTDIR.\n",
-        .Positionals = {{"ARCHIVE-FOLDER"}},
-        .Options = {kWith, kOutput},
-        .HelpColumn = 18,
+        .Declare = DeclarePatch,
         .Run = RunPatch,
     };
     return command;

@@ -10,8 +10,6 @@
 #include "core/render/decoder.h"
 #include "core/render/frameview.h"
 #include "actionoptions.h"
-#include "call.h"
-#include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
 #include "renderoptions.h"
@@ -20,12 +18,19 @@ namespace velmora::cli {
 
 namespace {
 
-const Option kOutput =
-    OutputFileOption("OUT", {{".bmp", std::int32_t(PictureFormat::Bmp)}, {".png", std::int32_t(PictureFormat::Png)}},
-                     "the picture to write; its extension chooses the format",
-                     "the output file '{value}' must end in .bmp or .png");
-const Option kCanvas = FlagOption("--canvas", "write the frame placed on the animation's canvas; refused\n"
-                                              "(exit 1, nothing written) when the canvas is smaller than the frame");
+constexpr const char* kCanvas = "--canvas";
+
+void DeclareRender(CLI::App& app) {
+    AddPositional(app, "INPUT");
+    AddPositional(app, "FRAME", true);
+    // In the order of PictureFormat.
+    AddOutputFile(app, "OUT", {".bmp", ".png"}, "the picture to write; its extension chooses the format",
+                  "the output file '{value}' must end in .bmp or .png");
+    AddFlag(app, kCanvas, "write the frame placed on the animation's canvas; refused\n"
+                          "(exit 1, nothing written) when the canvas is smaller than the frame");
+    AddRenderOptions(app, NormalColorValues::AnySigned32);
+    AddLibraryInput(app, LibraryInputRows::Joined);
+}
 
 // The window shows the refusal as a two-line message box; here its two lines go to
 // standard error with this platform's line ends.
@@ -49,8 +54,8 @@ void WritePng(const Bitmap32& bitmap, const std::string& output) {
 
 int RunRender(const Call& call) {
     const std::string& file = call.Word(0);
-    const std::int32_t frame = call.Positional<std::int32_t>(1);
-    const OutputFile output = call.Get<OutputFile>(kOutput);
+    const std::int32_t frame = call.Get<std::int32_t>("FRAME");
+    const OutputFile output = call.Get<OutputFile>(kOutputOption);
     const RenderSettings settings = RenderSettingsOf(call);
 
     GuardOutputs(call, file, {output.Path});
@@ -58,7 +63,7 @@ int RunRender(const Call& call) {
     const LoadedAnimation& anim = input.Anim;
     CheckFrameIndex(anim, frame, input.Name);
     Bitmap32 bitmap;
-    if (call.Get<bool>(kCanvas)) {
+    if (call.Has(kCanvas)) {
         FrameView view;
         RunOnInput(input.Name, [&] { view = RenderFrameView(anim, frame, settings); });
         if (!view.CanvasFits) {
@@ -89,10 +94,8 @@ const Command& RenderCommand() {
         .About = "Draws frame FRAME (counted from 0) of the BIN file INPUT and writes it, as the window's\n"
                  "\"Save BMP\" does: .bmp in Velmora's 32-bit BMP layout, .png with the alpha of the\n"
                  "picture, zlib level 5, no interlacing.\n",
-        .Positionals = {{"INPUT"}, {"FRAME", ReadInteger}},
-        .Options = Concat(Concat({kOutput, kCanvas}, RenderOptions(NormalColorValues::AnySigned32)),
-                          LibraryInputOptions(LibraryInputRows::Joined)),
-        .HelpColumn = 26,
+        .Declare = DeclareRender,
+        .After = {BodyAndActionGoTogether},
         .Run = RunRender,
     };
     return command;

@@ -6,8 +6,6 @@
 #include "core/library/animationsource.h"
 #include "core/library/libraryscan.h"
 #include "core/library/uopsource.h"
-#include "call.h"
-#include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
 
@@ -83,7 +81,7 @@ const Command& ScanCommand() {
                  "ROOT may also be a folder of AnimationFrame*.uop archives without body folders,\n"
                  "or one .uop archive: the tree is the one its extracted files would give. A\n"
                  "damaged archive stops the scan the same way.\n",
-        .Positionals = {{"ROOT"}},
+        .Declare = [](CLI::App& app) { AddPositional(app, "ROOT"); },
         .OnlyReads = true,
         .Run = RunScan,
     };

@@ -5,7 +5,6 @@
 #include "core/base/filewrite.h"
 #include "core/export/actionsheet.h"
 #include "actionoptions.h"
-#include "call.h"
 #include "clicommon.h"
 #include "commands.h"
 #include "interrupt.h"
@@ -15,18 +14,25 @@ namespace velmora::cli {
 
 namespace {
 
-const Option kOutput =
-    OutputFileOption("OUT.png", {{".png", 0}}, "the sheet to write", "the sheet '{value}' must end in .png");
-const Option kJson = ExtensionOption("--json", "OUT.json", {{".json", 0}},
-                                     "the description to write (default: OUT.json beside OUT.png)",
-                                     "the description '{value}' must end in .json");
-const Option kDirection = DirectionOption(true, SheetOptions{}.Direction, "all (default) or one direction 0..4");
-const Option kSpacing = BoundedOption("--spacing", "N", 0, ActionLimits{}.MaxSpacing, SheetOptions{}.Spacing,
-                                      "transparent pixels between cells, {default} (default) to {high}");
+constexpr const char* kJson = "--json";
+constexpr const char* kDirection = "--direction";
+constexpr const char* kSpacing = "--spacing";
+
+void DeclareSheet(CLI::App& app) {
+    AddPositional(app, "INPUT");
+    AddOutputFile(app, "OUT.png", {".png"}, "the sheet to write", "the sheet '{value}' must end in .png");
+    AddExtension(app, kJson, "OUT.json", {".json"}, "the description to write (default: OUT.json beside OUT.png)",
+                 "the description '{value}' must end in .json");
+    AddDirection(app, true, SheetOptions{}.Direction, "all (default) or one direction 0..4");
+    AddBounded(app, kSpacing, "N", 0, ActionLimits{}.MaxSpacing, SheetOptions{}.Spacing,
+               "transparent pixels between cells, {default} (default) to {high}");
+    AddLibraryInput(app, LibraryInputRows::Joined);
+    AddRenderOptions(app);
+}
 
 int RunSheet(const Call& call) {
     const std::string& file = call.Word(0);
-    const std::string output = call.Get<OutputFile>(kOutput).Path;
+    const std::string output = call.Get<OutputFile>(kOutputOption).Path;
     const std::string json = call.Has(kJson) ? call.Get<OutputFile>(kJson).Path
                                              : std::filesystem::path(output).replace_extension(".json").string();
     SheetOptions sheet;
@@ -62,10 +68,8 @@ const Command& SheetCommand() {
                  "frame, its direction, its index in the direction and in the file, its rectangle\n"
                  "on the sheet and its anchor (the point of the cell where the animation's origin\n"
                  "lies). The folders of OUT.png and OUT.json are made when missing.\n",
-        .Positionals = {{"INPUT"}},
-        .Options = Concat(Concat({kOutput, kJson, kDirection, kSpacing}, LibraryInputOptions(LibraryInputRows::Joined)),
-                          RenderOptions()),
-        .HelpColumn = 26,
+        .Declare = DeclareSheet,
+        .After = {BodyAndActionGoTogether},
         .Run = RunSheet,
     };
     return command;

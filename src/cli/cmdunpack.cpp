@@ -7,8 +7,6 @@
 #include "core/base/types.h"
 #include "core/library/uoppacking.h"
 #include "core/library/uopsource.h"
-#include "call.h"
-#include "cliargs.h"
 #include "clicommon.h"
 #include "commands.h"
 
@@ -35,10 +33,13 @@ std::vector<std::filesystem::path> ArchivesOf(const std::vector<std::string>& in
     return archives;
 }
 
-const Option kOutput = OutputOption("DIR", "the folder to write");
+void DeclareUnpack(CLI::App& app) {
+    AddPositional(app, "ARCHIVE", false, true);
+    AddOutput(app, "DIR", "the folder to write");
+}
 
 int RunUnpack(const Call& call) {
-    const std::string output = call.Get<std::string>(kOutput);
+    const std::string output = call.Get<std::string>(kOutputOption);
     const std::vector<std::filesystem::path> archives = ArchivesOf(call.Words());
     // A folder named for its archives is the game's folder: nothing is written inside it.
     // (The core refuses the archives and their folders themselves.)
@@ -69,8 +70,7 @@ const Command& UnpackCommand() {
                  "DIR is touched. Only animations of bodies 0 to 4095, actions 0 to 99 can be named;\n"
                  "other entries are counted and left out. DIR may not be the folder an archive lies\n"
                  "in: body folders there would hide the archives from every later scan.\n",
-        .Positionals = {{"ARCHIVE", {}, true}},
-        .Options = {kOutput},
+        .Declare = DeclareUnpack,
         .Run = RunUnpack,
     };
     return command;

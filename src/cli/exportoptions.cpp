@@ -8,7 +8,6 @@
 
 #include "core/base/actionlocation.h"
 #include "core/base/integertext.h"
-#include "cliargs.h"
 #include "clicommon.h"
 #include "renderoptions.h"
 
@@ -19,13 +18,11 @@ namespace {
 constexpr const char* kMulPatcherOption = "--mulpatcher";
 constexpr const char* kBmpOption = "--bmp";
 constexpr const char* kTypeOption = "--type";
-constexpr const char* kOutputOption = "-o";
+
+}  // namespace
 
 void OneKindOfExport(const Call& call) {
     if (call.Has(kMulPatcherOption) == call.Has(kBmpOption)) throw UsageError("choose one of --mulpatcher and --bmp");
-}
-
-void TypeForMulPatcherOnly(const Call& call) {
     if (call.Has(kTypeOption) && call.Has(kBmpOption)) throw UsageError("--type applies to --mulpatcher only");
 }
 
@@ -33,8 +30,6 @@ void OutputFolderNamed(const Call& call) {
     if (auto output = call.Find<std::string>(kOutputOption); output && output->empty())
         throw UsageError("the output folder is empty");
 }
-
-}  // namespace
 
 std::string AnimationTypeList(std::string_view separator, std::string_view last, bool markDefault) {
     std::string list;
@@ -46,22 +41,18 @@ std::string AnimationTypeList(std::string_view separator, std::string_view last,
     return list;
 }
 
-std::vector<Option> ExportOptions(std::string outputHelp, std::vector<Option> afterOutput, std::string mulpatcherHelp) {
-    Option output = OutputOption("OUTDIR", std::move(outputHelp));
-    output.Rule = OutputFolderNamed;
-    output.CheckStage = 1;
-    Option mulpatcher = FlagOption(kMulPatcherOption, std::move(mulpatcherHelp));
-    mulpatcher.Rule = OneKindOfExport;
+void AddExportOptions(CLI::App& app, const std::string& outputHelp, void (*afterOutput)(CLI::App& app),
+                      const std::string& mulpatcherHelp) {
+    AddOutput(app, "OUTDIR", outputHelp);
+    if (afterOutput) afterOutput(app);
+    AddFlag(app, kMulPatcherOption, mulpatcherHelp);
     std::vector<Choice> types;
     for (AnimationType type : kAnimationTypes) types.push_back({std::string(TypeWord(type)), std::int32_t(type)});
-    Option type = ChoiceOption(kTypeOption, "TYPE", types, std::int32_t(ExportChoice{}.Type),
-                               AnimationTypeList(", ", " or ", true) + "; for --mulpatcher",
-                               "unknown animation type '{value}' (" + AnimationTypeList(", ", " or ") + ")");
-    type.Rule = TypeForMulPatcherOnly;
-    std::vector<Option> options = {output};
-    options.insert(options.end(), afterOutput.begin(), afterOutput.end());
-    options.insert(options.end(), {mulpatcher, type, FlagOption(kBmpOption, "write the plain BMP frames")});
-    return Concat(options, RenderOptions());
+    AddChoice(app, kTypeOption, "TYPE", types, std::int32_t(ExportChoice{}.Type),
+              AnimationTypeList(", ", " or ", true) + "; for --mulpatcher",
+              "unknown animation type '{value}' (" + AnimationTypeList(", ", " or ") + ")");
+    AddFlag(app, kBmpOption, "write the plain BMP frames");
+    AddRenderOptions(app);
 }
 
 ExportChoice ExportChoiceOf(const Call& call) {

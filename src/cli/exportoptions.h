@@ -12,8 +12,7 @@
 #include "core/library/actiontables.h"
 #include "core/library/libraryscan.h"
 #include "core/render/rendersettings.h"
-#include "call.h"
-#include "option.h"
+#include "commandline.h"
 #include "interrupt.h"
 
 namespace velmora::cli {
@@ -29,9 +28,14 @@ struct ExportChoice {
 // ("monster|animal|sea", "monster, animal or sea"), the default marked when asked.
 std::string AnimationTypeList(std::string_view separator, std::string_view last, bool markDefault = false);
 
-// -o (`outputHelp`), then `afterOutput`, then --mulpatcher (`mulpatcherHelp`), --type, --bmp
-// and the render options. The output folder is checked after the kind of export.
-std::vector<Option> ExportOptions(std::string outputHelp, std::vector<Option> afterOutput, std::string mulpatcherHelp);
+// -o (`outputHelp`), then what `afterOutput` adds, then --mulpatcher (`mulpatcherHelp`),
+// --type, --bmp and the render options.
+void AddExportOptions(CLI::App& app, const std::string& outputHelp, void (*afterOutput)(CLI::App& app),
+                      const std::string& mulpatcherHelp);
+// The export commands' checks: the kind of export before any value is read, the output
+// folder after every value.
+void OneKindOfExport(const Call& call);
+void OutputFolderNamed(const Call& call);
 
 // The choice the call makes with those options.
 ExportChoice ExportChoiceOf(const Call& call);

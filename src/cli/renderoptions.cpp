@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "cliargs.h"
 #include "core/base/integertext.h"
 
 namespace velmora::cli {
@@ -28,29 +27,30 @@ std::string BlendModeList(std::string_view last, bool markDefault) {
 
 }  // namespace
 
-std::vector<Option> RenderOptions(NormalColorValues values) {
+void AddRenderOptions(CLI::App& app, NormalColorValues values) {
     const RenderSettings defaults;
     std::vector<Choice> modes;
     for (const BlendModeName& name : kBlendModeNames)
         modes.push_back({std::string(name.CommandName), std::int32_t(name.Mode)});
-    Option blend = ChoiceOption(kBlendOption, "MODE", modes, std::int32_t(defaults.Mode), BlendModeList(", ", true),
-                                "unknown blend mode '{value}' (expected " + BlendModeList(" or ", false) + ")");
+    AddChoice(app, kBlendOption, "MODE", modes, std::int32_t(defaults.Mode), BlendModeList(", ", true),
+              "unknown blend mode '{value}' (expected " + BlendModeList(" or ", false) + ")");
 
-    Option normal = IntegerOption(kNormalColourOption, "N",
-                                  values == NormalColorValues::AnySigned32
-                                      ? "the grey level of the normal modes, any signed 32-bit\ninteger (default {default})"
-                                      : "the grey level of the normal modes (default {default})");
-    normal.Default = defaults.NormalColor;
-    normal.Help = FillIn(normal.Help, {{"default", std::to_string(defaults.NormalColor)}});
+    const std::string normal = values == NormalColorValues::AnySigned32
+                                   ? "the grey level of the normal modes, any signed 32-bit\ninteger (default {default})"
+                                   : "the grey level of the normal modes (default {default})";
+    AddInteger(app, kNormalColourOption, "N", FillIn(normal, {{"default", std::to_string(defaults.NormalColor)}}))
+        ->default_str(std::to_string(defaults.NormalColor));
 
     char colour[8];
     std::snprintf(colour, sizeof colour, "%06X", unsigned(defaults.ScrollBarColor & 0xFFFFFFu));
-    Option scrollBar = TextOption(kScrollBarColourOption, "RRGGBB",
-                                  "the colour the combine mode mixes edge pixels with\n(default " + std::string(colour) + ")");
-    scrollBar.Kind = ValueKind::Colour;
-    scrollBar.Read = [](const std::string& word) -> OptionValue { return ParseRgbColour(word); };
-    scrollBar.Default = defaults.ScrollBarColor;
-    return {blend, normal, scrollBar};
+    AddColour(app, kScrollBarColourOption,
+              "the colour the combine mode mixes edge pixels with\n(default " + std::string(colour) + ")")
+        ->default_str(colour);
+}
+
+CLI::Option* AddColour(CLI::App& app, const std::string& names, const std::string& help) {
+    return AddRead(app, names, "RRGGBB", help,
+                   [](const std::string& word) { return std::to_string(ParseRgbColour(word)); });
 }
 
 RenderSettings RenderSettingsOf(const Call& call) {

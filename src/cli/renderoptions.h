@@ -6,8 +6,7 @@
 
 #include "core/base/types.h"
 #include "core/render/rendersettings.h"
-#include "call.h"
-#include "option.h"
+#include "commandline.h"
 
 namespace velmora::cli {
 
@@ -16,13 +15,15 @@ enum class NormalColorValues { GreyLevel, AnySigned32 };
 
 // --blend, --normal-color and --scrollbar-color: the mode names, the default mode and
 // colours as the core's render settings have them.
-std::vector<Option> RenderOptions(NormalColorValues values = NormalColorValues::GreyLevel);
+void AddRenderOptions(CLI::App& app, NormalColorValues values = NormalColorValues::GreyLevel);
 
 // The render settings the call gives, the defaults of `render` where it gives none.
 RenderSettings RenderSettingsOf(const Call& call);
 
 // Six hexadecimal digits RRGGBB, giving an opaque colour; anything else is a UsageError.
 TColor32 ParseRgbColour(const std::string& text);
+// An option whose value is such a colour, read as its number.
+CLI::Option* AddColour(CLI::App& app, const std::string& names, const std::string& help);
 
 // The output pictures `render` writes.
 enum class PictureFormat { Bmp, Png };

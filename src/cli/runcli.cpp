@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -11,8 +12,6 @@
 
 #include "core/base/outputguard.h"
 #include "core/base/types.h"
-#include "call.h"
-#include "cliargs.h"
 #include "clicommon.h"
 #include "interrupt.h"
 
@@ -65,13 +64,13 @@ int RunCommand(const Command& command, const std::vector<std::string>& args) {
     if (!command.OnlyReads) guardedWrites.emplace();
     int code = kExitFailure;
     try {
-        if (const std::optional<Call> call = ReadCall(command, args)) {
+        if (const std::optional<Call> call = ReadCall(CommandApp(command), command, args)) {
             // The one output that may be a device or FIFO (-o /dev/null) is the one named.
             for (std::size_t i = 0; i + 1 < args.size() && args[i] != "--"; ++i)
                 if (args[i] == "-o" || args[i] == "--output") AllowOutputInPlace(args[i + 1]);
             code = command.Run(*call);
         } else {
-            PrintOut(CommandHelp(command));
+            PrintOut(CommandHelp(CommandApp(command), command));
             code = kExitSuccess;
         }
     } catch (...) {
@@ -93,6 +92,40 @@ std::span<const Command* const> AllCommands() {
         &ExportAllCommand(), &SheetCommand(), &AnimateCommand(), &FramesCommand(), &BuildCommand(),
         &DemoCommand(),   &UnpackCommand(), &PackCommand(),    &PatchCommand()};
     return commands;
+}
+
+CLI::App& Tool() {
+    static const std::unique_ptr<CLI::App> tool = [] {
+        auto app = std::make_unique<CLI::App>(
+            "Reads Ultima Online Enhanced Client BIN animation files without the window.", std::string(kToolName));
+        for (const Command* command : AllCommands()) {
+            CLI::App* sub = app->add_subcommand(command->Name, command->Summary);
+            sub->set_help_flag("-h,--help", "show this help");
+            command->Declare(*sub);
+        }
+        return app;
+    }();
+    return *tool;
+}
+
+CLI::App& CommandApp(const Command& command) { return *Tool().get_subcommand(command.Name); }
+
+std::string ToolHelp() {
+    std::string text = "Usage: velmora-cli COMMAND [ARGUMENTS]\n\n" + Tool().get_description() + "\n\nCommands:\n";
+    const auto commands = Tool().get_subcommands([](const CLI::App*) { return true; });
+    // The summaries start two spaces after the longest name.
+    std::size_t width = 0;
+    for (const CLI::App* command : commands) width = std::max(width, command->get_name().size());
+    for (const CLI::App* command : commands) {
+        std::string name = command->get_name();
+        name.resize(width + 2, ' ');
+        text += "  " + name + command->get_description() + "\n";
+    }
+    text +=
+        "\n"
+        "Run 'velmora-cli COMMAND --help' for the arguments of a command.\n"
+        "Exit status: 0 success, 1 the work failed, 2 the tool was called wrongly.\n";
+    return text;
 }
 
 int RunCli(const std::vector<std::string>& args) {

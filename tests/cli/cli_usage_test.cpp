@@ -7,9 +7,8 @@
 #include <optional>
 #include <sstream>
 
-#include "call.h"
 #include "clifixtures.h"
-#include "cliargs.h"
+#include "commandline.h"
 #include "renderoptions.h"
 #include "runcli.h"
 #include "support/cliprocess.h"
@@ -45,9 +44,13 @@ TEST(CliHelp, CommandHelpNamesItsOptions) {
 TEST(CliHelp, HelpListsExactlyTheOptionsTheCommandTakes) {
     for (const cli::Command* command : cli::AllCommands()) {
         SCOPED_TRACE(command->Name);
-        const std::string help = cli::CommandHelp(*command);
-        for (const cli::Option& option : command->Options)
-            EXPECT_NE(help.find(option.Name + (option.TakesValue() ? " " : "")), std::string::npos) << option.Name;
+        CLI::App& app = cli::CommandApp(*command);
+        const std::string help = cli::CommandHelp(app, *command);
+        for (const CLI::Option* option : app.get_options()) {
+            if (option->get_positional()) continue;
+            const std::string name = cli::MainName(*option);
+            EXPECT_NE(help.find(name + (option->get_expected_max() > 0 ? " " : "")), std::string::npos) << name;
+        }
 
         std::istringstream lines(help.substr(help.find("\nOptions:\n")));
         for (std::string line; std::getline(lines, line);) {
@@ -55,10 +58,8 @@ TEST(CliHelp, HelpListsExactlyTheOptionsTheCommandTakes) {
             std::istringstream words(line);
             std::string name;
             words >> name;
-            if (name == "--help") continue;
-            const bool known = std::any_of(command->Options.begin(), command->Options.end(),
-                                           [&](const cli::Option& option) { return option.Name == name; });
-            EXPECT_TRUE(known) << name << " is in the help but not an option";
+            if (name.back() == ',') name.pop_back();
+            EXPECT_NE(app.get_option_no_throw(name), nullptr) << name << " is in the help but not an option";
         }
     }
 }
@@ -182,20 +183,16 @@ protected:
             if (command->Name == name) return *command;
         throw std::logic_error("no command " + name);
     }
-    static const cli::Option& OptionNamed(const cli::Command& command, const std::string& name) {
-        for (const cli::Option& option : command.Options)
-            if (option.Name == name) return option;
-        throw std::logic_error("no option " + name);
-    }
     static std::optional<cli::Call> Read(const std::string& command, const std::vector<std::string>& args) {
-        return cli::ReadCall(CommandNamed(command), args);
+        const cli::Command& entry = CommandNamed(command);
+        return cli::ReadCall(cli::CommandApp(entry), entry, args);
     }
 };
 
 TEST_F(CliCall, NegativeNumbersAndDashedWordsAreValues) {
     const auto render = Read("render", {"in.bin", "-1", "-o", "-x.png", "--normal-color", "-300"});
     ASSERT_TRUE(render);
-    EXPECT_EQ(render->Positional<std::int32_t>(1), -1);
+    EXPECT_EQ(render->Get<std::int32_t>("FRAME"), -1);
     EXPECT_EQ(render->Find<cli::OutputFile>("-o")->Path, "-x.png");
     EXPECT_EQ(render->Find<std::int32_t>("--normal-color"), -300);
     const auto info = Read("info", {"--", "-5"});
@@ -215,14 +212,13 @@ TEST_F(CliCall, TheLastOfARepeatedOptionWinsWhateverItsSpelling) {
 }
 
 TEST_F(CliCall, OptionsNotGivenHaveTheirDefaults) {
-    const cli::Command& animate = CommandNamed("animate");
-    const auto call = cli::ReadCall(animate, std::vector<std::string>{"in.bin", "-o", "a.GIF"});
+    const auto call = Read("animate", {"in.bin", "-o", "a.GIF"});
     ASSERT_TRUE(call);
-    EXPECT_EQ(call->Get<std::int32_t>(OptionNamed(animate, "--fps")), 10);
-    EXPECT_EQ(call->Get<std::int32_t>(OptionNamed(animate, "--zoom")), 1);
-    EXPECT_EQ(call->Get<std::int32_t>(OptionNamed(animate, "--direction")), 0);
-    EXPECT_EQ(call->Get<BlendMode>(OptionNamed(animate, "--blend")), BlendMode::Normal);
-    EXPECT_EQ(call->Get<TColor32>(OptionNamed(animate, "--scrollbar-color")), 0xFFC8C8C8u);
+    EXPECT_EQ(call->Get<std::int32_t>("--fps"), 10);
+    EXPECT_EQ(call->Get<std::int32_t>("--zoom"), 1);
+    EXPECT_EQ(call->Get<std::int32_t>("--direction"), 0);
+    EXPECT_EQ(call->Get<BlendMode>("--blend"), BlendMode::Normal);
+    EXPECT_EQ(call->Get<TColor32>("--scrollbar-color"), 0xFFC8C8C8u);
     EXPECT_FALSE(call->Has("--body"));
 }
 
