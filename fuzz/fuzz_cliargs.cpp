@@ -200,7 +200,7 @@ int velmora::fuzz::FuzzCliArgs(const std::uint8_t* data, std::size_t size) {
     if (!call) return 0;  // a request for help
 
     const auto positionals = app.get_options([](const CLI::Option* option) { return option->get_positional(); });
-    const bool repeats = !positionals.empty() && positionals.back()->get_expected_max() > 1;
+    const bool repeats = !positionals.empty() && positionals.back()->get_allow_extra_args();
     Check(repeats ? call->Words().size() >= positionals.size() : call->Words().size() == positionals.size());
     for (CLI::Option* option : app.get_options()) {
         const std::string name = velmora::cli::MainName(*option);

@@ -147,7 +147,7 @@ CLI::Option* AddExtension(CLI::App& app, const std::string& names, const std::st
 CLI::Option* AddPositional(CLI::App& app, const std::string& name, bool integer, bool repeats) {
     CLI::Option* option = app.add_option(name);
     if (integer) option->transform(Reader(ReadInteger));
-    if (repeats) option->expected(1, CLI::detail::expected_max_vector_size);
+    if (repeats) option->expected(-1)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     return option;
 }
 
@@ -212,7 +212,7 @@ std::optional<Call> ReadCall(CLI::App& app, const Command& command, std::span<co
     for (const CLI::Option* option : app.get_options()) {
         if (option->get_positional()) positionals.push_back(option);
     }
-    const bool repeats = !positionals.empty() && positionals.back()->get_expected_max() > 1;
+    const bool repeats = !positionals.empty() && positionals.back()->get_allow_extra_args();
     if (call.words_.size() < positionals.size())
         throw UsageError("missing argument " + positionals[call.words_.size()]->get_name(true));
     if (!repeats && call.words_.size() > positionals.size())

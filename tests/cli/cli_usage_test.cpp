@@ -200,6 +200,14 @@ TEST_F(CliCall, NegativeNumbersAndDashedWordsAreValues) {
     EXPECT_EQ(info->Word(0), "-5");
 }
 
+// unpack takes one or more archives: every word goes to it, none is left unexpected.
+TEST_F(CliCall, TheLastPositionalTakesEveryWordLeft) {
+    const auto call = Read("unpack", {"a.uop", "-o", "out", "games", "--", "-5"});
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->Words(), (std::vector<std::string>{"a.uop", "games", "-5"}));
+    EXPECT_EQ(call->Get<std::string>("--output"), "out");
+}
+
 // Except -o: two outputs cannot both be meant (a usage error, in the table above).
 TEST_F(CliCall, TheLastOfARepeatedOptionWinsWhateverItsSpelling) {
     const auto call = Read("render", {"in.bin", "0", "--output", "b.bmp", "--blend", "alpha", "--blend", "combine",

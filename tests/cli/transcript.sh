@@ -20,9 +20,10 @@ run() {
     printf '=== velmora-cli'
     printf ' %q' "$@"
     printf '\n--- stdout\n'
-    cat stdout
+    # The scratch folder's name changes from run to run; its place in a message does not.
+    sed "s|$work|WORK|g" stdout
     printf -- '--- stderr\n'
-    cat stderr
+    sed "s|$work|WORK|g" stderr
     printf -- '--- exit %d\n--- files\n' "$code"
     (cd out && find . -type f | LC_ALL=C sort | while read -r f; do
         printf '%s  %s\n' "$(sha256sum <"$f" | cut -d' ' -f1)" "$f"
