@@ -1,11 +1,12 @@
-// Velmora's one window: the library tree, the frame list, both image views, the two
-// memos, the render settings and the library root, with thin handlers that read the
-// controls and call the document or a job. Splitters hold library | information and
-// settings | pictures; a menu bar, a tool bar for viewing and playing, and a status bar
-// frame them.
+// Velmora's one window: the library tree and the frames list (views of the document's
+// library model), both image views, the frame's lines and the log, the render settings
+// and the library field, with thin handlers that call the document or a job. Splitters
+// hold library | information and settings | pictures; a menu bar, a tool bar for viewing
+// and playing, and a status bar frame them.
 //
-// The work itself has homes of its own: the document (document.h), what follows it
-// (frameviews.h, filmstrip.h, palettepanel.h, and the status bar's fields in
+// The work itself has homes of its own: the document (document.h) with its library
+// model (librarymodel.h), what follows it (frameviews.h, filmstrip.h, palettepanel.h,
+// the tree's selection in libraryselection.h, and the status bar's fields in
 // statusfields.h), the view options and their controls (viewoptions.h,
 // viewoptioncontrols.h), the scan (libraryloader.h), the body exports
 // (bodyexporter.h), playback (playback.h), saving pictures (picturesaver.h) and the
