@@ -119,9 +119,9 @@ void BM_BuildStopLatency(benchmark::State& state) {
     job.Output = Scratch().Path() / "stopped.bin";
     job.InputOptions.Anchor = AnchorPoint{0, 0};
     for (auto _ : state) {
-        std::atomic<bool> stop{false};
-        ActionBuildObserver observer;
-        observer.Cancel = &stop;
+        std::stop_source stop;
+        WorkObserver observer;
+        observer.Stop = stop.get_token();
         std::chrono::steady_clock::time_point ended;
         bool cancelled = false;
         std::thread build([&] {
@@ -134,7 +134,7 @@ void BM_BuildStopLatency(benchmark::State& state) {
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));
         const auto asked = std::chrono::steady_clock::now();
-        stop = true;
+        stop.request_stop();
         build.join();
         if (!cancelled) state.SkipWithError("the build ended before the stop");
         state.SetIterationTime(std::chrono::duration<double>(ended - asked).count());

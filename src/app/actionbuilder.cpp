@@ -43,9 +43,13 @@ void ActionBuilder::Build(const ActionBuildRequest& request, const std::filesyst
         if (error) emit Failed(*error);
     }, Qt::SingleShotConnection);
     job_->Start([this, request, libraryRoot](JobControl& control) -> std::function<void()> {
-        auto report = [&control](int done, int total, const QString& text) { control.Progress(done, total, text); };
+        velmora::WorkObserver observer;
+        observer.Progress = [&control](const velmora::WorkProgress& p) {
+            control.Progress(p.Done, p.Total, QDir::toNativeSeparators(QString::fromStdString(p.What)));
+        };
+        observer.Stop = control.StopToken();
         try {
-            const ActionBuildResult result = RunActionBuild(request, libraryRoot, report, control.CancelFlag());
+            const ActionBuildResult result = RunActionBuild(request, libraryRoot, observer);
             return [this, result] { emit Built(result); };
         } catch (const velmora::Error& e) {
             if (e.Code() != velmora::ErrorCode::Cancelled) throw;

@@ -27,7 +27,7 @@ QString Shown(const fs::path& path) {
 }  // namespace
 
 ActionBuildResult RunActionBuild(const ActionBuildRequest& request, const fs::path& libraryRoot,
-                                 const ActionBuildProgress& progress, velmora::CancelToken cancel) {
+                                 const velmora::WorkObserver& observer) {
     if (request.Input.trimmed().isEmpty()) throw velmora::Error(velmora::ErrorCode::BadValue, "No input was chosen: a sheet's JSON or a folder of frames.");
     if (request.Output.trimmed().isEmpty()) throw velmora::Error(velmora::ErrorCode::BadValue, "No output was chosen.");
     velmora::ActionBuildJob job;
@@ -44,18 +44,6 @@ ActionBuildResult RunActionBuild(const ActionBuildRequest& request, const fs::pa
     job.Guard.AddInputFile(job.Input);
     job.MakeOutputFolder = true;
 
-    velmora::ActionBuildObserver observer;
-    observer.Cancel = cancel;
-    observer.Stage = [&](velmora::ActionBuildStage stage, const velmora::ActionBuildSummary& sofar) {
-        if (!progress) return;
-        constexpr int kStages = 3;
-        switch (stage) {
-            case velmora::ActionBuildStage::Reading: progress(0, kStages, QStringLiteral("Reading %1").arg(Shown(job.Input))); break;
-            case velmora::ActionBuildStage::Building: progress(1, kStages, QStringLiteral("Building %1 frames").arg(sofar.Frames)); break;
-            case velmora::ActionBuildStage::Writing: progress(2, kStages, QStringLiteral("Writing %1").arg(Shown(job.Output))); break;
-            case velmora::ActionBuildStage::Done: progress(3, kStages, QString()); break;
-        }
-    };
     const velmora::ActionBuildSummary built = velmora::BuildActionFile(job, observer);
 
     ActionBuildResult result;

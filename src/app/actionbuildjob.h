@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "core/base/cancel.h"
+#include "core/base/workobserver.h"
 
 struct ActionBuildRequest {
     QString Input;   // a sheet's JSON (Velmora's or Aseprite's) or a folder of PNG frames
@@ -27,15 +27,13 @@ struct ActionBuildResult {
     QStringList Warnings;  // each names the output
 };
 
-// Told as each stage (read, build, write) begins, with the stage's number and text.
-using ActionBuildProgress = std::function<void(int done, int total, const QString& text)>;
-
 // Reads the input, builds the action and writes it. The output is refused (an Error
 // naming it) when it would land on the library that `libraryRoot` names (none when
-// empty) or on a file the build reads. A stop asked through `cancel` ends it before the
-// next stage with an Error of code Cancelled; nothing is written then.
+// empty) or on a file the build reads. The observer hears each stage (read, build,
+// write) as it begins, with the stage's number and text; a stop asked through it ends
+// the build before the next stage with an Error of code Cancelled; nothing is written then.
 ActionBuildResult RunActionBuild(const ActionBuildRequest& request, const std::filesystem::path& libraryRoot,
-                                 const ActionBuildProgress& progress = {}, velmora::CancelToken cancel = {});
+                                 const velmora::WorkObserver& observer = {});
 
 // Where a build of `input` goes by default in `folder`: "<folder>/<body>/<action>.bin"
 // when the JSON Velmora wrote (the sheet's, or the one in a frames folder) names the

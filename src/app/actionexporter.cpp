@@ -74,11 +74,9 @@ void ActionExporter::Export(ActionExportJob job, const ActionExportRequest& requ
     }, Qt::SingleShotConnection);
     auto work = std::make_shared<ActionExportJob>(std::move(job));
     job_->Start([work, text](JobControl& control) -> std::function<void()> {
-        velmora::ActionObserver observer;
-        observer.Progress = [&control](std::size_t done, std::size_t total) {
-            control.Progress(std::int64_t(done), std::int64_t(total));
-        };
-        observer.Cancel = control.CancelFlag();
+        velmora::WorkObserver observer;
+        observer.Progress = [&control](const velmora::WorkProgress& p) { control.Progress(p.Done, p.Total); };
+        observer.Stop = control.StopToken();
         try {
             *text = RunActionExport(*work, observer);
         } catch (const velmora::Error& e) {

@@ -12,7 +12,7 @@ QString SheetJsonPath(const QString& sheetPath) {
     return info.dir().filePath(info.completeBaseName() + QStringLiteral(".json"));
 }
 
-QString RunActionExport(const ActionExportJob& job, const velmora::ActionObserver& observer) {
+QString RunActionExport(const ActionExportJob& job, const velmora::WorkObserver& observer) {
     const ActionExportRequest& r = job.Request;
     if (r.Output.trimmed().isEmpty()) throw velmora::Error(velmora::ErrorCode::BadValue, "No output was chosen.");
     velmora::ActionOutputRequest request;

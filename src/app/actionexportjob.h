@@ -36,7 +36,7 @@ struct ActionExportJob {
 
 // Does the work and returns the confirmation naming what was written. Throws
 // velmora::Error (code Cancelled when a stop is asked through `observer`).
-QString RunActionExport(const ActionExportJob& job, const velmora::ActionObserver& observer = {});
+QString RunActionExport(const ActionExportJob& job, const velmora::WorkObserver& observer = {});
 
 // The sprite sheet's description: the sheet's path with .json.
 QString SheetJsonPath(const QString& sheetPath);

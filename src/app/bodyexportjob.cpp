@@ -1,16 +1,16 @@
 #include "bodyexportjob.h"
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stop_token>
 
 namespace {
 
 // A message the worker waits on until the window has shown it, or the job is cancelled.
 struct Gate {
     std::mutex Mutex;
-    std::condition_variable Opened;
+    std::condition_variable_any Opened;
     bool Open = false;
 };
 
@@ -27,8 +27,7 @@ struct OneBody {
 
 void WaitUntilShown(JobControl& control, const std::shared_ptr<Gate>& gate) {
     std::unique_lock lock(gate->Mutex);
-    while (!gate->Open && !control.Cancelled())
-        gate->Opened.wait_for(lock, std::chrono::milliseconds(50));  // Cancel does not know the gate
+    gate->Opened.wait(lock, control.StopToken(), [&] { return gate->Open; });
 }
 
 void OnFrameWritten(JobControl& control, const std::shared_ptr<OneBody>& body, const velmora::ExportedFrame& frame) {
@@ -77,22 +76,21 @@ Job::Work BodyExportWork(std::unique_ptr<velmora::AnimationSource> source, velmo
     body->Request.Index = &body->Index;
     body->Handlers = std::move(handlers);
     return [body, done = std::move(done)](JobControl& control) -> std::function<void()> {
-        velmora::BodyExportObserver observer;
-        observer.Cancel = control.CancelFlag();
-        observer.LogLine = [&control, body](const std::string& line) {
+        velmora::WorkObserver observer;
+        observer.Stop = control.StopToken();
+        observer.Log = [&control, body](const std::string& line) {
             control.Post([log = body->Handlers.LogLine, text = QString::fromUtf8(line)] {
                 if (log) log(text);
             });
         };
-        observer.Progress = [&control](const velmora::ExportProgress& progress) {
-            control.Progress(progress.FramesDone, progress.FramesTotal);
+        observer.Progress = [&control](const velmora::WorkProgress& progress) {
+            control.Progress(progress.Done, progress.Total);
         };
-        observer.FrameWritten = [&control, body](const velmora::ExportedFrame& frame, const velmora::ExportProgress& progress) {
-            control.Progress(progress.FramesDone, progress.FramesTotal);
+        const velmora::FrameWrittenSink frameWritten = [&control, body](const velmora::ExportedFrame& frame) {
             OnFrameWritten(control, body, frame);
         };
         auto outcome = std::make_shared<BodyExportOutcome>();
-        outcome->Result = velmora::ExportBody(body->Request, observer);
+        outcome->Result = velmora::ExportBody(body->Request, observer, frameWritten);
         const velmora::BodyExportResult& result = outcome->Result;
         // The end shows the last frame written, made from the export's own bitmap.
         if (result.LastAnimation && result.LastFrameIndex >= 0 && result.LastFrameIndex == body->LastIndex) {
@@ -127,13 +125,12 @@ Job::Work BodiesExportWork(std::unique_ptr<velmora::AnimationSource> source, vel
     return [input, threads, logLine = std::move(logLine), done = std::move(done)](JobControl& control) -> std::function<void()> {
         auto outcome = std::make_shared<BodiesExportOutcome>();
         outcome->Bodies = input->Bodies.size();
-        velmora::LibraryExportObserver observer;
-        observer.Cancel = control.CancelFlag();
-        observer.Progress = [&control](const velmora::LibraryExportProgress& p) {
-            control.Progress(p.FramesDone, p.FramesKnown,
-                             QStringLiteral("%1 / %2 bodies").arg(p.BodiesDone).arg(p.BodiesTotal));
+        velmora::WorkObserver observer;
+        observer.Stop = control.StopToken();
+        observer.Progress = [&control](const velmora::WorkProgress& p) {
+            control.Progress(p.Done, p.Total, QString::fromStdString(p.What));
         };
-        observer.BodyDone = [&control, &outcome, &logLine, input](std::size_t body, const velmora::BodyExportResult& result) {
+        const velmora::BodyDoneSink bodyDone = [&control, &outcome, &logLine, input](std::size_t body, const velmora::BodyExportResult& result) {
             outcome->Pictures += result.Progress.FramesDone;
             outcome->Palettes += result.PalettesWritten;
             if (result.Outcome == velmora::ExportOutcome::Done &&
@@ -148,7 +145,7 @@ Job::Work BodiesExportWork(std::unique_ptr<velmora::AnimationSource> source, vel
             });
             (void)body;
         };
-        outcome->Summary = velmora::ExportLibrary(input->Request, input->Bodies, std::max<std::size_t>(1, threads), observer);
+        outcome->Summary = velmora::ExportLibrary(input->Request, input->Bodies, std::max<std::size_t>(1, threads), observer, bodyDone);
         control.Progress(outcome->Summary.Progress.FramesDone, outcome->Summary.Progress.FramesKnown,
                          QStringLiteral("%1 / %2 bodies").arg(outcome->Summary.Progress.BodiesDone).arg(outcome->Summary.Progress.BodiesTotal));
         return [done, outcome] {

@@ -13,7 +13,7 @@
 
 struct Job::State {
     QPointer<Job> Owner;
-    std::atomic<bool> Cancel{false};
+    std::stop_source Stop;
     std::mutex Mutex;
     std::condition_variable Done;
     bool WorkerDone = true;
@@ -43,7 +43,7 @@ Job::~Job() {
     Wait();
 }
 
-bool Job::CancelRequested() const { return state_->Cancel.load(); }
+bool Job::CancelRequested() const { return state_->Stop.stop_requested(); }
 
 void Job::Start(Work work) {
     Wait();  // a finished worker may still be returning
@@ -73,7 +73,7 @@ void Job::Start(Work work) {
     });
 }
 
-void Job::Cancel() { state_->Cancel.store(true); }
+void Job::Cancel() { state_->Stop.request_stop(); }
 
 void Job::Wait() {
     std::unique_lock lock(state_->Mutex);
@@ -109,9 +109,9 @@ void Job::DeliverProgress() {
     emit ProgressChanged(done, total, text);
 }
 
-bool JobControl::Cancelled() const { return state_->Cancel.load(); }
+bool JobControl::Cancelled() const { return state_->Stop.stop_requested(); }
 
-const std::atomic<bool>* JobControl::CancelFlag() const { return &state_->Cancel; }
+std::stop_token JobControl::StopToken() const { return state_->Stop.get_token(); }
 
 void JobControl::Progress(std::int64_t done, std::int64_t total, const QString& text) {
     {

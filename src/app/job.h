@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 #include "core/base/error.h"
 
@@ -58,8 +59,9 @@ private:
 class JobControl {
 public:
     bool Cancelled() const;
-    // For core functions that take a cancel flag.
-    const std::atomic<bool>* CancelFlag() const;
+    // Asks to stop once Cancel was called; a wait on it (std::condition_variable_any)
+    // wakes then.
+    std::stop_token StopToken() const;
     // The newest progress; the window hears it when it next gets to it.
     void Progress(std::int64_t done, std::int64_t total, const QString& text = {});
     // Runs `call` on the user-interface thread while the job lives (dropped after).

@@ -32,8 +32,8 @@ void LibraryLoader::Start(const std::filesystem::path& root, std::function<void(
     emit Started();
     job_->Start([this, source, then = std::move(then)](JobControl& control) -> std::function<void()> {
         auto index = std::make_shared<velmora::AnimIndex>();
-        velmora::ScanObserver observer;
-        observer.Cancel = control.CancelFlag();
+        velmora::WorkObserver observer;
+        observer.Stop = control.StopToken();
         auto scan = std::make_shared<velmora::ScanResult>((*source)->Scan(*index, observer));
         return [this, source, index, scan, then] { Finish(std::move(*source), std::move(*index), std::move(*scan), then); };
     });

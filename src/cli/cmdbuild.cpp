@@ -64,12 +64,8 @@ int RunBuild(const Call& call) {
     job.Options.Edges = call.Has(kEdges);
     job.Options.Dither = call.Has(kDither);
     job.Options.AllowPartialDirections = call.Has(kAllowPartial);
-    ActionBuildObserver observer;
-    observer.Cancel = InterruptAsCancel::Flag();  // the reading and the quantizing stop on a signal too
-    observer.Stage = [](ActionBuildStage stage, const ActionBuildSummary& sofar) {
-        if (stage != ActionBuildStage::Writing) return;
-        for (const std::string& warning : sofar.Warnings) PrintError("warning: " + warning);
-    };
+    WorkObserver observer = InterruptAsCancel::StopOnSignal();  // the reading and the quantizing stop on a signal too
+    observer.Log = [](const std::string& warning) { PrintError("warning: " + warning); };
     const ActionBuildSummary built = BuildActionFile(job, observer);
     PrintLine("Built " + output + " from the " + built.Kind + " " + input + ": " + std::to_string(built.Frames) +
               (built.Frames == 1 ? " frame, " : " frames, ") + built.Colours);

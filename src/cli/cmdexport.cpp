@@ -22,16 +22,16 @@ void CheckRoot(const std::string& root) {
     if (!std::filesystem::exists(std::filesystem::status(root, ec))) throw Error(ErrorCode::Missing, root + ": no such folder", root);
 }
 
-// actions a/b, frames x/y and the time taken, redrawn at most ten times a second.
-void ShowProgress(TerminalProgressLine& line, const ExportProgress& p) {
-    if (!line.Shown() || !line.DueForRedraw(p.FramesDone == p.FramesTotal)) return;
-    const int filled =
-        p.FramesTotal > 0 ? int(p.FramesDone * kProgressBarCells / p.FramesTotal) : kProgressBarCells;
+// actions a/b (the export's item), frames x/y and the time taken, redrawn at most ten
+// times a second.
+void ShowProgress(TerminalProgressLine& line, const WorkProgress& p) {
+    if (!line.Shown() || !line.DueForRedraw(p.Done == p.Total)) return;
+    const int filled = p.Total > 0 ? int(p.Done * kProgressBarCells / p.Total) : kProgressBarCells;
     const long seconds = long(line.ElapsedSeconds());
     char text[160];
-    std::snprintf(text, sizeof text, "%s actions %d/%d  frames %lld/%lld  %ld:%02ld", ProgressBarCells(filled).c_str(),
-                  p.ActionsDone, p.ActionsTotal, static_cast<long long>(p.FramesDone),
-                  static_cast<long long>(p.FramesTotal), seconds / 60, seconds % 60);
+    std::snprintf(text, sizeof text, "%s %s  frames %lld/%lld  %ld:%02ld", ProgressBarCells(filled).c_str(),
+                  p.What.c_str(), static_cast<long long>(p.Done), static_cast<long long>(p.Total), seconds / 60,
+                  seconds % 60);
     line.Draw(text);
 }
 
@@ -52,13 +52,13 @@ int RunExport(const Call& call) {
     request.BodyName = BodyOfLibrary(scan, root, body);
 
     TerminalProgressLine bar;
-    BodyExportObserver observer;
-    observer.LogLine = [](const std::string& line) {
+    WorkObserver observer;
+    observer.Log = [](const std::string& line) {
         std::string text = EscapeControlCharacters(line) + "\n";
         PrintOut(text);
     };
-    observer.Progress = [&bar](const ExportProgress& p) { ShowProgress(bar, p); };
-    observer.Cancel = InterruptAsCancel::Flag();
+    observer.Progress = [&bar](const WorkProgress& p) { ShowProgress(bar, p); };
+    observer.Stop = InterruptAsCancel::StopToken();
     const BodyExportResult result = [&] {
         const InterruptAsCancel interruptStopsTheExport;
         return ExportBody(request, observer);

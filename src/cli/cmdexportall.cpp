@@ -90,10 +90,16 @@ int RunExportAll(const Call& call) {
     request.Index = &index;
 
     TerminalProgressLine bar;
-    LibraryExportObserver observer;
-    observer.Cancel = InterruptAsCancel::Flag();
-    observer.Progress = [&bar](const LibraryExportProgress& p) { ShowProgress(bar, p); };
-    observer.BodyDone = [&](std::size_t, const BodyExportResult& result) {
+    // The bodies finished come one at a time before the progress that counts them.
+    LibraryExportProgress shown{0, bodies.size(), 0, 0};
+    WorkObserver observer;
+    observer.Stop = InterruptAsCancel::StopToken();
+    observer.Progress = [&](const WorkProgress& p) {
+        shown.FramesDone = p.Done;
+        ShowProgress(bar, shown);
+    };
+    const BodyDoneSink bodyDone = [&](std::size_t, const BodyExportResult& result) {
+        ++shown.BodiesDone;
         bar.Clear();
         std::string block;
         for (const std::string& line : result.Log) block += EscapeControlCharacters(line) + "\n";
@@ -104,7 +110,7 @@ int RunExportAll(const Call& call) {
     };
     const LibraryExportSummary summary = [&] {
         const InterruptAsCancel interruptStopsTheExport;
-        return ExportLibrary(request, bodies, jobs, observer);
+        return ExportLibrary(request, bodies, jobs, observer, bodyDone);
     }();
     bar.Clear();
 

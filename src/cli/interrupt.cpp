@@ -1,6 +1,12 @@
 #include "interrupt.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "core/base/filewrite.h"
 
@@ -12,14 +18,33 @@ namespace {
 // not a death that leaves unfinished files behind.
 constexpr int kStopSignals[InterruptAsCancel::kStopSignalCount] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
-std::atomic<bool> interrupted{false};
+std::stop_source& Stop() {
+    static std::stop_source stop;
+    return stop;
+}
 int installed = 0;  // nested stops share the outermost one's handlers
 std::atomic<int> stopSignal{0};
-static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+int wake[2] = {-1, -1};  // the handler writes to wake[1]; the asker reads wake[0]
+static_assert(std::atomic<int>::is_always_lock_free);
 extern "C" void OnStopSignal(int signal) {
+    const int saved = errno;
     int none = 0;
     stopSignal.compare_exchange_strong(none, signal);
-    interrupted.store(true);
+    const char byte = 1;
+    (void)!::write(wake[1], &byte, 1);
+    errno = saved;
+}
+
+// Waits for a signal's byte and asks the stop; the byte the handlers' removal writes
+// ends it without a stop.
+void AskOnWake() {
+    for (;;) {
+        char byte = 0;
+        const ssize_t got = ::read(wake[0], &byte, 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got == 1 && stopSignal.load() != 0) Stop().request_stop();
+        return;
+    }
 }
 
 std::string SignalName(int signal) {
@@ -44,23 +69,31 @@ std::string Files(std::uint64_t count, const char* kind) {
 
 InterruptAsCancel::InterruptAsCancel() {
     if (installed++ > 0) return;
+    if (::pipe2(wake, O_CLOEXEC) != 0) throw Error(ErrorCode::Internal, "Cannot catch the stop signals: " + std::string(std::strerror(errno)));
+    asker_ = std::thread(AskOnWake);
     for (int i = 0; i < InterruptAsCancel::kStopSignalCount; ++i) previous_[i] = std::signal(kStopSignals[i], OnStopSignal);
-    SetWriteCancelToken(&interrupted);
+    SetWriteCancelToken(StopToken());
 }
 
 InterruptAsCancel::~InterruptAsCancel() {
     if (--installed > 0) return;
     SetWriteCancelToken({});
     for (int i = 0; i < InterruptAsCancel::kStopSignalCount; ++i) std::signal(kStopSignals[i], previous_[i]);
+    const char byte = 0;
+    (void)!::write(wake[1], &byte, 1);
+    asker_.join();
+    ::close(wake[0]);
+    ::close(wake[1]);
+    wake[0] = wake[1] = -1;
 }
 
-const std::atomic<bool>* InterruptAsCancel::Flag() { return &interrupted; }
+std::stop_token InterruptAsCancel::StopToken() { return Stop().get_token(); }
 
 int InterruptAsCancel::Signal() { return stopSignal.load(); }
 
-ActionObserver InterruptAsCancel::StopOnSignal() {
-    ActionObserver observer;
-    observer.Cancel = &interrupted;
+WorkObserver InterruptAsCancel::StopOnSignal() {
+    WorkObserver observer;
+    observer.Stop = StopToken();
     return observer;
 }
 

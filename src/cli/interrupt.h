@@ -5,16 +5,17 @@
 // stays.
 #pragma once
 
-#include <atomic>
+#include <stop_token>
 #include <string>
+#include <thread>
 
-#include "core/export/actionframes.h"
+#include "core/base/workobserver.h"
 
 namespace velmora::cli {
 
-// While one lives, the four signals set Flag() instead of ending the tool: exports stop
-// between two frames, the action outputs between two frames, and every file being
-// written stops at its next piece and its unfinished file is removed.
+// While one lives, the four signals ask StopToken() to stop instead of ending the tool:
+// exports stop between two frames, the action outputs between two frames, and every
+// file being written stops at its next piece and its unfinished file is removed.
 class InterruptAsCancel {
 public:
     static constexpr int kStopSignalCount = 4;
@@ -23,14 +24,19 @@ public:
     InterruptAsCancel(const InterruptAsCancel&) = delete;
     InterruptAsCancel& operator=(const InterruptAsCancel&) = delete;
 
-    static const std::atomic<bool>* Flag();
+    // Asks to stop once a signal came; the one stop of the process, so that a token taken
+    // before the handlers are in place stops too.
+    static std::stop_token StopToken();
     // The signal that asked to stop, 0 while none has.
     static int Signal();
     // For the action outputs: stops them once a signal came.
-    static ActionObserver StopOnSignal();
+    static WorkObserver StopOnSignal();
 
 private:
     void (*previous_[kStopSignalCount])(int) = {};
+    // A handler may not ask a std::stop_source itself (that takes a lock and runs the
+    // waiters' callbacks): it wakes this thread, which asks.
+    std::thread asker_;
 };
 
 // After a stop: "stopped by SIGTERM; 3 finished files stay, no unfinished file is left".

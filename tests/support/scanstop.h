@@ -3,7 +3,7 @@
 // folder, an archive opened, a body found among an archive's names).
 #pragma once
 
-#include <atomic>
+#include <stop_token>
 
 #include "core/library/libraryscan.h"
 
@@ -11,23 +11,24 @@ namespace velmora::testsupport {
 
 class ScanStopAt {
 public:
-    explicit ScanStopAt(int step) : stop_(step <= 0), step_(step) {
-        observer_.Cancel = &stop_;
-        observer_.Step = [this] {
-            if (++steps_ == step_) stop_ = true;
+    explicit ScanStopAt(int step) : step_(step) {
+        if (step <= 0) stop_.request_stop();
+        observer_.Stop = stop_.get_token();
+        observer_.Progress = [this](const WorkProgress&) {
+            if (++steps_ == step_) stop_.request_stop();
         };
     }
     // The observer reads this object: it keeps its place.
     ScanStopAt(const ScanStopAt&) = delete;
     ScanStopAt& operator=(const ScanStopAt&) = delete;
 
-    const ScanObserver& Observer() const { return observer_; }
+    const WorkObserver& Observer() const { return observer_; }
 
 private:
-    std::atomic<bool> stop_;
+    std::stop_source stop_;
     int step_;
     int steps_ = 0;
-    ScanObserver observer_;
+    WorkObserver observer_;
 };
 
 }  // namespace velmora::testsupport

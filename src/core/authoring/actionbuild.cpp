@@ -4,22 +4,23 @@
 #include <span>
 
 #include "core/base/filewrite.h"
+#include "core/base/nametext.h"
 #include "core/base/outputguard.h"
 
 namespace velmora {
 
 namespace {
 
-void Begin(const ActionBuildObserver& observer, ActionBuildStage stage, const ActionBuildSummary& sofar) {
-    if (observer.Stage) observer.Stage(stage, sofar);
-    if (observer.Cancel.Requested()) throw CancelledError(kBuildCancelledText);
+void Begin(const WorkObserver& observer, std::int64_t stage, std::string what) {
+    observer.Report(stage, kActionBuildStages, std::move(what));
+    observer.ThrowIfStopped(kBuildCancelledText);
 }
 
-ActionBuildSummary BuildAndWrite(const ActionBuildJob& job, const ActionBuildObserver& observer) {
+ActionBuildSummary BuildAndWrite(const ActionBuildJob& job, const WorkObserver& observer) {
     ActionBuildSummary summary;
-    Begin(observer, ActionBuildStage::Reading, summary);
+    Begin(observer, 0, "Reading " + EscapeControlCharacters(job.Input.string()));
     BuildInputOptions inputOptions = job.InputOptions;
-    if (observer.Cancel) inputOptions.Cancel = observer.Cancel;
+    if (observer.Stop.stop_possible()) inputOptions.Stop = observer.Stop;
     const BuildInput read = ReadBuildInput(job.Input, inputOptions);
     OutputGuard guard = job.Guard;
     GuardBuildInputs(read, guard);
@@ -27,25 +28,26 @@ ActionBuildSummary BuildAndWrite(const ActionBuildJob& job, const ActionBuildObs
     summary.Kind = read.Kind;
     summary.Frames = read.Frames.size();
 
-    Begin(observer, ActionBuildStage::Building, summary);
+    Begin(observer, 1, "Building " + std::to_string(summary.Frames) + " frames");
     ActionBuildOptions options = job.Options;
     options.Box = read.Box;
     options.RefuseSolidFrames = true;  // an author's pictures, never meant as solid boxes
-    if (observer.Cancel) options.Cancel = observer.Cancel;
+    if (observer.Stop.stop_possible()) options.Cancel = observer.Stop;
     const BuiltAction built = BuildActionBin(read.Frames, options);
     summary.Colours = ColourReport(built);
     summary.Warnings = built.Warnings;
 
-    Begin(observer, ActionBuildStage::Writing, summary);
+    for (const std::string& warning : summary.Warnings) observer.Line(warning);
+    Begin(observer, 2, "Writing " + EscapeControlCharacters(job.Output.string()));
     if (job.MakeOutputFolder) CreateFolderOf(job.Output);
     WriteWholeFile(job.Output, {std::as_bytes(std::span(built.File.data(), built.File.size()))});
-    if (observer.Stage) observer.Stage(ActionBuildStage::Done, summary);
+    observer.Report(kActionBuildStages, kActionBuildStages);
     return summary;
 }
 
 }  // namespace
 
-ActionBuildSummary BuildActionFile(const ActionBuildJob& job, const ActionBuildObserver& observer) {
+ActionBuildSummary BuildActionFile(const ActionBuildJob& job, const WorkObserver& observer) {
     try {
         return BuildAndWrite(job, observer);
     } catch (const Error& e) {

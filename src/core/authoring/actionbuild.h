@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/authoring/actioninput.h"
-#include "core/base/cancel.h"
 #include "core/base/outputguard.h"
+#include "core/base/workobserver.h"
 #include "core/picture/actionbin.h"
 
 namespace velmora {
@@ -38,22 +38,17 @@ struct ActionBuildSummary {
     std::vector<std::string> Warnings;
 };
 
-enum class ActionBuildStage { Reading, Building, Writing, Done };
-
-// What the caller of a build hears and how it stops it, as for the action exports: Stage
-// runs as each stage begins (and Done after the write) with what is known so far (the
-// frames from Building on, the colours and warnings from Writing on), and a stop asked
-// through Cancel (by then at the latest) ends the build before that stage's work with an
-// Error of code Cancelled (kBuildCancelledText); nothing is written then.
-struct ActionBuildObserver {
-    std::function<void(ActionBuildStage stage, const ActionBuildSummary& sofar)> Stage;
-    CancelToken Cancel;
-};
+// What the caller of a build hears: a progress report as each of the three stages
+// begins, 0 "Reading <input>", 1 "Building <n> frames", 2 "Writing <output>", and 3 with
+// no text after the write; the warnings as log lines right before Writing. A stop asked
+// by then at the latest ends the build before that stage's work with an Error of code
+// Cancelled (kBuildCancelledText); nothing is written then.
+inline constexpr std::int64_t kActionBuildStages = 3;
 
 inline constexpr const char* kBuildCancelledText = "The build was cancelled.";
 
 // Throws Error naming the file and the cause: the input's, the guard's refusal, the
 // write's, and Cancelled for a stop.
-ActionBuildSummary BuildActionFile(const ActionBuildJob& job, const ActionBuildObserver& observer = {});
+ActionBuildSummary BuildActionFile(const ActionBuildJob& job, const WorkObserver& observer = {});
 
 }  // namespace velmora

@@ -45,7 +45,7 @@ Bitmap32 CutOut(const Bitmap32& sheet, std::int32_t x, std::int32_t y, std::int3
 namespace {
 
 std::string ReadJsonText(const fs::path& path, const BuildInputOptions& options) {
-    return ReadInputFile(path, options.MaxJsonBytes, "a sheet's JSON", options.Cancel, kInputCancelledText);
+    return ReadInputFile(path, options.MaxJsonBytes, "a sheet's JSON", options.Stop, kInputCancelledText);
 }
 
 // The sheet's picture as the JSON names it; a name that was not UTF-8 was written with
@@ -113,7 +113,7 @@ BuildInput ReadBuildInput(const fs::path& input, const BuildInputOptions& option
         std::vector<fs::path> pictures;
         BuildInput read = ReadSheetJson(json, fields, [&](const std::string& imageName) {
             pictures.push_back(PictureNamed(folder, imageName));
-            return ReadPngFile(pictures.back(), options.Picture, options.Cancel);
+            return ReadPngFile(pictures.back(), options.Picture, options.Stop);
         }, options);
         read.ReadFiles.push_back(input);
         read.ReadFiles.insert(read.ReadFiles.end(), pictures.begin(), pictures.end());

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/base/bitmaplimits.h"
-#include "core/base/cancel.h"
 #include "core/base/outputguard.h"
+#include "core/base/workobserver.h"
 #include "core/picture/actionbin.h"
 
 namespace velmora {
@@ -40,7 +40,7 @@ struct BuildInputOptions {
     // JSON (65536 frames) needs about 16 MiB.
     std::uint64_t MaxJsonBytes = std::uint64_t(16) << 20;
     // Reading stops soon after this asks, with an Error of code Cancelled.
-    CancelToken Cancel;
+    std::stop_token Stop;
 };
 
 struct BuildInput {

@@ -71,7 +71,7 @@ BuildInput ReadFramesFolderWith(const fs::path& folder, const BuildInputOptions&
         const JsonFields fields(name);
         InputJson read;
         const bool parsed = known.Json && jsons[0].filename() == known.Path.filename();
-        if (!parsed) read = fields.Parse(ReadInputFile(jsons[0], options.MaxJsonBytes, "a sheet's JSON", options.Cancel, kInputCancelledText));
+        if (!parsed) read = fields.Parse(ReadInputFile(jsons[0], options.MaxJsonBytes, "a sheet's JSON", options.Stop, kInputCancelledText));
         const InputJson& json = parsed ? *known.Json : read;
         const InputJson& point = fields.Object(json, "anchor", "");
         if (!anchor) {
@@ -90,7 +90,7 @@ BuildInput ReadFramesFolderWith(const fs::path& folder, const BuildInputOptions&
     // Only the sizes now; each frame is decoded when the build asks for it.
     std::int64_t pixels = 0;
     for (const fs::path& path : pictures) {
-        if (options.Cancel.Requested()) throw CancelledError(kInputCancelledText);
+        if (options.Stop.stop_requested()) throw CancelledError(kInputCancelledText);
         const PngSize size = ReadPngFileSize(path);
         if (!canvas) {
             canvas = size;
@@ -105,8 +105,8 @@ BuildInput ReadFramesFolderWith(const fs::path& folder, const BuildInputOptions&
     }
     input.Frames = ActionFrames(
         pictures.size(),
-        [pictures, picture = options.Picture, cancel = options.Cancel, at = *anchor, anchorFrom](std::size_t i) {
-            return ActionPicture{FullPathText(pictures[i]), ReadPngFile(pictures[i], picture, cancel), at.X, at.Y, anchorFrom};
+        [pictures, picture = options.Picture, stop = options.Stop, at = *anchor, anchorFrom](std::size_t i) {
+            return ActionPicture{FullPathText(pictures[i]), ReadPngFile(pictures[i], picture, stop), at.X, at.Y, anchorFrom};
         },
         [pictures](std::size_t i) { return FullPathText(pictures[i]); });
     return input;

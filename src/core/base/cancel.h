@@ -1,12 +1,12 @@
-// Stopping a long operation: the caller owns a flag and hands the operation a token
-// that reads it. Every long operation (a folder export, an action export, writing a
-// file after a signal) stops the same way, with an Error of code Cancelled.
+// The stop the picture code (decoding, quantizing) checks: a std::stop_token with the
+// one question that code asks of it. Everything else takes the std::stop_token itself
+// (core/base/workobserver.h).
 #pragma once
 
-#include <atomic>
-#include <string>
+#include <stop_token>
+#include <utility>
 
-#include "core/base/error.h"
+#include "core/base/workobserver.h"
 
 namespace velmora {
 
@@ -14,17 +14,14 @@ class CancelToken {
 public:
     // A token that never asks to stop.
     CancelToken() = default;
-    // A job's or a signal handler's flag is its token; nullptr never asks to stop.
-    CancelToken(const std::atomic<bool>* flag) : flag_(flag) {}  // NOLINT(google-explicit-constructor)
+    CancelToken(std::stop_token token) : token_(std::move(token)) {}  // NOLINT(google-explicit-constructor)
 
-    bool Requested() const noexcept { return flag_ && flag_->load(std::memory_order_relaxed); }
-    explicit operator bool() const noexcept { return flag_ != nullptr; }
+    bool Requested() const noexcept { return token_.stop_requested(); }
+    explicit operator bool() const noexcept { return token_.stop_possible(); }
+    operator const std::stop_token&() const noexcept { return token_; }  // NOLINT(google-explicit-constructor)
 
 private:
-    const std::atomic<bool>* flag_ = nullptr;
+    std::stop_token token_;
 };
-
-// The Error a stopped operation ends with; `text` says what was stopped.
-inline Error CancelledError(const std::string& text) { return Error(ErrorCode::Cancelled, text); }
 
 }  // namespace velmora

@@ -48,12 +48,18 @@ std::optional<WriteFault> CurrentFault() {
     return activeFault;
 }
 
-std::atomic<CancelToken> writeCancel{CancelToken{}};
+std::mutex writeStopMutex;
+std::stop_token writeStop;
 std::atomic<std::uint64_t> committedFiles{0};
 std::atomic<std::uint64_t> unfinishedFiles{0};
 
 void ThrowIfCancelled() {
-    if (writeCancel.load().Requested()) throw CancelledError(kWriteStoppedText);
+    std::stop_token stop;
+    {
+        std::lock_guard lock(writeStopMutex);
+        stop = writeStop;
+    }
+    if (stop.stop_requested()) throw CancelledError(kWriteStoppedText);
 }
 
 // Folders already cleared of dead processes' leftovers by this process.
@@ -141,7 +147,10 @@ std::size_t RemoveDeadUnfinishedFiles(const fs::path& folder) {
     return removed;
 }
 
-void SetWriteCancelToken(CancelToken token) { writeCancel.store(token); }
+void SetWriteCancelToken(std::stop_token token) {
+    std::lock_guard lock(writeStopMutex);
+    writeStop = std::move(token);
+}
 
 std::uint64_t CommittedFileCount() { return committedFiles.load(); }
 std::uint64_t UnfinishedFileCount() { return unfinishedFiles.load(); }

@@ -11,8 +11,8 @@
 #include <span>
 #include <string>
 
-#include "core/base/cancel.h"
 #include "core/base/types.h"
+#include "core/base/workobserver.h"
 
 namespace velmora {
 
@@ -116,7 +116,7 @@ void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
 // an Error of code Cancelled with this text; the temporary goes as on any failure. An
 // empty token (the default) stops nothing.
 inline constexpr const char* kWriteStoppedText = "Writing was stopped before the file was finished.";
-void SetWriteCancelToken(CancelToken token);
+void SetWriteCancelToken(std::stop_token token);
 
 // What the process has written: files put in place, and unfinished files that exist
 // right now (0 once every writer is finished or gone). For the line after a stop.

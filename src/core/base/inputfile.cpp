@@ -69,11 +69,11 @@ int OpenRegular(const std::filesystem::path& path, std::uint64_t& size) {
 }
 
 // Reads bytes.size() bytes, or fewer when the file ends first (then shortens `bytes`).
-void ReadInto(int fd, const std::filesystem::path& path, std::string& bytes, const CancelToken& cancel, const std::string& cancelledText) {
+void ReadInto(int fd, const std::filesystem::path& path, std::string& bytes, const std::stop_token& stop, const std::string& cancelledText) {
     std::size_t at = 0;
     constexpr std::size_t kPiece = std::size_t(1) << 20;
     while (at < bytes.size()) {
-        if (cancel.Requested()) throw CancelledError(cancelledText);
+        if (stop.stop_requested()) throw CancelledError(cancelledText);
         const ssize_t got = ::read(fd, bytes.data() + at, std::min(kPiece, bytes.size() - at));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) throw Error(ErrorCode::Read, Refusal(path, "reading failed (" + std::string(std::strerror(errno)) + ")"), path);
@@ -86,12 +86,12 @@ void ReadInto(int fd, const std::filesystem::path& path, std::string& bytes, con
 }  // namespace
 
 std::string ReadInputFile(const std::filesystem::path& path, std::uint64_t maxBytes, const std::string& tooLargeWhat,
-                          const CancelToken& cancel, const std::string& cancelledText) {
+                          std::stop_token stop, const std::string& cancelledText) {
     std::uint64_t size = 0;
     const Descriptor file(OpenRegular(path, size));
     if (size > maxBytes) throw Error(ErrorCode::TooLarge, Refusal(path, "the file is too large for " + tooLargeWhat), path);
     std::string bytes(std::size_t(size), '\0');
-    ReadInto(file.Get(), path, bytes, cancel, cancelledText);
+    ReadInto(file.Get(), path, bytes, stop, cancelledText);
     if (bytes.size() != size) throw Error(ErrorCode::Read, Refusal(path, "the file grew shorter while it was read"), path);
     return bytes;
 }

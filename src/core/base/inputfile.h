@@ -7,15 +7,17 @@
 #include <filesystem>
 #include <string>
 
-#include "core/base/cancel.h"
+#include <stop_token>
+
+#include "core/base/workobserver.h"
 
 namespace velmora {
 
 // The file's bytes. Throws Error naming the file: Read when it cannot be opened, is not
 // a regular file or reading fails, TooLarge past `maxBytes` (checked
-// before reading), Cancelled (with `cancelledText`) once `cancel` asks to stop.
+// before reading), Cancelled (with `cancelledText`) once `stop` asks to stop.
 std::string ReadInputFile(const std::filesystem::path& path, std::uint64_t maxBytes, const std::string& tooLargeWhat,
-                          const CancelToken& cancel = {}, const std::string& cancelledText = "Reading was cancelled.");
+                          std::stop_token stop = {}, const std::string& cancelledText = "Reading was cancelled.");
 
 // The first `most` bytes of the file (fewer when it is shorter), with the same refusals.
 std::string ReadInputFileStart(const std::filesystem::path& path, std::size_t most);

@@ -87,7 +87,7 @@ std::string GifRateNote(std::int32_t framesPerSecond, const FrameTiming& timing)
 
 AnimationResult EncodeActionAnimation(const LoadedAnimation& anim, AnimationFormat format,
                                       const AnimationOptions& options, const RenderSettings& settings,
-                                      const ActionLimits& limits, const ActionObserver& observer) {
+                                      const ActionLimits& limits, const WorkObserver& observer) {
     if (options.Direction == kAllDirections)
         throw Error(ErrorCode::BadValue, "An animation shows one direction; choose one of 0 to 4.");
     if (options.Zoom < 1 || options.Zoom > limits.MaxZoom)
@@ -148,7 +148,7 @@ AnimationResult EncodeActionAnimation(const LoadedAnimation& anim, AnimationForm
 AnimationResult WriteActionAnimation(const LoadedAnimation& anim, AnimationFormat format,
                                      const AnimationOptions& options, const RenderSettings& settings,
                                      const std::filesystem::path& path, const ActionLimits& limits,
-                                     const ActionObserver& observer) {
+                                     const WorkObserver& observer) {
     AnimationResult result = EncodeActionAnimation(anim, format, options, settings, limits, observer);
     WriteWholeFile(path, {std::as_bytes(std::span(result.Bytes.data(), result.Bytes.size()))});
     return result;

@@ -48,12 +48,12 @@ struct AnimationResult {
 // Throws Error for options outside their limits and as PlanAction and the encoders do.
 AnimationResult EncodeActionAnimation(const LoadedAnimation& anim, AnimationFormat format,
                                       const AnimationOptions& options, const RenderSettings& settings,
-                                      const ActionLimits& limits = {}, const ActionObserver& observer = {});
+                                      const ActionLimits& limits = {}, const WorkObserver& observer = {});
 
 // EncodeActionAnimation, then the file; nothing is written when encoding fails.
 AnimationResult WriteActionAnimation(const LoadedAnimation& anim, AnimationFormat format,
                                      const AnimationOptions& options, const RenderSettings& settings,
                                      const std::filesystem::path& path, const ActionLimits& limits = {},
-                                     const ActionObserver& observer = {});
+                                     const WorkObserver& observer = {});
 
 }  // namespace velmora

@@ -132,9 +132,9 @@ Bitmap32 RenderOnCanvas(const LoadedAnimation& anim, const ActionPlan& plan, con
     return canvas;
 }
 
-void ReportProgress(const ActionObserver& observer, std::size_t done, std::size_t total) {
-    if (observer.Cancel.Requested()) throw CancelledError(kActionCancelledText);
-    if (observer.Progress) observer.Progress(done, total);
+void ReportProgress(const WorkObserver& observer, std::size_t done, std::size_t total) {
+    observer.ThrowIfStopped(kActionCancelledText);
+    observer.Report(std::int64_t(done), std::int64_t(total));
 }
 
 std::size_t FrameWorkerCount(const ActionLimits& limits, std::int64_t picturePixels, std::size_t jobs) {
@@ -147,7 +147,7 @@ std::size_t FrameWorkerCount(const ActionLimits& limits, std::int64_t picturePix
     return std::max<std::size_t>(1, std::min(workers, jobs));
 }
 
-void RunFrameWork(std::size_t count, std::size_t workers, const ActionObserver& observer,
+void RunFrameWork(std::size_t count, std::size_t workers, const WorkObserver& observer,
                   const std::function<void(std::size_t)>& work) {
     if (workers <= 1 || count <= 1) {
         for (std::size_t i = 0; i < count; ++i) {
@@ -166,7 +166,7 @@ void RunFrameWork(std::size_t count, std::size_t workers, const ActionObserver& 
 
     auto worker = [&] {
         std::unique_lock lock(mutex);
-        while (!stop && next < count && !observer.Cancel.Requested()) {
+        while (!stop && next < count && !observer.StopRequested()) {
             const std::size_t i = next++;
             lock.unlock();
             std::exception_ptr failure;
@@ -228,7 +228,7 @@ void RunFrameWork(std::size_t count, std::size_t workers, const ActionObserver& 
 
 std::vector<Bitmap32> RenderAllOnCanvas(const LoadedAnimation& anim, const ActionPlan& plan,
                                         const RenderSettings& settings, const ActionLimits& limits,
-                                        const ActionObserver& observer) {
+                                        const WorkObserver& observer) {
     const std::int64_t total = std::int64_t(plan.Canvas.Width) * plan.Canvas.Height * std::int64_t(plan.Slots.size());
     if (total > limits.MaxTotalPixels)
         throw Error(ErrorCode::TooLarge, "The " + FramesText(std::int32_t(plan.Slots.size())) + " of " + std::to_string(plan.Canvas.Width) +

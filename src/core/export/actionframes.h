@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/cancel.h"
 #include "core/base/types.h"
+#include "core/base/workobserver.h"
 #include "core/format/animdata.h"
 #include "core/library/directions.h"
 #include "core/render/rendersettings.h"
@@ -78,20 +78,14 @@ ActionPlan PlanAction(const LoadedAnimation& anim, std::int32_t direction, const
 Bitmap32 RenderOnCanvas(const LoadedAnimation& anim, const ActionPlan& plan, const FrameSlot& slot,
                         const RenderSettings& settings, const ActionLimits& limits = {});
 
-// What the caller of a long output hears and how it stops it, as for the body exports:
-// Progress runs after each step with the steps done and the whole count, and a stop
-// asked through Cancel ends the work at the next step with an Error of code Cancelled
-// (kActionCancelledText). Either may be left empty.
-struct ActionObserver {
-    std::function<void(std::size_t done, std::size_t total)> Progress;
-    CancelToken Cancel;
-};
-
+// The caller of a long output hears of it through a WorkObserver: a progress report
+// after each step with the steps done and the whole count, and a stop ends the work at
+// the next step with an Error of code Cancelled (kActionCancelledText).
 inline constexpr const char* kActionCancelledText = "The export was cancelled.";
 
 // The end of one step: throws the Cancelled Error when a stop was asked, else tells
 // Progress (when set).
-void ReportProgress(const ActionObserver& observer, std::size_t done, std::size_t total);
+void ReportProgress(const WorkObserver& observer, std::size_t done, std::size_t total);
 
 // How many of `jobs` frames of `picturePixels` each to work on at once: one per core
 // (or limits.MaxThreads), as many as limits.MaxTotalPixels holds with room for each
@@ -103,14 +97,14 @@ std::size_t FrameWorkerCount(const ActionLimits& limits, std::int64_t picturePix
 // loop would, and a stop asked there ends the rest. When work throws, no new i is
 // started and, once the started ones are done, the exception of the lowest i is
 // thrown, the one a loop in order would have met first.
-void RunFrameWork(std::size_t count, std::size_t workers, const ActionObserver& observer,
+void RunFrameWork(std::size_t count, std::size_t workers, const WorkObserver& observer,
                   const std::function<void(std::size_t)>& work);
 
 // Every planned frame on the canvas, in plan order. Throws Error when all of them
 // together pass limits.MaxTotalPixels.
 std::vector<Bitmap32> RenderAllOnCanvas(const LoadedAnimation& anim, const ActionPlan& plan,
                                         const RenderSettings& settings, const ActionLimits& limits = {},
-                                        const ActionObserver& observer = {});
+                                        const WorkObserver& observer = {});
 
 // What the outputs say about where an action came from.
 struct ActionOrigin {

@@ -30,7 +30,7 @@ std::string FramesText(std::size_t count) { return std::to_string(count) + (coun
 }  // namespace
 
 std::string WriteActionOutput(const LoadedAnimation& anim, const ActionOrigin& origin, const RenderSettings& settings,
-                              const ActionOutputRequest& request, const ActionObserver& observer) {
+                              const ActionOutputRequest& request, const WorkObserver& observer) {
     const std::filesystem::path& output = request.Output;
     if (!request.LibraryRoot.empty()) {
         // Whatever way the chosen path leads there, nothing the library holds is written.

@@ -30,6 +30,6 @@ struct ActionOutputRequest {
 // confirmation naming what was written. Throws Error (code Cancelled when a stop is
 // asked through `observer`), before anything is written when the output lies in the library.
 std::string WriteActionOutput(const LoadedAnimation& anim, const ActionOrigin& origin, const RenderSettings& settings,
-                              const ActionOutputRequest& request, const ActionObserver& observer = {});
+                              const ActionOutputRequest& request, const WorkObserver& observer = {});
 
 }  // namespace velmora

@@ -52,7 +52,7 @@ std::string FrameSequenceJsonName(const ActionOrigin& origin) { return OutputNam
 std::vector<std::filesystem::path> WriteFrameSequence(const LoadedAnimation& anim, const ActionOrigin& origin,
                                                       std::int32_t direction, const RenderSettings& settings,
                                                       const std::filesystem::path& folder,
-                                                      const ActionLimits& limits, const ActionObserver& observer,
+                                                      const ActionLimits& limits, const WorkObserver& observer,
                                                       int compressionLevel) {
     const ActionPlan plan = PlanAction(anim, direction, limits);
     std::error_code ec;

@@ -38,6 +38,6 @@ std::vector<std::filesystem::path> WriteFrameSequence(const LoadedAnimation& ani
                                                       std::int32_t direction, const RenderSettings& settings,
                                                       const std::filesystem::path& folder,
                                                       const ActionLimits& limits = {},
-                                                      const ActionObserver& observer = {}, int compressionLevel = 6);
+                                                      const WorkObserver& observer = {}, int compressionLevel = 6);
 
 }  // namespace velmora

@@ -97,7 +97,7 @@ SpriteSheet PlanSpriteSheet(const LoadedAnimation& anim, const SheetOptions& opt
 
 SpriteSheet BuildSpriteSheet(const LoadedAnimation& anim, const SheetOptions& options,
                              const RenderSettings& settings, const ActionLimits& limits,
-                             const ActionObserver& observer) {
+                             const WorkObserver& observer) {
     SpriteSheet sheet = PlanSpriteSheet(anim, options, limits);
     const ActionPlan plan = PlanAction(anim, options.Direction, limits);
     sheet.Picture.Pixels.assign(std::size_t(sheet.Picture.Width) * std::size_t(sheet.Picture.Height), 0u);
@@ -153,7 +153,7 @@ std::string SpriteSheetJson(const SpriteSheet& sheet, const ActionOrigin& origin
 void DrawAndWriteSpriteSheet(const LoadedAnimation& anim, const SheetOptions& options, const RenderSettings& settings,
                              const ActionOrigin& origin, const std::filesystem::path& pngPath,
                              const std::filesystem::path& jsonPath, const std::string& inputName,
-                             const ActionLimits& limits, const ActionObserver& observer, int compressionLevel) {
+                             const ActionLimits& limits, const WorkObserver& observer, int compressionLevel) {
     const SpriteSheet sheet = PlanSpriteSheet(anim, options, limits);
     const ActionPlan plan = PlanAction(anim, options.Direction, limits);
     const std::int32_t width = sheet.Picture.Width;
@@ -176,9 +176,9 @@ void DrawAndWriteSpriteSheet(const LoadedAnimation& anim, const SheetOptions& op
                 if (cell.Y == row * step) cells.push_back(&cell);
             // The row's cells are drawn side by side on several threads, each into its own place.
             const std::size_t before = drawnCells;
-            const ActionObserver rowObserver{
-                [&](std::size_t done, std::size_t) { ReportProgress(observer, before + done, sheet.Cells.size()); },
-                observer.Cancel};
+            WorkObserver rowObserver;
+            rowObserver.Progress = [&](const WorkProgress& p) { ReportProgress(observer, before + std::size_t(p.Done), sheet.Cells.size()); };
+            rowObserver.Stop = observer.Stop;
             const std::size_t workers = FrameWorkerCount(limits, cellPixels, cells.size());
             RunFrameWork(cells.size(), workers, rowObserver, [&](std::size_t i) {
                 try {

@@ -46,7 +46,7 @@ struct SpriteSheet {
 // 0..limits.MaxSpacing, a sheet over the bitmap limits, and as PlanAction does.
 SpriteSheet BuildSpriteSheet(const LoadedAnimation& anim, const SheetOptions& options,
                              const RenderSettings& settings, const ActionLimits& limits = {},
-                             const ActionObserver& observer = {});
+                             const WorkObserver& observer = {});
 
 // The sheet's layout without drawing it: cells, rows, columns and the picture's size,
 // with no pixels. Throws Error as BuildSpriteSheet does.
@@ -61,7 +61,7 @@ SpriteSheet PlanSpriteSheet(const LoadedAnimation& anim, const SheetOptions& opt
 void DrawAndWriteSpriteSheet(const LoadedAnimation& anim, const SheetOptions& options, const RenderSettings& settings,
                              const ActionOrigin& origin, const std::filesystem::path& pngPath,
                              const std::filesystem::path& jsonPath, const std::string& inputName = {},
-                             const ActionLimits& limits = {}, const ActionObserver& observer = {},
+                             const ActionLimits& limits = {}, const WorkObserver& observer = {},
                              int compressionLevel = 6);
 
 // The description that goes beside the sheet, as JSON text. `imageName` is the

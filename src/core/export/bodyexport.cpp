@@ -50,8 +50,8 @@ std::string PictureName(std::int32_t slot, std::int32_t frameInDirection) {
 // result it builds.
 class BodyExporter {
 public:
-    BodyExporter(const BodyExportRequest& request, const BodyExportObserver& observer)
-        : request_(request), observer_(observer) {}
+    BodyExporter(const BodyExportRequest& request, const WorkObserver& observer, const FrameWrittenSink& frameWritten)
+        : request_(request), observer_(observer), frameWritten_(frameWritten) {}
 
     BodyExportResult Run() {
         try {
@@ -78,7 +78,7 @@ private:
         std::error_code ignored;
         CreateOutputFolders(result_.Folder, ignored);
 
-        ExportPlan plan = PlanBodyExport(request_, bodyId, observer_.Cancel);
+        ExportPlan plan = PlanBodyExport(request_, bodyId, observer_.Stop);
         result_.Notes = std::move(plan.Notes);
         if (plan.Cancelled) return Cancel();
         result_.Progress.ActionsTotal = std::int32_t(plan.Actions.size());
@@ -168,8 +168,7 @@ private:
         SaveExportPicture(frame_, file);
         result_.LastFrameIndex = index;
         ++result_.Progress.FramesDone;
-        if (observer_.FrameWritten)
-            observer_.FrameWritten(ExportedFrame{planned.Animation, index, frame_, slot, k, file}, result_.Progress);
+        if (frameWritten_) frameWritten_(ExportedFrame{planned.Animation, index, frame_, slot, k, file});
         ReportProgress();
     }
 
@@ -185,7 +184,7 @@ private:
             throw Error(ErrorCode::Read, "Cannot read folder \"" + EscapeControlCharacters(FullPathText(path)) + "\". " + ec.message());
     }
 
-    bool CancelAsked() const { return observer_.Cancel.Requested(); }
+    bool CancelAsked() const { return observer_.StopRequested(); }
 
     void Cancel() {
         Log(kExportCancelledLine);
@@ -194,15 +193,18 @@ private:
 
     void Log(const std::string& line) {
         result_.Log.push_back(line);
-        if (observer_.LogLine) observer_.LogLine(line);
+        observer_.Line(line);
     }
 
     void ReportProgress() {
-        if (observer_.Progress) observer_.Progress(result_.Progress);
+        const ExportProgress& p = result_.Progress;
+        observer_.Report(p.FramesDone, p.FramesTotal,
+                         "actions " + std::to_string(p.ActionsDone) + "/" + std::to_string(p.ActionsTotal));
     }
 
     const BodyExportRequest& request_;
-    const BodyExportObserver& observer_;
+    const WorkObserver& observer_;
+    const FrameWrittenSink& frameWritten_;
     BodyExportResult result_;
     Bitmap32 frame_;     // reused: the frames of an action are mostly of one size
     std::string index_;  // liste.txt, built as the pictures are written
@@ -219,8 +221,9 @@ void AppendIndexLines(std::int32_t slot, std::int32_t frameInDirection, std::int
     out += "\r\nCenterY:0\r\n";
 }
 
-BodyExportResult ExportBody(const BodyExportRequest& request, const BodyExportObserver& observer) {
-    return BodyExporter(request, observer).Run();
+BodyExportResult ExportBody(const BodyExportRequest& request, const WorkObserver& observer,
+                            const FrameWrittenSink& frameWritten) {
+    return BodyExporter(request, observer, frameWritten).Run();
 }
 
 }  // namespace velmora

@@ -4,7 +4,7 @@
 // One call exports one body and owns everything it uses (the loaded animations, the
 // bitmap, the index lines), so calls for different bodies may run side by side on
 // worker threads. The caller hears about the export through the observer, which it may
-// leave empty, and can stop it between two frames through the cancel flag.
+// leave empty, and can stop it between two frames through the observer's stop token.
 #pragma once
 
 #include <atomic>
@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "core/base/cancel.h"
 #include "core/base/error.h"
 #include "core/base/types.h"
+#include "core/base/workobserver.h"
 #include "core/format/animdata.h"
 #include "core/library/actiontables.h"
 #include "core/library/animationsource.h"
@@ -64,14 +64,9 @@ struct ExportedFrame {
     const std::filesystem::path& File;
 };
 
-// Every member may be left empty. The callbacks run on the exporting thread; one that
+// Told of each picture right after it is written, on the exporting thread; one that
 // blocks holds the export up (one that shows each frame may do so on purpose).
-struct BodyExportObserver {
-    std::function<void(const std::string& line)> LogLine;        // as each line is made
-    std::function<void(const ExportProgress&)> Progress;          // first with the totals, before any file
-    std::function<void(const ExportedFrame&, const ExportProgress&)> FrameWritten;
-    CancelToken Cancel;                                           // checked between two frames
-};
+using FrameWrittenSink = std::function<void(const ExportedFrame&)>;
 
 enum class ExportOutcome {
     Done,       // every file and the closing lines were written
@@ -100,9 +95,13 @@ inline constexpr const char* kExportCancelledLine = "Export cancelled.";
 // Plain exports cover actions 0 to 99, five slots each.
 inline constexpr std::int32_t kPlainExportSlots = 500;
 
-// Exports one body. Problems with the request or the files end in Outcome Failed with
-// their Error as Failure; files written before the problem stay.
-BodyExportResult ExportBody(const BodyExportRequest& request, const BodyExportObserver& observer = {});
+// Exports one body. The observer hears each log line as it is made and the frames
+// written of the frames planned, first with the totals before any file, with the
+// actions' count as the item ("actions 3/22"); the stop is checked between two frames.
+// Problems with the request or the files end in Outcome Failed with their Error as
+// Failure; files written before the problem stay.
+BodyExportResult ExportBody(const BodyExportRequest& request, const WorkObserver& observer = {},
+                            const FrameWrittenSink& frameWritten = {});
 
 // The three lines liste.txt holds for one picture.
 void AppendIndexLines(std::int32_t slot, std::int32_t frameInDirection, std::int32_t frameWidth,

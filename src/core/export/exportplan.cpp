@@ -90,7 +90,7 @@ std::uint64_t PlannedLoadLength(const BodyExportRequest& request, std::int32_t b
     return std::min(total, largest > most - request.KeptSourceBytes ? most : request.KeptSourceBytes + largest);
 }
 
-ExportPlan PlanBodyExport(const BodyExportRequest& request, std::int32_t bodyId, const CancelToken& cancel) {
+ExportPlan PlanBodyExport(const BodyExportRequest& request, std::int32_t bodyId, const std::stop_token& stop) {
     ExportPlan plan;
     plan.BodyId = bodyId;
     const BodyPresence presence(request, bodyId);
@@ -98,7 +98,7 @@ ExportPlan PlanBodyExport(const BodyExportRequest& request, std::int32_t bodyId,
     const std::int32_t slots =
         request.Kind == ExportKind::MulPatcher ? ActionSlotCount(bodyId) : kPlainExportSlots;
     for (std::int32_t action = 0; action * kDirections < slots; ++action) {
-        if (cancel.Requested()) {
+        if (stop.stop_requested()) {
             plan.Cancelled = true;
             return plan;
         }

@@ -46,6 +46,6 @@ std::uint64_t PlannedLoadLength(const BodyExportRequest& request, std::int32_t b
 // A source that cannot be read ends the plan there: it is the last action, and the
 // export stops on it. A body the presence table has no cells for (past its last body)
 // takes the actions its source holds files for, by the same rules.
-ExportPlan PlanBodyExport(const BodyExportRequest& request, std::int32_t bodyId, const CancelToken& cancel);
+ExportPlan PlanBodyExport(const BodyExportRequest& request, std::int32_t bodyId, const std::stop_token& stop);
 
 }  // namespace velmora

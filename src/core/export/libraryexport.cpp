@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <stop_token>
 #include <exception>
 #include <mutex>
 #include <new>
@@ -22,15 +23,14 @@ public:
     explicit MemoryBudget(std::uint64_t limit) : limit_(limit) {}
 
     // Waits for body `turn`'s place and for room for `bytes` (or for no body to hold
-    // any); gives up waiting when the export is cancelled, as the body will load nothing.
+    // any); gives up waiting when the export is stopped, as the body will load nothing.
     // Returns what was taken, for Release.
-    std::uint64_t Take(std::size_t turn, std::uint64_t bytes, const CancelToken& cancel) {
+    std::uint64_t Take(std::size_t turn, std::uint64_t bytes, const std::stop_token& stop) {
         std::unique_lock lock(mutex_);
-        for (;;) {
-            if (cancel.Requested()) return 0;
-            if (turn == nextTurn_ && (held_ == 0 || bytes <= limit_ - std::min(held_, limit_))) break;
-            changed_.wait_for(lock, std::chrono::milliseconds(100));
-        }
+        const bool room = changed_.wait(lock, stop, [&] {
+            return turn == nextTurn_ && (held_ == 0 || bytes <= limit_ - std::min(held_, limit_));
+        });
+        if (!room) return 0;
         held_ += bytes;
         ++nextTurn_;
         changed_.notify_all();
@@ -47,7 +47,7 @@ public:
 
 private:
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable_any changed_;
     std::uint64_t limit_;
     std::uint64_t held_ = 0;
     std::size_t nextTurn_ = 0;
@@ -65,7 +65,7 @@ struct SharedState {
     std::atomic<std::int64_t> FramesKnown{0};
 };
 
-void Work(const BodyExportRequest& base, const std::vector<std::string>& bodies, const CancelToken& cancel,
+void Work(const BodyExportRequest& base, const std::vector<std::string>& bodies, const std::stop_token& stop,
           SharedState& shared) {
     for (;;) {
         std::size_t body;
@@ -76,26 +76,26 @@ void Work(const BodyExportRequest& base, const std::vector<std::string>& bodies,
         }
         BodyExportRequest request = base;
         request.BodyName = bodies[body];
-        BodyExportObserver observer;
-        observer.Cancel = cancel;
+        WorkObserver observer;
+        observer.Stop = stop;
         std::int64_t counted = 0;  // this body's frames already added to FramesDone
         bool planned = false;
-        observer.Progress = [&](const ExportProgress& p) {
+        observer.Progress = [&](const WorkProgress& p) {
             if (!planned) {
-                shared.FramesKnown += p.FramesTotal;
+                shared.FramesKnown += p.Total;
                 planned = true;
             }
-            shared.FramesDone += p.FramesDone - counted;
-            counted = p.FramesDone;
+            shared.FramesDone += p.Done - counted;
+            counted = p.Done;
         };
         BodyExportResult result;
         std::uint64_t taken = 0;
         try {
             const std::uint64_t needs = PlannedLoadLength(request, BodyIdOf(request.BodyName));
-            taken = shared.Budget.Take(body, needs, cancel);
+            taken = shared.Budget.Take(body, needs, stop);
         } catch (const Error&) {
             // A name that is no body id: ExportBody says so and loads nothing.
-            taken = shared.Budget.Take(body, 0, cancel);
+            taken = shared.Budget.Take(body, 0, stop);
         }
         try {
             result = ExportBody(request, observer);
@@ -121,7 +121,7 @@ void Work(const BodyExportRequest& base, const std::vector<std::string>& bodies,
 }  // namespace
 
 LibraryExportSummary ExportLibrary(const BodyExportRequest& request, const std::vector<std::string>& bodies,
-                                   std::size_t threads, const LibraryExportObserver& observer,
+                                   std::size_t threads, const WorkObserver& observer, const BodyDoneSink& bodyDone,
                                    std::uint64_t memoryBudget) {
     SharedState shared(memoryBudget);
     shared.Results.resize(bodies.size());
@@ -129,7 +129,7 @@ LibraryExportSummary ExportLibrary(const BodyExportRequest& request, const std::
     std::vector<std::thread> pool;
     pool.reserve(workers);
     for (std::size_t i = 0; i < workers && !bodies.empty(); ++i)
-        pool.emplace_back(Work, std::cref(request), std::cref(bodies), observer.Cancel, std::ref(shared));
+        pool.emplace_back(Work, std::cref(request), std::cref(bodies), observer.Stop, std::ref(shared));
 
     LibraryExportSummary summary;
     summary.Progress.BodiesTotal = bodies.size();
@@ -137,6 +137,11 @@ LibraryExportSummary ExportLibrary(const BodyExportRequest& request, const std::
         summary.Progress.FramesDone = shared.FramesDone.load();
         summary.Progress.FramesKnown = shared.FramesKnown.load();
         return summary.Progress;
+    };
+    auto report = [&] {
+        const LibraryExportProgress p = progress();
+        observer.Report(p.FramesDone, p.FramesKnown,
+                        std::to_string(p.BodiesDone) + " / " + std::to_string(p.BodiesTotal) + " bodies");
     };
     for (std::size_t next = 0; next < bodies.size(); ++next) {
         BodyExportResult result;
@@ -146,7 +151,7 @@ LibraryExportSummary ExportLibrary(const BodyExportRequest& request, const std::
                 shared.Changed.wait_for(lock, std::chrono::milliseconds(100));
                 if (observer.Progress && !shared.Results[next]) {
                     lock.unlock();
-                    observer.Progress(progress());
+                    report();
                     lock.lock();
                 }
             }
@@ -158,8 +163,8 @@ LibraryExportSummary ExportLibrary(const BodyExportRequest& request, const std::
         summary.Failed += result.Outcome == ExportOutcome::Failed;
         summary.Cancelled += result.Outcome == ExportOutcome::Cancelled;
         ++summary.Progress.BodiesDone;
-        if (observer.BodyDone) observer.BodyDone(next, result);
-        if (observer.Progress) observer.Progress(progress());
+        if (bodyDone) bodyDone(next, result);
+        report();
     }
     for (std::thread& t : pool) t.join();
     progress();

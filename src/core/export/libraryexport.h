@@ -19,14 +19,9 @@ struct LibraryExportProgress {
     std::int64_t FramesKnown = 0;   // pictures planned by the bodies that have started
 };
 
-struct LibraryExportObserver {
-    // Runs on the calling thread for each body, in the order of `Bodies`, as soon as that
-    // body and every one before it are finished.
-    std::function<void(std::size_t body, const BodyExportResult&)> BodyDone;
-    // Runs on the calling thread about ten times a second while bodies are exporting.
-    std::function<void(const LibraryExportProgress&)> Progress;
-    CancelToken Cancel;  // checked between two frames of every body
-};
+// Runs on the calling thread for each body, in the order of `bodies`, as soon as that
+// body and every one before it are finished.
+using BodyDoneSink = std::function<void(std::size_t body, const BodyExportResult&)>;
 
 struct LibraryExportSummary {
     std::size_t Failed = 0;     // bodies that ended on an error
@@ -41,9 +36,14 @@ inline constexpr std::uint64_t kDefaultExportMemoryBudget = std::uint64_t(1) << 
 // on `threads` worker threads (at least one). A body that fails stops only itself.
 // Bodies start in order, each once the source files it loads fit `memoryBudget` beside
 // those of the bodies under way; one larger than the budget waits until it runs alone.
-// So more threads make the export faster, not larger.
+// So more threads make the export faster, not larger. The observer hears, on the
+// calling thread about ten times a second and after each body, the pictures written of
+// those planned so far with the bodies as the item ("3 / 12 bodies"); its stop is
+// checked between two frames of every body. Its log hears nothing: each body's lines
+// come with its result.
 LibraryExportSummary ExportLibrary(const BodyExportRequest& request, const std::vector<std::string>& bodies,
-                                   std::size_t threads, const LibraryExportObserver& observer = {},
+                                   std::size_t threads, const WorkObserver& observer = {},
+                                   const BodyDoneSink& bodyDone = {},
                                    std::uint64_t memoryBudget = kDefaultExportMemoryBudget);
 
 }  // namespace velmora

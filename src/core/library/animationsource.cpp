@@ -9,7 +9,7 @@
 
 namespace velmora {
 
-ScanResult FolderAnimationSource::Scan(AnimIndex& index, const ScanObserver& observer) const {
+ScanResult FolderAnimationSource::Scan(AnimIndex& index, const WorkObserver& observer) const {
     return ScanLibrary(root_, index, observer);
 }
 

@@ -25,8 +25,8 @@ public:
     // Lists the bodies and actions as ScanLibrary does (the tree, sorted) and
     // marks every present pair in `index`, with the scan's log lines. A stop asked
     // through the observer ends it as ScanLibrary's does.
-    virtual ScanResult Scan(AnimIndex& index, const ScanObserver& observer) const = 0;
-    ScanResult Scan(AnimIndex& index) const { return Scan(index, ScanObserver{}); }
+    virtual ScanResult Scan(AnimIndex& index, const WorkObserver& observer) const = 0;
+    ScanResult Scan(AnimIndex& index) const { return Scan(index, WorkObserver{}); }
 
     // Loads the action the scan names `bodyName` / `actionName` ("000400", "04.bin").
     // NoFile when the library holds no such action; on anything but Loaded `anim` is untouched.
@@ -60,7 +60,7 @@ public:
     explicit FolderAnimationSource(std::filesystem::path root) : root_(std::move(root)) {}
 
     const std::filesystem::path& Root() const override { return root_; }
-    ScanResult Scan(AnimIndex& index, const ScanObserver& observer) const override;
+    ScanResult Scan(AnimIndex& index, const WorkObserver& observer) const override;
     LoadResult Load(std::string_view bodyName, std::string_view actionName,
                     LoadedAnimation& anim) const override;
     std::string Describe(std::string_view bodyName, std::string_view actionName) const override;

@@ -159,7 +159,7 @@ struct ReadFolders {
 // nested here are not part of a library and are passed over. Returns false when a
 // file's first two characters are not a number, which stops the whole scan.
 bool ScanBodyFolder(const OpenFolder& root, const fs::path& folder, std::int32_t bodyId, TreeNode& bodyNode,
-                    AnimIndex& index, ScanResult& result, WalkChain& chain, const ScanObserver& observer,
+                    AnimIndex& index, ScanResult& result, WalkChain& chain, const WorkObserver& observer,
                     ReadFolders& read) {
     std::error_code failure;
     const OpenFolder body(root.Fd(), bodyNode.Text.c_str(), failure);
@@ -197,7 +197,7 @@ bool ScanBodyFolder(const OpenFolder& root, const fs::path& folder, std::int32_t
 
 // Walks the root: every numeric folder is a body folder; other folders are logged and
 // left out; files lying in the root are not part of a library and are passed over.
-bool ScanRootFolder(const fs::path& root, AnimIndex& index, ScanResult& result, const ScanObserver& observer,
+bool ScanRootFolder(const fs::path& root, AnimIndex& index, ScanResult& result, const WorkObserver& observer,
                     ReadFolders& read) {
     std::error_code failure;
     const OpenFolder folder(AT_FDCWD, root.c_str(), failure);
@@ -226,7 +226,7 @@ bool ScanRootFolder(const fs::path& root, AnimIndex& index, ScanResult& result, 
         result.Roots.push_back({std::move(entry.Name), {}});
         if (!ScanBodyFolder(folder, bodyPath, *bodyId, result.Roots.back(), index, result, chain, observer, read))
             return false;
-        if (observer.Step) observer.Step();
+        observer.Report(std::int64_t(result.Roots.size()), 0, result.Roots.back().Text);
     }
     return true;
 }
@@ -252,14 +252,14 @@ void InitAnimIndex(AnimIndex& index, std::vector<std::string>& log) {
     log.push_back("Done.");
 }
 
-bool ScanStopped(const ScanObserver& observer, ScanResult& result) {
-    if (!observer.Cancel.Requested()) return false;
+bool ScanStopped(const WorkObserver& observer, ScanResult& result) {
+    if (!observer.StopRequested()) return false;
     result.Failure = CancelledError(kScanCancelledText);
     result.Completed = false;
     return true;
 }
 
-ScanResult ScanLibrary(const fs::path& root, AnimIndex& index, const ScanObserver& observer) {
+ScanResult ScanLibrary(const fs::path& root, AnimIndex& index, const WorkObserver& observer) {
     ScanResult result;
     InitAnimIndex(index, result.Log);
     result.Log.push_back("Loading animations ...");

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/base/actionlocation.h"
-#include "core/base/cancel.h"
 #include "core/base/error.h"
+#include "core/base/workobserver.h"
 #include "core/library/animindex.h"
 
 namespace velmora {
@@ -42,25 +42,22 @@ struct ScanResult {
 // else the first of that number. Nothing when `asked` is no number or no such body is there.
 std::optional<std::string> FindBodyNode(const std::vector<TreeNode>& roots, std::string_view asked);
 
-// What the caller of a scan hears and how it stops it: Step runs after each body folder
-// walked (a folder library) or each archive opened and each body found in the archives
-// (a UOP library); a stop asked through Cancel ends the scan at its next body, file or
-// archive as a ScanResult whose Failure has code Cancelled. Either may be left empty.
-struct ScanObserver {
-    std::function<void()> Step;
-    CancelToken Cancel;
-};
+// What the caller of a scan hears: a progress report after each body folder walked (a
+// folder library: the bodies so far and the folder's name) or each archive opened and
+// each body found in the archives (a UOP library: the archives of all of them and the
+// archive's name, then the bodies so far and the body's name); a stop ends the scan at
+// its next body, file or archive as a ScanResult whose Failure has code Cancelled.
 
 inline constexpr const char* kScanCancelledText = "The scan was cancelled.";
 
 // True when the observer asked to stop: `result` then ends as a stopped scan.
-bool ScanStopped(const ScanObserver& observer, ScanResult& result);
+bool ScanStopped(const WorkObserver& observer, ScanResult& result);
 
 // Empties the index and writes its two log lines.
 void InitAnimIndex(AnimIndex& index, std::vector<std::string>& log);
 
 // The scan of a library whose root exists: InitAnimIndex,
 // "Loading animations ...", the walk, and "Done." when the walk completes.
-ScanResult ScanLibrary(const std::filesystem::path& root, AnimIndex& index, const ScanObserver& observer = {});
+ScanResult ScanLibrary(const std::filesystem::path& root, AnimIndex& index, const WorkObserver& observer = {});
 
 }  // namespace velmora

@@ -103,15 +103,16 @@ UopAnimationSource::UopAnimationSource(fs::path root, std::vector<fs::path> arch
     : root_(std::move(root)), archives_(std::move(archives)), limits_(limits) {}
 
 std::shared_ptr<const UopAnimationSource::Contents> UopAnimationSource::OpenContents(std::vector<std::string>* log,
-                                                                                     const ScanObserver* observer) const {
+                                                                                     const WorkObserver* observer) const {
     auto contents = std::make_shared<Contents>();
     contents->Archives.reserve(archives_.size());
     std::size_t total = 0;
     for (const fs::path& path : archives_) {
-        if (observer && observer->Cancel.Requested()) return nullptr;
+        if (observer && observer->StopRequested()) return nullptr;
         contents->Archives.push_back(UopArchive::Open(path, limits_));
         total += contents->Archives.back().Entries().size();
-        if (observer && observer->Step) observer->Step();
+        if (observer)
+            observer->Report(std::int64_t(contents->Archives.size()), std::int64_t(archives_.size()), path.filename().string());
     }
     contents->ByHash = UopHashIndex(total);
     contents->Winners.reserve(total);
@@ -178,7 +179,7 @@ void GuardArchives(const fs::path& root, const std::vector<fs::path>& archives) 
 
 }  // namespace
 
-ScanResult UopAnimationSource::Scan(AnimIndex& index, const ScanObserver& observer) const {
+ScanResult UopAnimationSource::Scan(AnimIndex& index, const WorkObserver& observer) const {
     GuardArchives(root_, archives_);
     ScanResult result;
     InitAnimIndex(index, result.Log);
@@ -208,7 +209,7 @@ ScanResult UopAnimationSource::Scan(AnimIndex& index, const ScanObserver& observ
             index.Mark(body, action);
             ++matched;
         }
-        if (bodyNode && observer.Step) observer.Step();
+        if (bodyNode) observer.Report(std::int64_t(result.Roots.size()), 0, bodyNode->Text);
     }
     if (matched < contents->Winners.size()) {
         const std::size_t others = contents->Winners.size() - matched;

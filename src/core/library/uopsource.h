@@ -26,7 +26,7 @@ public:
     const std::filesystem::path& Root() const override { return root_; }
     // Opens the archives afresh. A damaged archive stops the scan: Completed is false and
     // Error names the archive and the cause. A stopped scan keeps none of what it opened.
-    ScanResult Scan(AnimIndex& index, const ScanObserver& observer) const override;
+    ScanResult Scan(AnimIndex& index, const WorkObserver& observer) const override;
     LoadResult Load(std::string_view bodyName, std::string_view actionName,
                     LoadedAnimation& anim) const override;
     std::string Describe(std::string_view bodyName, std::string_view actionName) const override;
@@ -44,7 +44,7 @@ public:
 private:
     struct Contents;
     // Nothing when the observer (when given) asked to stop before every archive was open.
-    std::shared_ptr<const Contents> OpenContents(std::vector<std::string>* log, const ScanObserver* observer) const;
+    std::shared_ptr<const Contents> OpenContents(std::vector<std::string>* log, const WorkObserver* observer) const;
     std::shared_ptr<const Contents> CurrentContents() const;
 
     std::filesystem::path root_;

@@ -49,17 +49,18 @@ protected:
 };
 
 TEST_F(ActionBuildTest, EachStageIsHeardAndTheActionIsWritten) {
-    std::vector<ActionBuildStage> stages;
-    std::vector<std::size_t> frames;
-    ActionBuildObserver observer;
-    observer.Stage = [&](ActionBuildStage stage, const ActionBuildSummary& sofar) {
-        stages.push_back(stage);
-        frames.push_back(sofar.Frames);
+    std::vector<std::int64_t> stages;
+    std::vector<std::string> texts;
+    WorkObserver observer;
+    observer.Progress = [&](const WorkProgress& p) {
+        EXPECT_EQ(p.Total, kActionBuildStages);
+        stages.push_back(p.Done);
+        texts.push_back(p.What);
     };
     const ActionBuildSummary summary = BuildActionFile(job_, observer);
-    EXPECT_EQ(stages, (std::vector<ActionBuildStage>{ActionBuildStage::Reading, ActionBuildStage::Building,
-                                                     ActionBuildStage::Writing, ActionBuildStage::Done}));
-    EXPECT_EQ(frames, (std::vector<std::size_t>{0, 10, 10, 10}));
+    EXPECT_EQ(stages, (std::vector<std::int64_t>{0, 1, 2, 3}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Reading " + job_.Input.string(), "Building 10 frames",
+                                               "Writing " + job_.Output.string(), ""}));
     EXPECT_EQ(summary.Kind, "frames folder");
     EXPECT_EQ(summary.Frames, 10u);
     EXPECT_FALSE(summary.Colours.empty());
@@ -71,14 +72,15 @@ TEST_F(ActionBuildTest, EachStageIsHeardAndTheActionIsWritten) {
 TEST_F(ActionBuildTest, AStopAtAnyStageWritesNothing) {
     fs::create_directories(job_.Output.parent_path());
     WriteFileBytes(job_.Output, "the earlier build");
-    for (const ActionBuildStage stopAt : {ActionBuildStage::Reading, ActionBuildStage::Building, ActionBuildStage::Writing}) {
-        SCOPED_TRACE(int(stopAt));
+    // The stages: reading, building, writing.
+    for (const std::int64_t stopAt : {0, 1, 2}) {
+        SCOPED_TRACE(stopAt);
         for (const fs::path& output : {job_.Output, dir_ / "new" / "04.bin"}) {
-            std::atomic<bool> stop{false};
-            ActionBuildObserver observer;
-            observer.Cancel = &stop;
-            observer.Stage = [&](ActionBuildStage stage, const ActionBuildSummary&) {
-                if (stage == stopAt) stop = true;
+            std::stop_source stop;
+            WorkObserver observer;
+            observer.Stop = stop.get_token();
+            observer.Progress = [&](const WorkProgress& p) {
+                if (p.Done == stopAt) stop.request_stop();
             };
             ActionBuildJob job = job_;
             job.Output = output;

@@ -200,24 +200,25 @@ TEST(UnfinishedFileOwnerTest, ReadsTheOwnerOnlyFromAWholeName) {
 }
 
 TEST_F(AtomicFileWriterTest, AStopRequestEndsTheWriteAndRemovesItsTemporary) {
-    std::atomic<bool> stop{false};
-    SetWriteCancelToken(&stop);
+    std::stop_source stop;
+    SetWriteCancelToken(stop.get_token());
     const std::uint64_t committed = CommittedFileCount();
     std::ofstream(dir_ / "keep.png") << "old";
     {
         AtomicFileWriter file(dir_ / "keep.png");
         file.Write(Bytes("new"));
         EXPECT_EQ(UnfinishedFileCount(), 1u);
-        stop = true;
+        stop.request_stop();
         EXPECT_EQ(ThrownCode([&] { file.Write(Bytes(" and more")); }), ErrorCode::Cancelled);
         EXPECT_EQ(UnfinishedFileCount(), 0u);
     }
     EXPECT_EQ(ThrownCode([&] { WriteFileBytes(dir_ / "b.png", "x"); }), ErrorCode::Cancelled);
     {
-        stop = false;
+        stop = std::stop_source();
+        SetWriteCancelToken(stop.get_token());
         AtomicFileWriter file(dir_ / "c.png");
         file.Write(Bytes("x"));
-        stop = true;
+        stop.request_stop();
         EXPECT_EQ(ThrownCode([&] { file.Commit(); }), ErrorCode::Cancelled);
     }
     SetWriteCancelToken({});
@@ -233,11 +234,11 @@ TEST_F(AtomicFileWriterTest, AStopRequestEndsTheWriteAndRemovesItsTemporary) {
 TEST_F(AtomicFileWriterTest, AFifoThatNobodyReadsWaitsOnlyUntilAStop) {
     const fs::path fifo = dir_ / "pipe.png";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::atomic<bool> stop{false};
-    SetWriteCancelToken(&stop);
+    std::stop_source stop;
+    SetWriteCancelToken(stop.get_token());
     std::thread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        stop = true;
+        stop.request_stop();
     });
     EXPECT_EQ(ThrownCode([&] { WriteFileBytes(fifo, "never read"); }), ErrorCode::Cancelled);
     stopper.join();

@@ -134,21 +134,21 @@ TEST(RenderAllOnCanvas, ReportsProgressAndStopsWhenAskedTo) {
     const LoadedAnimation anim = ActionAnimation();
     const ActionPlan plan = PlanAction(anim, kAllDirections);
     std::vector<std::size_t> seen;
-    std::atomic<bool> stop{false};
-    ActionObserver observer;
-    observer.Progress = [&](std::size_t done, std::size_t total) {
-        EXPECT_EQ(total, 10u);
-        seen.push_back(done);
+    std::stop_source stop;
+    WorkObserver observer;
+    observer.Progress = [&](const WorkProgress& p) {
+        EXPECT_EQ(p.Total, 10);
+        seen.push_back(std::size_t(p.Done));
     };
-    observer.Cancel = &stop;
+    observer.Stop = stop.get_token();
     const auto all = RenderAllOnCanvas(anim, plan, {}, {}, observer);
     EXPECT_EQ(all.size(), 10u);
     EXPECT_EQ(seen, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     // A stop asked after the third frame ends the work at the next frame.
     seen.clear();
-    observer.Progress = [&](std::size_t done, std::size_t) {
-        seen.push_back(done);
-        if (done == 3) stop = true;
+    observer.Progress = [&](const WorkProgress& p) {
+        seen.push_back(std::size_t(p.Done));
+        if (p.Done == 3) stop.request_stop();
     };
     EXPECT_EQ(ThrownCode([&] { RenderAllOnCanvas(anim, plan, {}, {}, observer); }), ErrorCode::Cancelled);
     EXPECT_EQ(seen, (std::vector<std::size_t>{1, 2, 3}));
@@ -203,11 +203,11 @@ TEST(RunFrameWork, ReportsInOrderOnTheCallingThreadAndThrowsTheFirstFailure) {
             std::vector<std::size_t> seen;
             std::mutex mutex;
             std::multiset<std::size_t> ran;
-            ActionObserver observer;
-            observer.Progress = [&](std::size_t done, std::size_t total) {
+            WorkObserver observer;
+            observer.Progress = [&](const WorkProgress& p) {
                 EXPECT_EQ(std::this_thread::get_id(), caller);
-                EXPECT_EQ(total, 16u);
-                seen.push_back(done);
+                EXPECT_EQ(p.Total, 16);
+                seen.push_back(std::size_t(p.Done));
             };
             std::string thrown;
             try {
@@ -241,18 +241,18 @@ TEST(RunFrameWork, ReportsInOrderOnTheCallingThreadAndThrowsTheFirstFailure) {
 TEST(RunFrameWork, AStopAskedWhileReportingEndsTheWork) {
     for (const std::size_t workers : {1u, 3u}) {
         SCOPED_TRACE(std::to_string(workers) + " workers");
-        std::atomic<bool> stop{false};
+        std::stop_source stop;
         std::atomic<std::size_t> ran{0};
         std::vector<std::size_t> seen;
-        ActionObserver observer;
-        observer.Cancel = &stop;
-        observer.Progress = [&](std::size_t done, std::size_t) {
-            seen.push_back(done);
-            if (done == 4) stop = true;
+        WorkObserver observer;
+        observer.Stop = stop.get_token();
+        observer.Progress = [&](const WorkProgress& p) {
+            seen.push_back(std::size_t(p.Done));
+            if (p.Done == 4) stop.request_stop();
         };
         // Jobs past the eighth wait for the stop, so the workers cannot finish first.
         const auto work = [&](std::size_t i) {
-            while (i >= 8 && !stop) std::this_thread::yield();
+            while (i >= 8 && !stop.stop_requested()) std::this_thread::yield();
             ++ran;
         };
         EXPECT_EQ(ThrownCode([&] { RunFrameWork(200, workers, observer, work); }), ErrorCode::Cancelled);

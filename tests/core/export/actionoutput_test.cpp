@@ -52,14 +52,14 @@ TEST(ActionOutput, AStopPartWayWritesNothingAndKeepsTheEarlierOutput) {
         request.Output = scratch.Path() / c.Output;
         if (c.Kind == ActionOutputKind::SpriteSheet) request.SheetJson = scratch.Path() / "sheet.json";
 
-        std::atomic<bool> stop{false};
+        std::stop_source stop;
         std::size_t steps = 0;
-        ActionObserver observer;
-        observer.Cancel = &stop;
-        observer.Progress = [&](std::size_t done, std::size_t total) {
-            EXPECT_LE(done, total);
+        WorkObserver observer;
+        observer.Stop = stop.get_token();
+        observer.Progress = [&](const WorkProgress& p) {
+            EXPECT_LE(p.Done, p.Total);
             ++steps;
-            stop = true;  // asked after the first step
+            stop.request_stop();  // asked after the first step
         };
         EXPECT_EQ(ThrownCode([&] { WriteActionOutput(anim, origin, {}, request, observer); }), ErrorCode::Cancelled);
         EXPECT_EQ(steps, 1u);
@@ -68,7 +68,8 @@ TEST(ActionOutput, AStopPartWayWritesNothingAndKeepsTheEarlierOutput) {
         WriteActionOutput(anim, origin, {}, request);
         const auto before = Files(scratch.Path());
         ASSERT_FALSE(before.empty());
-        stop = false;
+        stop = std::stop_source();
+        observer.Stop = stop.get_token();
         EXPECT_EQ(ThrownCode([&] { WriteActionOutput(anim, origin, other, request, observer); }), ErrorCode::Cancelled);
         EXPECT_EQ(Files(scratch.Path()), before);
     }

@@ -105,8 +105,8 @@ TEST(FrameSequence, ThreadsWriteTheFilesOneThreadWrites) {
         ActionLimits limits;
         limits.MaxThreads = threads[run];
         std::vector<std::size_t> seen;
-        ActionObserver observer;
-        observer.Progress = [&](std::size_t done, std::size_t) { seen.push_back(done); };
+        WorkObserver observer;
+        observer.Progress = [&](const WorkProgress& p) { seen.push_back(std::size_t(p.Done)); };
         const auto written = WriteFrameSequence(anim, ActionOriginOfPath("lib/000400/04.bin"), kAllDirections, {},
                                                 scratch.Path(), limits, observer);
         ASSERT_EQ(written.size(), 23u);

@@ -133,10 +133,10 @@ TEST(SpriteSheet, ThreadsDrawTheSheetOneThreadDraws) {
         ActionLimits limits;
         limits.MaxThreads = threads[run];
         std::vector<std::size_t> seen;
-        ActionObserver observer;
-        observer.Progress = [&](std::size_t done, std::size_t total) {
-            EXPECT_EQ(total, 37u);
-            seen.push_back(done);
+        WorkObserver observer;
+        observer.Progress = [&](const WorkProgress& p) {
+            EXPECT_EQ(p.Total, 37);
+            seen.push_back(std::size_t(p.Done));
         };
         pictures[run] = BuildSpriteSheet(anim, {kAllDirections, 3}, {}, limits, observer).Picture.Pixels;
         ASSERT_EQ(seen.size(), 37u);

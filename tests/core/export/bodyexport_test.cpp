@@ -39,7 +39,7 @@ class FailingSource final : public AnimationSource {
 public:
     FailingSource(fs::path root, std::int32_t failingAction) : inner_(std::move(root)), failing_(failingAction) {}
     const fs::path& Root() const override { return inner_.Root(); }
-    ScanResult Scan(AnimIndex& index, const ScanObserver& observer) const override { return inner_.Scan(index, observer); }
+    ScanResult Scan(AnimIndex& index, const WorkObserver& observer) const override { return inner_.Scan(index, observer); }
     LoadResult Load(std::string_view body, std::string_view action, LoadedAnimation& anim) const override {
         if (action == ActionFileName(failing_))
             return {LoadStatus::ReadError,
@@ -62,7 +62,7 @@ class CountingSource final : public AnimationSource {
 public:
     CountingSource(fs::path root, std::int32_t changing = -1) : inner_(std::move(root)), changing_(changing) {}
     const fs::path& Root() const override { return inner_.Root(); }
-    ScanResult Scan(AnimIndex& index, const ScanObserver& observer) const override { return inner_.Scan(index, observer); }
+    ScanResult Scan(AnimIndex& index, const WorkObserver& observer) const override { return inner_.Scan(index, observer); }
     LoadResult Load(std::string_view body, std::string_view action, LoadedAnimation& anim) const override {
         const int count = ++loads_[std::string(action)];
         if (action == ActionFileName(changing_) && count > 1)
@@ -91,8 +91,9 @@ protected:
 
     // Scans the library as "Load directory" does and exports one body from it.
     BodyExportResult Export(const std::string& body, ExportKind kind,
-                            AnimationType type = AnimationType::Monster, const BodyExportObserver& observer = {},
-                            const AnimationSource* source = nullptr, fs::path outputRoot = {}) {
+                            AnimationType type = AnimationType::Monster, const WorkObserver& observer = {},
+                            const AnimationSource* source = nullptr, fs::path outputRoot = {},
+                            const FrameWrittenSink& frameWritten = {}) {
         FolderAnimationSource folder(Root());
         if (!source) source = &folder;
         AnimIndex index;
@@ -104,7 +105,7 @@ protected:
         request.Kind = kind;
         request.Type = type;
         request.OutputRoot = outputRoot.empty() ? Out() : outputRoot;
-        return ExportBody(request, observer);
+        return ExportBody(request, observer, frameWritten);
     }
 
     // The picture a frame gives under the default settings, as `render` writes it.
@@ -157,9 +158,9 @@ std::vector<std::string> SplitCrLf(const std::string& text) {
 TEST_F(BodyExportTest, MonsterBodyOfTwentyTwoFullActions) {
     std::vector<fs::path> files;
     for (std::int32_t a = 0; a < 22; ++a) files.push_back(WriteAction(Root(), "000100", a, 50));
-    std::vector<ExportProgress> reports;
-    BodyExportObserver observer;
-    observer.Progress = [&](const ExportProgress& p) { reports.push_back(p); };
+    std::vector<WorkProgress> reports;
+    WorkObserver observer;
+    observer.Progress = [&](const WorkProgress& p) { reports.push_back(p); };
     const BodyExportResult result = Export("000100", ExportKind::MulPatcher, AnimationType::Monster, observer);
 
     ASSERT_EQ(result.Outcome, ExportOutcome::Done) << Why(result);
@@ -200,11 +201,11 @@ TEST_F(BodyExportTest, MonsterBodyOfTwentyTwoFullActions) {
 
     // The totals are known before the first file, and the count ends complete.
     ASSERT_FALSE(reports.empty());
-    EXPECT_EQ(reports.front().FramesTotal, 1100);
-    EXPECT_EQ(reports.front().ActionsTotal, 22);
-    EXPECT_EQ(reports.front().FramesDone, 0);
-    EXPECT_EQ(reports.back().FramesDone, 1100);
-    EXPECT_EQ(reports.back().ActionsDone, 22);
+    EXPECT_EQ(reports.front().Total, 1100);
+    EXPECT_EQ(reports.front().What, "actions 0/22");
+    EXPECT_EQ(reports.front().Done, 0);
+    EXPECT_EQ(reports.back().Done, 1100);
+    EXPECT_EQ(reports.back().What, "actions 22/22");
 }
 
 struct ChoiceCase {
@@ -353,7 +354,7 @@ TEST_F(BodyExportTest, SourcesNotKeptAreLoadedAgainAtTheirTurn) {
     struct Run {
         BodyExportResult Result;
         std::map<std::string, int> Loads;
-        std::vector<ExportProgress> Reports;
+        std::vector<WorkProgress> Reports;
     };
     const auto run = [&](std::uint64_t kept, const fs::path& out, std::int32_t changing = -1) {
         CountingSource source(Root(), changing);
@@ -367,8 +368,8 @@ TEST_F(BodyExportTest, SourcesNotKeptAreLoadedAgainAtTheirTurn) {
         request.OutputRoot = out;
         request.KeptSourceBytes = kept;
         Run r;
-        BodyExportObserver observer;
-        observer.Progress = [&](const ExportProgress& p) { r.Reports.push_back(p); };
+        WorkObserver observer;
+        observer.Progress = [&](const WorkProgress& p) { r.Reports.push_back(p); };
         r.Result = ExportBody(request, observer);
         r.Loads = source.loads_;
         return r;
@@ -379,8 +380,8 @@ TEST_F(BodyExportTest, SourcesNotKeptAreLoadedAgainAtTheirTurn) {
     EXPECT_EQ(kept.Loads, (std::map<std::string, int>{{"00.bin", 1}, {"01.bin", 1}, {"04.bin", 1}}));
     EXPECT_EQ(again.Loads, (std::map<std::string, int>{{"00.bin", 2}, {"01.bin", 2}, {"04.bin", 2}}));
     EXPECT_EQ(again.Result.Log, kept.Result.Log);
-    EXPECT_EQ(again.Reports.front().FramesTotal, 30);
-    EXPECT_EQ(again.Reports.back().FramesDone, 30);
+    EXPECT_EQ(again.Reports.front().Total, 30);
+    EXPECT_EQ(again.Reports.back().Done, 30);
     const std::vector<std::string> names = FileNames(Out() / "kept" / "000100");
     ASSERT_EQ(names, FileNames(Out() / "again" / "000100"));
     for (const std::string& name : names)
@@ -574,16 +575,18 @@ TEST_F(BodyExportTest, BodyNameThatIsNotANumberWritesNothing) {
 
 TEST_F(BodyExportTest, CancelStopsBetweenTwoFrames) {
     for (std::int32_t a : {0, 1}) WriteAction(Root(), "000100", a, 10);
-    std::atomic<bool> cancel{false};
-    BodyExportObserver observer;
-    observer.Cancel = &cancel;
+    std::stop_source cancel;
+    WorkObserver observer;
+    observer.Stop = cancel.get_token();
     std::vector<std::string> lines;
-    observer.LogLine = [&](const std::string& line) { lines.push_back(line); };
-    observer.FrameWritten = [&](const ExportedFrame& frame, const ExportProgress& progress) {
+    observer.Log = [&](const std::string& line) { lines.push_back(line); };
+    std::int64_t written = 0;
+    const FrameWrittenSink frameWritten = [&](const ExportedFrame& frame) {
         EXPECT_TRUE(fs::exists(frame.File));
-        if (progress.FramesDone == 13) cancel = true;
+        if (++written == 13) cancel.request_stop();
     };
-    const BodyExportResult result = Export("000100", ExportKind::MulPatcher, AnimationType::Monster, observer);
+    const BodyExportResult result =
+        Export("000100", ExportKind::MulPatcher, AnimationType::Monster, observer, nullptr, {}, frameWritten);
     EXPECT_EQ(result.Outcome, ExportOutcome::Cancelled);
     EXPECT_EQ(result.Log, (std::vector<std::string>{"[0] -> 0 (Walk)", "[1] -> 1 (Idle)", "Export cancelled."}));
     EXPECT_EQ(lines, result.Log);

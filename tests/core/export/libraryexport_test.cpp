@@ -54,13 +54,12 @@ TEST_F(LibraryExportTest, ABodyThatFailsStopsOnlyItselfAndHandsOnItsError) {
     // A body name that is no number between two bodies that export.
     const std::vector<std::string> bodies = {"000100", "anims", "000101"};
     std::vector<std::optional<ErrorCode>> codes;
-    LibraryExportObserver observer;
-    observer.BodyDone = [&](std::size_t body, const BodyExportResult& result) {
+    const BodyDoneSink bodyDone = [&](std::size_t body, const BodyExportResult& result) {
         EXPECT_EQ(body, codes.size());
         EXPECT_EQ(result.Outcome == ExportOutcome::Failed, result.Failure.has_value()) << bodies[body];
         codes.push_back(result.Failure ? std::optional<ErrorCode>(result.Failure->Code()) : std::nullopt);
     };
-    const LibraryExportSummary summary = ExportLibrary(request, bodies, 2, observer);
+    const LibraryExportSummary summary = ExportLibrary(request, bodies, 2, {}, bodyDone);
     EXPECT_EQ(summary.Failed, 1u);
     EXPECT_EQ(codes, (std::vector<std::optional<ErrorCode>>{std::nullopt, ErrorCode::BadValue, std::nullopt}));
     EXPECT_TRUE(fs::exists(dir_ / "out" / "000101" / "0_0.bmp"));
@@ -69,7 +68,7 @@ TEST_F(LibraryExportTest, ABodyThatFailsStopsOnlyItselfAndHandsOnItsError) {
     std::ofstream(dir_ / "out-file") << "in the way";
     request.OutputRoot = dir_ / "out-file";
     codes.clear();
-    EXPECT_EQ(ExportLibrary(request, {"000100"}, 1, observer).Failed, 1u);
+    EXPECT_EQ(ExportLibrary(request, {"000100"}, 1, {}, bodyDone).Failed, 1u);
     EXPECT_EQ(codes, (std::vector<std::optional<ErrorCode>>{ErrorCode::Write}));
 }
 
@@ -107,7 +106,7 @@ protected:
         const ScannedExport scanned(dir_ / "library", dir_ / "out");
         EXPECT_TRUE(testsupport::ResetPeakMemory());
         const std::int64_t before = testsupport::ResidentKiB();
-        const LibraryExportSummary summary = ExportLibrary(scanned.Request, bodies_, 4, {}, budget);
+        const LibraryExportSummary summary = ExportLibrary(scanned.Request, bodies_, 4, {}, {}, budget);
         EXPECT_EQ(summary.Failed, 0u);
         EXPECT_EQ(summary.Progress.BodiesDone, 4u);
         return testsupport::PeakResidentKiB() - before;

@@ -330,8 +330,8 @@ TEST_F(LibraryScanTest, ABodyFolderThatChangesAfterTheListingIsLoggedAndPassedOv
     File("300/03.bin");
     File("400/04.bin");
     int steps = 0;
-    ScanObserver observer;
-    observer.Step = [&] {
+    WorkObserver observer;
+    observer.Progress = [&](const WorkProgress&) {
         if (++steps != 1) return;
         fs::remove_all(root_ / "200");
         std::ofstream(root_ / "200") << "now a file";

@@ -101,10 +101,11 @@ TEST(DecodePng, AChunkLongerThanTheFileIsRefusedBeforeItIsRead) {
 
 TEST(DecodePng, AStopEndsTheDecoding) {
     const std::vector<std::uint8_t> png = EncodePng(Small(), false, true, 0, 6, 1);
-    std::atomic<bool> stop{true};
-    EXPECT_EQ(ThrownCode([&] { DecodePng(Bytes(png), {}, CancelToken(&stop)); }), ErrorCode::Cancelled);
-    stop = false;
-    EXPECT_EQ(DecodePng(Bytes(png), {}, CancelToken(&stop)).Pixels, Small().Pixels);
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_EQ(ThrownCode([&] { DecodePng(Bytes(png), {}, stop.get_token()); }), ErrorCode::Cancelled);
+    const std::stop_source unstopped;
+    EXPECT_EQ(DecodePng(Bytes(png), {}, unstopped.get_token()).Pixels, Small().Pixels);
 }
 
 }  // namespace
