@@ -46,7 +46,8 @@ int RunAnimate(const Call& call) {
     RunOnInput(input.Name, [&] {
         result = EncodeActionAnimation(input.Anim, format, animation, settings, {}, InterruptAsCancel::StopOnSignal());
     });
-    WriteWholeFile(output.Path, {std::as_bytes(std::span(result.Bytes.data(), result.Bytes.size()))});
+    WriteWholeFile(output.Path, {std::as_bytes(std::span(result.Bytes.data(), result.Bytes.size()))},
+                   InterruptAsCancel::StopWrites());
     if (format == AnimationFormat::Gif) {
         const std::string note = GifRateNote(animation.FramesPerSecond, result.Timing);
         if (!note.empty()) PrintOut(note + "\n");

@@ -61,6 +61,7 @@ int RunBuild(const Call& call) {
     job.InputOptions.CroppedFrames = call.Has(kCroppedFrames);
     if (const auto key = call.Find<TColor32>(kKeyColour)) job.Options.KeyColour = *key & 0xFFFFFFu;
     job.MakeOutputFolder = true;
+    job.Write = InterruptAsCancel::StopWrites();
     job.Options.Edges = call.Has(kEdges);
     job.Options.Dither = call.Has(kDither);
     job.Options.AllowPartialDirections = call.Has(kAllowPartial);

@@ -5,6 +5,7 @@
 #include "demo/demolibrary.h"
 #include "clicommon.h"
 #include "commands.h"
+#include "interrupt.h"
 
 namespace velmora::cli {
 
@@ -20,12 +21,12 @@ void DeclareDemo(CLI::App& app) {
 int RunDemo(const Call& call) {
     const std::string& dir = call.Word(0);
     if (call.Has(kUop)) {
-        const std::size_t entries = WriteDemoArchive(dir);
+        const std::size_t entries = WriteDemoArchive(dir, InterruptAsCancel::StopWrites());
         PrintOut("Wrote the demo library (" + std::to_string(entries) + " entries) as " +
                  (std::filesystem::path(dir) / kDemoArchiveName).string() + "\n");
         return kExitSuccess;
     }
-    const std::size_t files = WriteDemoLibrary(dir);
+    const std::size_t files = WriteDemoLibrary(dir, InterruptAsCancel::StopWrites());
     PrintOut("Wrote the demo library (" + std::to_string(files) + " files) into " + dir + "\n");
     return kExitSuccess;
 }

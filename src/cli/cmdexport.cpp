@@ -11,6 +11,7 @@
 #include "clicommon.h"
 #include "commands.h"
 #include "exportoptions.h"
+#include "interrupt.h"
 #include "renderoptions.h"
 
 namespace velmora::cli {
@@ -50,6 +51,7 @@ int RunExport(const Call& call) {
     request.Source = source.get();
     request.Index = &index;
     request.BodyName = BodyOfLibrary(scan, root, body);
+    request.Write = InterruptAsCancel::StopWrites();
 
     TerminalProgressLine bar;
     WorkObserver observer;

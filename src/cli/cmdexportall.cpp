@@ -13,6 +13,7 @@
 #include "clicommon.h"
 #include "commands.h"
 #include "exportoptions.h"
+#include "interrupt.h"
 #include "renderoptions.h"
 
 namespace velmora::cli {
@@ -88,6 +89,7 @@ int RunExportAll(const Call& call) {
         CheckOutputFolder(std::filesystem::path(request.OutputRoot) / body, "Cannot export into");
     request.Source = source.get();
     request.Index = &index;
+    request.Write = InterruptAsCancel::StopWrites();
 
     TerminalProgressLine bar;
     // The bodies finished come one at a time before the progress that counts them.

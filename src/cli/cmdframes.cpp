@@ -30,7 +30,8 @@ int RunFrames(const Call& call) {
     const ActionInput input = LoadActionInput(call, file);
     // Everything about the input is checked before the first file is written.
     RunOnInput(input.Name, [&] { PlanAction(input.Anim, direction); });
-    WriteFrameSequence(input.Anim, input.Origin, direction, settings, folder, {}, InterruptAsCancel::StopOnSignal());
+    WriteFrameSequence(input.Anim, input.Origin, direction, settings, folder, {}, InterruptAsCancel::StopOnSignal(),
+                       kPngCompression, InterruptAsCancel::StopWrites());
     return kExitSuccess;
 }
 

@@ -5,6 +5,7 @@
 #include "core/library/uoppacking.h"
 #include "clicommon.h"
 #include "commands.h"
+#include "interrupt.h"
 
 namespace velmora::cli {
 
@@ -24,7 +25,8 @@ int RunPack(const Call& call) {
     std::error_code ec;
     if (!std::filesystem::is_directory(root, ec)) throw Error(ErrorCode::Missing, root + ": no such folder", root);
     const PackingSummary summary =
-        PackLibrary(root, output, call.Has(kZlib) ? UopCompression::Zlib : UopCompression::Stored);
+        PackLibrary(root, output, call.Has(kZlib) ? UopCompression::Zlib : UopCompression::Stored, {},
+                    InterruptAsCancel::StopWrites());
     for (const std::string& line : summary.Log) PrintLine(line);
     PrintLine("Packed " + std::to_string(summary.Files) + (summary.Files == 1 ? " file" : " files") + " into " + output);
     return kExitSuccess;

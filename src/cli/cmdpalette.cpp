@@ -5,6 +5,7 @@
 #include "core/format/palettefiles.h"
 #include "clicommon.h"
 #include "commands.h"
+#include "interrupt.h"
 
 namespace velmora::cli {
 
@@ -32,7 +33,7 @@ int RunPalette(const Call& call) {
 
     GuardOutputs(call, input, {output});
     const LoadedAnimation anim = LoadInputAnimation(call, input).Anim;
-    WriteFileBytes(output, writer(anim.BinPalette));
+    WriteFileBytes(output, writer(anim.BinPalette), InterruptAsCancel::StopWrites());
     return kExitSuccess;
 }
 

@@ -4,6 +4,7 @@
 #include "core/authoring/archivepatch.h"
 #include "clicommon.h"
 #include "commands.h"
+#include "interrupt.h"
 
 namespace velmora::cli {
 
@@ -19,7 +20,8 @@ void DeclarePatch(CLI::App& app) {
 
 int RunPatch(const Call& call) {
     const PatchSummary summary =
-        PatchArchives(call.Word(0), call.Get<std::string>(kWith), call.Get<std::string>(kOutputOption));
+        PatchArchives(call.Word(0), call.Get<std::string>(kWith), call.Get<std::string>(kOutputOption), {},
+                      InterruptAsCancel::StopWrites());
     std::string text;
     for (const std::string& line : summary.Lines) text += line + "\n";
     PrintOut(text);

@@ -12,6 +12,7 @@
 #include "actionoptions.h"
 #include "clicommon.h"
 #include "commands.h"
+#include "interrupt.h"
 #include "renderoptions.h"
 
 namespace velmora::cli {
@@ -49,7 +50,7 @@ void WritePng(const Bitmap32& bitmap, const std::string& output) {
                     output + ": a picture of " + std::to_string(bitmap.Width) + " x " + std::to_string(bitmap.Height) +
                         " pixels cannot be stored as PNG",
                     output);
-    WritePngFile(bitmap, true, 0xFF000000u, output, 5, 0);
+    WritePngFile(bitmap, true, 0xFF000000u, output, 5, 0, InterruptAsCancel::StopWrites());
 }
 
 int RunRender(const Call& call) {
@@ -77,7 +78,7 @@ int RunRender(const Call& call) {
         RunOnInput(input.Name, [&] { DecodeFrame(anim, frame, settings, bitmap); });
     }
     if (PictureFormat(output.Format) == PictureFormat::Bmp)
-        SaveBitmapAsBmp(bitmap, output.Path);
+        SaveBitmapAsBmp(bitmap, output.Path, InterruptAsCancel::StopWrites());
     else
         WritePng(bitmap, output.Path);
     return kExitSuccess;

@@ -47,7 +47,7 @@ int RunSheet(const Call& call) {
     CreateFolderOf(output);  // made when missing, as the frames' folder is
     CreateFolderOf(json);
     DrawAndWriteSpriteSheet(input.Anim, sheet, settings, input.Origin, output, json, input.Name, {},
-                            InterruptAsCancel::StopOnSignal());
+                            InterruptAsCancel::StopOnSignal(), kPngCompression, InterruptAsCancel::StopWrites());
     return kExitSuccess;
 }
 

@@ -9,6 +9,7 @@
 #include "core/library/uopsource.h"
 #include "clicommon.h"
 #include "commands.h"
+#include "interrupt.h"
 
 namespace velmora::cli {
 
@@ -49,7 +50,7 @@ int RunUnpack(const Call& call) {
         if (std::filesystem::is_directory(input, ec)) guard.AddArchiveFolder(input, FindAnimationArchives(input).front());
     }
     guard.CheckFolder(output);
-    const PackingSummary summary = UnpackArchives(archives, output);
+    const PackingSummary summary = UnpackArchives(archives, output, {}, InterruptAsCancel::StopWrites());
     for (const std::string& line : summary.Log) PrintLine(line);
     PrintLine("Unpacked " + std::to_string(summary.Files) + (summary.Files == 1 ? " file" : " files") + " into " + output);
     return kExitSuccess;

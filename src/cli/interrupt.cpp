@@ -72,12 +72,10 @@ InterruptAsCancel::InterruptAsCancel() {
     if (::pipe2(wake, O_CLOEXEC) != 0) throw Error(ErrorCode::Internal, "Cannot catch the stop signals: " + std::string(std::strerror(errno)));
     asker_ = std::thread(AskOnWake);
     for (int i = 0; i < InterruptAsCancel::kStopSignalCount; ++i) previous_[i] = std::signal(kStopSignals[i], OnStopSignal);
-    SetWriteCancelToken(StopToken());
 }
 
 InterruptAsCancel::~InterruptAsCancel() {
     if (--installed > 0) return;
-    SetWriteCancelToken({});
     for (int i = 0; i < InterruptAsCancel::kStopSignalCount; ++i) std::signal(kStopSignals[i], previous_[i]);
     const char byte = 0;
     (void)!::write(wake[1], &byte, 1);
@@ -96,6 +94,8 @@ WorkObserver InterruptAsCancel::StopOnSignal() {
     observer.Stop = StopToken();
     return observer;
 }
+
+WriteOptions InterruptAsCancel::StopWrites() { return WriteOptions{StopToken(), std::nullopt}; }
 
 std::string StoppedLine() {
     const std::uint64_t unfinished = UnfinishedFileCount();

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "core/base/filewrite.h"
 #include "core/base/workobserver.h"
 
 namespace velmora::cli {
@@ -31,6 +32,8 @@ public:
     static int Signal();
     // For the action outputs: stops them once a signal came.
     static WorkObserver StopOnSignal();
+    // For every file the command writes: stops the write once a signal came.
+    static WriteOptions StopWrites();
 
 private:
     void (*previous_[kStopSignalCount])(int) = {};

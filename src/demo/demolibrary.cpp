@@ -241,7 +241,7 @@ void ForEachDemoFile(const std::function<void(const DemoFile&)>& sink) {
     for (std::size_t i = 0; i < demo.Size(); ++i) sink(demo.At(i));
 }
 
-std::size_t WriteDemoLibrary(const std::filesystem::path& dir) {
+std::size_t WriteDemoLibrary(const std::filesystem::path& dir, const WriteOptions& write) {
     DemoFileSet demo;
     for (std::size_t i = 0; i < demo.Size(); ++i) {
         RefuseLink(dir / demo.RelativePath(i).parent_path());
@@ -256,18 +256,18 @@ std::size_t WriteDemoLibrary(const std::filesystem::path& dir) {
         CreateFolder(folder);
         const std::filesystem::path path = folder / file.FileName;
         RefuseLink(path);
-        WriteFileBytes(path, std::string(file.Bytes.begin(), file.Bytes.end()));
+        WriteFileBytes(path, std::string(file.Bytes.begin(), file.Bytes.end()), write);
     }
     return demo.Size();
 }
 
-std::size_t WriteDemoArchive(const std::filesystem::path& dir) {
+std::size_t WriteDemoArchive(const std::filesystem::path& dir, const WriteOptions& write) {
     DemoFileSet demo;
     const std::filesystem::path path = dir / kDemoArchiveName;
     RefuseLink(path);
     GuardDemoFolder(dir, demo);
     CreateFolder(dir);
-    WriteUopArchive(path, demo.ArchiveEntries());
+    WriteUopArchive(path, demo.ArchiveEntries(), {}, write);
     return demo.Size();
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/filewrite.h"
+
 namespace velmora {
 
 struct DemoFile {
@@ -29,7 +31,7 @@ void ForEachDemoFile(const std::function<void(const DemoFile&)>& sink);
 // other than an earlier demo's, or lies inside one, is refused before anything is
 // written (the output guard's refusal). Returns the number of files written.
 // Throws Error naming the file on any failure.
-std::size_t WriteDemoLibrary(const std::filesystem::path& dir);
+std::size_t WriteDemoLibrary(const std::filesystem::path& dir, const WriteOptions& write = {});
 
 // The name of the archive WriteDemoArchive writes.
 inline constexpr const char* kDemoArchiveName = "AnimationFrame1.uop";
@@ -37,6 +39,6 @@ inline constexpr const char* kDemoArchiveName = "AnimationFrame1.uop";
 // Writes the same files as entries of one zlib-compressed UOP archive,
 // `dir`/AnimationFrame1.uop, creating `dir` when missing, refused as WriteDemoLibrary
 // refuses a folder. Returns the number of entries.
-std::size_t WriteDemoArchive(const std::filesystem::path& dir);
+std::size_t WriteDemoArchive(const std::filesystem::path& dir, const WriteOptions& write = {});
 
 }  // namespace velmora

@@ -46,29 +46,30 @@ std::vector<TBINColor> Palette(std::size_t count) {
 struct Writer {
     const char* Name;
     const char* File;
-    std::function<void(const fs::path&)> Write;
+    std::function<void(const fs::path&, const WriteOptions&)> Write;
 };
 
 std::vector<Writer> Writers() {
     return {
-        {"BMP", "a.bmp", [](const fs::path& p) { SaveBitmapAsBmp(Noise(64), p); }},
-        {"PNG", "a.png", [](const fs::path& p) { WritePngFile(Noise(64), true, 0xFF000000u, p, 5, 0); }},
-        {"UOFiddler palette", "palette.txt", [](const fs::path& p) { WriteFileBytes(p, UOFiddlerPaletteText(Palette(1000))); }},
-        {"MulPatcher palette", "palette_0.txt", [](const fs::path& p) { WriteFileBytes(p, MulPatcherPaletteText(Palette(1000))); }},
+        {"BMP", "a.bmp", [](const fs::path& p, const WriteOptions& w) { SaveBitmapAsBmp(Noise(64), p, w); }},
+        {"PNG", "a.png", [](const fs::path& p, const WriteOptions& w) { WritePngFile(Noise(64), true, 0xFF000000u, p, 5, 0, w); }},
+        {"UOFiddler palette", "palette.txt",
+         [](const fs::path& p, const WriteOptions& w) { WriteFileBytes(p, UOFiddlerPaletteText(Palette(1000)), w); }},
+        {"MulPatcher palette", "palette_0.txt",
+         [](const fs::path& p, const WriteOptions& w) { WriteFileBytes(p, MulPatcherPaletteText(Palette(1000)), w); }},
     };
 }
 
 class WriteFaultTest : public FolderTest {
 protected:
     void TearDown() override {
-        SetWriteFaultForTesting(std::nullopt);
         if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
         FolderTest::TearDown();
     }
     // Runs the writer expecting it to fail for want of space, and returns the error text.
-    static std::string FailureOf(const Writer& writer, const fs::path& path) {
+    static std::string FailureOf(const Writer& writer, const fs::path& path, const WriteOptions& write = {}) {
         try {
-            writer.Write(path);
+            writer.Write(path, write);
         } catch (const Error& e) {
             EXPECT_EQ(e.Code(), ErrorCode::NoSpace);
             EXPECT_EQ(e.File(), path);
@@ -89,9 +90,7 @@ TEST_F(WriteFaultTest, AFailedWriteLeavesNoFileOrTheOldOneAndNamesTheFile) {
                 const fs::path path = dir_ / writer.File;
                 fs::remove(path);
                 if (hadOldFile) std::ofstream(path) << "the old file";
-                SetWriteFaultForTesting(WriteFault{failAfter, ENOSPC});
-                const std::string error = FailureOf(writer, path);
-                SetWriteFaultForTesting(std::nullopt);
+                const std::string error = FailureOf(writer, path, WriteOptions{{}, WriteFault{failAfter, ENOSPC}});
                 EXPECT_EQ(error, "Cannot write file \"" + path.string() + "\". No space left on device");
                 if (hadOldFile) {
                     EXPECT_EQ(Names(), std::vector<std::string>{writer.File});
@@ -102,7 +101,7 @@ TEST_F(WriteFaultTest, AFailedWriteLeavesNoFileOrTheOldOneAndNamesTheFile) {
             }
         }
         // Without the fault the same writer succeeds, so the failures above were the fault's.
-        writer.Write(dir_ / writer.File);
+        writer.Write(dir_ / writer.File, {});
         EXPECT_GT(fs::file_size(dir_ / writer.File), 4000u) << writer.Name;
         fs::remove(dir_ / writer.File);
     }
@@ -117,9 +116,9 @@ TEST_F(WriteFaultTest, AFullFileSystemKeepsTheOldPictures) {
     std::ofstream(dir_ / "keep.bmp") << "old bmp";
     std::ofstream(dir_ / "keep.png") << "old png";
     const Writer writers[] = {
-        {"new BMP", "a.bmp", [&](const fs::path& p) { SaveBitmapAsBmp(large, p); }},
-        {"BMP over an old one", "keep.bmp", [&](const fs::path& p) { SaveBitmapAsBmp(large, p); }},
-        {"PNG over an old one", "keep.png", [&](const fs::path& p) { WritePngFile(large, true, 0, p, 5, 0); }},
+        {"new BMP", "a.bmp", [&](const fs::path& p, const WriteOptions& w) { SaveBitmapAsBmp(large, p, w); }},
+        {"BMP over an old one", "keep.bmp", [&](const fs::path& p, const WriteOptions& w) { SaveBitmapAsBmp(large, p, w); }},
+        {"PNG over an old one", "keep.png", [&](const fs::path& p, const WriteOptions& w) { WritePngFile(large, true, 0, p, 5, 0, w); }},
     };
     for (const Writer& writer : writers) {
         SCOPED_TRACE(writer.Name);

@@ -40,7 +40,7 @@ ActionBuildSummary BuildAndWrite(const ActionBuildJob& job, const WorkObserver& 
     for (const std::string& warning : summary.Warnings) observer.Line(warning);
     Begin(observer, 2, "Writing " + EscapeControlCharacters(job.Output.string()));
     if (job.MakeOutputFolder) CreateFolderOf(job.Output);
-    WriteWholeFile(job.Output, {std::as_bytes(std::span(built.File.data(), built.File.size()))});
+    WriteWholeFile(job.Output, {std::as_bytes(std::span(built.File.data(), built.File.size()))}, job.Write);
     observer.Report(kActionBuildStages, kActionBuildStages);
     return summary;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/authoring/actioninput.h"
+#include "core/base/filewrite.h"
 #include "core/base/outputguard.h"
 #include "core/base/workobserver.h"
 #include "core/picture/actionbin.h"
@@ -28,6 +29,7 @@ struct ActionBuildJob {
     OutputGuard Guard;
     // The output's folder is made when missing (a suggested body folder of its own).
     bool MakeOutputFolder = false;
+    WriteOptions Write;  // handed to the output's writer
 };
 
 // What a build found and made, as far as it got.

@@ -231,7 +231,7 @@ void WriteArchive(const fs::path& source, const ArchiveMap& map, const std::vect
 }  // namespace
 
 PatchSummary PatchArchives(const fs::path& archiveFolder, const fs::path& overlay, const fs::path& outDir,
-                           const UopLimits& limits) {
+                           const UopLimits& limits, const WriteOptions& write) {
     const std::vector<fs::path> archives = FindAnimationArchives(archiveFolder);
     // The game's archives, their folder and the overlay are only read, whatever way the
     // output folder leads there.
@@ -302,7 +302,7 @@ PatchSummary PatchArchives(const fs::path& archiveFolder, const fs::path& overla
         for (const OverlayAction* action : added)
             lines[{action->Body, action->Action}] = "Added " + action->Label() + " to " + ArchiveName(archives[a]);
 
-        auto file = std::make_unique<AtomicFileWriter>(outDir / archives[a].filename());
+        auto file = std::make_unique<AtomicFileWriter>(outDir / archives[a].filename(), write);
         WriteArchive(archives[a], map, slots, *file);
         file->Flush();  // closed until the set is put in place
         summary.Archives.push_back(outDir / archives[a].filename());

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/filewrite.h"
 #include "core/format/uoparchive.h"
 
 namespace velmora {
@@ -29,6 +30,7 @@ struct PatchSummary {
 // together once all are written: a patch that fails or is stopped leaves the set that
 // was there. Throws Error naming the file and the cause.
 PatchSummary PatchArchives(const std::filesystem::path& archiveFolder, const std::filesystem::path& overlay,
-                           const std::filesystem::path& outDir, const UopLimits& limits = {});
+                           const std::filesystem::path& outDir, const UopLimits& limits = {},
+                           const WriteOptions& write = {});
 
 }  // namespace velmora

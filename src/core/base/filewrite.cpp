@@ -40,25 +40,10 @@ namespace {
 
 std::string CauseText(int errorNumber) { return std::generic_category().message(errorNumber); }
 
-std::mutex faultMutex;
-std::optional<WriteFault> activeFault;
-
-std::optional<WriteFault> CurrentFault() {
-    std::lock_guard lock(faultMutex);
-    return activeFault;
-}
-
-std::mutex writeStopMutex;
-std::stop_token writeStop;
 std::atomic<std::uint64_t> committedFiles{0};
 std::atomic<std::uint64_t> unfinishedFiles{0};
 
-void ThrowIfCancelled() {
-    std::stop_token stop;
-    {
-        std::lock_guard lock(writeStopMutex);
-        stop = writeStop;
-    }
+void ThrowIfCancelled(const std::stop_token& stop) {
     if (stop.stop_requested()) throw CancelledError(kWriteStoppedText);
 }
 
@@ -147,37 +132,28 @@ std::size_t RemoveDeadUnfinishedFiles(const fs::path& folder) {
     return removed;
 }
 
-void SetWriteCancelToken(std::stop_token token) {
-    std::lock_guard lock(writeStopMutex);
-    writeStop = std::move(token);
-}
-
 std::uint64_t CommittedFileCount() { return committedFiles.load(); }
 std::uint64_t UnfinishedFileCount() { return unfinishedFiles.load(); }
-
-void SetWriteFaultForTesting(std::optional<WriteFault> fault) {
-    std::lock_guard lock(faultMutex);
-    activeFault = fault;
-}
 
 namespace {
 
 // A device or FIFO, opened without blocking: a FIFO that no one reads yet is waited for
 // in short steps, so that a stop (a signal) ends the wait.
-int OpenInPlace(const fs::path& path) {
+int OpenInPlace(const fs::path& path, const std::stop_token& stop) {
     for (;;) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         const int cause = errno;
         if (fd >= 0 || (cause != ENXIO && cause != EINTR)) return fd;
-        ThrowIfCancelled();
+        ThrowIfCancelled(stop);
         if (cause == ENXIO) ::poll(nullptr, 0, 50);
     }
 }
 
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(const fs::path& path) : final_(path) {
-    ThrowIfCancelled();
+AtomicFileWriter::AtomicFileWriter(const fs::path& path, WriteOptions options)
+    : options_(std::move(options)), final_(path) {
+    ThrowIfCancelled(options_.Stop);
     CheckOutputFile(path);
     struct stat existing {};
     const bool exists = ::stat(path.c_str(), &existing) == 0;
@@ -191,7 +167,7 @@ AtomicFileWriter::AtomicFileWriter(const fs::path& path) : final_(path) {
                         path);
         direct_ = true;
         temporary_ = path;
-        fd_ = OpenInPlace(path);
+        fd_ = OpenInPlace(path, options_.Stop);
         if (fd_ < 0) {
             const int cause = errno;
             throw Error(WriteErrorCode(cause), "Cannot create file \"" + FullPathText(path) + "\". " + CauseText(cause), path);
@@ -248,7 +224,7 @@ void AtomicFileWriter::FailWriting(int errorNumber) {
 void AtomicFileWriter::Write(std::span<const std::byte> bytes) {
     if (fd_ < 0) throw Error(ErrorCode::Internal, "Cannot write file \"" + FullPathText(final_) + "\". It is already closed.", final_);
     CancelIfAsked();
-    const std::optional<WriteFault> fault = CurrentFault();
+    const std::optional<WriteFault>& fault = options_.Fault;
     while (!bytes.empty()) {
         std::size_t chunk = std::min<std::size_t>(bytes.size(), std::size_t(1) << 30);
         if (fault) {
@@ -276,7 +252,7 @@ bool AtomicFileWriter::WaitUntilWritable() {
 
 void AtomicFileWriter::CancelIfAsked() {
     try {
-        ThrowIfCancelled();
+        ThrowIfCancelled(options_.Stop);
     } catch (const Error&) {
         Discard();
         throw;
@@ -340,14 +316,15 @@ void AtomicFileWriter::Commit() {
     ++committedFiles;
 }
 
-void WriteWholeFile(const fs::path& path, std::initializer_list<std::span<const std::byte>> pieces) {
-    AtomicFileWriter file(path);
+void WriteWholeFile(const fs::path& path, std::initializer_list<std::span<const std::byte>> pieces,
+                    const WriteOptions& options) {
+    AtomicFileWriter file(path, options);
     for (std::span<const std::byte> piece : pieces) file.Write(piece);
     file.Commit();
 }
 
-void WriteFileBytes(const fs::path& path, const std::string& bytes) {
-    WriteWholeFile(path, {std::as_bytes(std::span(bytes.data(), bytes.size()))});
+void WriteFileBytes(const fs::path& path, const std::string& bytes, const WriteOptions& options) {
+    WriteWholeFile(path, {std::as_bytes(std::span(bytes.data(), bytes.size()))}, options);
 }
 
 }  // namespace velmora

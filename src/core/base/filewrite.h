@@ -46,6 +46,23 @@ std::optional<long> UnfinishedFileOwner(const std::string& fileName);
 // first file there.
 std::size_t RemoveDeadUnfinishedFiles(const std::filesystem::path& folder);
 
+// A test seam for a full disk: the writer accepts this many bytes of its file and then
+// fails with this error number.
+struct WriteFault {
+    std::uint64_t FailAfterBytes = 0;
+    int ErrorNumber = 28;  // ENOSPC
+};
+
+// What the caller of a write hands the writer. Once Stop asks (a signal, in the command
+// line), the writer refuses to begin, go on or commit a file, throwing an Error of code
+// Cancelled (kWriteStoppedText); the temporary goes as on any failure. Fault is unset
+// in normal use. The default stops nothing.
+struct WriteOptions {
+    std::stop_token Stop;
+    std::optional<WriteFault> Fault;
+};
+inline constexpr const char* kWriteStoppedText = "Writing was stopped before the file was finished.";
+
 // One output file written in pieces. The bytes go to a temporary file in the same
 // folder (named after the final file with kUnfinishedMarker, beginning with a dot so
 // that library scans pass it over); Commit flushes it to the disk and renames it over
@@ -54,7 +71,7 @@ std::size_t RemoveDeadUnfinishedFiles(const std::filesystem::path& folder);
 // was. A link at the final name is replaced by the file, never followed: what it led to
 // stays as it was. An existing device or pipe (/dev/null, a FIFO) is written directly:
 // there is nothing to rename over; it is opened and written without blocking, waiting
-// in short steps, so that a stop (SetWriteCancelToken) ends a wait for a reader. Inside
+// in short steps, so that a stop (WriteOptions) ends a wait for a reader. Inside
 // an OutputSession (core/base/outputguard.h) the file is checked against the session's
 // guards right before it is made, and only the output the user named may be a device or
 // a pipe: any other must be a regular file or absent ("It is not a regular file").
@@ -64,7 +81,7 @@ std::size_t RemoveDeadUnfinishedFiles(const std::filesystem::path& folder);
 // \"<full path>\". <cause>" when writing, flushing or renaming fails.
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(const std::filesystem::path& path);
+    explicit AtomicFileWriter(const std::filesystem::path& path, WriteOptions options = {});
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -95,6 +112,7 @@ private:
     bool WaitUntilWritable();
     void Discard() noexcept;
 
+    WriteOptions options_;
     std::filesystem::path final_;     // as given, for the error texts
     std::filesystem::path renameTo_;  // final_ once the file is open
     std::filesystem::path temporary_;
@@ -106,29 +124,14 @@ private:
 
 // Creates or replaces the file with the pieces one after the other, through AtomicFileWriter.
 void WriteWholeFile(const std::filesystem::path& path,
-                    std::initializer_list<std::span<const std::byte>> pieces);
+                    std::initializer_list<std::span<const std::byte>> pieces, const WriteOptions& options = {});
 
 // Creates or replaces a file with exactly these bytes, as WriteWholeFile does.
-void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
-
-// Stopping every write of the process, for a signal: once a stop is asked through the
-// token given here, AtomicFileWriter refuses to begin, go on or commit a file, throwing
-// an Error of code Cancelled with this text; the temporary goes as on any failure. An
-// empty token (the default) stops nothing.
-inline constexpr const char* kWriteStoppedText = "Writing was stopped before the file was finished.";
-void SetWriteCancelToken(std::stop_token token);
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes, const WriteOptions& options = {});
 
 // What the process has written: files put in place, and unfinished files that exist
 // right now (0 once every writer is finished or gone). For the line after a stop.
 std::uint64_t CommittedFileCount();
 std::uint64_t UnfinishedFileCount();
-
-// A test seam for a full disk: while set, every AtomicFileWriter accepts this many bytes
-// of its file and then fails with this error number. Unset (nullopt) in normal use.
-struct WriteFault {
-    std::uint64_t FailAfterBytes = 0;
-    int ErrorNumber = 28;  // ENOSPC
-};
-void SetWriteFaultForTesting(std::optional<WriteFault> fault);
 
 }  // namespace velmora

@@ -148,9 +148,9 @@ AnimationResult EncodeActionAnimation(const LoadedAnimation& anim, AnimationForm
 AnimationResult WriteActionAnimation(const LoadedAnimation& anim, AnimationFormat format,
                                      const AnimationOptions& options, const RenderSettings& settings,
                                      const std::filesystem::path& path, const ActionLimits& limits,
-                                     const WorkObserver& observer) {
+                                     const WorkObserver& observer, const WriteOptions& write) {
     AnimationResult result = EncodeActionAnimation(anim, format, options, settings, limits, observer);
-    WriteWholeFile(path, {std::as_bytes(std::span(result.Bytes.data(), result.Bytes.size()))});
+    WriteWholeFile(path, {std::as_bytes(std::span(result.Bytes.data(), result.Bytes.size()))}, write);
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/filewrite.h"
 #include "core/export/actionframes.h"
 #include "core/format/animdata.h"
 #include "core/render/rendersettings.h"
@@ -54,6 +55,6 @@ AnimationResult EncodeActionAnimation(const LoadedAnimation& anim, AnimationForm
 AnimationResult WriteActionAnimation(const LoadedAnimation& anim, AnimationFormat format,
                                      const AnimationOptions& options, const RenderSettings& settings,
                                      const std::filesystem::path& path, const ActionLimits& limits = {},
-                                     const WorkObserver& observer = {});
+                                     const WorkObserver& observer = {}, const WriteOptions& write = {});
 
 }  // namespace velmora

@@ -83,6 +83,9 @@ Bitmap32 RenderOnCanvas(const LoadedAnimation& anim, const ActionPlan& plan, con
 // the next step with an Error of code Cancelled (kActionCancelledText).
 inline constexpr const char* kActionCancelledText = "The export was cancelled.";
 
+// How hard the PNG outputs (sheets, frame sequences) compress unless told otherwise.
+inline constexpr int kPngCompression = 6;
+
 // The end of one step: throws the Cancelled Error when a stop was asked, else tells
 // Progress (when set).
 void ReportProgress(const WorkObserver& observer, std::size_t done, std::size_t total);

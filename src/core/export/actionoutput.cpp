@@ -48,7 +48,8 @@ std::string WriteActionOutput(const LoadedAnimation& anim, const ActionOrigin& o
             const SheetOptions options{request.Direction, request.Spacing};
             const SpriteSheet sheet = PlanSpriteSheet(anim, options);
             CreateFolderOf(output);  // made when missing, as the frames' folder is
-            DrawAndWriteSpriteSheet(anim, options, settings, origin, output, request.SheetJson, {}, {}, observer);
+            DrawAndWriteSpriteSheet(anim, options, settings, origin, output, request.SheetJson, {}, {}, observer, kPngCompression,
+                                    request.Write);
             return "Wrote the sprite sheet " + Quoted(output) + " (" + FramesText(sheet.Cells.size()) + " in " +
                    std::to_string(sheet.Columns) + " x " + std::to_string(sheet.Rows) + " cells of " +
                    std::to_string(sheet.Cell.Width) + " x " + std::to_string(sheet.Cell.Height) +
@@ -61,7 +62,7 @@ std::string WriteActionOutput(const LoadedAnimation& anim, const ActionOrigin& o
             const AnimationResult result =
                 WriteActionAnimation(anim, gif ? AnimationFormat::Gif : AnimationFormat::Webp,
                                      {request.Direction, request.FramesPerSecond, request.Zoom}, settings, output, {},
-                                     observer);
+                                     observer, request.Write);
             std::string text = "Wrote the animation " + Quoted(output) + " (" + FramesText(result.FrameCount) +
                                " of " + std::to_string(result.Width) + " x " + std::to_string(result.Height) +
                                " pixels).";
@@ -70,7 +71,7 @@ std::string WriteActionOutput(const LoadedAnimation& anim, const ActionOrigin& o
             return text;
         }
         case ActionOutputKind::PngFrames: {
-            const auto written = WriteFrameSequence(anim, origin, request.Direction, settings, output, {}, observer);
+            const auto written = WriteFrameSequence(anim, origin, request.Direction, settings, output, {}, observer, kPngCompression, request.Write);
             return "Wrote " + std::to_string(written.size()) + " PNG " +
                    (written.size() == 1 ? "picture" : "pictures") + " into " + Quoted(output) + ".";
         }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/base/filewrite.h"
 #include "core/export/actionframes.h"
 #include "core/format/animdata.h"
 #include "core/render/rendersettings.h"
@@ -24,6 +25,7 @@ struct ActionOutputRequest {
     std::filesystem::path Output;       // the sheet, the animation, or the frames' folder
     std::filesystem::path SheetJson;    // the sheet's description
     std::filesystem::path LibraryRoot;  // never written; empty: no library to guard
+    WriteOptions Write;                 // handed to every file written
 };
 
 // Writes the output (making the folder of a chosen file when missing) and returns the

@@ -53,7 +53,7 @@ std::vector<std::filesystem::path> WriteFrameSequence(const LoadedAnimation& ani
                                                       std::int32_t direction, const RenderSettings& settings,
                                                       const std::filesystem::path& folder,
                                                       const ActionLimits& limits, const WorkObserver& observer,
-                                                      int compressionLevel) {
+                                                      int compressionLevel, const WriteOptions& write) {
     const ActionPlan plan = PlanAction(anim, direction, limits);
     std::error_code ec;
     CreateOutputFolders(folder, ec);
@@ -75,7 +75,7 @@ std::vector<std::filesystem::path> WriteFrameSequence(const LoadedAnimation& ani
         const FrameSlot& slot = plan.Slots[i];
         const std::filesystem::path path = folder / SequenceFileName(stem, slot, digits);
         const Bitmap32 frame = RenderOnCanvas(anim, plan, slot, settings, limits);
-        auto file = std::make_unique<AtomicFileWriter>(path);
+        auto file = std::make_unique<AtomicFileWriter>(path, write);
         WritePngRows(frame.Width, frame.Height,
                      [&frame](std::int32_t y) { return frame.Pixels.data() + std::size_t(y) * std::size_t(frame.Width); },
                      *file, compressionLevel);
@@ -84,7 +84,7 @@ std::vector<std::filesystem::path> WriteFrameSequence(const LoadedAnimation& ani
         written[i] = path;
     });
     const std::string json = FrameSequenceJson(anim, origin, direction, plan.Canvas);
-    files.push_back(std::make_unique<AtomicFileWriter>(folder / FrameSequenceJsonName(origin)));
+    files.push_back(std::make_unique<AtomicFileWriter>(folder / FrameSequenceJsonName(origin), write));
     files.back()->Write(std::as_bytes(std::span(json.data(), json.size())));
     std::vector<AtomicFileWriter*> group;
     for (const auto& file : files) group.push_back(file.get());

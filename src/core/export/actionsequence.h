@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/filewrite.h"
 #include "core/export/actionframes.h"
 #include "core/format/animdata.h"
 #include "core/render/rendersettings.h"
@@ -38,6 +39,7 @@ std::vector<std::filesystem::path> WriteFrameSequence(const LoadedAnimation& ani
                                                       std::int32_t direction, const RenderSettings& settings,
                                                       const std::filesystem::path& folder,
                                                       const ActionLimits& limits = {},
-                                                      const WorkObserver& observer = {}, int compressionLevel = 6);
+                                                      const WorkObserver& observer = {}, int compressionLevel = kPngCompression,
+                                                      const WriteOptions& write = {});
 
 }  // namespace velmora

@@ -153,7 +153,8 @@ std::string SpriteSheetJson(const SpriteSheet& sheet, const ActionOrigin& origin
 void DrawAndWriteSpriteSheet(const LoadedAnimation& anim, const SheetOptions& options, const RenderSettings& settings,
                              const ActionOrigin& origin, const std::filesystem::path& pngPath,
                              const std::filesystem::path& jsonPath, const std::string& inputName,
-                             const ActionLimits& limits, const WorkObserver& observer, int compressionLevel) {
+                             const ActionLimits& limits, const WorkObserver& observer, int compressionLevel,
+                             const WriteOptions& write) {
     const SpriteSheet sheet = PlanSpriteSheet(anim, options, limits);
     const ActionPlan plan = PlanAction(anim, options.Direction, limits);
     const std::int32_t width = sheet.Picture.Width;
@@ -194,21 +195,21 @@ void DrawAndWriteSpriteSheet(const LoadedAnimation& anim, const SheetOptions& op
         return strip.Pixels.data() + std::size_t(line) * std::size_t(width);
     };
 
-    AtomicFileWriter pngFile(pngPath);
+    AtomicFileWriter pngFile(pngPath, write);
     WritePngRows(width, sheet.Picture.Height, rows, pngFile, compressionLevel);
     if (jsonPath.empty()) {
         pngFile.Commit();
         return;
     }
     const std::string json = SpriteSheetJson(sheet, origin, settings, ImageNameFor(pngPath, jsonPath));
-    AtomicFileWriter jsonFile(jsonPath);
+    AtomicFileWriter jsonFile(jsonPath, write);
     jsonFile.Write(std::as_bytes(std::span(json.data(), json.size())));
     CommitPair(pngFile, jsonFile);
 }
 
 void WriteSpriteSheet(const SpriteSheet& sheet, const ActionOrigin& origin, const RenderSettings& settings,
                       const std::filesystem::path& pngPath, const std::filesystem::path& jsonPath,
-                      int compressionLevel) {
+                      int compressionLevel, const WriteOptions& write) {
     std::vector<std::uint8_t> png;
     try {
         png = EncodePng(sheet.Picture, false, true, 0, compressionLevel, 0);
@@ -219,14 +220,14 @@ void WriteSpriteSheet(const SpriteSheet& sheet, const ActionOrigin& origin, cons
     if (!jsonPath.empty()) json = SpriteSheetJson(sheet, origin, settings, ImageNameFor(pngPath, jsonPath));
     const std::span<const std::byte> pngBytes = std::as_bytes(std::span(png.data(), png.size()));
     if (jsonPath.empty()) {
-        WriteWholeFile(pngPath, {pngBytes});
+        WriteWholeFile(pngPath, {pngBytes}, write);
         return;
     }
     // Written as a pair: a failure on either leaves the previous sheet and its JSON as
     // they were, never a new sheet beside an old description.
-    AtomicFileWriter pngFile(pngPath);
+    AtomicFileWriter pngFile(pngPath, write);
     pngFile.Write(pngBytes);
-    AtomicFileWriter jsonFile(jsonPath);
+    AtomicFileWriter jsonFile(jsonPath, write);
     jsonFile.Write(std::as_bytes(std::span(json.data(), json.size())));
     CommitPair(pngFile, jsonFile);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/filewrite.h"
 #include "core/base/types.h"
 #include "core/export/actionframes.h"
 #include "core/format/animdata.h"
@@ -62,7 +63,7 @@ void DrawAndWriteSpriteSheet(const LoadedAnimation& anim, const SheetOptions& op
                              const ActionOrigin& origin, const std::filesystem::path& pngPath,
                              const std::filesystem::path& jsonPath, const std::string& inputName = {},
                              const ActionLimits& limits = {}, const WorkObserver& observer = {},
-                             int compressionLevel = 6);
+                             int compressionLevel = kPngCompression, const WriteOptions& write = {});
 
 // The description that goes beside the sheet, as JSON text. `imageName` is the
 // sheet's file name as the JSON refers to it.
@@ -75,6 +76,6 @@ std::string SpriteSheetJson(const SpriteSheet& sheet, const ActionOrigin& origin
 // cannot be encoded or written.
 void WriteSpriteSheet(const SpriteSheet& sheet, const ActionOrigin& origin, const RenderSettings& settings,
                       const std::filesystem::path& pngPath, const std::filesystem::path& jsonPath,
-                      int compressionLevel = 6);
+                      int compressionLevel = kPngCompression, const WriteOptions& write = {});
 
 }  // namespace velmora

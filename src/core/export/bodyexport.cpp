@@ -30,16 +30,16 @@ std::string ActionLine(const BodyExportRequest& request, const PlannedAction& pl
 
 // A link left in the export folder under a name the export writes could lead into the
 // library; the link itself goes, so the file is written in the export folder.
-void WriteExportFile(const fs::path& path, const std::string& bytes) {
+void WriteExportFile(const fs::path& path, const std::string& bytes, const WriteOptions& write) {
     std::error_code ec;
     if (fs::is_symlink(fs::symlink_status(path, ec))) fs::remove(path, ec);
-    WriteFileBytes(path, bytes);
+    WriteFileBytes(path, bytes, write);
 }
 
-void SaveExportPicture(const Bitmap32& bitmap, const fs::path& path) {
+void SaveExportPicture(const Bitmap32& bitmap, const fs::path& path, const WriteOptions& write) {
     std::error_code ec;
     if (fs::is_symlink(fs::symlink_status(path, ec))) fs::remove(path, ec);
-    SaveBitmapAsBmp(bitmap, path);
+    SaveBitmapAsBmp(bitmap, path, write);
 }
 
 std::string PictureName(std::int32_t slot, std::int32_t frameInDirection) {
@@ -112,7 +112,7 @@ private:
             ++result_.Progress.ActionsDone;
             ReportProgress();
         }
-        if (request_.Kind == ExportKind::MulPatcher) WriteExportFile(result_.Folder / "liste.txt", index_);
+        if (request_.Kind == ExportKind::MulPatcher) WriteExportFile(result_.Folder / "liste.txt", index_, request_.Write);
         Log(kExportRuleLine);
         Log("Done.");
         Log(kExportRuleLine);
@@ -149,7 +149,7 @@ private:
                 WriteFrame(planned, direction * n + k, slot, k);
             }
             if (request_.Kind == ExportKind::MulPatcher) {
-                WriteExportFile(result_.Folder / ("palette_" + std::to_string(slot) + ".txt"), palette);
+                WriteExportFile(result_.Folder / ("palette_" + std::to_string(slot) + ".txt"), palette, request_.Write);
                 ++result_.PalettesWritten;
             }
         }
@@ -165,7 +165,7 @@ private:
         }
         const fs::path file = result_.Folder / PictureName(slot, k);
         if (request_.Kind == ExportKind::MulPatcher) AppendIndexLines(slot, k, frame_.Width, index_);
-        SaveExportPicture(frame_, file);
+        SaveExportPicture(frame_, file, request_.Write);
         result_.LastFrameIndex = index;
         ++result_.Progress.FramesDone;
         if (frameWritten_) frameWritten_(ExportedFrame{planned.Animation, index, frame_, slot, k, file});

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/base/error.h"
+#include "core/base/filewrite.h"
 #include "core/base/types.h"
 #include "core/base/workobserver.h"
 #include "core/format/animdata.h"
@@ -45,6 +46,7 @@ struct BodyExportRequest {
     // the others are loaded again at their turn, so a body of large actions holds one
     // at a time.
     std::uint64_t KeptSourceBytes = std::uint64_t(64) << 20;
+    WriteOptions Write;  // handed to every file written
 };
 
 struct ExportProgress {

@@ -235,8 +235,8 @@ std::vector<std::uint8_t> BuildUopArchive(const std::vector<UopInput>& entries, 
 }
 
 void WriteUopArchive(const std::filesystem::path& path, const std::vector<UopInput>& entries,
-                     const UopWriteOptions& options) {
-    AtomicFileWriter file(path);
+                     const UopWriteOptions& options, const WriteOptions& write) {
+    AtomicFileWriter file(path, write);
     UopFileSink sink(file);
     WriteEntries(sink, entries, options);
     file.Commit();

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "core/base/filewrite.h"
 #include "core/format/uoparchive.h"
 
 namespace velmora {
@@ -96,6 +97,6 @@ std::vector<std::uint8_t> BuildUopArchive(const std::vector<UopInput>& entries, 
 
 // Builds the archive and writes it to `path`, replacing any file there, one entry at a time.
 void WriteUopArchive(const std::filesystem::path& path, const std::vector<UopInput>& entries,
-                     const UopWriteOptions& options = {});
+                     const UopWriteOptions& options = {}, const WriteOptions& write = {});
 
 }  // namespace velmora

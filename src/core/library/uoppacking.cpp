@@ -94,7 +94,8 @@ std::optional<ActionLocation> PackedAction(const std::string& bodyFolder, const 
 
 }  // namespace
 
-PackingSummary UnpackArchives(const std::vector<fs::path>& archives, const fs::path& outDir, const UopLimits& limits) {
+PackingSummary UnpackArchives(const std::vector<fs::path>& archives, const fs::path& outDir, const UopLimits& limits,
+                              const WriteOptions& write) {
     // Body folders beside the archives would turn their folder into a library of
     // extracted files, which then no longer opens as the archives: neither the archives
     // nor their folders are ever the output.
@@ -123,7 +124,7 @@ PackingSummary UnpackArchives(const std::vector<fs::path>& archives, const fs::p
             if (!bytes) continue;  // only if an archive changed since the scan
             const fs::path path = folder / action.Text;
             RefuseLink(path);
-            WriteWholeFile(path, {std::as_bytes(std::span(*bytes))});
+            WriteWholeFile(path, {std::as_bytes(std::span(*bytes))}, write);
             ++summary.Files;
         }
     }
@@ -131,7 +132,7 @@ PackingSummary UnpackArchives(const std::vector<fs::path>& archives, const fs::p
 }
 
 PackingSummary PackLibrary(const fs::path& root, const fs::path& archive, UopCompression compression,
-                           const UopLimits& limits) {
+                           const UopLimits& limits, const WriteOptions& write) {
     OutputGuard guard;
     guard.AddLibrary(root);
     guard.CheckFile(archive);
@@ -176,7 +177,7 @@ PackingSummary PackLibrary(const fs::path& root, const fs::path& archive, UopCom
         }
     }
     // The archive goes to the disk one piece of one file at a time, whatever its size.
-    AtomicFileWriter file(archive);
+    AtomicFileWriter file(archive, write);
     UopFileSink sink(file);
     UopStreamWriter writer(sink, entries.size());
     for (const Entry& entry : entries) {

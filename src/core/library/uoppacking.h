@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/filewrite.h"
 #include "core/format/uoparchive.h"
 
 namespace velmora {
@@ -21,13 +22,13 @@ struct PackingSummary {
 // folders, replaces files of the same names, refuses to write through a link. Reads one
 // entry at a time. Throws Error naming the archive or the file on any failure.
 PackingSummary UnpackArchives(const std::vector<std::filesystem::path>& archives, const std::filesystem::path& outDir,
-                              const UopLimits& limits = {});
+                              const UopLimits& limits = {}, const WriteOptions& write = {});
 
 // Packs the extracted library `root` into the archive `archive`. Body folders 0 to 4095
 // and action files named as a library names them ("04.bin", any letter case) become
 // entries; every other file is left out with a note. Refuses an archive inside `root`.
 // Throws Error naming the file on any failure.
 PackingSummary PackLibrary(const std::filesystem::path& root, const std::filesystem::path& archive,
-                           UopCompression compression, const UopLimits& limits = {});
+                           UopCompression compression, const UopLimits& limits = {}, const WriteOptions& write = {});
 
 }  // namespace velmora

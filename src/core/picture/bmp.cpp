@@ -71,7 +71,7 @@ std::vector<std::uint8_t> EncodeBmp(const Bitmap32& bitmap) {
     return bytes;
 }
 
-void SaveBitmapAsBmp(const Bitmap32& bitmap, const std::filesystem::path& path) {
+void SaveBitmapAsBmp(const Bitmap32& bitmap, const std::filesystem::path& path, const WriteOptions& write) {
     const BmpSize size = CheckedBmpSize(bitmap);
     const std::vector<std::uint8_t> header = BmpHeader(size);
     // On a little-endian machine the pixel buffer already is the file's pixel
@@ -85,7 +85,8 @@ void SaveBitmapAsBmp(const Bitmap32& bitmap, const std::filesystem::path& path) 
     const auto pixelBytes = std::size_t(4 * size.PixelCount);
 
     WriteWholeFile(path, {std::as_bytes(std::span(header)),
-                          std::span(static_cast<const std::byte*>(pixels), pixelBytes)});
+                          std::span(static_cast<const std::byte*>(pixels), pixelBytes)},
+                   write);
 }
 
 }  // namespace velmora

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/base/filewrite.h"
 #include "core/base/types.h"
 
 namespace velmora {
@@ -24,6 +25,6 @@ std::vector<std::uint8_t> EncodeBmp(const Bitmap32& bitmap);
 // Creates or replaces the file and writes it in one piece. Throws Error
 // "Cannot create file \"<full path>\". <cause>" when the file cannot be created,
 // and an Error naming the file when writing fails.
-void SaveBitmapAsBmp(const Bitmap32& bitmap, const std::filesystem::path& path);
+void SaveBitmapAsBmp(const Bitmap32& bitmap, const std::filesystem::path& path, const WriteOptions& write = {});
 
 }  // namespace velmora

@@ -582,7 +582,8 @@ std::vector<std::uint8_t> EncodePng(const Bitmap32& bitmap, bool convertTo8Bit, 
 }
 
 void WritePngFile(const Bitmap32& bitmap, bool transparent, TColor32 transparentColor,
-                  const std::filesystem::path& fileName, int compressionLevel, int interlaceMethod) {
+                  const std::filesystem::path& fileName, int compressionLevel, int interlaceMethod,
+                  const WriteOptions& write) {
     try {
         // Nothing is created for a picture that cannot be encoded.
         CheckEncodable(bitmap, compressionLevel, interlaceMethod);
@@ -590,7 +591,7 @@ void WritePngFile(const Bitmap32& bitmap, bool transparent, TColor32 transparent
         throw e.Within(FullPathText(fileName) + ": ", fileName);
     }
     // The encoder writes straight into the file as the rows are compressed.
-    AtomicFileWriter file(fileName);
+    AtomicFileWriter file(fileName, write);
     FileSink sink(file);
     try {
         Encode(bitmap, false, transparent, SystemColourOf(transparentColor), compressionLevel, interlaceMethod, sink);

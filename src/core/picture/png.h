@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/filewrite.h"
 #include "core/base/types.h"
 
 namespace velmora {
@@ -23,7 +24,8 @@ std::vector<std::uint8_t> EncodePng(const Bitmap32& bitmap, bool convertTo8Bit, 
 // replacing the file. Throws Error naming the file and the cause; nothing is created
 // for a picture that cannot be encoded.
 void WritePngFile(const Bitmap32& bitmap, bool transparent, TColor32 transparentColor,
-                  const std::filesystem::path& fileName, int compressionLevel, int interlaceMethod);
+                  const std::filesystem::path& fileName, int compressionLevel, int interlaceMethod,
+                  const WriteOptions& write = {});
 
 // Where the rows of a picture too large to hold at once come from: asked for each y
 // from 0 to the height - 1 in order, once each, it gives the row's `width` pixels,

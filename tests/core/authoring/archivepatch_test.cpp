@@ -300,9 +300,8 @@ TEST(ArchivePatchSet, AFailureOnTheSecondArchiveLeavesTheOldSet) {
     const auto oldSecond = testing::ReadFileBytes(out / "AnimationFrame2.uop");
 
     // Room for the whole first archive, not for the second.
-    SetWriteFaultForTesting(WriteFault{(firstSize + secondSize) / 2, ENOSPC});
-    EXPECT_EQ(ThrownCode([&] { PatchArchives(f.Game, f.Overlay, out); }), ErrorCode::NoSpace);
-    SetWriteFaultForTesting(std::nullopt);
+    const WriteOptions full{{}, WriteFault{(firstSize + secondSize) / 2, ENOSPC}};
+    EXPECT_EQ(ThrownCode([&] { PatchArchives(f.Game, f.Overlay, out, {}, full); }), ErrorCode::NoSpace);
     EXPECT_EQ(testing::ReadFileBytes(out / "AnimationFrame1.uop"), oldFirst);
     EXPECT_EQ(testing::ReadFileBytes(out / "AnimationFrame2.uop"), oldSecond);
     std::vector<std::string> left;

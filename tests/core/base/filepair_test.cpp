@@ -29,10 +29,10 @@ protected:
         std::ofstream(dir_ / "s.png") << "old picture";
         std::ofstream(dir_ / "s.json") << "old description";
     }
-    void WritePair(const std::string& picture, const std::string& description) {
-        AtomicFileWriter png(dir_ / "s.png");
+    void WritePair(const std::string& picture, const std::string& description, const WriteOptions& write = {}) {
+        AtomicFileWriter png(dir_ / "s.png", write);
         png.Write(Bytes(picture));
-        AtomicFileWriter json(dir_ / "s.json");
+        AtomicFileWriter json(dir_ / "s.json", write);
         json.Write(Bytes(description));
         CommitPair(png, json);
     }
@@ -56,9 +56,8 @@ TEST_F(FilePairTest, AFullDiskLeavesTheOldPairWhole) {
     for (const std::uint64_t room : {0u, 5u, 11u}) {
         SCOPED_TRACE(room);
         OldPair();
-        SetWriteFaultForTesting(WriteFault{room, ENOSPC});
-        EXPECT_EQ(ThrownCode([&] { WritePair("new picture", "new description, longer"); }), ErrorCode::NoSpace);
-        SetWriteFaultForTesting(std::nullopt);
+        const WriteOptions full{{}, WriteFault{room, ENOSPC}};
+        EXPECT_EQ(ThrownCode([&] { WritePair("new picture", "new description, longer", full); }), ErrorCode::NoSpace);
         ExpectOldPairAlone();
     }
 }

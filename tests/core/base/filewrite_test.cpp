@@ -201,27 +201,25 @@ TEST(UnfinishedFileOwnerTest, ReadsTheOwnerOnlyFromAWholeName) {
 
 TEST_F(AtomicFileWriterTest, AStopRequestEndsTheWriteAndRemovesItsTemporary) {
     std::stop_source stop;
-    SetWriteCancelToken(stop.get_token());
+    const WriteOptions stopping{stop.get_token(), std::nullopt};
     const std::uint64_t committed = CommittedFileCount();
     std::ofstream(dir_ / "keep.png") << "old";
     {
-        AtomicFileWriter file(dir_ / "keep.png");
+        AtomicFileWriter file(dir_ / "keep.png", stopping);
         file.Write(Bytes("new"));
         EXPECT_EQ(UnfinishedFileCount(), 1u);
         stop.request_stop();
         EXPECT_EQ(ThrownCode([&] { file.Write(Bytes(" and more")); }), ErrorCode::Cancelled);
         EXPECT_EQ(UnfinishedFileCount(), 0u);
     }
-    EXPECT_EQ(ThrownCode([&] { WriteFileBytes(dir_ / "b.png", "x"); }), ErrorCode::Cancelled);
+    EXPECT_EQ(ThrownCode([&] { WriteFileBytes(dir_ / "b.png", "x", stopping); }), ErrorCode::Cancelled);
     {
-        stop = std::stop_source();
-        SetWriteCancelToken(stop.get_token());
-        AtomicFileWriter file(dir_ / "c.png");
+        std::stop_source later;
+        AtomicFileWriter file(dir_ / "c.png", WriteOptions{later.get_token(), std::nullopt});
         file.Write(Bytes("x"));
-        stop.request_stop();
+        later.request_stop();
         EXPECT_EQ(ThrownCode([&] { file.Commit(); }), ErrorCode::Cancelled);
     }
-    SetWriteCancelToken({});
     EXPECT_EQ(Names(), std::vector<std::string>{"keep.png"});
     EXPECT_EQ(Read(dir_ / "keep.png"), "old");
     EXPECT_EQ(CommittedFileCount(), committed);
@@ -235,14 +233,13 @@ TEST_F(AtomicFileWriterTest, AFifoThatNobodyReadsWaitsOnlyUntilAStop) {
     const fs::path fifo = dir_ / "pipe.png";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::stop_source stop;
-    SetWriteCancelToken(stop.get_token());
     std::thread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         stop.request_stop();
     });
-    EXPECT_EQ(ThrownCode([&] { WriteFileBytes(fifo, "never read"); }), ErrorCode::Cancelled);
+    EXPECT_EQ(ThrownCode([&] { WriteFileBytes(fifo, "never read", WriteOptions{stop.get_token(), std::nullopt}); }),
+              ErrorCode::Cancelled);
     stopper.join();
-    SetWriteCancelToken({});
     EXPECT_EQ(Names(), std::vector<std::string>{"pipe.png"});
 }
 

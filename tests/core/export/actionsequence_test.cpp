@@ -165,9 +165,10 @@ TEST(FrameSequence, AFullDiskLeavesThePreviousFramesWhole) {
     // Room for none, for the smallest file only, for all files but the largest.
     for (const std::uint64_t room : {std::uint64_t(0), sizes.front(), sizes.back() - 1}) {
         SCOPED_TRACE(room);
-        SetWriteFaultForTesting(WriteFault{room, ENOSPC});
-        EXPECT_THROW(WriteFrameSequence(anim, ActionOriginOfPath("lib/000400/04.bin"), 1, other, folder), Error);
-        SetWriteFaultForTesting(std::nullopt);
+        const WriteOptions full{{}, WriteFault{room, ENOSPC}};
+        EXPECT_THROW(WriteFrameSequence(anim, ActionOriginOfPath("lib/000400/04.bin"), 1, other, folder, {}, {},
+                                        kPngCompression, full),
+                     Error);
         EXPECT_EQ(contents(), before);
     }
 }

@@ -232,16 +232,17 @@ TEST(SpriteSheet, AFullDiskLeavesThePreviousPairWhole) {
     const std::uint64_t jsonSize = std::filesystem::file_size(probe.Path() / "sheet.json");
     // Room for nothing, for the smaller file only, for all but the last byte of the larger;
     // written from the drawn sheet, and drawn as it is written.
-    const std::function<void()> writes[] = {
-        [&] { WriteSpriteSheet(next, {}, {}, png, json); },
-        [&] { DrawAndWriteSpriteSheet(ActionAnimation({10}), {1, 0}, {}, {}, png, json); },
+    const std::function<void(const WriteOptions&)> writes[] = {
+        [&](const WriteOptions& w) { WriteSpriteSheet(next, {}, {}, png, json, kPngCompression, w); },
+        [&](const WriteOptions& w) {
+            DrawAndWriteSpriteSheet(ActionAnimation({10}), {1, 0}, {}, {}, png, json, {}, {}, {}, kPngCompression, w);
+        },
     };
     for (const auto& write : writes)
     for (const std::uint64_t room : {std::uint64_t(0), std::min(pngSize, jsonSize), std::max(pngSize, jsonSize) - 1}) {
         SCOPED_TRACE(room);
-        SetWriteFaultForTesting(WriteFault{room, ENOSPC});
-        EXPECT_EQ(ThrownCode(write), ErrorCode::NoSpace);
-        SetWriteFaultForTesting(std::nullopt);
+        const WriteOptions full{{}, WriteFault{room, ENOSPC}};
+        EXPECT_EQ(ThrownCode([&] { write(full); }), ErrorCode::NoSpace);
         EXPECT_EQ(ReadFileBytes(png), oldPng);
         EXPECT_EQ(ReadFileBytes(json), oldJson);
         std::size_t names = 0;

@@ -93,7 +93,7 @@ protected:
     BodyExportResult Export(const std::string& body, ExportKind kind,
                             AnimationType type = AnimationType::Monster, const WorkObserver& observer = {},
                             const AnimationSource* source = nullptr, fs::path outputRoot = {},
-                            const FrameWrittenSink& frameWritten = {}) {
+                            const FrameWrittenSink& frameWritten = {}, const WriteOptions& write = {}) {
         FolderAnimationSource folder(Root());
         if (!source) source = &folder;
         AnimIndex index;
@@ -105,6 +105,7 @@ protected:
         request.Kind = kind;
         request.Type = type;
         request.OutputRoot = outputRoot.empty() ? Out() : outputRoot;
+        request.Write = write;
         return ExportBody(request, observer, frameWritten);
     }
 
@@ -498,10 +499,8 @@ TEST_F(BodyExportTest, DiskFullPartWayLeavesOnlyWholeFiles) {
     for (const std::uint64_t failAfter : {std::uint64_t(0), std::uint64_t(100), std::uint64_t(700)}) {
         SCOPED_TRACE("fails after " + std::to_string(failAfter) + " bytes");
         const fs::path out = scratch_.Path() / ("full-" + std::to_string(failAfter));
-        SetWriteFaultForTesting(WriteFault{failAfter, ENOSPC});
-        const BodyExportResult result =
-            Export("000100", ExportKind::MulPatcher, AnimationType::Monster, {}, nullptr, out);
-        SetWriteFaultForTesting(std::nullopt);
+        const BodyExportResult result = Export("000100", ExportKind::MulPatcher, AnimationType::Monster, {}, nullptr,
+                                               out, {}, WriteOptions{{}, WriteFault{failAfter, ENOSPC}});
         EXPECT_EQ(result.Outcome, ExportOutcome::Failed);
         EXPECT_EQ(FailureCode(result), ErrorCode::NoSpace);
         EXPECT_EQ(Why(result).rfind("Cannot write file \"" + (out / "000100").string(), 0), 0u) << Why(result);
