@@ -68,7 +68,7 @@ void ShowEveryFrame(velmora::LoadedAnimation& anim, velmora::RenderSettings sett
             if (view.CanvasFits)
                 Check(view.InfoLines.size() == 14 && (view.CanvasMissing ? view.Canvas.Empty() : !view.Canvas.Empty()));
             else
-                Check(!view.Refusal.empty() && view.Canvas.Empty());
+                Check(view.Refusal.has_value() && view.Canvas.Empty());
             // One mode per frame goes through the BMP encoder, and one frame of all
             // through the PNG encoder too: every PNG starts a zlib stream, whose set-up
             // costs more than a whole small frame.

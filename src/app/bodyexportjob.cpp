@@ -48,7 +48,7 @@ void OnFrameWritten(JobControl& control, const std::shared_ptr<OneBody>& body, c
                 gate->Opened.notify_all();
             };
             if (show)
-                show(*view, QString::fromStdString(view->Refusal), open);
+                show(*view, QString::fromUtf8(view->Refusal->what()), open);
             else
                 open();
         });

@@ -43,7 +43,7 @@ QString BodiesExportStatus(const BodiesExportOutcome& outcome, velmora::ExportKi
     const QString written =
         WrittenText(outcome.Pictures, outcome.Palettes, outcome.ListsWritten, kind == velmora::ExportKind::MulPatcher);
     const QString bodies = Plural(std::int64_t(outcome.Bodies), "body", "bodies");
-    if (outcome.Summary.Cancelled > 0)
+    if (outcome.Summary.Cancelled)
         return QStringLiteral("Export cancelled: %1 of %2 written (bodies not finished have no liste.txt) in").arg(written, bodies);
     if (outcome.Summary.Failed > 0)
         return QStringLiteral("Exported %1 of %2; %3 failed (see the log) in").arg(written, bodies).arg(outcome.Summary.Failed);

@@ -148,7 +148,7 @@ FrameViews::Drawn FrameViews::Draw(const velmora::LoadedAnimation& animation, st
         w_.Frame->ExchangeBitmap(spare_.Frame);
         ForgetIndices();
         ShowMark();
-        drawn.Refusal = QString::fromUtf8(spare_.Refusal);
+        drawn.Refusal = QString::fromUtf8(spare_.Refusal->what());
         return drawn;
     }
     if (spare_.CanvasMissing) drawn.CanvasNote = QString::fromUtf8(spare_.CanvasMissing->what());

@@ -54,7 +54,9 @@ void LibraryLoader::Finish(std::unique_ptr<velmora::AnimationSource> source, vel
         return;
     }
     if (!scan.Completed) {
-        const std::filesystem::path& named = scan.ErrorFile.empty() ? source->Root() : scan.ErrorFile;
+        // A file whose name stopped the scan is named; an archive's error names the library.
+        const bool byName = scan.Failure && scan.Failure->Code() == velmora::ErrorCode::BadValue;
+        const std::filesystem::path named = byName && !scan.Failure->File().empty() ? scan.Failure->File() : source->Root();
         const QString file = QDir::toNativeSeparators(QString::fromStdString(named.string()));
         const velmora::Error failure = scan.Failure.value_or(velmora::Error(velmora::ErrorCode::Internal, std::string()));
         outcome.Failure = failure.Within(file.toStdString() + ": ", named);

@@ -100,8 +100,10 @@ int RunExportAll(const Call& call) {
         shown.FramesDone = p.Done;
         ShowProgress(bar, shown);
     };
+    std::size_t completed = 0;
     const BodyDoneSink bodyDone = [&](std::size_t, const BodyExportResult& result) {
         ++shown.BodiesDone;
+        completed += result.Outcome == ExportOutcome::Done;
         bar.Clear();
         std::string block;
         for (const std::string& line : result.Log) block += EscapeControlCharacters(line) + "\n";
@@ -116,11 +118,11 @@ int RunExportAll(const Call& call) {
     }();
     bar.Clear();
 
-    if (summary.Cancelled > 0) PrintError("export cancelled; " + std::to_string(summary.Progress.BodiesDone - summary.Cancelled - summary.Failed) + " of " + std::to_string(bodies.size()) + " bodies completed");
+    if (summary.Cancelled) PrintError("export cancelled; " + std::to_string(completed) + " of " + std::to_string(bodies.size()) + " bodies completed");
     if (summary.Failed > 0)
         PrintError(std::to_string(summary.Failed) + " of " + std::to_string(bodies.size()) +
                    (bodies.size() == 1 ? " body" : " bodies") + " failed");
-    return summary.Failed > 0 || summary.Cancelled > 0 || !scan.Completed ? kExitFailure : kExitSuccess;
+    return summary.Failed > 0 || summary.Cancelled || !scan.Completed ? kExitFailure : kExitSuccess;
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ int RunRender(const Call& call) {
         FrameView view;
         RunOnInput(input.Name, [&] { view = RenderFrameView(anim, frame, settings); });
         if (!view.CanvasFits) {
-            PrintRefusal(view.Refusal);
+            PrintRefusal(view.Refusal->what());
             return kExitFailure;
         }
         if (view.CanvasMissing) throw view.CanvasMissing->Within(input.Name + ": ", input.Name);

@@ -56,7 +56,7 @@ TEST(ExportStatus, SeveralBodiesCountTheirListsAndWhatFailed) {
     for (const Case& c : cases) {
         BodiesExportOutcome outcome;
         outcome.Summary.Failed = c.Failed;
-        outcome.Summary.Cancelled = c.Cancelled;
+        if (c.Cancelled > 0) outcome.Summary.Cancelled = velmora::CancelledError("Export cancelled.");
         outcome.ListsWritten = c.Lists;
         outcome.Bodies = c.Bodies;
         outcome.Pictures = 40;

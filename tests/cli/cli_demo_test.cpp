@@ -83,7 +83,7 @@ FileLook CheckEveryFrame(const std::string& name, const LoadedAnimation& anim) {
     alpha.Mode = BlendMode::Alpha;
     for (std::int32_t i = 0; i < anim.FrameCount; ++i) {
         const FrameView normal = RenderFrameView(anim, i, RenderSettings{});
-        EXPECT_TRUE(normal.CanvasFits) << name << " frame " << i << ": " << normal.Refusal;
+        EXPECT_TRUE(normal.CanvasFits) << name << " frame " << i << ": " << (normal.Refusal ? normal.Refusal->what() : "");
         EXPECT_FALSE(normal.Frame.Empty()) << name << " frame " << i;
         const TDrawFrame& f = anim.DrawFrames[std::size_t(i)];
         look.FramesMove = look.FramesMove || f.InitCoordsX != anim.DrawFrames[0].InitCoordsX ||

@@ -80,7 +80,7 @@ private:
 
         ExportPlan plan = PlanBodyExport(request_, bodyId, observer_.Stop);
         result_.Notes = std::move(plan.Notes);
-        if (plan.Cancelled) return Cancel();
+        if (plan.Cancelled) return Cancel();  // the plan's stop is this one
         result_.Progress.ActionsTotal = std::int32_t(plan.Actions.size());
         result_.Progress.FramesTotal = plan.FramesTotal;
         ReportProgress();
@@ -189,6 +189,7 @@ private:
     void Cancel() {
         Log(kExportCancelledLine);
         result_.Outcome = ExportOutcome::Cancelled;
+        result_.Failure = CancelledError(kExportCancelledLine);
     }
 
     void Log(const std::string& line) {

@@ -79,7 +79,9 @@ enum class ExportOutcome {
 struct BodyExportResult {
     ExportOutcome Outcome = ExportOutcome::Failed;
     std::vector<std::string> Log;    // every log line, in order
-    std::optional<Error> Failure;    // Failed: what stopped it; the text names the file and the cause
+    // Failed: what stopped it, the text naming the file and the cause; Cancelled: the
+    // stop, code Cancelled.
+    std::optional<Error> Failure;
     std::vector<std::string> Notes;  // source files whose leftover frames were dropped
     std::filesystem::path Folder;    // the export folder
     ExportProgress Progress;         // how far it came

@@ -99,7 +99,7 @@ ExportPlan PlanBodyExport(const BodyExportRequest& request, std::int32_t bodyId,
         request.Kind == ExportKind::MulPatcher ? ActionSlotCount(bodyId) : kPlainExportSlots;
     for (std::int32_t action = 0; action * kDirections < slots; ++action) {
         if (stop.stop_requested()) {
-            plan.Cancelled = true;
+            plan.Cancelled = CancelledError(kExportCancelledLine);
             return plan;
         }
         const std::int32_t source = presence.SourceFor(action);

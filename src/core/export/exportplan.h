@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,7 @@ struct ExportPlan {
     std::vector<PlannedAction> Actions;  // only those that get a log line, in slot order
     std::int64_t FramesTotal = 0;
     std::vector<std::string> Notes;
-    bool Cancelled = false;  // asked to stop while loading
+    std::optional<Error> Cancelled;  // the stop asked while loading, code Cancelled
 };
 
 // The body id of a body folder name; throws Error "'<name>' is not a valid integer value".

@@ -161,7 +161,7 @@ LibraryExportSummary ExportLibrary(const BodyExportRequest& request, const std::
             shared.Results[next].reset();
         }
         summary.Failed += result.Outcome == ExportOutcome::Failed;
-        summary.Cancelled += result.Outcome == ExportOutcome::Cancelled;
+        if (result.Outcome == ExportOutcome::Cancelled && !summary.Cancelled) summary.Cancelled = result.Failure;
         ++summary.Progress.BodiesDone;
         if (bodyDone) bodyDone(next, result);
         report();

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,8 @@ struct LibraryExportProgress {
 using BodyDoneSink = std::function<void(std::size_t body, const BodyExportResult&)>;
 
 struct LibraryExportSummary {
-    std::size_t Failed = 0;     // bodies that ended on an error
-    std::size_t Cancelled = 0;  // bodies stopped on request
+    std::size_t Failed = 0;            // bodies that ended on an error
+    std::optional<Error> Cancelled;    // the stop, when bodies were stopped on request
     LibraryExportProgress Progress;
 };
 

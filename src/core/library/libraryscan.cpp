@@ -185,9 +185,8 @@ bool ScanBodyFolder(const OpenFolder& root, const fs::path& folder, std::int32_t
         const std::string_view actionText = ActionTextOf(bodyNode.Children.back().Text);
         const std::optional<std::int32_t> action = ActionNumberOf(actionText);
         if (!action) {
-            result.ErrorFile = folder / bodyNode.Children.back().Text;
             result.Failure = Error(ErrorCode::BadValue, NotAnIntegerMessage(EscapeControlCharacters(actionText)),
-                                   result.ErrorFile);
+                                   folder / bodyNode.Children.back().Text);
             return false;
         }
         index.Mark(bodyId, *action);  // pairs outside the table have no cell

@@ -26,12 +26,12 @@ struct ScanResult {
     std::vector<TreeNode> Roots;
     std::vector<std::string> Log;
     bool Completed = false;  // false when a file name, an archive or a stop ended the scan
-    // Why the scan stopped: for a file name, BadValue "'re' is not a valid integer value";
-    // for an archive, the archive's own error; for a stop, Cancelled (kScanCancelledText).
+    // Why the scan stopped: for a file name, BadValue "'re' is not a valid integer value"
+    // with the file as File(); for an archive, the archive's own error; for a stop,
+    // Cancelled (kScanCancelledText).
     // Roots and the index then hold what was found before it, each action in both, for
     // a caller that drops them.
     std::optional<velmora::Error> Failure;
-    std::filesystem::path ErrorFile;  // the file whose name stopped the scan
 
     // The stopping error's text, empty when the scan completed.
     std::string Text() const { return Failure ? std::string(Failure->what()) : std::string(); }

@@ -120,7 +120,7 @@ FrameView RenderFrameView(const LoadedAnimation& anim, std::int32_t index,
 void RenderFrameViewInto(const LoadedAnimation& anim, std::int32_t index, const RenderSettings& settings,
                          const BitmapLimits& limits, FrameView& view) {
     view.CanvasFits = false;
-    view.Refusal.clear();
+    view.Refusal.reset();
     view.CanvasMissing.reset();
     view.InfoLines.clear();
     view.Canvas.Width = 0;
@@ -132,7 +132,7 @@ void RenderFrameViewInto(const LoadedAnimation& anim, std::int32_t index, const 
 
 void CompleteFrameView(const LoadedAnimation& anim, std::int32_t index, const BitmapLimits& limits, FrameView& view) {
     view.CanvasFits = false;
-    view.Refusal.clear();
+    view.Refusal.reset();
     view.CanvasMissing.reset();
     view.InfoLines.clear();
     const CanvasSize canvas = CanvasSizeOf(anim);
@@ -142,7 +142,7 @@ void CompleteFrameView(const LoadedAnimation& anim, std::int32_t index, const Bi
         view.Canvas.Width = 0;
         view.Canvas.Height = 0;
         view.Canvas.Pixels.clear();
-        view.Refusal = CanvasRefusalMessage(fw, fh, canvas.Width, canvas.Height);
+        view.Refusal = Error(ErrorCode::Damaged, CanvasRefusalMessage(fw, fh, canvas.Width, canvas.Height));
         return;
     }
     try {

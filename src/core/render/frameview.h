@@ -25,7 +25,10 @@ struct FrameView {
     Bitmap32 Frame;            // the decoded frame
     bool CanvasFits = false;   // false: the canvas is smaller than the frame
     Bitmap32 Canvas;           // the frame placed on the canvas (only when CanvasFits and no CanvasMissing)
-    std::string Refusal;       // "Original: fw, fh\r\nBlack: cw, ch" (only when !CanvasFits)
+    // Only when !CanvasFits: why the frame is not placed, code Damaged (the frame
+    // reaches past its animation's box), with the window's message as the text:
+    // "Original: fw, fh\r\nBlack: cw, ch".
+    std::optional<Error> Refusal;
     // Why the canvas was not built although the frame fits it: the canvas is over the
     // bitmap limits (a damaged or odd bounding box), code TooLarge, the text beginning
     // "No canvas for this frame: ". The frame and the lines stand.

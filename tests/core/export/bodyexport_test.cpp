@@ -587,6 +587,7 @@ TEST_F(BodyExportTest, CancelStopsBetweenTwoFrames) {
     const BodyExportResult result =
         Export("000100", ExportKind::MulPatcher, AnimationType::Monster, observer, nullptr, {}, frameWritten);
     EXPECT_EQ(result.Outcome, ExportOutcome::Cancelled);
+    EXPECT_EQ(FailureCode(result), ErrorCode::Cancelled);
     EXPECT_EQ(result.Log, (std::vector<std::string>{"[0] -> 0 (Walk)", "[1] -> 1 (Idle)", "Export cancelled."}));
     EXPECT_EQ(lines, result.Log);
     EXPECT_EQ(result.Progress.FramesDone, 13);

@@ -179,7 +179,8 @@ TEST_F(LibraryScanTest, FileWithoutLeadingNumberStopsTheScanKeepingItsOwnNode) {
     ASSERT_TRUE(result.Failure.has_value());
     EXPECT_EQ(result.Failure->Code(), ErrorCode::BadValue);
     EXPECT_EQ(result.Text(), "'re' is not a valid integer value");
-    EXPECT_EQ(result.ErrorFile, root_ / "100" / "readme.txt");
+    ASSERT_TRUE(result.Failure);
+    EXPECT_EQ(result.Failure->File(), root_ / "100" / "readme.txt");
     EXPECT_EQ(result.Log, (Lines{"Adding values into AnimIndex array ...", "Done.", "Loading animations ..."}));
     EXPECT_EQ(TreeLines(result), (Lines{"100", "  01.bin", "  readme.txt"}));
     EXPECT_EQ(MarkedCells(index_), (Cells{{100, 1}}));

@@ -169,7 +169,7 @@ TEST(RenderFrameView, PlacesTheDecodedFrameAndListsItsLines) {
     const LoadedAnimation anim = WrittenAnimation(9, 4);
     const FrameView view = RenderFrameView(anim, 0, RenderSettings{});
     ASSERT_TRUE(view.CanvasFits);
-    EXPECT_EQ(view.Refusal, "");
+    EXPECT_FALSE(view.Refusal);
     ASSERT_EQ(view.Frame.Width, 3);
     ASSERT_EQ(view.Frame.Height, 2);
     ASSERT_EQ(view.Canvas.Width, 10);
@@ -195,7 +195,8 @@ TEST(RenderFrameView, RefusesACanvasSmallerThanTheFrameButKeepsTheFrame) {
     for (const auto& c : cases) {
         const FrameView view = RenderFrameView(WrittenAnimation(c.endX, c.endY), 0, RenderSettings{});
         EXPECT_FALSE(view.CanvasFits);
-        EXPECT_EQ(view.Refusal, c.refusal);
+        ASSERT_TRUE(view.Refusal);
+        EXPECT_EQ(view.Refusal->what(), std::string(c.refusal));
         EXPECT_EQ(view.Frame.Width, 3);
         EXPECT_TRUE(view.Canvas.Pixels.empty());
         EXPECT_TRUE(view.InfoLines.empty());
@@ -264,7 +265,10 @@ TEST(RenderFrameView, IntoAReusedViewEqualsAFreshRender) {
         EXPECT_EQ(reused.Canvas.Width, fresh.Canvas.Width);
         EXPECT_EQ(reused.Canvas.Height, fresh.Canvas.Height);
         EXPECT_EQ(reused.Canvas.Pixels, fresh.Canvas.Pixels);
-        EXPECT_EQ(reused.Refusal, fresh.Refusal);
+        EXPECT_EQ(reused.Refusal.has_value(), fresh.Refusal.has_value());
+        if (reused.Refusal && fresh.Refusal) {
+            EXPECT_STREQ(reused.Refusal->what(), fresh.Refusal->what());
+        }
         EXPECT_EQ(reused.CanvasMissing.has_value(), fresh.CanvasMissing.has_value());
         EXPECT_EQ(reused.InfoLines, fresh.InfoLines);
     }
