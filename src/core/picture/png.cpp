@@ -1,7 +1,8 @@
 // PNG writing. Pictures without interlace are filtered and deflated here: the filter
 // is chosen per band of rows rather than per row, and the pixel data goes through
-// libdeflate in one piece, which is several times faster than zlib's streaming deflate
-// for the same size. Adam7 pictures go through libpng. libpng reports errors by
+// libdeflate in one piece (or in parts on several threads, when the caller has them to
+// spare), which is several times faster than zlib's streaming deflate for the same
+// size. Adam7 pictures go through libpng. libpng reports errors by
 // longjmp, so the one frame that calls setjmp (EncodeWithLibpng) holds only plain
 // values and pointers: nothing there has a destructor that a longjmp could skip.
 #include <libdeflate.h>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "core/base/filewrite.h"
+#include "core/picture/deflateparts.h"
 #include "core/picture/png.h"
 #include "core/picture/colourquant.h"
 
@@ -51,6 +53,7 @@ struct PngLayout {
     int PaletteSize = 0;
     const png_byte* Alphas = nullptr;  // tRNS of a palette image
     int AlphaCount = 0;
+    WorkShare* Share = nullptr;  // threads to deflate the pixel data in parts on, if any
 };
 
 // Where the encoded bytes go: a vector in memory or an output file. Append never
@@ -157,6 +160,11 @@ std::atomic<std::size_t> wholeDataLimit{kWholeDataLimit};
 // Rows that share one filter: enough to be worth choosing for, few enough to follow a
 // picture's changes from an empty border to the figure.
 constexpr std::size_t kBandBytes = std::size_t(512) << 10;
+// Pixel data deflated on several threads goes in parts of this size: small enough to
+// keep two threads busy on one frame to its end, large enough that each part's own
+// history costs well under a percent.
+constexpr std::size_t kPartBytes = std::size_t(1) << 20;
+std::atomic<std::size_t> partBytes{kPartBytes};
 // Rows of a band that the choice looks at, spread over it.
 constexpr std::size_t kSampledRows = 4;
 
@@ -309,6 +317,13 @@ private:
     }
 
     bool DeflateWhole() {
+        const std::size_t part = partBytes.load(std::memory_order_relaxed);
+        if (layout_.Share && filteredSize_ > part) {
+            const std::vector<std::uint8_t> stream = ZlibInParts(
+                std::span(filtered_.get(), filteredSize_), LibdeflateLevel(layout_.CompressionLevel), part, *layout_.Share);
+            filtered_.reset();
+            return WriteIdat(stream.data(), stream.size());
+        }
         struct Free {
             void operator()(libdeflate_compressor* c) const noexcept { libdeflate_free_compressor(c); }
         };
@@ -603,7 +618,7 @@ void WritePngFile(const Bitmap32& bitmap, bool transparent, TColor32 transparent
 }
 
 void WritePngRows(std::int32_t width, std::int32_t height, const PngRowSource& rows, AtomicFileWriter& file,
-                  int compressionLevel) {
+                  int compressionLevel, WorkShare* share) {
     if (width <= 0 || height <= 0 || std::uint64_t(width) * std::uint64_t(height) > std::numeric_limits<std::size_t>::max() / 4)
         throw Error(ErrorCode::BadValue, FullPathText(file.FinalPath()) + ": A picture of " + std::to_string(width) + " x " + std::to_string(height) +
                     " pixels cannot be stored as PNG.");
@@ -615,6 +630,7 @@ void WritePngRows(std::int32_t width, std::int32_t height, const PngRowSource& r
     layout.Height = png_uint_32(height);
     layout.ColourType = PNG_COLOR_TYPE_RGB_ALPHA;
     layout.CompressionLevel = compressionLevel;
+    layout.Share = share;
     SourceRows source;
     source.Source = &rows;
     source.Width = width;
@@ -636,6 +652,10 @@ void WritePngRows(std::int32_t width, std::int32_t height, const PngRowSource& r
 
 void SetPngWholeDataLimitForTesting(std::optional<std::size_t> bytes) {
     wholeDataLimit.store(bytes.value_or(kWholeDataLimit), std::memory_order_relaxed);
+}
+
+void SetPngPartBytesForTesting(std::optional<std::size_t> bytes) {
+    partBytes.store(std::max<std::size_t>(1, bytes.value_or(kPartBytes)), std::memory_order_relaxed);
 }
 
 }  // namespace velmora

@@ -33,18 +33,25 @@ void WritePngFile(const Bitmap32& bitmap, bool transparent, TColor32 transparent
 using PngRowSource = std::function<const TColor32*(std::int32_t y)>;
 
 class AtomicFileWriter;
+class WorkShare;
 
 // Encodes a true-colour picture with alpha into `file` as `rows` hands the rows over:
 // the bytes of EncodePng(picture, false, true, 0, compressionLevel, 0), holding the
 // filtered rows (one byte more per row than the picture's four per pixel) up to 64 MiB
-// and a band of them beyond. `file` is left to its owner to commit. Throws Error
-// naming the file.
+// and a band of them beyond. With a `share`, filtered rows held whole are deflated in
+// parts on its threads: the same pixels in other bytes, the same bytes for any number
+// of threads. `file` is left to its owner to commit. Throws Error naming the file.
 void WritePngRows(std::int32_t width, std::int32_t height, const PngRowSource& rows, AtomicFileWriter& file,
-                  int compressionLevel);
+                  int compressionLevel, WorkShare* share = nullptr);
 
 // Filtered pixel data up to this many bytes (64 MiB unless set) is deflated in one
 // piece, that of larger pictures band by band; tests lower it to reach the second way
 // with small pictures. std::nullopt restores the default.
 void SetPngWholeDataLimitForTesting(std::optional<std::size_t> bytes);
+
+// Filtered pixel data deflated on several threads goes in parts of this many bytes
+// (1 MiB unless set); tests lower it to split small pictures. std::nullopt restores
+// the default.
+void SetPngPartBytesForTesting(std::optional<std::size_t> bytes);
 
 }  // namespace velmora

@@ -7,12 +7,15 @@
 #include <filesystem>
 #include <random>
 #include <set>
+#include <thread>
 #include <fstream>
 #include <iterator>
 
 #include "core/base/filewrite.h"
+#include "core/base/workshare.h"
 #include "core/picture/bmp.h"
 #include "core/picture/png.h"
+#include "core/picture/pngread.h"
 #include "pngreadback.h"
 #include "support/errorcode.h"
 
@@ -365,6 +368,50 @@ TEST_F(PngFileTest, RowsHandedOverGiveTheBytesOfTheWholePicture) {
         EXPECT_EQ(Decode(bytes).Pixels, bitmap.Pixels) << streamed;
     }
     SetPngWholeDataLimitForTesting(std::nullopt);
+}
+
+// Filtered rows deflated in parts on several threads: every split decodes, with libpng
+// and with our reader, to the pixels of the picture, and the bytes do not depend on how
+// many threads took part.
+TEST_F(PngFileTest, PartsDeflatedOnSeveralThreadsDecodeToThePicture) {
+    const struct {
+        const char* What;
+        std::int32_t Width;
+        std::int32_t Height;
+        std::size_t PartBytes;
+    } cases[] = {
+        {"a height that is no multiple of a part", 300, 97, 4096},
+        {"one row", 1000, 1, 700},
+        {"parts smaller than a row", 50, 20, 77},
+        {"as many parts as threads", 256, 64, 64 * (256 * 4 + 1) / 2},
+        {"one part", 40, 30, std::size_t(1) << 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        SetPngPartBytesForTesting(c.PartBytes);
+        const Bitmap32 bitmap = MixedRows(c.Width, c.Height);
+        std::vector<std::uint8_t> first;
+        for (const std::size_t helpers : {0u, 1u, 3u}) {
+            const fs::path path = dir_ / "parts.png";
+            AtomicFileWriter file(path);
+            WorkShare share;
+            std::vector<std::thread> threads;
+            for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back([&share] { share.Help(); });
+            WritePngRows(bitmap.Width, bitmap.Height,
+                         [&](std::int32_t y) { return bitmap.Pixels.data() + std::size_t(y) * std::size_t(bitmap.Width); },
+                         file, 6, &share);
+            share.Close();
+            for (std::thread& t : threads) t.join();
+            file.Commit();
+            std::ifstream in(path, std::ios::binary);
+            const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            if (helpers == 0) first = bytes;
+            EXPECT_EQ(bytes, first) << helpers << " helpers";
+            EXPECT_EQ(Decode(bytes).Pixels, bitmap.Pixels) << helpers << " helpers";
+            EXPECT_EQ(DecodePng(bytes).Pixels, bitmap.Pixels) << helpers << " helpers";
+        }
+    }
+    SetPngPartBytesForTesting(std::nullopt);
 }
 
 // The Error names the file it concerns, so a front end can say which picture failed.
