@@ -149,9 +149,16 @@ std::size_t FrameWorkerCount(const ActionLimits& limits, std::int64_t picturePix
 
 void RunFrameWork(std::size_t count, std::size_t workers, const WorkObserver& observer,
                   const std::function<void(std::size_t)>& work) {
-    if (workers <= 1 || count <= 1) {
+    // Without parts to share, a thread past the jobs would have nothing to do.
+    RunSharedFrameWork(count, std::min(workers, count), observer, [&work](std::size_t i, WorkShare&) { work(i); });
+}
+
+void RunSharedFrameWork(std::size_t count, std::size_t workers, const ActionObserver& observer,
+                        const std::function<void(std::size_t, WorkShare&)>& work) {
+    WorkShare share;
+    if (workers <= 1 || count == 0) {
         for (std::size_t i = 0; i < count; ++i) {
-            work(i);
+            work(i, share);
             ReportProgress(observer, i + 1, count);
         }
         return;
@@ -160,7 +167,8 @@ void RunFrameWork(std::size_t count, std::size_t workers, const WorkObserver& ob
     std::condition_variable finished;
     std::size_t next = 0;     // the next i to hand out
     std::size_t done = 0;     // finished without failing
-    std::size_t running = 0;  // threads still taking work
+    std::size_t running = 0;  // threads not yet ended
+    std::size_t taking = 0;   // threads still taking frames
     bool stop = false;
     std::vector<std::exception_ptr> failures(count);
 
@@ -171,7 +179,7 @@ void RunFrameWork(std::size_t count, std::size_t workers, const WorkObserver& ob
             lock.unlock();
             std::exception_ptr failure;
             try {
-                work(i);
+                work(i, share);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -184,6 +192,11 @@ void RunFrameWork(std::size_t count, std::size_t workers, const WorkObserver& ob
             }
             finished.notify_one();
         }
+        // No frame left to start: help with the parts of those still in the making.
+        if (--taking == 0) share.Close();
+        lock.unlock();
+        share.Help();
+        lock.lock();
         --running;
         finished.notify_one();
     };
@@ -194,9 +207,10 @@ void RunFrameWork(std::size_t count, std::size_t workers, const WorkObserver& ob
     {
         std::unique_lock lock(mutex);
         try {
-            for (std::size_t t = 0; t < std::min(workers, count); ++t) {
+            for (std::size_t t = 0; t < workers; ++t) {
                 threads.emplace_back(worker);
                 ++running;
+                ++taking;
             }
         } catch (...) {
             callerFailure = std::current_exception();

@@ -13,6 +13,7 @@
 
 #include "core/base/types.h"
 #include "core/base/workobserver.h"
+#include "core/base/workshare.h"
 #include "core/format/animdata.h"
 #include "core/library/directions.h"
 #include "core/render/rendersettings.h"
@@ -102,6 +103,12 @@ std::size_t FrameWorkerCount(const ActionLimits& limits, std::int64_t picturePix
 // thrown, the one a loop in order would have met first.
 void RunFrameWork(std::size_t count, std::size_t workers, const WorkObserver& observer,
                   const std::function<void(std::size_t)>& work);
+
+// As RunFrameWork, and work(i, share) may split its frame's job into parts through
+// `share`: the threads left without a frame to start help with them. All `workers`
+// threads start, even for fewer frames, so that a single frame still has help.
+void RunSharedFrameWork(std::size_t count, std::size_t workers, const ActionObserver& observer,
+                        const std::function<void(std::size_t, WorkShare&)>& work);
 
 // Every planned frame on the canvas, in plan order. Throws Error when all of them
 // together pass limits.MaxTotalPixels.

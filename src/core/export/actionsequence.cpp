@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <span>
 #include <system_error>
@@ -65,20 +66,22 @@ std::vector<std::filesystem::path> WriteFrameSequence(const LoadedAnimation& ani
     const std::int32_t digits = SequenceIndexDigits(plan.Slots);
     // Every picture and the JSON go to temporaries and take their names together, the
     // JSON last: a failure or a stop part way leaves the folder's previous frames whole.
-    // Frames are drawn and encoded on several threads, each into its own file.
+    // Frames are drawn and encoded on several threads, each into its own file; threads
+    // left without a frame deflate parts of the last ones.
     const std::size_t count = plan.Slots.size();
     std::vector<std::unique_ptr<AtomicFileWriter>> files(count);
     std::vector<std::filesystem::path> written(count);
-    const std::size_t workers =
-        FrameWorkerCount(limits, std::int64_t(plan.Canvas.Width) * plan.Canvas.Height, count);
-    RunFrameWork(count, workers, observer, [&](std::size_t i) {
+    // As many threads as the budget holds frames, even past the frames: those help.
+    const std::size_t workers = FrameWorkerCount(limits, std::int64_t(plan.Canvas.Width) * plan.Canvas.Height,
+                                                 std::numeric_limits<std::size_t>::max());
+    RunSharedFrameWork(count, workers, observer, [&](std::size_t i, WorkShare& share) {
         const FrameSlot& slot = plan.Slots[i];
         const std::filesystem::path path = folder / SequenceFileName(stem, slot, digits);
         const Bitmap32 frame = RenderOnCanvas(anim, plan, slot, settings, limits);
         auto file = std::make_unique<AtomicFileWriter>(path, write);
         WritePngRows(frame.Width, frame.Height,
                      [&frame](std::int32_t y) { return frame.Pixels.data() + std::size_t(y) * std::size_t(frame.Width); },
-                     *file, compressionLevel);
+                     *file, compressionLevel, &share);
         file->Flush();  // closed: a folder of many frames holds no open file
         files[i] = std::move(file);
         written[i] = path;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <atomic>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <string>
@@ -259,6 +261,60 @@ TEST(RunFrameWork, AStopAskedWhileReportingEndsTheWork) {
         EXPECT_EQ(seen, (std::vector<std::size_t>{1, 2, 3, 4}));
         EXPECT_LT(ran.load(), 200u);
     }
+}
+
+// Threads without a frame help with the parts of those in the making, yet no more
+// frames are ever in the making than there are workers (the memory budget counts them).
+TEST(RunSharedFrameWork, ThreadsWithoutAFrameHelpAndFramesStayWithinTheWorkers) {
+    const struct {
+        std::size_t Frames;
+        std::size_t Workers;
+    } cases[] = {{1, 2}, {5, 2}, {7, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Frames) + " frames, " + std::to_string(c.Workers) + " workers");
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::size_t inMaking = 0, mostInMaking = 0, partsRun = 0;
+        std::set<std::thread::id> lastFrameThreads;
+        RunSharedFrameWork(c.Frames, c.Workers, {}, [&](std::size_t i, WorkShare& share) {
+            {
+                const std::lock_guard lock(mutex);
+                mostInMaking = std::max(mostInMaking, ++inMaking);
+            }
+            share.Run(8, [&](std::size_t) {
+                std::unique_lock lock(mutex);
+                ++partsRun;
+                if (i + 1 < c.Frames) return;
+                // The last frame's parts wait for a second thread: the others are idle by then.
+                lastFrameThreads.insert(std::this_thread::get_id());
+                changed.wait_for(lock, std::chrono::seconds(10), [&] { return lastFrameThreads.size() >= 2; });
+                changed.notify_all();
+            });
+            const std::lock_guard lock(mutex);
+            --inMaking;
+        });
+        EXPECT_EQ(partsRun, 8 * c.Frames);
+        EXPECT_LE(mostInMaking, c.Workers);
+        EXPECT_GE(lastFrameThreads.size(), 2u);
+    }
+}
+
+// A stop asked while a frame's parts are deflated ends the work after that frame.
+TEST(RunSharedFrameWork, AStopAskedDuringAFramesPartsEndsTheWork) {
+    std::atomic<bool> stop{false};
+    std::atomic<std::size_t> framesRun{0};
+    ActionObserver observer;
+    observer.Cancel = &stop;
+    EXPECT_EQ(ThrownCode([&] {
+                  RunSharedFrameWork(100, 2, observer, [&](std::size_t i, WorkShare& share) {
+                      ++framesRun;
+                      share.Run(4, [&](std::size_t part) {
+                          if (i == 1 && part == 2) stop = true;
+                      });
+                  });
+              }),
+              ErrorCode::Cancelled);
+    EXPECT_LT(framesRun.load(), 100u);
 }
 
 TEST(ActionOrigin, ReadsBodyAndActionFromALibraryPath) {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <map>
@@ -15,6 +16,7 @@
 #include "actionfixture.h"
 #include "core/base/filewrite.h"
 #include "core/export/actionsequence.h"
+#include "core/picture/png.h"
 
 namespace velmora {
 namespace {
@@ -95,9 +97,12 @@ TEST(FrameSequence, WritesOnePngPerFrameOnTheCommonCanvas) {
     }
 }
 
-// Frames drawn on several threads land in the same files, byte for byte, as on one.
+// Frames drawn on several threads land in the same files, byte for byte, as on one,
+// also when their pixel data is deflated in parts, as that of large frames is.
 TEST(FrameSequence, ThreadsWriteTheFilesOneThreadWrites) {
     const LoadedAnimation anim = ActionAnimation({23, ActionVariant::OneTooLarge});
+    const ActionPlan plan = PlanAction(anim, kAllDirections);
+    SetPngPartBytesForTesting(300);
     std::map<std::string, std::vector<std::uint8_t>> outputs[2];
     const std::int32_t threads[2] = {1, 4};
     for (int run = 0; run < 2; ++run) {
@@ -115,12 +120,41 @@ TEST(FrameSequence, ThreadsWriteTheFilesOneThreadWrites) {
             if (i > 0) {
                 EXPECT_LT(written[i - 1].filename(), written[i].filename());  // slot order
             }
+            const auto png = testing::ReadPngBack(ReadFileBytes(written[i]));
+            ASSERT_TRUE(png.has_value());
+            EXPECT_EQ(png->Pixels, ExpectedOnCanvas(anim, plan.Slots[i].FileIndex, plan.Canvas).Pixels) << i;
         }
         for (const auto& entry : std::filesystem::directory_iterator(scratch.Path()))
             outputs[run][entry.path().filename().string()] = ReadFileBytes(entry.path());
     }
+    SetPngPartBytesForTesting(std::nullopt);
     EXPECT_EQ(outputs[0].size(), 24u);
     EXPECT_TRUE(outputs[0] == outputs[1]);
+}
+
+// A stop asked while frames are encoded ends the sequence and puts none of them in place.
+TEST(FrameSequence, AStopDuringTheEncodingWritesNothing) {
+    const LoadedAnimation anim = ActionAnimation({23, ActionVariant::OneTooLarge});
+    SetPngPartBytesForTesting(300);
+    for (const std::int32_t threads : {1, 2}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        ScratchFolder scratch;
+        ActionLimits limits;
+        limits.MaxThreads = threads;
+        std::atomic<bool> stop{false};
+        ActionObserver observer;
+        observer.Cancel = &stop;
+        observer.Progress = [&](std::size_t done, std::size_t) {
+            if (done == 1) stop = true;
+        };
+        EXPECT_EQ(ThrownCode([&] {
+                      WriteFrameSequence(anim, ActionOriginOfPath("lib/000400/04.bin"), kAllDirections, {},
+                                         scratch.Path(), limits, observer);
+                  }),
+                  ErrorCode::Cancelled);
+        EXPECT_TRUE(std::filesystem::is_empty(scratch.Path()));
+    }
+    SetPngPartBytesForTesting(std::nullopt);
 }
 
 TEST(FrameSequence, NamesTheFolderOrFileThatCannotBeWritten) {
