@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "benchactions.h"
 #include "core/export/actionsequence.h"
@@ -44,11 +46,17 @@ void BM_FrameSequence(benchmark::State& state) {
     const testsupport::ScratchFolder folder("velmora-bench-frames");
     ActionLimits limits;
     limits.MaxThreads = std::int32_t(state.range(0));
+    std::uintmax_t bytes = 0;
     for (auto _ : state) {
-        if (WriteFrameSequence(anim, {}, kAllDirections, {}, folder.Path(), limits).size() != 5)
-            state.SkipWithError("not five frames");
+        const std::vector<std::filesystem::path> written =
+            WriteFrameSequence(anim, {}, kAllDirections, {}, folder.Path(), limits);
+        if (written.size() != 5) state.SkipWithError("not five frames");
+        bytes = 0;
+        for (const std::filesystem::path& file : written) bytes += std::filesystem::file_size(file);
     }
     state.counters["threads"] = double(limits.MaxThreads > 0 ? limits.MaxThreads : std::thread::hardware_concurrency());
+    // The files' size: deflating in parts must not make them noticeably larger.
+    state.counters["bytes"] = double(bytes);
 }
 // 0: one thread per core.
 BENCHMARK(BM_FrameSequence)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
