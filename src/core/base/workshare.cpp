@@ -89,4 +89,18 @@ void WorkShare::Close() {
     changed_.notify_all();
 }
 
+HelpingThreads::HelpingThreads(WorkShare& share, std::size_t count) : share_(share) {
+    try {
+        threads_.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) threads_.emplace_back([this] { share_.Help(); });
+    } catch (const std::exception&) {
+        // Help is welcome, not needed.
+    }
+}
+
+HelpingThreads::~HelpingThreads() {
+    share_.Close();
+    for (std::thread& t : threads_) t.join();
+}
+
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace velmora {
@@ -40,6 +41,20 @@ private:
     std::condition_variable changed_;
     std::vector<Job*> open_;  // jobs with parts not yet handed out, oldest first
     bool closed_ = false;
+};
+
+// Threads that help with a share's jobs for as long as this lives. Fewer, or none,
+// when the system gives no more threads: the jobs then run on their own threads.
+class HelpingThreads {
+public:
+    HelpingThreads(WorkShare& share, std::size_t count);
+    ~HelpingThreads();
+    HelpingThreads(const HelpingThreads&) = delete;
+    HelpingThreads& operator=(const HelpingThreads&) = delete;
+
+private:
+    WorkShare& share_;
+    std::vector<std::thread> threads_;
 };
 
 }  // namespace velmora

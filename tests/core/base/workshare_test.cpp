@@ -15,25 +15,9 @@
 namespace velmora {
 namespace {
 
-// Threads in WorkShare::Help for as long as it lives.
-class Helpers {
-public:
-    Helpers(WorkShare& share, std::size_t count) : share_(share) {
-        for (std::size_t i = 0; i < count; ++i) threads_.emplace_back([this] { share_.Help(); });
-    }
-    ~Helpers() {
-        share_.Close();
-        for (std::thread& t : threads_) t.join();
-    }
-
-private:
-    WorkShare& share_;
-    std::vector<std::thread> threads_;
-};
-
 TEST(WorkShare, HelpersTakePartsOfTheJobAndEveryPartRunsOnce) {
     WorkShare share;
-    const Helpers helpers(share, 2);
+    const HelpingThreads helpers(share, 2);
     std::mutex mutex;
     std::condition_variable arrived;
     std::multiset<std::size_t> ran;
@@ -55,7 +39,7 @@ TEST(WorkShare, ThrowsTheLowestFailingPartAndStartsNoneAfterAFailure) {
     for (const std::size_t helpers : {0u, 3u}) {
         SCOPED_TRACE(std::to_string(helpers) + " helpers");
         WorkShare share;
-        const Helpers running(share, helpers);
+        const HelpingThreads running(share, helpers);
         std::mutex mutex;
         std::set<std::size_t> ran;
         std::string thrown;

@@ -6,7 +6,6 @@
 
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/base/workshare.h"
@@ -51,7 +50,7 @@ TEST(DeflateParts, InflatesToTheDataForEveryLevelAndPartSize) {
         {"nothing", {}},
     };
     WorkShare share;
-    std::thread helper([&] { share.Help(); });
+    const HelpingThreads helper(share, 1);
     for (const auto& input : inputs)
         for (const int level : {0, 1, 4, 6, 12})
             for (const std::size_t part : {std::size_t(1) << 20, std::size_t(4096), std::size_t(777), std::size_t(1)}) {
@@ -60,8 +59,6 @@ TEST(DeflateParts, InflatesToTheDataForEveryLevelAndPartSize) {
                 const std::vector<std::uint8_t> stream = ZlibInParts(input.Data, level, part, share);
                 EXPECT_EQ(Inflated(stream, input.Data.size()), input.Data);
             }
-    share.Close();
-    helper.join();
 }
 
 TEST(DeflateParts, RefusesAStreamCutShort) {

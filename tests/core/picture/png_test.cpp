@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <random>
 #include <set>
-#include <thread>
 #include <fstream>
 #include <iterator>
 
@@ -395,13 +394,12 @@ TEST_F(PngFileTest, PartsDeflatedOnSeveralThreadsDecodeToThePicture) {
             const fs::path path = dir_ / "parts.png";
             AtomicFileWriter file(path);
             WorkShare share;
-            std::vector<std::thread> threads;
-            for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back([&share] { share.Help(); });
-            WritePngRows(bitmap.Width, bitmap.Height,
-                         [&](std::int32_t y) { return bitmap.Pixels.data() + std::size_t(y) * std::size_t(bitmap.Width); },
-                         file, 6, &share);
-            share.Close();
-            for (std::thread& t : threads) t.join();
+            {
+                const HelpingThreads threads(share, helpers);
+                WritePngRows(bitmap.Width, bitmap.Height,
+                             [&](std::int32_t y) { return bitmap.Pixels.data() + std::size_t(y) * std::size_t(bitmap.Width); },
+                             file, 6, &share);
+            }
             file.Commit();
             std::ifstream in(path, std::ios::binary);
             const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
