@@ -88,7 +88,7 @@ public:
                 unsigned reversed = 0;
                 for (unsigned b = 0; b < len; ++b) reversed |= ((code >> b) & 1u) << (len - 1 - b);
                 for (unsigned fill = reversed; fill < (1u << kTableBits); fill += 1u << len)
-                    table_[fill] = std::uint16_t(symbols_[index] << 4 | len);
+                    table_[fill] = std::uint16_t(unsigned(symbols_[index]) << 4 | len);
             }
             code <<= 1;
         }
@@ -274,9 +274,10 @@ std::optional<std::size_t> OpenDeflateEnd(std::uint8_t* bytes, std::size_t lengt
     std::size_t at = (end->End + 7) / 8;
     const std::size_t spare = at * 8 - end->End;
     if (at + (spare < 3 ? 1 : 0) + 4 > capacity) return std::nullopt;
+    static constexpr std::uint8_t kEmptyLength[4] = {0x00, 0x00, 0xFF, 0xFF};
     if (spare < 3) bytes[at++] = 0;
-    for (std::uint8_t b : {0x00, 0x00, 0xFF, 0xFF}) bytes[at++] = b;
-    return at;
+    std::memcpy(bytes + at, kEmptyLength, sizeof kEmptyLength);
+    return at + sizeof kEmptyLength;
 }
 
 std::vector<std::uint8_t> ZlibInParts(std::span<const std::uint8_t> data, int level, std::size_t partBytes,

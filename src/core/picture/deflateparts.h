@@ -22,9 +22,9 @@ class WorkShare;
 // and writes only bytes[0, capacity).
 std::optional<std::size_t> OpenDeflateEnd(std::uint8_t* bytes, std::size_t length, std::size_t capacity);
 
-// The zlib stream of `data` at libdeflate level `level`, as libdeflate_zlib_compress
-// would make it, deflated in parts of `partBytes` (the last takes the rest) that the
-// threads of `share` run. Throws std::bad_alloc.
+// The zlib stream of `data` at libdeflate level `level`, with the header
+// libdeflate_zlib_compress gives it, deflated in parts of `partBytes` (the last takes
+// the rest) on the threads of `share`. Throws std::bad_alloc.
 std::vector<std::uint8_t> ZlibInParts(std::span<const std::uint8_t> data, int level, std::size_t partBytes,
                                       WorkShare& share);
 
