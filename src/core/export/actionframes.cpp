@@ -153,7 +153,7 @@ void RunFrameWork(std::size_t count, std::size_t workers, const WorkObserver& ob
     RunSharedFrameWork(count, std::min(workers, count), observer, [&work](std::size_t i, WorkShare&) { work(i); });
 }
 
-void RunSharedFrameWork(std::size_t count, std::size_t workers, const ActionObserver& observer,
+void RunSharedFrameWork(std::size_t count, std::size_t workers, const WorkObserver& observer,
                         const std::function<void(std::size_t, WorkShare&)>& work) {
     WorkShare share;
     if (workers <= 1 || count == 0) {

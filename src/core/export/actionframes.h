@@ -107,7 +107,7 @@ void RunFrameWork(std::size_t count, std::size_t workers, const WorkObserver& ob
 // As RunFrameWork, and work(i, share) may split its frame's job into parts through
 // `share`: the threads left without a frame to start help with them. All `workers`
 // threads start, even for fewer frames, so that a single frame still has help.
-void RunSharedFrameWork(std::size_t count, std::size_t workers, const ActionObserver& observer,
+void RunSharedFrameWork(std::size_t count, std::size_t workers, const WorkObserver& observer,
                         const std::function<void(std::size_t, WorkShare&)>& work);
 
 // Every planned frame on the canvas, in plan order. Throws Error when all of them

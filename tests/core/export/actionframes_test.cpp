@@ -301,20 +301,23 @@ TEST(RunSharedFrameWork, ThreadsWithoutAFrameHelpAndFramesStayWithinTheWorkers) 
 
 // A stop asked while a frame's parts are deflated ends the work after that frame.
 TEST(RunSharedFrameWork, AStopAskedDuringAFramesPartsEndsTheWork) {
-    std::atomic<bool> stop{false};
+    std::stop_source stop;
     std::atomic<std::size_t> framesRun{0};
-    ActionObserver observer;
-    observer.Cancel = &stop;
+    WorkObserver observer;
+    observer.Stop = stop.get_token();
     EXPECT_EQ(ThrownCode([&] {
                   RunSharedFrameWork(100, 2, observer, [&](std::size_t i, WorkShare& share) {
                       ++framesRun;
+                      // Every other frame waits for the stop, so that no thread runs
+                      // ahead through the frames before it is asked.
+                      while (i != 0 && !stop.stop_requested()) std::this_thread::yield();
                       share.Run(4, [&](std::size_t part) {
-                          if (i == 1 && part == 2) stop = true;
+                          if (i == 0 && part == 2) stop.request_stop();
                       });
                   });
               }),
               ErrorCode::Cancelled);
-    EXPECT_LT(framesRun.load(), 100u);
+    EXPECT_LE(framesRun.load(), 3u) << "each thread ends the frame it holds and takes no other";
 }
 
 TEST(ActionOrigin, ReadsBodyAndActionFromALibraryPath) {

@@ -141,11 +141,11 @@ TEST(FrameSequence, AStopDuringTheEncodingWritesNothing) {
         ScratchFolder scratch;
         ActionLimits limits;
         limits.MaxThreads = threads;
-        std::atomic<bool> stop{false};
-        ActionObserver observer;
-        observer.Cancel = &stop;
-        observer.Progress = [&](std::size_t done, std::size_t) {
-            if (done == 1) stop = true;
+        std::stop_source stop;
+        WorkObserver observer;
+        observer.Stop = stop.get_token();
+        observer.Progress = [&](const WorkProgress& progress) {
+            if (progress.Done == 1) stop.request_stop();
         };
         EXPECT_EQ(ThrownCode([&] {
                       WriteFrameSequence(anim, ActionOriginOfPath("lib/000400/04.bin"), kAllDirections, {},
