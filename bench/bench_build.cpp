@@ -98,8 +98,8 @@ const fs::path& NoiseFrames() {
         fs::create_directories(f);
         std::uint32_t seed = 12345;
         for (int i = 0; i < 5; ++i) {
-            Bitmap32 picture{1200, 1200, std::vector<TColor32>(std::size_t(1200) * 1200)};
-            for (TColor32& pixel : picture.Pixels) {
+            Bitmap32 picture{1200, 1200, std::vector<Rgba32>(std::size_t(1200) * 1200)};
+            for (Rgba32& pixel : picture.Pixels) {
                 seed = seed * 1664525u + 1013904223u;
                 pixel = 0xFF000000u | (seed >> 8);
             }

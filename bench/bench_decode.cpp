@@ -114,7 +114,7 @@ GeneratedAction GenerateAction() {
     for (int f = 0; f < kFrameCount; ++f) {
         const auto width = std::int16_t(140 + rng() % 21);
         const auto height = std::int16_t(140 + rng() % 21);
-        TDrawFrame frame;
+        FrameRecord frame;
         frame.InitCoordsX = std::int16_t(-width / 2);
         frame.InitCoordsY = std::int16_t(-height);
         frame.EndCoordsX = std::int16_t(frame.InitCoordsX + width);
@@ -124,7 +124,7 @@ GeneratedAction GenerateAction() {
         frame.DataOffset = std::int32_t(anim.PixelBase + std::int64_t(writer.Bytes().size()));
         anim.DrawFrames.push_back(frame);
         WriteFrame(writer, rng, width, height);
-        action.FrameBytes.push_back(std::size_t(width) * std::size_t(height) * sizeof(TColor32));
+        action.FrameBytes.push_back(std::size_t(width) * std::size_t(height) * sizeof(Rgba32));
         action.TotalBytes += std::int64_t(action.FrameBytes.back());
     }
     anim.PixelData = std::move(writer.Bytes());
@@ -152,11 +152,11 @@ void BM_DecodeAction(benchmark::State& state, BlendMode mode) {
 // The floor: the same output bytes, copied frame by frame into per-frame buffers.
 void BM_CopyBaseline(benchmark::State& state) {
     const GeneratedAction& action = Action();
-    std::vector<std::vector<TColor32>> sources;
-    std::vector<std::vector<TColor32>> targets;
+    std::vector<std::vector<Rgba32>> sources;
+    std::vector<std::vector<Rgba32>> targets;
     for (std::size_t bytes : action.FrameBytes) {
-        sources.emplace_back(bytes / sizeof(TColor32), 0xFF102030u);
-        targets.emplace_back(bytes / sizeof(TColor32), 0);
+        sources.emplace_back(bytes / sizeof(Rgba32), 0xFF102030u);
+        targets.emplace_back(bytes / sizeof(Rgba32), 0);
     }
     for (auto _ : state) {
         for (std::size_t i = 0; i < sources.size(); ++i)

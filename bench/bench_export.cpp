@@ -67,7 +67,7 @@ std::vector<PreparedFile> PrepareMulPatcherFiles(const fs::path& folder) {
     Bitmap32 bitmap;
     for (int action = 0; action < bench::kExportActions; ++action) {
         LoadedAnimation anim;
-        LoadBinFile(bench::ExportBodyLibrary() / "000100" / ActionFileName(action), anim);
+        LoadAction(bench::ExportBodyLibrary() / "000100" / ActionFileName(action), anim);
         const int n = anim.FrameCount / 5;
         const std::string palette = MulPatcherPaletteText(anim.BinPalette);
         for (int direction = 0; direction < 5; ++direction) {

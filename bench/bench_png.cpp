@@ -25,7 +25,7 @@ constexpr int kLevel = 5;  // what render and the window's picture saver use
 // A figure drawn the way the game's art is: shaded bodies of a few materials, 32
 // shades each (256 colours in all), dark outlines, soft edges, on a transparent ground.
 Bitmap32 ArtFrame() {
-    Bitmap32 b{kSide, kSide, std::vector<TColor32>(std::size_t(kSide) * kSide, 0)};
+    Bitmap32 b{kSide, kSide, std::vector<Rgba32>(std::size_t(kSide) * kSide, 0)};
     std::mt19937 rng(5);
     for (int part = 0; part < 24; ++part) {
         const double cx = 300 + rng() % 1450, cy = 300 + rng() % 1450;
@@ -39,7 +39,7 @@ Bitmap32 ArtFrame() {
                 const double light = 0.5 + 0.5 * (-dx * 0.6 - dy * 0.8) * std::sqrt(1 - d);
                 const int shade = std::clamp(int(light * 31), 0, 31);
                 auto channel = [&](int c) { return std::uint8_t(std::min(255, c * (16 + shade) / 48)); };
-                TColor32 colour = MakeColor32(channel(red), channel(green), channel(blue), 255);
+                Rgba32 colour = MakeColor32(channel(red), channel(green), channel(blue), 255);
                 if (d > 0.97) colour = MakeColor32(20, 16, 12, 255);         // outline
                 if (d > 0.995) colour = MakeColor32(20, 16, 12, 128);        // soft edge
                 b.Pixels[std::size_t(y) * kSide + std::size_t(x)] = colour;
@@ -49,9 +49,9 @@ Bitmap32 ArtFrame() {
 }
 
 Bitmap32 NoiseFrame() {
-    Bitmap32 b{kSide, kSide, std::vector<TColor32>(std::size_t(kSide) * kSide)};
+    Bitmap32 b{kSide, kSide, std::vector<Rgba32>(std::size_t(kSide) * kSide)};
     std::mt19937 rng(1);
-    for (TColor32& p : b.Pixels) p = TColor32(rng());
+    for (Rgba32& p : b.Pixels) p = Rgba32(rng());
     return b;
 }
 
@@ -80,7 +80,7 @@ std::vector<std::uint8_t> LibpngEncode(const Bitmap32& bitmap) {
     std::vector<png_byte> row(std::size_t(bitmap.Width) * 4);
     for (std::int32_t y = 0; y < bitmap.Height; ++y) {
         for (std::int32_t x = 0; x < bitmap.Width; ++x) {
-            const TColor32 c = bitmap.Pixels[std::size_t(y) * std::size_t(bitmap.Width) + std::size_t(x)];
+            const Rgba32 c = bitmap.Pixels[std::size_t(y) * std::size_t(bitmap.Width) + std::size_t(x)];
             row[std::size_t(x) * 4] = RedOf(c);
             row[std::size_t(x) * 4 + 1] = GreenOf(c);
             row[std::size_t(x) * 4 + 2] = BlueOf(c);
@@ -107,7 +107,7 @@ BENCHMARK_CAPTURE(BM_PngEncode, noise, false)->Unit(benchmark::kMillisecond);
 void BM_Compress2Level1(benchmark::State& state, bool art) {
     const Bitmap32& frame = Frame(art);
     const auto* raw = reinterpret_cast<const Bytef*>(frame.Pixels.data());
-    const uLong rawLength = uLong(frame.Pixels.size() * sizeof(TColor32));
+    const uLong rawLength = uLong(frame.Pixels.size() * sizeof(Rgba32));
     std::vector<Bytef> out(compressBound(rawLength));
     for (auto _ : state) {
         uLongf length = uLongf(out.size());

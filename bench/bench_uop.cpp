@@ -111,7 +111,7 @@ void BM_ScanUopLibrary(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanUopLibrary)->Unit(benchmark::kMillisecond);
 
-void LoadAction(benchmark::State& state, const char* kind) {
+void LoadActionOf(benchmark::State& state, const char* kind) {
     static const fs::path dir = KeptFolder("velmora-bench-uop-load-2", WriteLoadLibraries);
     const auto source = velmora::OpenAnimationSource(dir / kind);
     velmora::AnimIndex index;
@@ -123,14 +123,14 @@ void LoadAction(benchmark::State& state, const char* kind) {
     }
 }
 
-void BM_LoadActionFile(benchmark::State& state) { LoadAction(state, "files"); }
+void BM_LoadActionFile(benchmark::State& state) { LoadActionOf(state, "files"); }
 BENCHMARK(BM_LoadActionFile)->Unit(benchmark::kMicrosecond);
 
-void BM_LoadActionUop(benchmark::State& state) { LoadAction(state, "uop"); }
+void BM_LoadActionUop(benchmark::State& state) { LoadActionOf(state, "uop"); }
 BENCHMARK(BM_LoadActionUop)->Unit(benchmark::kMicrosecond);
 
 // The same entry compressed: inflating costs what it costs, whatever the container.
-void BM_LoadActionUopZlib(benchmark::State& state) { LoadAction(state, "uop-zlib"); }
+void BM_LoadActionUopZlib(benchmark::State& state) { LoadActionOf(state, "uop-zlib"); }
 BENCHMARK(BM_LoadActionUopZlib)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -206,7 +206,7 @@ int velmora::fuzz::FuzzCliArgs(const std::uint8_t* data, std::size_t size) {
         const std::string name = velmora::cli::MainName(*option);
         if (option->get_required()) Check(call->Has(name));
         if (option->get_option_text() == "RRGGBB" && !option->get_default_str().empty())
-            Check((call->Get<velmora::TColor32>(name) >> 24) == 0xFF);
+            Check((call->Get<velmora::Rgba32>(name) >> 24) == 0xFF);
         // Every validator answers any word given with a value or a usage Error.
         for (int i = 0;; ++i) {
             const CLI::Validator* validator = nullptr;

@@ -17,9 +17,9 @@ using velmora::BinFileContents;
 using velmora::BinFrameContents;
 using Bytes = std::vector<std::uint8_t>;
 
-std::vector<velmora::TBINColor> Palette(int count, std::uint32_t seed) {
+std::vector<velmora::PaletteColour> Palette(int count, std::uint32_t seed) {
     std::mt19937 rng(seed);
-    std::vector<velmora::TBINColor> p(static_cast<std::size_t>(count));
+    std::vector<velmora::PaletteColour> p(static_cast<std::size_t>(count));
     for (auto& c : p) c = {std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng() % 3 ? 0 : rng())};
     return p;
 }

@@ -74,7 +74,7 @@ const fs::path& FilmstripLibrary() {
 // The baseline: the 50 frames on their canvases, one after the other, in the core.
 void BM_Filmstrip_CoreRender(benchmark::State& state) {
     velmora::LoadedAnimation anim;
-    if (velmora::LoadBinFile(FilmstripLibrary() / "000400" / "04.bin", anim).Status != velmora::LoadStatus::Loaded) {
+    if (velmora::LoadAction(FilmstripLibrary() / "000400" / "04.bin", anim).Status != velmora::LoadStatus::Loaded) {
         state.SkipWithError("the action did not load");
         return;
     }

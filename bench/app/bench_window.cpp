@@ -134,7 +134,7 @@ BENCHMARK(BM_LoadDirectory_Window)->Unit(benchmark::kMillisecond);
 
 void BM_SelectFrame_CoreDecode(benchmark::State& state) {
     velmora::LoadedAnimation anim;
-    if (velmora::LoadBinFile(FrameLibrary() / "000400" / "00.bin", anim).Status != velmora::LoadStatus::Loaded) {
+    if (velmora::LoadAction(FrameLibrary() / "000400" / "00.bin", anim).Status != velmora::LoadStatus::Loaded) {
         state.SkipWithError("the frame file did not load");
         return;
     }

@@ -36,7 +36,7 @@ void DirectionsView::Compose(std::size_t d) {
     backdrop.Checkerboard = background_.Style == ViewBackground::Kind::Checkerboard;
     backdrop.Plain = background_.Style == ViewBackground::Kind::Colour ? background_.Colour.rgb() : 0xFF000000u;
     backdrop.CheckerCell = 8;
-    velmora::ComposeOverBackdrop(picture, backdrop, reinterpret_cast<velmora::TColor32*>(image.bits()));
+    velmora::ComposeOverBackdrop(picture, backdrop, reinterpret_cast<velmora::Rgba32*>(image.bits()));
 }
 
 void DirectionsView::SetBackground(const ViewBackground& background) {

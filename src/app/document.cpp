@@ -52,7 +52,7 @@ velmora::LoadResult Document::OpenAction(const QByteArray& body, const QByteArra
 
 velmora::LoadResult Document::OpenFileAlone(const std::filesystem::path& path) {
     velmora::LoadedAnimation animation;
-    velmora::LoadResult result = velmora::LoadBinFile(path, animation);
+    velmora::LoadResult result = velmora::LoadAction(path, animation);
     const QByteArray name = QByteArray::fromStdString(path.filename().string());
     if (result.Status != velmora::LoadStatus::Loaded) {
         model_.ListFramesOfFileAlone(name, 0);

@@ -150,7 +150,7 @@ private:
     // Never null.
     std::shared_ptr<velmora::LoadedAnimation> animation_ = std::make_shared<velmora::LoadedAnimation>();
     velmora::LoadedAnimation& Writable();
-    std::vector<velmora::TBINColor> ownPalette_;
+    std::vector<velmora::PaletteColour> ownPalette_;
     bool hasAction_ = false;
     QByteArray actionKey_;
     std::int32_t frameIndex_ = 0;

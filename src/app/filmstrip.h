@@ -75,7 +75,7 @@ private:
     std::vector<QListWidgetItem*> frameItems_;
     const Document* document_ = nullptr;
     // The look the thumbnails were made with.
-    std::vector<velmora::TBINColor> madePalette_;
+    std::vector<velmora::PaletteColour> madePalette_;
     velmora::RenderSettings madeSettings_;
     bool marking_ = false;  // SetCurrentFrame's own selection is not a choice of the user
 };

@@ -97,8 +97,8 @@ void FrameViews::TakePointer(std::optional<QPoint> pixel, bool onCanvas) {
 void FrameViews::ShowMark() {
     const std::optional<std::uint8_t> entry = document_ ? document_->MarkedEntry() : std::nullopt;
     if (entry && indexedFrame_ >= 0) {
-        const std::vector<velmora::TBINColor>& palette = document_->Animation().BinPalette;
-        const velmora::TBINColor colour = *entry < palette.size() ? palette[*entry] : velmora::TBINColor{};
+        const std::vector<velmora::PaletteColour>& palette = document_->Animation().BinPalette;
+        const velmora::PaletteColour colour = *entry < palette.size() ? palette[*entry] : velmora::PaletteColour{};
         velmora::Bitmap32 marked = w_.Frame->Bitmap();
         velmora::MarkEntryPixels(indices_, *entry, velmora::MarkColourFor(colour), marked);
         w_.Frame->SetHighlight(std::move(marked));

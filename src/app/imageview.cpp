@@ -205,7 +205,7 @@ void ImageView::Compose() const {
     backdrop.Plain = background_.Style == ViewBackground::Kind::Colour ? background_.Colour.rgb() : 0xFF000000u;
     backdrop.CheckerCell = checkerCell_;
     // Rows of 4-byte pixels have no padding, so the picture is one run of pixels.
-    auto* target = reinterpret_cast<velmora::TColor32*>(image_.bits());
+    auto* target = reinterpret_cast<velmora::Rgba32*>(image_.bits());
     const bool highlighted = highlight_.Width == bitmap_.Width && highlight_.Height == bitmap_.Height && HoldsAllPixels(highlight_);
     const velmora::Bitmap32& shown = highlighted ? highlight_ : bitmap_;
     if (underlay_.Width == bitmap_.Width && underlay_.Height == bitmap_.Height && !underlay_.Empty()) {

@@ -18,7 +18,7 @@ PalettePanel::PalettePanel(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
 }
 
-void PalettePanel::SetPalette(const std::vector<velmora::TBINColor>& palette) {
+void PalettePanel::SetPalette(const std::vector<velmora::PaletteColour>& palette) {
     palette_ = palette;
     updateGeometry();
     update();
@@ -57,7 +57,7 @@ int PalettePanel::IndexAt(const QPoint& pos) const {
 
 QString PalettePanel::Describe(int index) const {
     if (index < 0 || std::size_t(index) >= palette_.size()) return {};
-    const velmora::TBINColor& c = palette_[std::size_t(index)];
+    const velmora::PaletteColour& c = palette_[std::size_t(index)];
     return QStringLiteral("Index %1: red %2, green %3, blue %4 (#%5), transparency %6")
         .arg(index)
         .arg(c.Red)
@@ -78,7 +78,7 @@ void PalettePanel::paintEvent(QPaintEvent*) {
                                            : QStringLiteral("Palette: %1 colours").arg(palette_.size());
     painter.drawText(QRect(0, 0, width(), fontMetrics().height()), Qt::AlignLeft | Qt::AlignVCenter, title);
     for (int i = 0; i < int(palette_.size()); ++i) {
-        const velmora::TBINColor& c = palette_[std::size_t(i)];
+        const velmora::PaletteColour& c = palette_[std::size_t(i)];
         const QRect box = SwatchRect(i);
         painter.fillRect(box, QColor(c.Red, c.Green, c.Blue));
         painter.setPen(QColor(0, 0, 0, 60));

@@ -18,11 +18,11 @@ public:
 
     explicit PalettePanel(QWidget* parent = nullptr);
 
-    void SetPalette(const std::vector<velmora::TBINColor>& palette);
+    void SetPalette(const std::vector<velmora::PaletteColour>& palette);
     void Clear() { SetPalette({}); }
     // From now on the panel shows the palette of the document's action, none without one.
     void Follow(const Document& document);
-    const std::vector<velmora::TBINColor>& Palette() const { return palette_; }
+    const std::vector<velmora::PaletteColour>& Palette() const { return palette_; }
     // The swatch under `pos`, or -1.
     int IndexAt(const QPoint& pos) const;
     // What the tooltip says for entry `index`.
@@ -45,6 +45,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    std::vector<velmora::TBINColor> palette_;
+    std::vector<velmora::PaletteColour> palette_;
     int marked_ = -1;
 };

@@ -70,7 +70,7 @@ QString SaveBodyCanvas(const velmora::Bitmap32& canvas, const QString& outputFol
     return QString::fromStdString(path.string());
 }
 
-QString SavePalette(const std::vector<velmora::TBINColor>& palette, const QString& outputFolder,
+QString SavePalette(const std::vector<velmora::PaletteColour>& palette, const QString& outputFolder,
                     const velmora::AnimationSource& library) {
     const QString file = outputFolder + QStringLiteral("palette.txt");
     CheckOutsideLibrary(library, {PathFromText(file)});

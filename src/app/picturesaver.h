@@ -31,7 +31,7 @@ QString SaveBodyCanvas(const velmora::Bitmap32& canvas, const QString& outputFol
                        const velmora::AnimationSource& library);
 
 // The palette as <output>/palette.txt, as UOFiddler reads it.
-QString SavePalette(const std::vector<velmora::TBINColor>& palette, const QString& outputFolder,
+QString SavePalette(const std::vector<velmora::PaletteColour>& palette, const QString& outputFolder,
                     const velmora::AnimationSource& library);
 
 // What the status bar says of files saved: "Saved a and b in <folder>", or each path whole.

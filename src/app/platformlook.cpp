@@ -28,7 +28,7 @@ QFont WindowFont() {
     return font;
 }
 
-velmora::TColor32 ScrollBarColor() {
+velmora::Rgba32 ScrollBarColor() {
 #ifdef _WIN32
     const DWORD color = GetSysColor(COLOR_SCROLLBAR);
     return velmora::MakeColor32(GetRValue(color), GetGValue(color), GetBValue(color), 255);

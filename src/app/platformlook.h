@@ -10,4 +10,4 @@
 QFont WindowFont();
 
 // The system's scroll-bar colour on Windows, the core's light grey elsewhere; opaque.
-velmora::TColor32 ScrollBarColor();
+velmora::Rgba32 ScrollBarColor();

@@ -48,7 +48,7 @@ void AddLibraryInput(CLI::App& app, LibraryInputRows rows) {
 
 LoadedAnimation LoadAnimation(const std::string& file) {
     LoadedAnimation anim;
-    const LoadResult result = LoadBinFile(file, anim);
+    const LoadResult result = LoadAction(file, anim);
     if (result.Status == LoadStatus::Loaded) return anim;
     std::error_code ec;
     throw LoadFailure(result, file, std::filesystem::is_directory(file, ec) ? "is a folder, not a BIN file" : "no such file");

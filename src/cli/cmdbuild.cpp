@@ -59,7 +59,7 @@ int RunBuild(const Call& call) {
     job.Output = output;
     job.InputOptions.Anchor = call.Find<AnchorPoint>(kAnchor);
     job.InputOptions.CroppedFrames = call.Has(kCroppedFrames);
-    if (const auto key = call.Find<TColor32>(kKeyColour)) job.Options.KeyColour = *key & 0xFFFFFFu;
+    if (const auto key = call.Find<Rgba32>(kKeyColour)) job.Options.KeyColour = *key & 0xFFFFFFu;
     job.MakeOutputFolder = true;
     job.Write = InterruptAsCancel::StopWrites();
     job.Options.Edges = call.Has(kEdges);

@@ -13,7 +13,7 @@ namespace {
 // The lines need no decoding: the frame bitmap's size is the absolute difference of
 // the frame's corners, so even a frame too large for its canvas is described.
 std::string FrameInformation(const LoadedAnimation& anim, std::int32_t index, CanvasSize canvas) {
-    const TDrawFrame& f = anim.DrawFrames[std::size_t(index)];
+    const FrameRecord& f = anim.DrawFrames[std::size_t(index)];
     const std::int32_t fw = std::abs(std::int32_t(f.EndCoordsX) - std::int32_t(f.InitCoordsX));
     const std::int32_t fh = std::abs(std::int32_t(f.EndCoordsY) - std::int32_t(f.InitCoordsY));
     std::string text;

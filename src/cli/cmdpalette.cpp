@@ -11,7 +11,7 @@ namespace velmora::cli {
 
 namespace {
 
-using PaletteWriter = std::string (*)(const std::vector<TBINColor>&);
+using PaletteWriter = std::string (*)(const std::vector<PaletteColour>&);
 
 const std::array<PaletteWriter, 2> kWriters = {UOFiddlerPaletteText, MulPatcherPaletteText};
 

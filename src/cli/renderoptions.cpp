@@ -57,11 +57,11 @@ RenderSettings RenderSettingsOf(const Call& call) {
     RenderSettings settings;
     if (auto mode = call.Find<BlendMode>(kBlendOption)) settings.Mode = *mode;
     if (auto grey = call.Find<std::int32_t>(kNormalColourOption)) settings.NormalColor = *grey;
-    if (auto colour = call.Find<TColor32>(kScrollBarColourOption)) settings.ScrollBarColor = *colour;
+    if (auto colour = call.Find<Rgba32>(kScrollBarColourOption)) settings.ScrollBarColor = *colour;
     return settings;
 }
 
-TColor32 ParseRgbColour(const std::string& text) {
+Rgba32 ParseRgbColour(const std::string& text) {
     const std::optional<std::uint32_t> rgb = TryHexColour(text);
     if (!rgb) throw UsageError("'" + text + "' is not a colour RRGGBB of six hexadecimal digits");
     return 0xFF000000u | *rgb;

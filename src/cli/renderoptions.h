@@ -21,7 +21,7 @@ void AddRenderOptions(CLI::App& app, NormalColorValues values = NormalColorValue
 RenderSettings RenderSettingsOf(const Call& call);
 
 // Six hexadecimal digits RRGGBB, giving an opaque colour; anything else is a UsageError.
-TColor32 ParseRgbColour(const std::string& text);
+Rgba32 ParseRgbColour(const std::string& text);
 // An option whose value is such a colour, read as its number.
 CLI::Option* AddColour(CLI::App& app, const std::string& names, const std::string& help);
 

@@ -28,7 +28,7 @@ struct MaterialRamp {
 };
 
 struct DemoPalette {
-    std::vector<TBINColor> Colors;
+    std::vector<PaletteColour> Colors;
     std::vector<MaterialRamp> Ramps;  // by material number
     std::vector<MaterialLook> Looks;  // by material number
 };

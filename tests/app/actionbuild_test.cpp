@@ -30,7 +30,7 @@ fs::path PathOf(const QString& text) { return fs::path(text.toStdString()); }
 // An action whose colours are all opaque, so that its pictures hold every pixel as drawn.
 velmora::BinFileContents OpaqueAction() {
     auto layout = SolidLayout(10, 6, 5, 80);
-    for (velmora::TBINColor& colour : layout.Palette) colour.Transparency = 0;
+    for (velmora::PaletteColour& colour : layout.Palette) colour.Transparency = 0;
     return layout;
 }
 
@@ -46,7 +46,7 @@ protected:
 
     velmora::LoadedAnimation Loaded(const fs::path& file) const {
         velmora::LoadedAnimation anim;
-        EXPECT_EQ(velmora::LoadBinFile(file, anim).Status, velmora::LoadStatus::Loaded) << file;
+        EXPECT_EQ(velmora::LoadAction(file, anim).Status, velmora::LoadStatus::Loaded) << file;
         return anim;
     }
 
@@ -79,7 +79,7 @@ protected:
         const QString folder = authoring + "/" + name;
         EXPECT_TRUE(QDir().mkpath(folder));
         for (int k = 0; k < 5; ++k) {
-            velmora::Bitmap32 picture{4, 4, std::vector<velmora::TColor32>(16, 0xFF00FF00u)};
+            velmora::Bitmap32 picture{4, 4, std::vector<velmora::Rgba32>(16, 0xFF00FF00u)};
             for (int i : {5, 6, 9, 10}) picture.Pixels[std::size_t(i)] = 0xFFC00000u;
             velmora::WritePngFile(picture, true, 0, PathOf(folder + QString("/f%1.png").arg(k)), 6, 0);
         }
@@ -113,7 +113,7 @@ TEST_F(ActionBuildTest, AQuantizedBuildSaysItsColourQuality) {
 // of different sizes when they are said to be cropped: the window hands both to the build.
 TEST_F(ActionBuildTest, TheKeyColourAndCroppedFramesReachTheBuild) {
     const QString flat = WriteFlattenedFrames("flat");
-    velmora::WritePngFile(velmora::Bitmap32{2, 2, std::vector<velmora::TColor32>(4, 0xFF00FF00u)}, true, 0, PathOf(flat + "/f9.png"), 6, 0);
+    velmora::WritePngFile(velmora::Bitmap32{2, 2, std::vector<velmora::Rgba32>(4, 0xFF00FF00u)}, true, 0, PathOf(flat + "/f9.png"), 6, 0);
     const QString output = temp.filePath("mods/000400/00.bin");
     Build({flat, "2,4", false, false, true, output, false, "00ff00"});
     ASSERT_EQ(messages->Errors.size(), 1u);

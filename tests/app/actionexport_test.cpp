@@ -55,7 +55,7 @@ protected:
 
     velmora::LoadedAnimation Loaded(const std::string& relative) const {
         velmora::LoadedAnimation anim;
-        EXPECT_EQ(velmora::LoadBinFile(LibraryPath(relative), anim).Status, velmora::LoadStatus::Loaded);
+        EXPECT_EQ(velmora::LoadAction(LibraryPath(relative), anim).Status, velmora::LoadStatus::Loaded);
         return anim;
     }
 

@@ -43,7 +43,7 @@ protected:
     }
 };
 
-std::string Hex(velmora::TColor32 c) {
+std::string Hex(velmora::Rgba32 c) {
     char text[8];
     std::snprintf(text, sizeof text, "%06X", unsigned(c & 0xFFFFFFu));
     return text;
@@ -95,7 +95,7 @@ TEST_F(ExportTest, WritesWhatTheCommandLineWritesAndLeavesTheLastFrameShown) {
     // The last frame exported (frame 9 of 26.bin, slot 134) is shown in both views with
     // its lines; the frame list is empty and no action is on record.
     velmora::LoadedAnimation anim;
-    ASSERT_EQ(velmora::LoadBinFile(LibraryPath("000450/26.bin"), anim).Status, velmora::LoadStatus::Loaded);
+    ASSERT_EQ(velmora::LoadAction(LibraryPath("000450/26.bin"), anim).Status, velmora::LoadStatus::Loaded);
     const velmora::FrameView last =
         velmora::RenderFrameView(anim, 9, velmora::RenderSettings{velmora::BlendMode::NormalBlack, 90});
     EXPECT_EQ(View("frameView")->Bitmap().Pixels, last.Frame.Pixels);
@@ -112,7 +112,7 @@ TEST_F(ExportTest, WritesWhatTheCommandLineWritesAndLeavesTheLastFrameShown) {
     Select(Node("000450", "01.bin", "3"));
     EXPECT_EQ(window->Doc().ActionKey(), QByteArray("000450\\01.bin"));
     velmora::LoadedAnimation walk;
-    ASSERT_EQ(velmora::LoadBinFile(LibraryPath("000450/01.bin"), walk).Status, velmora::LoadStatus::Loaded);
+    ASSERT_EQ(velmora::LoadAction(LibraryPath("000450/01.bin"), walk).Status, velmora::LoadStatus::Loaded);
     EXPECT_EQ(View("frameView")->Bitmap().Pixels,
               velmora::RenderFrameView(walk, 3, velmora::RenderSettings{velmora::BlendMode::NormalBlack, 90}).Frame.Pixels);
 }

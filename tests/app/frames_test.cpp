@@ -68,7 +68,7 @@ TEST_F(FramesTest, RenderReadsBlendModeAndNormalColourAtEachRender) {
     ShowFrameOf("000100", "05.bin", 0);
 
     velmora::LoadedAnimation anim;
-    ASSERT_EQ(velmora::LoadBinFile(LibraryPath("000100/05.bin"), anim).Status, velmora::LoadStatus::Loaded);
+    ASSERT_EQ(velmora::LoadAction(LibraryPath("000100/05.bin"), anim).Status, velmora::LoadStatus::Loaded);
     velmora::RenderSettings settings;
     settings.Mode = velmora::BlendMode::Combine;
     settings.NormalColor = 100;
@@ -110,7 +110,7 @@ TEST_F(FramesTest, NormalColourThatIsNoIntegerIsMarkedAtTheFieldAndFramesKeepThe
 
     // Every frame change shows the selected frame, drawn with the last colour the field held.
     velmora::LoadedAnimation anim;
-    ASSERT_EQ(velmora::LoadBinFile(LibraryPath("000100/05.bin"), anim).Status, velmora::LoadStatus::Loaded);
+    ASSERT_EQ(velmora::LoadAction(LibraryPath("000100/05.bin"), anim).Status, velmora::LoadStatus::Loaded);
     velmora::RenderSettings with100;
     with100.NormalColor = 100;
     for (const char* frame : {"2", "1", "2"}) {
@@ -135,7 +135,7 @@ TEST_F(FramesTest, DarkerImageTwiceDarkensThePaletteAndShowsTheFrameAgain) {
     window->DarkenPalette();
     const auto layout = SolidLayout(3, 6, 5, 100);
     velmora::LoadedAnimation twice;
-    ASSERT_EQ(velmora::LoadBinFile(LibraryPath("000100/04.bin"), twice).Status, velmora::LoadStatus::Loaded);
+    ASSERT_EQ(velmora::LoadAction(LibraryPath("000100/04.bin"), twice).Status, velmora::LoadStatus::Loaded);
     velmora::DarkenPalette(twice);
     velmora::DarkenPalette(twice);
     EXPECT_EQ(window->Doc().Animation().BinPalette, twice.BinPalette);

@@ -33,7 +33,7 @@ struct FollowingViews : FrameViewWidgets {
         const std::vector<std::uint8_t> bytes = velmora::BuildBinFile(layout);
         velmora::WriteFileBytes(file, std::string(bytes.begin(), bytes.end()));
         velmora::LoadedAnimation animation;
-        ASSERT_EQ(velmora::LoadBinFile(file, animation).Status, velmora::LoadStatus::Loaded);
+        ASSERT_EQ(velmora::LoadAction(file, animation).Status, velmora::LoadStatus::Loaded);
         Doc.TakeAnimation(std::move(animation), 0);
     }
 };

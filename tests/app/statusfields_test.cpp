@@ -101,7 +101,7 @@ TEST(StatusFieldsTest, TheFieldsFollowTheLibraryTheSelectionTheTypeAndTheZoom) {
     EXPECT_TRUE(f.Zoom->text().startsWith("zoom fit (")) << f.Zoom->text().toStdString();
 
     // A fitted picture's scale follows the view's size, and so does the field.
-    velmora::Bitmap32 picture{.Width = 40, .Height = 40, .Pixels = std::vector<velmora::TColor32>(1600, 0xFF102030u)};
+    velmora::Bitmap32 picture{.Width = 40, .Height = 40, .Pixels = std::vector<velmora::Rgba32>(1600, 0xFF102030u)};
     f.Pictures.Canvas->SetZoom({true, 4});
     f.Pictures.Canvas->SetBitmap(picture);
     f.Pictures.Parent.show();

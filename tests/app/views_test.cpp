@@ -205,7 +205,7 @@ TEST_F(ExportEndTest, TheViewsFollowARunningExportOneWholeFrameAtATime) {
     WriteAction("000450", "00.bin", SolidLayout(10, 4, 3, 7));
     LoadLibrary();
     velmora::LoadedAnimation anim;
-    ASSERT_EQ(velmora::LoadBinFile(LibraryPath("000450/00.bin"), anim).Status, velmora::LoadStatus::Loaded);
+    ASSERT_EQ(velmora::LoadAction(LibraryPath("000450/00.bin"), anim).Status, velmora::LoadStatus::Loaded);
     window->SetOutlineShown(true);
     ShowFrameOf("000400", "05.bin", 1);  // another action's frame, which the export replaces
     Select(Node("000450"));
@@ -469,7 +469,7 @@ TEST_F(ViewsTest, AllDirectionsShowsTheSameStepOfEachDirection) {
     auto* view = Find<DirectionsView>("directionsView");
     EXPECT_FALSE(view->isVisible());
     auto opaque = SolidLayout(10, 4, 3, 9);
-    for (velmora::TBINColor& colour : opaque.Palette) colour.Transparency = 0;
+    for (velmora::PaletteColour& colour : opaque.Palette) colour.Transparency = 0;
     WriteAction("000400", "04.bin", opaque);
     LoadLibrary();
     ShowFrameOf("000400", "04.bin", 1);
@@ -484,11 +484,11 @@ TEST_F(ViewsTest, AllDirectionsShowsTheSameStepOfEachDirection) {
             const QImage& shown = view->Picture(d);
             ASSERT_EQ(shown.size(), QSize(expected.Canvas.Width, expected.Canvas.Height)) << d;
             // Over the view's checkerboard of 8-pixel cells.
-            std::vector<velmora::TColor32> composed(expected.Canvas.Pixels.size());
+            std::vector<velmora::Rgba32> composed(expected.Canvas.Pixels.size());
             velmora::Backdrop backdrop;
             backdrop.CheckerCell = 8;
             velmora::ComposeOverBackdrop(expected.Canvas, backdrop, composed.data());
-            const auto* bits = reinterpret_cast<const velmora::TColor32*>(shown.constBits());
+            const auto* bits = reinterpret_cast<const velmora::Rgba32*>(shown.constBits());
             EXPECT_TRUE(std::equal(composed.begin(), composed.end(), bits)) << d;
         }
     }
@@ -498,12 +498,12 @@ TEST_F(ViewsTest, AllDirectionsShowsTheSameStepOfEachDirection) {
          {ViewBackground{ViewBackground::Kind::Colour, QColor(20, 200, 90)}, ViewBackground{ViewBackground::Kind::Black, Qt::black}}) {
         window->SetBackground(background);
         const velmora::FrameView expected = Expected("000400/04.bin", 0);
-        std::vector<velmora::TColor32> composed(expected.Canvas.Pixels.size());
+        std::vector<velmora::Rgba32> composed(expected.Canvas.Pixels.size());
         velmora::Backdrop backdrop;
         backdrop.Checkerboard = false;
         backdrop.Plain = background.Style == ViewBackground::Kind::Colour ? background.Colour.rgb() : 0xFF000000u;
         velmora::ComposeOverBackdrop(expected.Canvas, backdrop, composed.data());
-        const auto* bits = reinterpret_cast<const velmora::TColor32*>(view->Picture(0).constBits());
+        const auto* bits = reinterpret_cast<const velmora::Rgba32*>(view->Picture(0).constBits());
         EXPECT_TRUE(std::equal(composed.begin(), composed.end(), bits)) << background.Colour.name().toStdString();
     }
     Item("actAllDirections")->trigger();

@@ -15,7 +15,7 @@
 velmora::testsupport::BinLayout SolidLayout(int frames, int w, int h, std::uint8_t tag) {
     velmora::testsupport::BinLayout layout;
     layout.Box(0, 0, std::int16_t(2 * w), std::int16_t(2 * h)).Colours(64, [tag](std::int32_t i) {
-        return velmora::TBINColor{tag, std::uint8_t(i * 3), std::uint8_t(200 - i), 255};
+        return velmora::PaletteColour{tag, std::uint8_t(i * 3), std::uint8_t(200 - i), 255};
     });
     for (int k = 0; k < frames; ++k) layout.Solid(std::int16_t(k % 3), std::int16_t(k % 2), w, h, (k + 1) % 64);
     return layout;
@@ -141,6 +141,6 @@ int WindowTest::FramesListed() const {
 
 velmora::FrameView WindowTest::Expected(const std::string& relative, int index) const {
     velmora::LoadedAnimation anim;
-    EXPECT_EQ(velmora::LoadBinFile(LibraryPath(relative), anim).Status, velmora::LoadStatus::Loaded);
+    EXPECT_EQ(velmora::LoadAction(LibraryPath(relative), anim).Status, velmora::LoadStatus::Loaded);
     return velmora::RenderFrameView(anim, index, velmora::RenderSettings{});
 }

@@ -50,7 +50,7 @@ protected:
     LoadedAnimation anim_;
 };
 
-RenderSettings Settings(BlendMode mode, std::int32_t normal = 235, TColor32 scrollBar = kDefaultScrollBarColor) {
+RenderSettings Settings(BlendMode mode, std::int32_t normal = 235, Rgba32 scrollBar = kDefaultScrollBarColor) {
     return {mode, normal, scrollBar};
 }
 

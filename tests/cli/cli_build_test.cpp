@@ -62,12 +62,12 @@ TEST(CliBuild, BuildsTheCoresFileFromAFramesFolderAndPatchesItIn) {
     EXPECT_NE(intoGame.Err.find("it is the folder of the archive"), std::string::npos) << intoGame.Err;
 }
 
-TColor32 Opaque(std::uint32_t rgb) { return 0xFF000000u | rgb; }
+Rgba32 Opaque(std::uint32_t rgb) { return 0xFF000000u | rgb; }
 
 // A w x h picture of `ground` with a block of `colour` from (x, y), w x h pixels.
-Bitmap32 Picture(std::int32_t width, std::int32_t height, TColor32 ground, std::int32_t x, std::int32_t y,
-                 std::int32_t blockWidth, std::int32_t blockHeight, TColor32 colour) {
-    Bitmap32 picture{width, height, std::vector<TColor32>(std::size_t(width) * std::size_t(height), ground)};
+Bitmap32 Picture(std::int32_t width, std::int32_t height, Rgba32 ground, std::int32_t x, std::int32_t y,
+                 std::int32_t blockWidth, std::int32_t blockHeight, Rgba32 colour) {
+    Bitmap32 picture{width, height, std::vector<Rgba32>(std::size_t(width) * std::size_t(height), ground)};
     for (std::int32_t row = y; row < y + blockHeight; ++row)
         for (std::int32_t column = x; column < x + blockWidth; ++column) picture.Pixels[std::size_t(row * width + column)] = colour;
     return picture;
@@ -91,7 +91,7 @@ LoadedAnimation LoadBuilt(const std::filesystem::path& path) { return ParseSampl
 TEST(CliBuild, AFrameOfAnotherSizeIsRefusedUnlessTheFramesAreCropped) {
     ScratchFolder folder;
     const fs::path root = folder.Path();
-    const TColor32 red = Opaque(0xFF0000);
+    const Rgba32 red = Opaque(0xFF0000);
     // A folder of frames with the JSON beside them (the third frame cropped at the right),
     // and the same without the JSON.
     for (const char* name : {"withjson", "nojson"}) {
@@ -165,7 +165,7 @@ TEST(CliBuild, AFrameOfAnotherSizeIsRefusedUnlessTheFramesAreCropped) {
         ASSERT_EQ(built.ExitCode, 0) << built.Err;
         const LoadedAnimation anim = LoadBuilt(out);
         ASSERT_EQ(anim.FrameCount, 5);
-        for (const TDrawFrame& frame : anim.DrawFrames) {
+        for (const FrameRecord& frame : anim.DrawFrames) {
             EXPECT_EQ(frame.InitCoordsX, 0);
             EXPECT_EQ(frame.InitCoordsY, -1);
             EXPECT_EQ(frame.Width, 1);
@@ -213,7 +213,7 @@ TEST(CliBuild, PicturesWithoutATransparentPixelNeedTheKeyColour) {
         const LoadedAnimation anim = LoadBuilt(out);
         ASSERT_EQ(anim.BinPalette.size(), 1u);
         EXPECT_EQ(anim.BinPalette[0].Red, 0xC0);
-        for (const TDrawFrame& frame : anim.DrawFrames) {
+        for (const FrameRecord& frame : anim.DrawFrames) {
             EXPECT_EQ(frame.InitCoordsX, -1);
             EXPECT_EQ(frame.InitCoordsY, -3);
             EXPECT_EQ(frame.Width, 2);

@@ -75,7 +75,7 @@ struct FileLook {
 
 FileLook CheckEveryFrame(const std::string& name, const LoadedAnimation& anim) {
     FileLook look;
-    for (const TBINColor& c : anim.BinPalette) {
+    for (const PaletteColour& c : anim.BinPalette) {
         look.NearWhite = look.NearWhite || (c.Red > 235 && c.Green > 235 && c.Blue > 235);
         look.SeeThrough = look.SeeThrough || c.Transparency != 0;
     }
@@ -85,7 +85,7 @@ FileLook CheckEveryFrame(const std::string& name, const LoadedAnimation& anim) {
         const FrameView normal = RenderFrameView(anim, i, RenderSettings{});
         EXPECT_TRUE(normal.CanvasFits) << name << " frame " << i << ": " << (normal.Refusal ? normal.Refusal->what() : "");
         EXPECT_FALSE(normal.Frame.Empty()) << name << " frame " << i;
-        const TDrawFrame& f = anim.DrawFrames[std::size_t(i)];
+        const FrameRecord& f = anim.DrawFrames[std::size_t(i)];
         look.FramesMove = look.FramesMove || f.InitCoordsX != anim.DrawFrames[0].InitCoordsX ||
                           f.InitCoordsY != anim.DrawFrames[0].InitCoordsY;
         if (look.EdgePixels || i % 7 != 0) continue;
@@ -101,7 +101,7 @@ void ExpectEveryFrameLoadsDecodesAndFits(const fs::path& root, const Library& fi
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
         LoadedAnimation anim;
-        ASSERT_EQ(LoadBinFile(root / name, anim).Status, LoadStatus::Loaded);
+        ASSERT_EQ(LoadAction(root / name, anim).Status, LoadStatus::Loaded);
         // Five directions of 6 to 10 frames each.
         EXPECT_EQ(anim.FrameCount % 5, 0);
         EXPECT_GE(anim.FrameCount / 5, 6);

@@ -14,7 +14,7 @@ namespace velmora::clitest {
 namespace {
 
 std::string CoreLines(const LoadedAnimation& anim, std::int32_t index) {
-    const TDrawFrame& f = anim.DrawFrames[std::size_t(index)];
+    const FrameRecord& f = anim.DrawFrames[std::size_t(index)];
     std::string text;
     for (const std::string& line :
          InformationLines(anim, index, std::abs(f.EndCoordsX - f.InitCoordsX), std::abs(f.EndCoordsY - f.InitCoordsY),

@@ -39,7 +39,7 @@ struct SettingsCase {
     RenderSettings Settings;
 };
 
-RenderSettings Settings(BlendMode mode, std::int32_t normal = 235, TColor32 scrollBar = kDefaultScrollBarColor) {
+RenderSettings Settings(BlendMode mode, std::int32_t normal = 235, Rgba32 scrollBar = kDefaultScrollBarColor) {
     RenderSettings s;
     s.Mode = mode;
     s.NormalColor = normal;

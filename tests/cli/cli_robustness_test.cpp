@@ -38,7 +38,7 @@ std::string WriteLargeFrame(const ScratchFolder& folder, std::int16_t side, cons
     BinFileContents layout;
     layout.MainEndX = side;
     layout.MainEndY = side;
-    layout.Palette.assign(4, TBINColor{200, 100, 50, 0});
+    layout.Palette.assign(4, PaletteColour{200, 100, 50, 0});
     BinFrameContents frame;
     frame.EndX = side;
     frame.EndY = side;
@@ -113,7 +113,7 @@ std::string WriteSparse(const ScratchFolder& folder, const std::string& name, st
     BinFileContents layout;
     layout.MainEndX = 10;
     layout.MainEndY = 10;
-    layout.Palette.assign(4, TBINColor{1, 2, 3, 0});
+    layout.Palette.assign(4, PaletteColour{1, 2, 3, 0});
     BinFrameContents frame;
     frame.EndX = 4;
     frame.EndY = 2;
@@ -168,7 +168,7 @@ void WriteLargeAction(const fs::path& path, std::int32_t fileSize) {
     BinFileContents layout;
     layout.MainEndX = 10;
     layout.MainEndY = 10;
-    layout.Palette.assign(4, TBINColor{1, 2, 3, 0});
+    layout.Palette.assign(4, PaletteColour{1, 2, 3, 0});
     BinFrameContents frame;
     frame.Width = 4;
     frame.Height = 2;

@@ -42,7 +42,7 @@ constexpr std::int64_t kSmallConstantKiB = testsupport::kCliBaseKiB;
 // hundred bytes whose every frame is a whole canvas once drawn.
 void WriteEmptyFrames(const fs::path& path, std::int16_t width, std::int16_t height, int frames) {
     BinLayout layout;
-    layout.Box(0, 0, width, height).Colours(std::vector<TBINColor>(4, TBINColor{200, 100, 50, 0}));
+    layout.Box(0, 0, width, height).Colours(std::vector<PaletteColour>(4, PaletteColour{200, 100, 50, 0}));
     for (int i = 0; i < frames; ++i) layout.Corners(0, 0, width, height);
     layout.Write(path);
 }
@@ -51,7 +51,7 @@ void WriteEmptyFrames(const fs::path& path, std::int16_t width, std::int16_t hei
 // frames, the rest zeros the header counts.
 void WriteLongLibrary(const fs::path& root, int bodies, std::int64_t length) {
     BinLayout action;
-    action.Box(0, 0, 10, 10).Colours(std::vector<TBINColor>(4, TBINColor{1, 2, 3, 0}));
+    action.Box(0, 0, 10, 10).Colours(std::vector<PaletteColour>(4, PaletteColour{1, 2, 3, 0}));
     for (int i = 0; i < 5; ++i) action.Corners(0, 0, 4, 2);
     for (int b = 0; b < bodies; ++b) {
         char name[16];
@@ -189,8 +189,8 @@ fs::path WriteNoiseFrames(const fs::path& folder, std::int32_t side) {
     fs::create_directories(folder);
     std::uint32_t seed = 12345;
     for (int f = 0; f < 5; ++f) {
-        Bitmap32 picture{side, side, std::vector<TColor32>(std::size_t(side) * std::size_t(side))};
-        for (TColor32& pixel : picture.Pixels) {
+        Bitmap32 picture{side, side, std::vector<Rgba32>(std::size_t(side) * std::size_t(side))};
+        for (Rgba32& pixel : picture.Pixels) {
             seed = seed * 1664525u + 1013904223u;
             pixel = 0xFF000000u | (seed >> 8);
         }
@@ -317,7 +317,7 @@ TEST(CliStop, ABuildHoldsOnePictureAtATime) {
     const std::int64_t pictureKiB = std::int64_t(side) * side * 4 / 1024;
     {
         // One transparent corner: a picture with none would be taken for one flattened onto a colour.
-        Bitmap32 picture{side, side, std::vector<TColor32>(std::size_t(side) * side, 0xFF336699u)};
+        Bitmap32 picture{side, side, std::vector<Rgba32>(std::size_t(side) * side, 0xFF336699u)};
         picture.Pixels[0] = 0u;
         for (int f = 0; f < 5; ++f) WritePngFile(picture, true, 0, solid / ("frame_d" + std::to_string(f) + "_00.png"), 9, 0);
     }
@@ -325,7 +325,7 @@ TEST(CliStop, ABuildHoldsOnePictureAtATime) {
     const fs::path sheet = folder.Path() / "sheet";
     fs::create_directories(sheet);
     {
-        Bitmap32 picture{1000, 1000, std::vector<TColor32>(1000000, 0u)};
+        Bitmap32 picture{1000, 1000, std::vector<Rgba32>(1000000, 0u)};
         picture.Pixels[50 * 1000 + 50] = 0xFF102030u;
         WritePngFile(picture, true, 0, sheet / "s.png", 9, 0);
         std::string json = "{\"image\": {\"file\": \"s.png\"}, \"frames\": [";

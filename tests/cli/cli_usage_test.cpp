@@ -226,7 +226,7 @@ TEST_F(CliCall, OptionsNotGivenHaveTheirDefaults) {
     EXPECT_EQ(call->Get<std::int32_t>("--zoom"), 1);
     EXPECT_EQ(call->Get<std::int32_t>("--direction"), 0);
     EXPECT_EQ(call->Get<BlendMode>("--blend"), BlendMode::Normal);
-    EXPECT_EQ(call->Get<TColor32>("--scrollbar-color"), 0xFFC8C8C8u);
+    EXPECT_EQ(call->Get<Rgba32>("--scrollbar-color"), 0xFFC8C8C8u);
     EXPECT_FALSE(call->Has("--body"));
 }
 

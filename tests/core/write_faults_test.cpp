@@ -31,14 +31,14 @@ namespace fs = std::filesystem;
 
 // Noise compresses badly, so the PNG is as long as the BMP and fails at the same points.
 Bitmap32 Noise(std::int32_t side) {
-    Bitmap32 b{side, side, std::vector<TColor32>(std::size_t(side) * std::size_t(side))};
+    Bitmap32 b{side, side, std::vector<Rgba32>(std::size_t(side) * std::size_t(side))};
     std::uint32_t x = 12345;
-    for (TColor32& p : b.Pixels) p = (x = x * 1664525u + 1013904223u);
+    for (Rgba32& p : b.Pixels) p = (x = x * 1664525u + 1013904223u);
     return b;
 }
 
-std::vector<TBINColor> Palette(std::size_t count) {
-    std::vector<TBINColor> p(count);
+std::vector<PaletteColour> Palette(std::size_t count) {
+    std::vector<PaletteColour> p(count);
     for (std::size_t i = 0; i < count; ++i) p[i] = {std::uint8_t(i), std::uint8_t(i * 3), std::uint8_t(i * 7), 0};
     return p;
 }

@@ -25,12 +25,12 @@ BinLayout& BinLayout::Box(std::int16_t initX, std::int16_t initY, std::int16_t e
     return *this;
 }
 
-BinLayout& BinLayout::Colours(std::vector<TBINColor> colours) {
+BinLayout& BinLayout::Colours(std::vector<PaletteColour> colours) {
     Palette = std::move(colours);
     return *this;
 }
 
-BinLayout& BinLayout::Colours(std::int32_t count, const std::function<TBINColor(std::int32_t)>& colour) {
+BinLayout& BinLayout::Colours(std::int32_t count, const std::function<PaletteColour(std::int32_t)>& colour) {
     Palette.clear();
     for (std::int32_t i = 0; i < count; ++i) Palette.push_back(colour(i));
     return *this;

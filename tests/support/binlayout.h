@@ -23,9 +23,9 @@ BinFrameContents Grid(std::int32_t w, std::int32_t h, std::vector<BinCell> cells
 
 struct BinLayout : BinFileContents {
     BinLayout& Box(std::int16_t initX, std::int16_t initY, std::int16_t endX, std::int16_t endY);
-    BinLayout& Colours(std::vector<TBINColor> colours);
+    BinLayout& Colours(std::vector<PaletteColour> colours);
     // Entries 0 .. count - 1, each made by `colour`.
-    BinLayout& Colours(std::int32_t count, const std::function<TBINColor(std::int32_t)>& colour);
+    BinLayout& Colours(std::int32_t count, const std::function<PaletteColour(std::int32_t)>& colour);
 
     // Each frame takes the next id (its index) until Id says otherwise.
     BinLayout& Frame(std::int16_t x, std::int16_t y, std::int32_t w, std::int32_t h, std::vector<BinCell> cells);

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 testsupport::BinLayout ActionLayout(std::int32_t action, std::int32_t frames) {
     testsupport::BinLayout layout;
     layout.Box(-8, -12, 7, 3).Colours(6, [&](std::int32_t c) {
-        return TBINColor{std::uint8_t(action * 7 + c * 40), std::uint8_t(200 - c * 30), std::uint8_t(action * 11 + c),
+        return PaletteColour{std::uint8_t(action * 7 + c * 40), std::uint8_t(200 - c * 30), std::uint8_t(action * 11 + c),
                          std::uint8_t(c == 5 ? 128 : 0)};
     });
     for (std::int32_t i = 0; i < frames; ++i) {

@@ -33,7 +33,7 @@ std::string FrameSizeRefusal(const std::string& frame, std::int64_t width, std::
 }
 
 Bitmap32 CutOut(const Bitmap32& sheet, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
-    Bitmap32 cell{w, h, std::vector<TColor32>(std::size_t(w) * std::size_t(h), 0u)};
+    Bitmap32 cell{w, h, std::vector<Rgba32>(std::size_t(w) * std::size_t(h), 0u)};
     for (std::int32_t row = 0; row < h && y + row < sheet.Height; ++row) {
         const std::int32_t columns = std::max(0, std::min(w, sheet.Width - x));
         const auto source = sheet.Pixels.begin() + std::ptrdiff_t(y + row) * sheet.Width + x;

@@ -95,7 +95,7 @@ void CheckOverlayAction(OverlayAction& action, const UopLimits& limits) {
     if (size > limits.MaxEntryLength)
         throw Error(ErrorCode::TooLarge, "Cannot patch in \"" + FullPathText(action.File) + "\": larger than an archive entry may be.", action.File);
     LoadedAnimation checked;
-    const LoadResult load = LoadBinFile(action.File, checked);
+    const LoadResult load = LoadAction(action.File, checked);
     if (load.Status != LoadStatus::Loaded)
         throw LoadFailure(load, "Cannot patch in \"" + FullPathText(action.File) + "\"", "there is no such file").Within("", action.File);
     action.Length = size;

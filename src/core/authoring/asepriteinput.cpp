@@ -198,7 +198,7 @@ BuildInput ReadAsepriteSheet(const InputJson& json, const JsonFields& fields, co
         order.size(),
         [sheet, shared, order, name, anchorOf, anchorFrom](std::size_t at) {
             const SpriteFrame& s = (*shared)[std::size_t(order[at])];
-            Bitmap32 picture{s.SourceW, s.SourceH, std::vector<TColor32>(std::size_t(s.SourceW) * std::size_t(s.SourceH), 0u)};
+            Bitmap32 picture{s.SourceW, s.SourceH, std::vector<Rgba32>(std::size_t(s.SourceW) * std::size_t(s.SourceH), 0u)};
             // The trimmed block goes where it lay in the untrimmed frame (inside it, as checked when read).
             for (std::int32_t y = 0; y < s.H; ++y) {
                 const auto from = sheet->Pixels.begin() + std::ptrdiff_t(s.Y + y) * sheet->Width + s.X;

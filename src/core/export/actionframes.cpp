@@ -31,7 +31,7 @@ struct FrameBox {
     bool Empty() const { return Width == 0 || Height == 0; }
 };
 
-FrameBox BoxOf(const TDrawFrame& f) {
+FrameBox BoxOf(const FrameRecord& f) {
     return {f.InitCoordsX, f.InitCoordsY, std::abs(std::int64_t(f.EndCoordsX) - f.InitCoordsX),
             std::abs(std::int64_t(f.EndCoordsY) - f.InitCoordsY)};
 }
@@ -118,7 +118,7 @@ Bitmap32 RenderOnCanvas(const LoadedAnimation& anim, const ActionPlan& plan, con
     canvas.Height = c.Height;
     canvas.Pixels.assign(std::size_t(c.Width) * std::size_t(c.Height), 0u);
     if (frame.Empty()) return canvas;
-    const TDrawFrame& f = anim.DrawFrames[std::size_t(slot.FileIndex)];
+    const FrameRecord& f = anim.DrawFrames[std::size_t(slot.FileIndex)];
     // The plan's canvas holds every chosen frame's box, so these are inside it.
     const std::int32_t ox = std::int32_t(f.InitCoordsX) + c.AnchorX;
     const std::int32_t oy = std::int32_t(f.InitCoordsY) + c.AnchorY;

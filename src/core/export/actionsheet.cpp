@@ -31,7 +31,7 @@ void CopyInto(const Bitmap32& cell, std::int32_t x, std::int32_t y, Bitmap32& sh
     }
 }
 
-std::string ColourText(TColor32 colour) {
+std::string ColourText(Rgba32 colour) {
     char text[8];
     std::snprintf(text, sizeof text, "%06X", unsigned(colour & 0xFFFFFFu));
     return text;
@@ -161,12 +161,12 @@ void DrawAndWriteSpriteSheet(const LoadedAnimation& anim, const SheetOptions& op
     const std::int32_t step = sheet.Cell.Height + sheet.Spacing;  // from one row of cells to the next
 
     // One row of cells at a time, drawn when the encoder first asks for a line of it.
-    Bitmap32 strip{width, sheet.Cell.Height, std::vector<TColor32>(std::size_t(width) * std::size_t(sheet.Cell.Height), 0u)};
-    const std::vector<TColor32> gap(std::size_t(width), 0u);  // a line of the spacing between rows
+    Bitmap32 strip{width, sheet.Cell.Height, std::vector<Rgba32>(std::size_t(width) * std::size_t(sheet.Cell.Height), 0u)};
+    const std::vector<Rgba32> gap(std::size_t(width), 0u);  // a line of the spacing between rows
     std::int32_t drawnRow = -1;
     std::size_t drawnCells = 0;
     const std::int64_t cellPixels = std::int64_t(sheet.Cell.Width) * sheet.Cell.Height;
-    const PngRowSource rows = [&](std::int32_t y) -> const TColor32* {
+    const PngRowSource rows = [&](std::int32_t y) -> const Rgba32* {
         const std::int32_t row = y / step;
         const std::int32_t line = y % step;
         if (line >= sheet.Cell.Height) return gap.data();

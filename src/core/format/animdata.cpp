@@ -134,10 +134,10 @@ private:
     const std::filesystem::path& path_;
 };
 
-static_assert(sizeof(TBINColor) == kPaletteEntrySize, "palette entries are read straight into place");
+static_assert(sizeof(PaletteColour) == kPaletteEntrySize, "palette entries are read straight into place");
 
-std::vector<TDrawFrame> ReadFrameTable(ByteSource& source, const BinHeader& h) {
-    std::vector<TDrawFrame> frames(static_cast<std::size_t>(h.FrameCount));
+std::vector<FrameRecord> ReadFrameTable(ByteSource& source, const BinHeader& h) {
+    std::vector<FrameRecord> frames(static_cast<std::size_t>(h.FrameCount));
     // The file counts each DataOffset from its own entry; the sum wraps like the
     // 32-bit original, computed unsigned so the wrap is defined.
     std::uint32_t entryOffset = std::uint32_t(h.FrameTableOffset);
@@ -150,7 +150,7 @@ std::vector<TDrawFrame> ReadFrameTable(ByteSource& source, const BinHeader& h) {
         source.ReadAt(std::int64_t(h.FrameTableOffset) + std::int64_t(first * kBinFrameEntrySize), bytes);
         const std::uint8_t* entry = bytes.data();
         for (std::size_t i = first; i < first + count; ++i) {
-            TDrawFrame& f = frames[i];
+            FrameRecord& f = frames[i];
             f.FrameId = ReadLe<std::uint16_t>(entry + 0);
             f.InitCoordsX = ReadLe<std::int16_t>(entry + 4);
             f.InitCoordsY = ReadLe<std::int16_t>(entry + 6);
@@ -229,7 +229,7 @@ LoadResult ParseBinFile(std::span<const std::uint8_t> bytes, LoadedAnimation& an
     }
 }
 
-LoadResult LoadBinFile(const std::filesystem::path& path, LoadedAnimation& anim, const BinLimits& limits) {
+LoadResult LoadAction(const std::filesystem::path& path, LoadedAnimation& anim, const BinLimits& limits) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) return {};

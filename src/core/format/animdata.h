@@ -35,10 +35,10 @@ struct LoadedAnimation {
     std::int16_t MainEndX = 0;
     std::int16_t MainEndY = 0;
     std::int32_t ColorCount = 0;
-    std::vector<TBINColor> BinPalette;  // exactly ColorCount entries
+    std::vector<PaletteColour> BinPalette;  // exactly ColorCount entries
     std::int32_t FrameCount = 0;
     std::int32_t FrameTableOffset = 0;
-    std::vector<TDrawFrame> DrawFrames;  // exactly FrameCount entries
+    std::vector<FrameRecord> DrawFrames;  // exactly FrameCount entries
     std::int64_t PixelBase = 0;
     std::vector<std::uint8_t> PixelData;  // the file's bytes from PixelBase up to FileSize
 };
@@ -85,7 +85,7 @@ LoadResult ParseBinFile(std::span<const std::uint8_t> bytes, LoadedAnimation& an
 // up to FileSize - each straight into its place in the animation, so loading takes
 // about FileSize bytes of memory. Bytes behind FileSize are never read. A file longer
 // than 2 GiB is refused unread. On anything but Loaded, `anim` is untouched.
-LoadResult LoadBinFile(const std::filesystem::path& path, LoadedAnimation& anim,
+LoadResult LoadAction(const std::filesystem::path& path, LoadedAnimation& anim,
                        const BinLimits& limits = {});
 
 }  // namespace velmora

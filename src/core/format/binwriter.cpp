@@ -151,7 +151,7 @@ std::vector<std::uint8_t> BuildBinFile(const BinFileContents& layout) {
     WriteHeader(file.data(), layout, CheckedInt32(fileSize, "file size"), CheckedInt32(frameTableOffset, "frame table"));
 
     std::uint8_t* palette = file.data() + kBinHeaderSize;
-    for (const TBINColor& c : layout.Palette) {
+    for (const PaletteColour& c : layout.Palette) {
         *palette++ = c.Red;
         *palette++ = c.Green;
         *palette++ = c.Blue;

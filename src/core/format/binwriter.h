@@ -64,7 +64,7 @@ struct BinFileContents {
     std::int16_t MainInitY = 0;
     std::int16_t MainEndX = 0;
     std::int16_t MainEndY = 0;
-    std::vector<TBINColor> Palette;
+    std::vector<PaletteColour> Palette;
     std::vector<BinFrameContents> Frames;
 };
 

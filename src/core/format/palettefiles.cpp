@@ -17,7 +17,7 @@ constexpr std::uint8_t kNearWhite = 235;
 
 }  // namespace
 
-std::uint16_t UOFiddlerPaletteValue(const TBINColor& c) {
+std::uint16_t UOFiddlerPaletteValue(const PaletteColour& c) {
     const bool nearWhite = c.Red > kNearWhite && c.Green > kNearWhite && c.Blue > kNearWhite;
     const std::uint32_t packed = nearWhite
         ? std::uint32_t(kNearWhite) | (std::uint32_t(kNearWhite) << 8) | (std::uint32_t(kNearWhite) << 16)
@@ -25,17 +25,17 @@ std::uint16_t UOFiddlerPaletteValue(const TBINColor& c) {
     return std::uint16_t(ColorToRgb555(packed) | 0x8000);
 }
 
-std::uint16_t MulPatcherPaletteValue(const TBINColor& c) {
+std::uint16_t MulPatcherPaletteValue(const PaletteColour& c) {
     return ColorToRgb555(MakeColor32(c.Red, c.Green, c.Blue, 255));
 }
 
 namespace {
 
 template <typename ValueOf>
-std::string PaletteText(const std::vector<TBINColor>& palette, ValueOf valueOf) {
+std::string PaletteText(const std::vector<PaletteColour>& palette, ValueOf valueOf) {
     std::string text;
     text.reserve(palette.size() * 7);
-    for (const TBINColor& c : palette) {
+    for (const PaletteColour& c : palette) {
         text += std::to_string(valueOf(c));
         text += "\r\n";
     }
@@ -44,11 +44,11 @@ std::string PaletteText(const std::vector<TBINColor>& palette, ValueOf valueOf) 
 
 }  // namespace
 
-std::string UOFiddlerPaletteText(const std::vector<TBINColor>& palette) {
+std::string UOFiddlerPaletteText(const std::vector<PaletteColour>& palette) {
     return PaletteText(palette, UOFiddlerPaletteValue);
 }
 
-std::string MulPatcherPaletteText(const std::vector<TBINColor>& palette) {
+std::string MulPatcherPaletteText(const std::vector<PaletteColour>& palette) {
     return PaletteText(palette, MulPatcherPaletteValue);
 }
 

@@ -15,12 +15,12 @@ std::uint16_t ColorToRgb555(std::uint32_t color);
 
 // palette.txt: red in bits 14..10, bit 15 set; colours with red, green and blue
 // all above 235 are written as (235, 235, 235).
-std::uint16_t UOFiddlerPaletteValue(const TBINColor& c);
+std::uint16_t UOFiddlerPaletteValue(const PaletteColour& c);
 
 // palette_<n>.txt: blue in bits 14..10, bit 15 clear, near-white kept.
-std::uint16_t MulPatcherPaletteValue(const TBINColor& c);
+std::uint16_t MulPatcherPaletteValue(const PaletteColour& c);
 
-std::string UOFiddlerPaletteText(const std::vector<TBINColor>& palette);
-std::string MulPatcherPaletteText(const std::vector<TBINColor>& palette);
+std::string UOFiddlerPaletteText(const std::vector<PaletteColour>& palette);
+std::string MulPatcherPaletteText(const std::vector<PaletteColour>& palette);
 
 }  // namespace velmora

@@ -29,7 +29,7 @@ LoadResult FolderAnimationSource::Load(std::string_view bodyName, std::string_vi
         const std::filesystem::path body[] = {root_ / std::filesystem::path(std::string(bodyName))};
         GuardReadFolders(root_, body);
     }
-    return LoadBinFile(ActionPath(bodyName, actionName), anim);
+    return LoadAction(ActionPath(bodyName, actionName), anim);
 }
 
 std::uint64_t FolderAnimationSource::LoadLength(std::string_view bodyName, std::string_view actionName) const {

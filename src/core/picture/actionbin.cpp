@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::size_t kMaxExactColours = 256;
 
-bool Kept(TColor32 pixel, bool edges) {
+bool Kept(Rgba32 pixel, bool edges) {
     const std::uint8_t alpha = AlphaOf(pixel);
     return edges ? alpha != 0 : alpha >= 128;
 }
@@ -24,7 +24,7 @@ bool Kept(TColor32 pixel, bool edges) {
 // round(alpha x 15 / 255) = round(alpha / 17), never a half; at least 1.
 std::uint8_t EdgeWeight(std::uint8_t alpha) { return std::uint8_t(std::max(1, (int(alpha) + 8) / 17)); }
 
-std::uint32_t RgbOf(TColor32 pixel) { return pixel & 0xFFFFFFu; }
+std::uint32_t RgbOf(Rgba32 pixel) { return pixel & 0xFFFFFFu; }
 
 // Where a frame's kept pixels lie in its picture, and what the file will say of them.
 struct FrameBox {
@@ -61,7 +61,7 @@ FrameBox CropOf(const ActionPicture& frame, bool edges, const CancelToken& cance
     std::int32_t left = p.Width, right = -1, top = p.Height, bottom = -1;
     for (std::int32_t y = 0; y < p.Height; ++y) {
         StopIfAsked(cancel);
-        const TColor32* row = p.Pixels.data() + std::size_t(y) * std::size_t(p.Width);
+        const Rgba32* row = p.Pixels.data() + std::size_t(y) * std::size_t(p.Width);
         std::int32_t first = 0;
         while (first < p.Width && !Kept(row[first], edges)) ++first;
         if (first == p.Width) continue;
@@ -91,7 +91,7 @@ void ForEachKept(const ActionPicture& frame, const FrameBox& b, bool edges, cons
     const Bitmap32& p = frame.Picture;
     for (std::int32_t y = b.Top; y < b.Top + b.Height; ++y) {
         StopIfAsked(cancel);
-        const TColor32* row = p.Pixels.data() + std::size_t(y) * std::size_t(p.Width);
+        const Rgba32* row = p.Pixels.data() + std::size_t(y) * std::size_t(p.Width);
         for (std::int32_t x = b.Left; x < b.Left + b.Width; ++x)
             if (Kept(row[x], edges)) visit(row[x]);
     }
@@ -176,10 +176,10 @@ std::optional<std::vector<std::uint8_t>> ExactStream(const ActionPicture& frame,
     std::int32_t lastIndex = 0;
     for (std::int32_t y = box.Top; y < box.Top + box.Height; ++y) {
         StopIfAsked(cancel);
-        const TColor32* row = frame.Picture.Pixels.data() + std::size_t(y) * std::size_t(frame.Picture.Width);
+        const Rgba32* row = frame.Picture.Pixels.data() + std::size_t(y) * std::size_t(frame.Picture.Width);
         std::fill(cells.begin(), cells.end(), BinCell{});
         for (std::int32_t x = box.Left, at = 0; x < box.Left + box.Width; ++x, ++at) {
-            const TColor32 pixel = row[x];
+            const Rgba32 pixel = row[x];
             if (!Kept(pixel, edges)) continue;
             const std::uint32_t rgb = RgbOf(pixel);
             if (rgb != lastRgb) {
@@ -214,10 +214,10 @@ std::vector<std::uint8_t> QuantizedStream(const ActionPicture& frame, const Fram
     std::vector<Channels> errorHere(dither ? width + 2 : 0), errorBelow(dither ? width + 2 : 0);
     for (std::int32_t y = box.Top; y < box.Top + box.Height; ++y) {
         StopIfAsked(cancel);
-        const TColor32* row = frame.Picture.Pixels.data() + std::size_t(y) * std::size_t(frame.Picture.Width);
+        const Rgba32* row = frame.Picture.Pixels.data() + std::size_t(y) * std::size_t(frame.Picture.Width);
         std::fill(cells.begin(), cells.end(), BinCell{});
         for (std::int32_t x = box.Left, at = 0; x < box.Left + box.Width; ++x, ++at) {
-            const TColor32 pixel = row[x];
+            const Rgba32 pixel = row[x];
             if (!Kept(pixel, edges)) continue;
             std::uint8_t index = 0;
             const int r = RedOf(pixel), g = GreenOf(pixel), b = BlueOf(pixel);
@@ -237,7 +237,7 @@ std::vector<std::uint8_t> QuantizedStream(const ActionPicture& frame, const Fram
                 auto spread = [&](std::vector<Channels>& line, std::size_t column, std::int32_t dy, std::int32_t dx, float weight) {
                     const std::int32_t tx = x + dx, ty = y + dy;
                     if (tx < box.Left || tx >= box.Left + box.Width || ty >= box.Top + box.Height) return;
-                    const TColor32 target = frame.Picture.Pixels[std::size_t(ty) * std::size_t(frame.Picture.Width) + std::size_t(tx)];
+                    const Rgba32 target = frame.Picture.Pixels[std::size_t(ty) * std::size_t(frame.Picture.Width) + std::size_t(tx)];
                     if (!Kept(target, edges)) return;
                     line[column].R += d.R * weight;
                     line[column].G += d.G * weight;
@@ -280,7 +280,7 @@ bool Fits(const AnimationBox& box, const std::vector<FrameBox>& frames) {
 
 // Pixels of exactly the key colour become transparent.
 void ClearKeyColour(Bitmap32& picture, std::uint32_t key) {
-    for (TColor32& pixel : picture.Pixels)
+    for (Rgba32& pixel : picture.Pixels)
         if (RgbOf(pixel) == key) pixel = 0;
 }
 
@@ -288,7 +288,7 @@ void ClearKeyColour(Bitmap32& picture, std::uint32_t key) {
 bool Solid(const ActionPicture& frame, const FrameBox& box, bool edges) {
     const Bitmap32& p = frame.Picture;
     if (box.Empty() || box.Left != 0 || box.Top != 0 || box.Width != p.Width || box.Height != p.Height) return false;
-    return std::all_of(p.Pixels.begin(), p.Pixels.end(), [edges](TColor32 pixel) { return Kept(pixel, edges); });
+    return std::all_of(p.Pixels.begin(), p.Pixels.end(), [edges](Rgba32 pixel) { return Kept(pixel, edges); });
 }
 
 std::string SolidRefusal(const ActionPicture& frame, const ActionBuildOptions& options) {
@@ -376,7 +376,7 @@ BuiltAction BuildActionBin(const ActionFrames& frames, const ActionBuildOptions&
         streams.assign(frames.size(), {});
         ColourTable table;
         for (std::size_t f = 0; f < frames.size(); ++f)
-            ForEachKept(make(f), boxes[f], options.Edges, options.Cancel, [&](TColor32 pixel) { table.Add(RgbOf(pixel)); });
+            ForEachKept(make(f), boxes[f], options.Edges, options.Cancel, [&](Rgba32 pixel) { table.Add(RgbOf(pixel)); });
         palette = QuantizeColours(table.Histogram(), kMaxExactColours, options.Cancel);
         if (palette.empty()) throw Error(ErrorCode::Library, "libimagequant gave an empty palette.");
         built.InputColours = table.Colours();

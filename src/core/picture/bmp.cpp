@@ -54,7 +54,7 @@ std::vector<std::uint8_t> BmpHeader(const BmpSize& size) {
     return header;
 }
 
-// TColor32 stored little-endian is exactly blue, green, red, alpha.
+// Rgba32 stored little-endian is exactly blue, green, red, alpha.
 void AppendPixelBytes(const Bitmap32& bitmap, std::uint64_t count, std::vector<std::uint8_t>& out) {
     const std::size_t start = out.size();
     out.resize(start + std::size_t(4 * count));

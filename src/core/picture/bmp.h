@@ -5,7 +5,7 @@
 //   14 info size 40  18 width  22 -height (negative: top-down rows)
 //   26 planes 1  28 bits 32  30 compression 0  34 image size 4wh
 //   38..53 resolution and colour counts, all 0
-// Each pixel is its TColor32 stored little-endian (blue, green, red, alpha),
+// Each pixel is its Rgba32 stored little-endian (blue, green, red, alpha),
 // alpha written exactly as held.
 #pragma once
 

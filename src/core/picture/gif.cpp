@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::uint32_t kRgbMask = 0x00FFFFFF;
 
-bool Opaque(TColor32 c) { return AlphaOf(c) >= kGifOpaqueAlpha; }
+bool Opaque(Rgba32 c) { return AlphaOf(c) >= kGifOpaqueAlpha; }
 
 // One frame as GIF stores it: the smallest rectangle holding its opaque pixels,
 // as indices into its palette (or the shared one).
@@ -52,7 +52,7 @@ Rect OpaqueBounds(const Bitmap32& frame) {
 // Adds the distinct opaque colours of `frame` to the sorted `colours`, stopping once
 // there are more than `enough` (kept small).
 void AddOpaqueColours(const Bitmap32& frame, std::size_t enough, std::vector<std::uint32_t>& colours) {
-    for (TColor32 c : frame.Pixels) {
+    for (Rgba32 c : frame.Pixels) {
         if (!Opaque(c)) continue;
         const std::uint32_t rgb = c & kRgbMask;
         const auto at = std::lower_bound(colours.begin(), colours.end(), rgb);
@@ -90,7 +90,7 @@ GifFrame SharedFrame(const Bitmap32& frame, const std::vector<std::uint32_t>& co
     out.Indices.reserve(std::size_t(r.Width) * std::size_t(r.Height));
     for (std::int32_t y = r.Top; y < r.Top + r.Height; ++y)
         for (std::int32_t x = r.Left; x < r.Left + r.Width; ++x) {
-            const TColor32 c = frame.At(x, y);
+            const Rgba32 c = frame.At(x, y);
             if (!Opaque(c)) {
                 out.Indices.push_back(0);
                 continue;
@@ -114,13 +114,13 @@ GifFrame OwnPaletteFrame(const Bitmap32& frame) {
         for (std::int32_t x = r.Left; x < r.Left + r.Width; ++x) cut.Pixels.push_back(frame.At(x, y));
     std::vector<std::uint32_t> colours;
     colours.reserve(cut.Pixels.size());
-    for (TColor32 c : cut.Pixels)
+    for (Rgba32 c : cut.Pixels)
         if (Opaque(c)) colours.push_back(c & kRgbMask);
     std::sort(colours.begin(), colours.end());
     colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
     const std::uint32_t key = AbsentColour(colours);
     bool anyTransparent = false;
-    for (TColor32& c : cut.Pixels) {
+    for (Rgba32& c : cut.Pixels) {
         if (Opaque(c)) continue;
         c = key;
         anyTransparent = true;

@@ -430,7 +430,7 @@ std::uint32_t RgbOfSystemColour(std::uint32_t systemColour) {
     return ((systemColour & 0xFF) << 16) | (systemColour & 0xFF00) | ((systemColour >> 16) & 0xFF);
 }
 
-std::uint32_t SystemColourOf(TColor32 colour) {
+std::uint32_t SystemColourOf(Rgba32 colour) {
     return std::uint32_t(RedOf(colour)) | (std::uint32_t(GreenOf(colour)) << 8) | (std::uint32_t(BlueOf(colour)) << 16);
 }
 
@@ -444,9 +444,9 @@ struct PalettePicture {
 
 // Pixels as red, green, blue and alpha bytes: a whole pixel at a time, which compilers
 // turn into vector code.
-void RgbaBytes(const TColor32* in, std::int32_t width, png_byte* out) {
+void RgbaBytes(const Rgba32* in, std::int32_t width, png_byte* out) {
     for (std::int32_t x = 0; x < width; ++x) {
-        const TColor32 c = in[x];
+        const Rgba32 c = in[x];
         const std::uint32_t bytes = std::uint32_t(RedOf(c)) | std::uint32_t(GreenOf(c)) << 8 |
                                     std::uint32_t(BlueOf(c)) << 16 | std::uint32_t(AlphaOf(c)) << 24;
         if constexpr (std::endian::native == std::endian::little) {
@@ -469,14 +469,14 @@ struct TrueColourRows {
     static const png_byte* At(void* source, png_uint_32 y) noexcept {
         auto* self = static_cast<TrueColourRows*>(source);
         const Bitmap32& bitmap = *self->Bitmap;
-        const TColor32* in = bitmap.Pixels.data() + std::size_t(y) * std::size_t(bitmap.Width);
+        const Rgba32* in = bitmap.Pixels.data() + std::size_t(y) * std::size_t(bitmap.Width);
         png_byte* out = self->Row.data();
         if (self->WithAlpha) {
             RgbaBytes(in, bitmap.Width, out);
             return out;
         }
         for (std::int32_t x = 0; x < bitmap.Width; ++x) {
-            const TColor32 c = in[x];
+            const Rgba32 c = in[x];
             *out++ = RedOf(c);
             *out++ = GreenOf(c);
             *out++ = BlueOf(c);
@@ -596,7 +596,7 @@ std::vector<std::uint8_t> EncodePng(const Bitmap32& bitmap, bool convertTo8Bit, 
     return bytes;
 }
 
-void WritePngFile(const Bitmap32& bitmap, bool transparent, TColor32 transparentColor,
+void WritePngFile(const Bitmap32& bitmap, bool transparent, Rgba32 transparentColor,
                   const std::filesystem::path& fileName, int compressionLevel, int interlaceMethod,
                   const WriteOptions& write) {
     try {

@@ -23,14 +23,14 @@ std::vector<std::uint8_t> EncodePng(const Bitmap32& bitmap, bool convertTo8Bit, 
 // Writes a true-colour PNG (alpha from the bitmap when `transparent`), creating or
 // replacing the file. Throws Error naming the file and the cause; nothing is created
 // for a picture that cannot be encoded.
-void WritePngFile(const Bitmap32& bitmap, bool transparent, TColor32 transparentColor,
+void WritePngFile(const Bitmap32& bitmap, bool transparent, Rgba32 transparentColor,
                   const std::filesystem::path& fileName, int compressionLevel, int interlaceMethod,
                   const WriteOptions& write = {});
 
 // Where the rows of a picture too large to hold at once come from: asked for each y
 // from 0 to the height - 1 in order, once each, it gives the row's `width` pixels,
 // valid until the next call. It may throw; the encoding then stops with that exception.
-using PngRowSource = std::function<const TColor32*(std::int32_t y)>;
+using PngRowSource = std::function<const Rgba32*(std::int32_t y)>;
 
 class AtomicFileWriter;
 class WorkShare;

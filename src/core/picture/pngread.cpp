@@ -66,7 +66,7 @@ struct Header {
 };
 
 // Reads the chunks up to the image data and asks for every pixel as blue, green, red,
-// alpha bytes - the memory order of TColor32.
+// alpha bytes - the memory order of Rgba32.
 Header ReadHeader(png_structp png, png_infop info, png_uint_32 maxSide) {
     Header header;
     if (setjmp(png_jmpbuf(png))) return header;

@@ -8,11 +8,11 @@
 
 namespace velmora {
 
-constexpr TColor32 kCheckerLight = 0xFFC8C8C8u;
-constexpr TColor32 kCheckerDark = 0xFF989898u;
+constexpr Rgba32 kCheckerLight = 0xFFC8C8C8u;
+constexpr Rgba32 kCheckerDark = 0xFF989898u;
 
 // `pixel` laid over the opaque `under` with its alpha, rounded to nearest.
-constexpr TColor32 OverOpaque(TColor32 pixel, TColor32 under) {
+constexpr Rgba32 OverOpaque(Rgba32 pixel, Rgba32 under) {
     const std::uint32_t a = pixel >> 24;
     if (a == 255) return pixel;
     if (a == 0) return under;
@@ -25,13 +25,13 @@ constexpr TColor32 OverOpaque(TColor32 pixel, TColor32 under) {
 
 struct Backdrop {
     bool Checkerboard = true;       // squares of kCheckerLight and kCheckerDark
-    TColor32 Plain = 0xFF000000u;   // the colour when not a checkerboard (made opaque)
+    Rgba32 Plain = 0xFF000000u;   // the colour when not a checkerboard (made opaque)
     std::int32_t CheckerCell = 8;   // side of a square in bitmap pixels, at least 1
 };
 
 // Writes Width x Height opaque pixels into `target`, row by row without padding; the
 // square at the bitmap's top-left corner is light. Does nothing for an empty bitmap or
 // one that holds fewer pixels than its size.
-void ComposeOverBackdrop(const Bitmap32& bitmap, const Backdrop& backdrop, TColor32* target);
+void ComposeOverBackdrop(const Bitmap32& bitmap, const Backdrop& backdrop, Rgba32* target);
 
 }  // namespace velmora

@@ -18,7 +18,7 @@ namespace {
 // row-by-row bitmap, so runs need no row-wrap logic. With Width 0 every step goes to
 // the next row, so the stream then ends after Height steps and nothing is written.
 struct PixelTarget {
-    TColor32* Pixels = nullptr;
+    Rgba32* Pixels = nullptr;
     std::int64_t Writable = 0;  // positions below this lie inside the bitmap
     std::int64_t End = 0;       // the stream ends once the cursor reaches this
 };
@@ -26,30 +26,30 @@ struct PixelTarget {
 // Edge-pixel painters, one per way a mode treats edge pixels.
 struct EdgeAsFull {
     const PixelTable& Full;
-    TColor32 operator()(std::uint8_t index, std::uint32_t) const { return Full[index]; }
+    Rgba32 operator()(std::uint8_t index, std::uint32_t) const { return Full[index]; }
 };
 struct EdgeLeftClear {
-    TColor32 operator()(std::uint8_t, std::uint32_t) const { return 0; }
+    Rgba32 operator()(std::uint8_t, std::uint32_t) const { return 0; }
 };
 struct EdgeCombine {
     const PixelTable& Source;
     std::size_t Count;
     std::uint64_t SpreadScrollBar;
-    TColor32 operator()(std::uint8_t index, std::uint32_t m) const {
+    Rgba32 operator()(std::uint8_t index, std::uint32_t m) const {
         return index < Count ? CombineEdgePixel(Source[index], m, SpreadScrollBar) : 0;
     }
 };
 struct EdgeCombineOld {
     const PixelTable& Source;
     std::size_t Count;
-    TColor32 operator()(std::uint8_t index, std::uint32_t m) const {
+    Rgba32 operator()(std::uint8_t index, std::uint32_t m) const {
         return index < Count ? CombineOldEdgePixel(Source[index], m) : 0;
     }
 };
 
 // Full pixels of a run: table lookups and stores. On little-endian machines four
 // index bytes are read in one load, which saves most of the byte loads of the loop.
-void DrawFullPixels(const std::uint8_t* indices, std::int64_t count, const PixelTable& full, TColor32* out) {
+void DrawFullPixels(const std::uint8_t* indices, std::int64_t count, const PixelTable& full, Rgba32* out) {
     std::int64_t j = 0;
     if constexpr (std::endian::native == std::endian::little) {
         for (; j + 4 <= count; j += 4) {
@@ -75,7 +75,7 @@ std::int64_t DrawRun(std::uint8_t control, std::uint8_t header, const std::uint8
     const std::int64_t length = (lead != 0) + std::int64_t(control - 0x80) + (trail != 0);
     const std::int64_t room = std::clamp<std::int64_t>(target.Writable - cursor, 0, available);
     if (room == 0) return 0;  // a zero-wide bitmap, or nothing left of the stream
-    TColor32* out = target.Pixels + cursor;
+    Rgba32* out = target.Pixels + cursor;
 
     const std::int64_t k = lead != 0 ? 1 : 0;
     if (lead != 0) out[0] = edge(indices[0], lead);
@@ -89,7 +89,7 @@ std::int64_t DrawRun(std::uint8_t control, std::uint8_t header, const std::uint8
 // bitmap is stored exactly once.
 void ClearPixels(const PixelTarget& target, std::int64_t from, std::int64_t to) {
     to = std::min(to, target.Writable);
-    if (from < to) std::fill(target.Pixels + from, target.Pixels + to, TColor32(0));
+    if (from < to) std::fill(target.Pixels + from, target.Pixels + to, Rgba32(0));
 }
 
 // Walks the stream until the cursor leaves the last row or the bytes run out.
@@ -117,7 +117,7 @@ std::int64_t WalkStream(std::span<const std::uint8_t> stream, const PixelTable& 
                 // The usual run, wholly inside the stream and the bitmap: nothing in it
                 // needs checking.
                 const std::uint8_t* in = data + pos;
-                TColor32* out = target.Pixels + cursor;
+                Rgba32* out = target.Pixels + cursor;
                 if (lead != 0) *out++ = edge(*in++, lead);
                 DrawFullPixels(in, full, fullTable, out);
                 if (trail != 0) out[full] = edge(in[full], trail);
@@ -162,7 +162,7 @@ std::int64_t PaintPixels(const LoadedAnimation& anim, std::span<const std::uint8
 
 }  // namespace
 
-const TDrawFrame& DrawFrameAt(const LoadedAnimation& anim, std::int32_t index) {
+const FrameRecord& DrawFrameAt(const LoadedAnimation& anim, std::int32_t index) {
     const std::size_t count = anim.DrawFrames.size();
     if (index < 0 || std::size_t(index) >= count) {
         const std::string frames = count == 0   ? "no frames"
@@ -173,7 +173,7 @@ const TDrawFrame& DrawFrameAt(const LoadedAnimation& anim, std::int32_t index) {
     return anim.DrawFrames[std::size_t(index)];
 }
 
-std::span<const std::uint8_t> FrameRunData(const LoadedAnimation& anim, const TDrawFrame& frame) {
+std::span<const std::uint8_t> FrameRunData(const LoadedAnimation& anim, const FrameRecord& frame) {
     const std::int64_t start = std::int64_t(frame.DataOffset) - anim.PixelBase;
     if (start < 0 || start >= std::int64_t(anim.PixelData.size())) return {};
     return std::span<const std::uint8_t>(anim.PixelData).subspan(std::size_t(start));
@@ -181,7 +181,7 @@ std::span<const std::uint8_t> FrameRunData(const LoadedAnimation& anim, const TD
 
 void DecodeFrame(const LoadedAnimation& anim, std::int32_t index, const RenderSettings& settings, Bitmap32& out,
                  const BitmapLimits& limits) {
-    const TDrawFrame& frame = DrawFrameAt(anim, index);
+    const FrameRecord& frame = DrawFrameAt(anim, index);
     const std::int32_t width = std::abs(std::int32_t(frame.EndCoordsX) - std::int32_t(frame.InitCoordsX));
     const std::int32_t height = std::abs(std::int32_t(frame.EndCoordsY) - std::int32_t(frame.InitCoordsY));
     CheckBitmapSize(width, height, limits, "Frame " + std::to_string(index));

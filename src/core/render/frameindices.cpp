@@ -38,7 +38,7 @@ void WalkIndices(std::span<const std::uint8_t> stream, std::int64_t writable, st
     }
 }
 
-std::string Hex(const TBINColor& c) {
+std::string Hex(const PaletteColour& c) {
     char text[8];
     std::snprintf(text, sizeof text, "#%02X%02X%02X", unsigned(c.Red), unsigned(c.Green), unsigned(c.Blue));
     return text;
@@ -58,7 +58,7 @@ std::int64_t FrameIndices::CountOf(std::uint8_t entry) const {
 }
 
 void MapFrameIndices(const LoadedAnimation& anim, std::int32_t index, FrameIndices& out, const BitmapLimits& limits) {
-    const TDrawFrame& frame = DrawFrameAt(anim, index);
+    const FrameRecord& frame = DrawFrameAt(anim, index);
     const std::int32_t width = std::abs(std::int32_t(frame.EndCoordsX) - std::int32_t(frame.InitCoordsX));
     const std::int32_t height = std::abs(std::int32_t(frame.EndCoordsY) - std::int32_t(frame.InitCoordsY));
     CheckBitmapSize(width, height, limits, "Frame " + std::to_string(index));
@@ -107,24 +107,24 @@ std::string MarkedEntryText(const LoadedAnimation& anim, std::uint8_t entry, con
     return PaletteEntryText(anim, entry) + ": " + pixels + " of this frame";
 }
 
-TColor32 MarkColourFor(const TBINColor& entry) {
+Rgba32 MarkColourFor(const PaletteColour& entry) {
     const bool nearMagenta = entry.Red > 160 && entry.Blue > 160 && entry.Green < 110;
     return nearMagenta ? 0xFF00FF00u : 0xFFFF00FFu;
 }
 
-std::int64_t MarkEntryPixels(const FrameIndices& indices, std::uint8_t entry, TColor32 colour, Bitmap32& frame) {
+std::int64_t MarkEntryPixels(const FrameIndices& indices, std::uint8_t entry, Rgba32 colour, Bitmap32& frame) {
     const std::size_t count = std::size_t(std::max(indices.Width, 0)) * std::size_t(std::max(indices.Height, 0));
     if (frame.Width != indices.Width || frame.Height != indices.Height || frame.Pixels.size() < count ||
         indices.Indices.size() < count)
         return 0;
     std::int64_t marked = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        TColor32& pixel = frame.Pixels[i];
+        Rgba32& pixel = frame.Pixels[i];
         if (indices.Indices[i] == std::int16_t(entry)) {
             pixel = colour;
             ++marked;
         } else {
-            pixel = (pixel & 0x00FFFFFFu) | (TColor32(AlphaOf(pixel) / 4) << 24);
+            pixel = (pixel & 0x00FFFFFFu) | (Rgba32(AlphaOf(pixel) / 4) << 24);
         }
     }
     return marked;

@@ -64,11 +64,11 @@ std::string MarkedEntryText(const LoadedAnimation& anim, std::uint8_t entry, con
 
 // The colour marked pixels are shown in: magenta, or green for an entry near magenta,
 // so that the mark never looks like the colour it marks.
-TColor32 MarkColourFor(const TBINColor& entry);
+Rgba32 MarkColourFor(const PaletteColour& entry);
 
 // `frame` (the frame these indices are of) as it is shown with `entry` marked: the
 // pixels of that entry in `colour`, every other pixel faded to a quarter of its alpha.
 // Returns how many pixels were marked; a frame of another size is left as it is (0).
-std::int64_t MarkEntryPixels(const FrameIndices& indices, std::uint8_t entry, TColor32 colour, Bitmap32& frame);
+std::int64_t MarkEntryPixels(const FrameIndices& indices, std::uint8_t entry, Rgba32 colour, Bitmap32& frame);
 
 }  // namespace velmora

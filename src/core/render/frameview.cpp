@@ -7,7 +7,7 @@ namespace velmora {
 
 namespace {
 
-const TDrawFrame& FrameAt(const LoadedAnimation& anim, std::int32_t index) {
+const FrameRecord& FrameAt(const LoadedAnimation& anim, std::int32_t index) {
     if (index < 0 || std::size_t(index) >= anim.DrawFrames.size())
         throw Error(ErrorCode::BadValue, "Frame " + std::to_string(index) + " is not in the loaded animation");
     return anim.DrawFrames[std::size_t(index)];
@@ -32,13 +32,13 @@ void PlaceClipped(const Bitmap32& frame, std::int32_t ox, std::int32_t oy, Bitma
     for (std::int32_t y = 0; y < canvas.Height; ++y) {
         const auto row = canvas.Pixels.begin() + std::ptrdiff_t(y) * canvas.Width;
         if (columns == 0 || y < oy || y >= oy + rows) {
-            std::fill(row, row + canvas.Width, TColor32(0));
+            std::fill(row, row + canvas.Width, Rgba32(0));
             continue;
         }
         const auto source = frame.Pixels.begin() + std::ptrdiff_t(y - oy) * frame.Width;
-        std::fill(row, row + ox, TColor32(0));
+        std::fill(row, row + ox, Rgba32(0));
         std::copy(source, source + columns, row + ox);
-        std::fill(row + ox + columns, row + canvas.Width, TColor32(0));
+        std::fill(row + ox + columns, row + canvas.Width, Rgba32(0));
     }
 }
 
@@ -46,7 +46,7 @@ void PlaceClipped(const Bitmap32& frame, std::int32_t ox, std::int32_t oy, Bitma
 void PlaceWithinLimits(const LoadedAnimation& anim, std::int32_t index, const Bitmap32& frame,
                        CanvasSize size, const BitmapLimits& limits, Bitmap32& canvas) {
     CheckBitmapSize(size.Width, size.Height, limits);
-    const TDrawFrame& f = FrameAt(anim, index);
+    const FrameRecord& f = FrameAt(anim, index);
     canvas.Width = 0;
     canvas.Height = 0;
     canvas.Pixels.clear();
@@ -78,7 +78,7 @@ Bitmap32 PlaceOnCanvas(const LoadedAnimation& anim, std::int32_t index, const Bi
 }
 
 CanvasPoint FramePlace(const LoadedAnimation& anim, std::int32_t index) {
-    const TDrawFrame& f = FrameAt(anim, index);
+    const FrameRecord& f = FrameAt(anim, index);
     return {OffsetOf(f.InitCoordsX, anim.MainInitX), OffsetOf(f.InitCoordsY, anim.MainInitY)};
 }
 
@@ -88,7 +88,7 @@ std::string CanvasRefusalMessage(std::int32_t fw, std::int32_t fh, std::int32_t 
 
 std::vector<std::string> InformationLines(const LoadedAnimation& anim, std::int32_t index,
                                           std::int32_t fw, std::int32_t fh, CanvasSize canvas) {
-    const TDrawFrame& f = FrameAt(anim, index);
+    const FrameRecord& f = FrameAt(anim, index);
     // The product of two signed 32-bit differences wraps as a 32-bit value would;
     // it is formed in 64 bits first so the overflow is defined.
     const std::int32_t size = std::int32_t(std::int64_t(f.Width) * std::int64_t(f.Height));
@@ -155,7 +155,7 @@ void CompleteFrameView(const LoadedAnimation& anim, std::int32_t index, const Bi
 }
 
 void DarkenPalette(LoadedAnimation& anim) {
-    for (TBINColor& c : anim.BinPalette) {
+    for (PaletteColour& c : anim.BinPalette) {
         c.Red = std::uint8_t(c.Red * 15 / 16);
         c.Green = std::uint8_t(c.Green * 15 / 16);
         c.Blue = std::uint8_t(c.Blue * 15 / 16);

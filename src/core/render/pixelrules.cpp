@@ -7,15 +7,15 @@
 namespace velmora {
 namespace {
 
-constexpr TColor32 Opaque(const TBINColor& entry) { return MakeColor32(entry.Red, entry.Green, entry.Blue, 255); }
+constexpr Rgba32 Opaque(const PaletteColour& entry) { return MakeColor32(entry.Red, entry.Green, entry.Blue, 255); }
 
-constexpr TColor32 Translucent(const TBINColor& entry) {
+constexpr Rgba32 Translucent(const PaletteColour& entry) {
     return MakeColor32(entry.Red, entry.Green, entry.Blue, std::uint8_t(255 - entry.Transparency));
 }
 
 // "Normal" modes: an entry brighter than NormalColor in all three channels is
 // replaced; NormalColor is signed, so a negative level replaces every entry.
-constexpr TColor32 BrightReplaced(const TBINColor& entry, std::int32_t normalColor, TColor32 replacement) {
+constexpr Rgba32 BrightReplaced(const PaletteColour& entry, std::int32_t normalColor, Rgba32 replacement) {
     const bool brighter = std::int32_t(entry.Red) > normalColor && std::int32_t(entry.Green) > normalColor &&
                           std::int32_t(entry.Blue) > normalColor;
     return brighter ? replacement : Opaque(entry);
@@ -26,7 +26,7 @@ template <class Rule>
 PixelTable TableOf(const LoadedAnimation& anim, Rule rule) {
     PixelTable table{};
     const std::size_t count = AddressableColorCount(anim);
-    const TBINColor* entries = anim.BinPalette.data();
+    const PaletteColour* entries = anim.BinPalette.data();
     for (std::size_t i = 0; i < count; ++i) table[i] = rule(entries[i]);
     return table;
 }
@@ -43,18 +43,18 @@ PixelTable BuildFullPixelTable(const LoadedAnimation& anim, const RenderSettings
     switch (settings.Mode) {
         case BlendMode::Normal: {
             const auto g = std::uint8_t(level & 0xFF);
-            const TColor32 grey = MakeColor32(g, g, g, 255);
-            return TableOf(anim, [=](const TBINColor& e) { return BrightReplaced(e, level, grey); });
+            const Rgba32 grey = MakeColor32(g, g, g, 255);
+            return TableOf(anim, [=](const PaletteColour& e) { return BrightReplaced(e, level, grey); });
         }
         case BlendMode::NormalBlack:
-            return TableOf(anim, [=](const TBINColor& e) { return BrightReplaced(e, level, kOpaqueBlack); });
+            return TableOf(anim, [=](const PaletteColour& e) { return BrightReplaced(e, level, kOpaqueBlack); });
         case BlendMode::Combine:
-            return TableOf(anim, [](const TBINColor& e) {
-                const TColor32 v = Translucent(e);
+            return TableOf(anim, [](const PaletteColour& e) {
+                const Rgba32 v = Translucent(e);
                 return v > kCombineThreshold ? v : kOpaqueBlack;
             });
         case BlendMode::CombineOld:
-            return TableOf(anim, [](const TBINColor& e) { return blendmath::BlendOver(Opaque(e), 0); });
+            return TableOf(anim, [](const PaletteColour& e) { return blendmath::BlendOver(Opaque(e), 0); });
         case BlendMode::Alpha:
             break;
     }
@@ -63,7 +63,7 @@ PixelTable BuildFullPixelTable(const LoadedAnimation& anim, const RenderSettings
 
 PixelTable BuildEdgeSourceTable(const LoadedAnimation& anim, BlendMode mode) {
     if (mode == BlendMode::CombineOld)
-        return TableOf(anim, [](const TBINColor& e) { return MakeColor32(e.Transparency, e.Red, e.Green, e.Blue); });
+        return TableOf(anim, [](const PaletteColour& e) { return MakeColor32(e.Transparency, e.Red, e.Green, e.Blue); });
     return TableOf(anim, Translucent);
 }
 

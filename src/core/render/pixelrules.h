@@ -14,11 +14,11 @@
 namespace velmora {
 
 // Indexed by the stream's one-byte palette index.
-using PixelTable = std::array<TColor32, 256>;
+using PixelTable = std::array<Rgba32, 256>;
 
 // Dark colours at or below this packed value are drawn black by the "Combine" mode.
-constexpr TColor32 kCombineThreshold = 0xFF141414u;
-constexpr TColor32 kOpaqueBlack = 0xFF000000u;
+constexpr Rgba32 kCombineThreshold = 0xFF141414u;
+constexpr Rgba32 kOpaqueBlack = 0xFF000000u;
 
 // The entries an index byte can reach: the palette as far as both ColorCount and
 // the loaded entries go, and never beyond the 256 values of a byte.
@@ -37,14 +37,14 @@ PixelTable BuildEdgeSourceTable(const LoadedAnimation& anim, BlendMode mode);
 // towards the source by m/256 of its alpha, black when not above the threshold.
 // The scroll-bar colour comes spread (blendmath::SpreadChannels), as it is the same for
 // every edge pixel of a frame.
-inline TColor32 CombineEdgePixel(TColor32 source, std::uint32_t m, std::uint64_t spreadScrollBar) {
-    const TColor32 w = blendmath::MergeWeightedSpread(source, spreadScrollBar, m);
+inline Rgba32 CombineEdgePixel(Rgba32 source, std::uint32_t m, std::uint64_t spreadScrollBar) {
+    const Rgba32 w = blendmath::MergeWeightedSpread(source, spreadScrollBar, m);
     return w > kCombineThreshold ? w : kOpaqueBlack;
 }
 
 // An edge pixel of weight m (1..15) under "Combine (old)": the rotated source
 // faded towards transparent black.
-inline TColor32 CombineOldEdgePixel(TColor32 source, std::uint32_t m) {
+inline Rgba32 CombineOldEdgePixel(Rgba32 source, std::uint32_t m) {
     return blendmath::CombineWeighted(source, 0, m);
 }
 

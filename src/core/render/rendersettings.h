@@ -57,12 +57,12 @@ constexpr std::optional<BlendMode> BlendModeFromCommandName(std::string_view nam
 }
 
 // Light grey, the scroll-bar colour used where the platform has no system colours.
-constexpr TColor32 kDefaultScrollBarColor = 0xFFC8C8C8u;
+constexpr Rgba32 kDefaultScrollBarColor = 0xFFC8C8C8u;
 
 struct RenderSettings {
     BlendMode Mode = BlendMode::Normal;
     std::int32_t NormalColor = 235;
-    TColor32 ScrollBarColor = kDefaultScrollBarColor;  // S of the "Combine" mode, opaque
+    Rgba32 ScrollBarColor = kDefaultScrollBarColor;  // S of the "Combine" mode, opaque
     friend bool operator==(const RenderSettings&, const RenderSettings&) = default;
 };
 

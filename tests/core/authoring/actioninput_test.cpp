@@ -79,10 +79,10 @@ struct AsepriteSheet {
     std::string Slices;  // "" none, "origin", "pivot"
 };
 
-TColor32 FrameColour(std::int32_t i) { return 0xFF000000u | std::uint32_t(0x102030 + i * 0x080808); }
+Rgba32 FrameColour(std::int32_t i) { return 0xFF000000u | std::uint32_t(0x102030 + i * 0x080808); }
 
 std::filesystem::path WriteAseprite(const std::filesystem::path& folder, const AsepriteSheet& how) {
-    Bitmap32 sheet{30, 3, std::vector<TColor32>(90, 0u)};
+    Bitmap32 sheet{30, 3, std::vector<Rgba32>(90, 0u)};
     for (std::int32_t i = 0; i < 10; ++i)
         for (std::int32_t y = 0; y < 3; ++y)
             for (std::int32_t x = 0; x < 2; ++x) sheet.Pixels[std::size_t(y) * 30 + std::size_t(3 * i + x)] = FrameColour(i);

@@ -94,7 +94,7 @@ TEST(ActionAnimation, GifShowsEveryFrameOfTheDirectionInItsPaletteColours) {
             EXPECT_EQ(gif->Frames[f].Delay, TimingForRate(c.Options.FramesPerSecond).GifDelay);
             // The fixture has few colours, so the palette is exact: only alpha is lost.
             for (std::size_t i = 0; i < expected[f].Pixels.size(); ++i) {
-                const TColor32 e = expected[f].Pixels[i];
+                const Rgba32 e = expected[f].Pixels[i];
                 ASSERT_EQ(gif->Frames[f].Shown.Pixels[i], AlphaOf(e) >= kGifOpaqueAlpha ? (e | 0xFF000000u) : 0u)
                     << "pixel " << i;
             }
@@ -126,8 +126,8 @@ TEST(ActionAnimation, WebpShowsEveryFrameOfTheDirectionExactly) {
             ASSERT_LT(shown, webp->Frames.size());
             // Colour under alpha 0 is not part of what a player shows.
             for (std::size_t i = 0; i < expected[f].Pixels.size(); ++i) {
-                const TColor32 e = expected[f].Pixels[i];
-                const TColor32 actual = webp->Frames[shown].Shown.Pixels[i];
+                const Rgba32 e = expected[f].Pixels[i];
+                const Rgba32 actual = webp->Frames[shown].Shown.Pixels[i];
                 if (AlphaOf(e) == 0)
                     ASSERT_EQ(AlphaOf(actual), 0) << "pixel " << i;
                 else

@@ -9,7 +9,7 @@ namespace velmora::testing {
 testsupport::BinLayout ActionLayout(const ActionLayoutOptions& options) {
     testsupport::BinLayout layout;
     layout.Box(-20, -40, 19, -1).Colours(256, [](std::int32_t i) {
-        return TBINColor{std::uint8_t(40 + i * 37), std::uint8_t(200 - i * 13), std::uint8_t(i * 71),
+        return PaletteColour{std::uint8_t(40 + i * 37), std::uint8_t(200 - i * 13), std::uint8_t(i * 71),
                          std::uint8_t(i % 3 == 0 ? 0 : 60)};
     });
     for (std::int32_t i = 0; i < options.FrameCount; ++i)
@@ -53,8 +53,8 @@ Bitmap32 ExpectedOnCanvas(const LoadedAnimation& anim, std::int32_t index, const
                           const RenderSettings& settings) {
     Bitmap32 frame;
     DecodeFrame(anim, index, settings, frame);
-    Bitmap32 out{canvas.Width, canvas.Height, std::vector<TColor32>(std::size_t(canvas.Width * canvas.Height), 0u)};
-    const TDrawFrame& f = anim.DrawFrames[std::size_t(index)];
+    Bitmap32 out{canvas.Width, canvas.Height, std::vector<Rgba32>(std::size_t(canvas.Width * canvas.Height), 0u)};
+    const FrameRecord& f = anim.DrawFrames[std::size_t(index)];
     for (std::int32_t y = 0; y < frame.Height; ++y)
         for (std::int32_t x = 0; x < frame.Width; ++x) {
             const std::int32_t cx = f.InitCoordsX + canvas.AnchorX + x;

@@ -126,7 +126,7 @@ TEST(SpriteSheet, EveryFrameLiesAtItsJsonRectangle) {
 TEST(SpriteSheet, ThreadsDrawTheSheetOneThreadDraws) {
     const LoadedAnimation anim = ActionAnimation({37, ActionVariant::OneTooLarge});
     ScratchFolder scratch;
-    std::vector<TColor32> pictures[2];
+    std::vector<Rgba32> pictures[2];
     std::vector<std::uint8_t> files[2];
     const std::int32_t threads[2] = {1, 4};
     for (int run = 0; run < 2; ++run) {

@@ -112,7 +112,7 @@ protected:
     // The picture a frame gives under the default settings, as `render` writes it.
     static std::vector<std::uint8_t> FramePicture(const fs::path& file, std::int32_t frame) {
         LoadedAnimation anim;
-        EXPECT_EQ(LoadBinFile(file, anim).Status, LoadStatus::Loaded);
+        EXPECT_EQ(LoadAction(file, anim).Status, LoadStatus::Loaded);
         Bitmap32 bitmap;
         DecodeFrame(anim, frame, RenderSettings{}, bitmap);
         return EncodeBmp(bitmap);
@@ -611,7 +611,7 @@ TEST_F(BodyExportTest, PicturesFollowTheRenderSettings) {
         request.OutputRoot = Out() / std::string(mode.CommandName);
         ASSERT_EQ(ExportBody(request).Outcome, ExportOutcome::Done);
         LoadedAnimation anim;
-        LoadBinFile(file, anim);
+        LoadAction(file, anim);
         for (std::int32_t frame = 0; frame < 5; ++frame) {
             Bitmap32 bitmap;
             DecodeFrame(anim, frame, request.Settings, bitmap);

@@ -81,7 +81,7 @@ protected:
         BinFileContents layout;
         layout.MainEndX = 10;
         layout.MainEndY = 10;
-        layout.Palette.assign(4, TBINColor{1, 2, 3, 0});
+        layout.Palette.assign(4, PaletteColour{1, 2, 3, 0});
         for (int i = 0; i < 5; ++i) {
             BinFrameContents frame;
             frame.EndX = 4;

@@ -88,7 +88,7 @@ TEST(ParseBinFile, ReadsEveryFieldOfAWrittenFile) {
     EXPECT_EQ(anim.FrameTableOffset, 48);
     EXPECT_EQ(anim.PixelBase, 48 + 32);
     for (std::size_t i = 0; i < 2; ++i) {
-        const TDrawFrame& f = anim.DrawFrames[i];
+        const FrameRecord& f = anim.DrawFrames[i];
         const BinFrameContents& s = layout.Frames[i];
         EXPECT_EQ(f.FrameId, s.FrameId);
         EXPECT_EQ(f.InitCoordsX, s.InitX);
@@ -186,14 +186,14 @@ TEST(ParseBinFile, AcceptsPalettesBeyond256AndAnywhereInTheFile) {
     LoadedAnimation anim;
     ASSERT_EQ(ParseBinFile(BuildBinFile(layout), anim).Status, LoadStatus::Loaded);
     EXPECT_EQ(anim.BinPalette.size(), 300u);
-    EXPECT_EQ(anim.BinPalette[299], (TBINColor{1, 2, 3, 4}));
+    EXPECT_EQ(anim.BinPalette[299], (PaletteColour{1, 2, 3, 4}));
 
     // A one-entry palette at offset 0 is the magic itself.
     Bytes file = SmallLayout().Bytes();
     Put32(file, kColorCountAt, 1);
     Put32(file, kPaletteOffsetAt, 0);
     ASSERT_EQ(ParseBinFile(file, anim).Status, LoadStatus::Loaded);
-    EXPECT_EQ(anim.BinPalette, (std::vector<TBINColor>{{'A', 'M', 'O', 'U'}}));
+    EXPECT_EQ(anim.BinPalette, (std::vector<PaletteColour>{{'A', 'M', 'O', 'U'}}));
 }
 
 TEST(ParseBinFile, RejectsAnyOtherMagic) {
@@ -336,7 +336,7 @@ protected:
 
 TEST_F(LoadBinFileTest, LoadsAFileFromDisk) {
     LoadedAnimation anim;
-    ASSERT_EQ(LoadBinFile(Write("04.bin", SmallLayout().Bytes()), anim).Status, LoadStatus::Loaded);
+    ASSERT_EQ(LoadAction(Write("04.bin", SmallLayout().Bytes()), anim).Status, LoadStatus::Loaded);
     ExpectSame(anim, Sentinel());
 }
 
@@ -345,7 +345,7 @@ TEST_F(LoadBinFileTest, NothingAtThePathOrAFolderIsSilent) {
     fs::create_directories(dir_ / "folder.bin");
     for (const fs::path& p : {dir_ / "missing.bin", dir_ / "folder.bin", dir_ / "no" / "such" / "04.bin", fs::path()}) {
         LoadedAnimation anim = before;
-        const LoadResult r = LoadBinFile(p, anim);
+        const LoadResult r = LoadAction(p, anim);
         EXPECT_EQ(r.Status, LoadStatus::NoFile) << p;
         EXPECT_FALSE(r.Failure.has_value());
         ExpectSame(anim, before);
@@ -354,10 +354,10 @@ TEST_F(LoadBinFileTest, NothingAtThePathOrAFolderIsSilent) {
 
 TEST_F(LoadBinFileTest, RejectedFilesFromDiskLeaveTheGoodOneLoaded) {
     LoadedAnimation anim;
-    ASSERT_EQ(LoadBinFile(Write("good.bin", SmallLayout().Bytes()), anim).Status, LoadStatus::Loaded);
+    ASSERT_EQ(LoadAction(Write("good.bin", SmallLayout().Bytes()), anim).Status, LoadStatus::Loaded);
     const LoadedAnimation good = anim;
-    EXPECT_EQ(LoadBinFile(Write("text.bin", Bytes{'h', 'e', 'l', 'l', 'o'}), anim).Status, LoadStatus::NotAnimation);
-    EXPECT_EQ(LoadBinFile(Write("empty.bin", Bytes{}), anim).Status, LoadStatus::Damaged);
+    EXPECT_EQ(LoadAction(Write("text.bin", Bytes{'h', 'e', 'l', 'l', 'o'}), anim).Status, LoadStatus::NotAnimation);
+    EXPECT_EQ(LoadAction(Write("empty.bin", Bytes{}), anim).Status, LoadStatus::Damaged);
     ExpectSame(anim, good);
 }
 
@@ -367,7 +367,7 @@ TEST_F(LoadBinFileTest, UnreadableFileIsAnErrorNamingIt) {
     fs::permissions(p, fs::perms::none);
     const LoadedAnimation before = Sentinel();
     LoadedAnimation anim = before;
-    const LoadResult r = LoadBinFile(p, anim);
+    const LoadResult r = LoadAction(p, anim);
     EXPECT_EQ(r.Status, LoadStatus::ReadError);
     ASSERT_TRUE(r.Failure.has_value());
     EXPECT_EQ(r.Failure->Code(), ErrorCode::Read);
@@ -382,7 +382,7 @@ TEST_F(LoadBinFileTest, RefusesAFileTooLargeForAnyAnimationBeforeReadingIt) {
     fs::resize_file(p, std::uintmax_t(3) << 30, ec);  // sparse: costs no disk space
     if (ec) GTEST_SKIP() << "cannot make a sparse file here: " << ec.message();
     LoadedAnimation anim;
-    const LoadResult r = LoadBinFile(p, anim);
+    const LoadResult r = LoadAction(p, anim);
     EXPECT_EQ(r.Status, LoadStatus::ReadError);
     ASSERT_TRUE(r.Failure.has_value());
     EXPECT_EQ(r.Failure->Code(), ErrorCode::TooLarge);
@@ -416,7 +416,7 @@ TEST_F(LoadBinFileTest, AFailedLoadBecomesTheErrorThatNamesTheFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         LoadedAnimation anim;
-        const LoadResult r = LoadBinFile(c.File, anim);
+        const LoadResult r = LoadAction(c.File, anim);
         ASSERT_NE(r.Status, LoadStatus::Loaded);
         const Error e = LoadFailure(r, c.File.string(), "gone");
         EXPECT_EQ(e.Code(), c.Code);
@@ -428,7 +428,7 @@ TEST_F(LoadBinFileTest, AFailedLoadBecomesTheErrorThatNamesTheFile) {
 TEST_F(LoadBinFileTest, RefusesDevicesRatherThanReadingForever) {
     if (!fs::exists("/dev/zero")) GTEST_SKIP();
     LoadedAnimation anim;
-    const LoadResult r = LoadBinFile("/dev/zero", anim);
+    const LoadResult r = LoadAction("/dev/zero", anim);
     EXPECT_EQ(r.Status, LoadStatus::ReadError);
     ASSERT_TRUE(r.Failure.has_value());
     EXPECT_EQ(r.Failure->Code(), ErrorCode::Read);

@@ -212,8 +212,8 @@ TEST(BuildBinFile, DecodesBackToTheGrid) {
         ASSERT_EQ(bmp.Height, f.Height);
         for (std::size_t k = 0; k < f.Cells.size(); ++k) {
             const BinCell& c = f.Cells[k];
-            const TBINColor p = c.Index < 0 ? TBINColor{} : layout.Palette[std::size_t(c.Index)];
-            const TColor32 want = c.Index < 0 ? 0u : MakeColor32(p.Red, p.Green, p.Blue, 255);
+            const PaletteColour p = c.Index < 0 ? PaletteColour{} : layout.Palette[std::size_t(c.Index)];
+            const Rgba32 want = c.Index < 0 ? 0u : MakeColor32(p.Red, p.Green, p.Blue, 255);
             ASSERT_EQ(bmp.Pixels[k], want) << "frame " << i << " cell " << k;
         }
     }

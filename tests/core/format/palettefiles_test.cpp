@@ -29,7 +29,7 @@ TEST(PaletteLines, MatchTheReferenceTable) {
     };
     for (const Row& row : rows) {
         for (std::uint8_t t : {0, 77, 255}) {  // the fourth byte never matters
-            const TBINColor c{row.r, row.g, row.b, t};
+            const PaletteColour c{row.r, row.g, row.b, t};
             EXPECT_EQ(UOFiddlerPaletteValue(c), row.uofiddler) << int(row.r) << "," << int(row.g) << "," << int(row.b);
             EXPECT_EQ(MulPatcherPaletteValue(c), row.mulpatcher) << int(row.r) << "," << int(row.g) << "," << int(row.b);
         }
@@ -37,11 +37,11 @@ TEST(PaletteLines, MatchTheReferenceTable) {
 }
 
 TEST(PaletteText, EveryLineEndsWithCrLf) {
-    const std::vector<TBINColor> palette = {{0, 0, 0, 0}, {255, 0, 0, 9}};
+    const std::vector<PaletteColour> palette = {{0, 0, 0, 0}, {255, 0, 0, 9}};
     EXPECT_EQ(UOFiddlerPaletteText(palette), "32768\r\n64512\r\n");
     EXPECT_EQ(MulPatcherPaletteText(palette), "0\r\n31\r\n");
     EXPECT_EQ(UOFiddlerPaletteText({}), "");
-    std::vector<TBINColor> full(256, TBINColor{1, 2, 3, 4});
+    std::vector<PaletteColour> full(256, PaletteColour{1, 2, 3, 4});
     const std::string text = MulPatcherPaletteText(full);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 256);
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");

@@ -20,15 +20,15 @@ using testing::GeneratedAction;
 using testing::ParseBuilt;
 using testing::ReadRunsBack;
 
-constexpr TColor32 kClear = 0;
+constexpr Rgba32 kClear = 0;
 
-TColor32 Opaque(std::uint32_t rgb) { return 0xFF000000u | rgb; }
+Rgba32 Opaque(std::uint32_t rgb) { return 0xFF000000u | rgb; }
 
 Bitmap32 Blank(std::int32_t w, std::int32_t h) {
-    return {w, h, std::vector<TColor32>(std::size_t(w) * std::size_t(h), kClear)};
+    return {w, h, std::vector<Rgba32>(std::size_t(w) * std::size_t(h), kClear)};
 }
 
-void Put(Bitmap32& b, std::int32_t x, std::int32_t y, TColor32 c) { b.Pixels[std::size_t(y) * std::size_t(b.Width) + std::size_t(x)] = c; }
+void Put(Bitmap32& b, std::int32_t x, std::int32_t y, Rgba32 c) { b.Pixels[std::size_t(y) * std::size_t(b.Width) + std::size_t(x)] = c; }
 
 std::vector<ActionPicture> FiveOf(const ActionPicture& picture) {
     std::vector<ActionPicture> frames(5, picture);
@@ -84,7 +84,7 @@ TEST(ActionBin, PaletteIsExactlyTheColoursInFirstAppearanceOrder) {
     for (std::size_t i = 1; i < 5; ++i) frames[i].Picture = second;
     const BuiltAction built = BuildActionBin(frames);
     const LoadedAnimation anim = ParseBuilt(built.File);
-    const std::vector<TBINColor> expected = {{0, 0, 255, 0}, {255, 0, 0, 0}, {0, 255, 0, 0}};
+    const std::vector<PaletteColour> expected = {{0, 0, 255, 0}, {255, 0, 0, 0}, {0, 255, 0, 0}};
     EXPECT_EQ(anim.BinPalette, expected);
     EXPECT_EQ(ColourReport(built), "3 colours, kept exactly");
     const std::vector<BinCell> cells = ReadRunsBack(anim, 0);
@@ -124,7 +124,7 @@ TEST(ActionBin, FramesAreCroppedToTheirPixelsAndPlacedByTheAnchor) {
         frames[0] = {"f0.png", picture, c.AnchorX, c.AnchorY};
         const BuiltAction built = BuildActionBin(frames);
         const LoadedAnimation anim = ParseBuilt(built.File);
-        const TDrawFrame& f = anim.DrawFrames[0];
+        const FrameRecord& f = anim.DrawFrames[0];
         EXPECT_EQ(f.InitCoordsX, c.InitX);
         EXPECT_EQ(f.InitCoordsY, c.InitY);
         EXPECT_EQ(f.EndCoordsX, c.EndX);
@@ -165,7 +165,7 @@ TEST(ActionBin, AStatedBoxIsKeptOnlyWhenEveryFrameFitsIt) {
 TEST(ActionBin, EdgesBecomeEdgePixelsWeightedByAlpha) {
     // One row of every alpha 0..255: with edges, 1..254 are edge pixels.
     Bitmap32 picture = Blank(256, 1);
-    for (std::int32_t a = 0; a < 256; ++a) Put(picture, a, 0, (TColor32(a) << 24) | 0x336699u);
+    for (std::int32_t a = 0; a < 256; ++a) Put(picture, a, 0, (Rgba32(a) << 24) | 0x336699u);
     ActionBuildOptions edges;
     edges.Edges = true;
     const LoadedAnimation anim = ParseBuilt(BuildActionBin(FiveOf({"", picture, 0, 0}), edges).File);
@@ -217,8 +217,8 @@ TEST(ActionBin, MoreThan256ColoursShareOneQuantizedPalette) {
             for (std::size_t i = 0; i < cells.size(); ++i) {
                 ASSERT_GE(cells[i].Index, 0);
                 ASSERT_LT(std::size_t(cells[i].Index), anim.BinPalette.size());
-                const TBINColor& c = anim.BinPalette[std::size_t(cells[i].Index)];
-                const TColor32 want = frames[std::size_t(f)].Picture.Pixels[i];
+                const PaletteColour& c = anim.BinPalette[std::size_t(cells[i].Index)];
+                const Rgba32 want = frames[std::size_t(f)].Picture.Pixels[i];
                 const double dr = c.Red - RedOf(want), dg = c.Green - GreenOf(want), db = c.Blue - BlueOf(want);
                 squared += dr * dr + dg * dg + db * db;
             }
@@ -269,7 +269,7 @@ TEST(ActionBin, RefusalsNameThePictureAndTheReason) {
 // leaves nothing out is refused only when asked, naming the frame and the key colour.
 TEST(ActionBin, TheKeyColourIsLeftOutAndSolidFramesAreRefusedWhenAsked) {
     Bitmap32 flat = Blank(3, 3);
-    for (TColor32& pixel : flat.Pixels) pixel = Opaque(0x00FF00);
+    for (Rgba32& pixel : flat.Pixels) pixel = Opaque(0x00FF00);
     Put(flat, 1, 1, Opaque(0xC00000));
     Put(flat, 2, 2, 0x8000FF00u);  // the key colour at half alpha
     Put(flat, 0, 2, Opaque(0x00FF01));  // one step from it
@@ -306,7 +306,7 @@ TEST(ActionBin, TheKeyColourIsLeftOutAndSolidFramesAreRefusedWhenAsked) {
         const BuiltAction built = BuildActionBin(frames, options);
         EXPECT_EQ(built.PaletteSize, 2u);  // the red and the near-key colour
         const LoadedAnimation anim = ParseBuilt(built.File);
-        for (const TDrawFrame& frame : anim.DrawFrames) {
+        for (const FrameRecord& frame : anim.DrawFrames) {
             EXPECT_EQ(frame.InitCoordsX, -1);
             EXPECT_EQ(frame.InitCoordsY, -2);
             EXPECT_EQ(frame.Width, 2);
@@ -314,7 +314,7 @@ TEST(ActionBin, TheKeyColourIsLeftOutAndSolidFramesAreRefusedWhenAsked) {
         }
         // Built as if the key colour had been transparent.
         Bitmap32 cleared = flat;
-        for (TColor32& pixel : cleared.Pixels)
+        for (Rgba32& pixel : cleared.Pixels)
             if ((pixel & 0xFFFFFFu) == 0x00FF00u) pixel = kClear;
         ActionBuildOptions noKey = plain;
         noKey.RefuseSolidFrames = true;

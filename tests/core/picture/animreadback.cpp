@@ -101,7 +101,7 @@ std::optional<ReadBackWebp> ReadWebpBack(const std::vector<std::uint8_t>& bytes)
     WebPData data{bytes.data(), bytes.size()};
     WebPAnimDecoderOptions options;
     if (!WebPAnimDecoderOptionsInit(&options)) return std::nullopt;
-    options.color_mode = MODE_BGRA;  // a TColor32's bytes in memory
+    options.color_mode = MODE_BGRA;  // a Rgba32's bytes in memory
     options.use_threads = 0;
     WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
     if (!decoder) return std::nullopt;

@@ -52,7 +52,7 @@ TEST(EncodeBmp, ThreeByTwoIsHeaderAndTopRowFirstBgra) {
     ExpectHeader(bytes, 3, 2);
     ASSERT_EQ(bytes.size(), 78u);
     for (std::size_t i = 0; i < 6; ++i) {
-        const TColor32 c = bitmap.Pixels[i];
+        const Rgba32 c = bitmap.Pixels[i];
         const std::size_t at = 54 + 4 * i;
         EXPECT_EQ(bytes[at], BlueOf(c)) << "pixel " << i;
         EXPECT_EQ(bytes[at + 1], GreenOf(c)) << "pixel " << i;
@@ -91,7 +91,7 @@ TEST(EncodeBmp, EmptyBitmapIsTheHeaderAloneAndKeepsItsOtherSide) {
 TEST(EncodeBmp, RefusesSizesItCannotDescribeOrHold) {
     // 40000 x 40000 x 4 bytes does not fit the 32-bit size fields
     EXPECT_EQ(ThrownCode([&] { EncodeBmp(Bitmap32{40000, 40000, {}}); }), ErrorCode::TooLarge);
-    EXPECT_EQ(ThrownCode([&] { EncodeBmp(Bitmap32{3, 2, std::vector<TColor32>(5)}); }), ErrorCode::BadValue);
+    EXPECT_EQ(ThrownCode([&] { EncodeBmp(Bitmap32{3, 2, std::vector<Rgba32>(5)}); }), ErrorCode::BadValue);
 }
 
 class BmpFileTest : public ::testing::Test {

@@ -16,7 +16,7 @@ LoadedAnimation ParseBuilt(const std::vector<std::uint8_t>& bytes) {
 }
 
 std::vector<BinCell> ReadRunsBack(const LoadedAnimation& anim, std::int32_t index) {
-    const TDrawFrame& f = anim.DrawFrames.at(std::size_t(index));
+    const FrameRecord& f = anim.DrawFrames.at(std::size_t(index));
     const std::int64_t width = std::abs(std::int32_t(f.EndCoordsX) - f.InitCoordsX);
     const std::int64_t height = std::abs(std::int32_t(f.EndCoordsY) - f.InitCoordsY);
     std::vector<BinCell> cells(std::size_t(width * height));
@@ -55,9 +55,9 @@ std::vector<std::uint8_t> WithoutEdges(const std::vector<std::uint8_t>& bytes) {
     contents.MainEndX = anim.MainEndX;
     contents.MainEndY = anim.MainEndY;
     contents.Palette = anim.BinPalette;
-    for (TBINColor& c : contents.Palette) c.Transparency = 0;
+    for (PaletteColour& c : contents.Palette) c.Transparency = 0;
     for (std::int32_t i = 0; i < anim.FrameCount; ++i) {
-        const TDrawFrame& f = anim.DrawFrames[std::size_t(i)];
+        const FrameRecord& f = anim.DrawFrames[std::size_t(i)];
         BinFrameContents frame;
         frame.FrameId = f.FrameId;
         frame.InitX = f.InitCoordsX;
@@ -135,7 +135,7 @@ std::size_t ColoursUsed(const LoadedAnimation& anim) {
     for (std::int32_t i = 0; i < anim.FrameCount; ++i)
         for (const BinCell& cell : ReadRunsBack(anim, i))
             if (cell.Index >= 0) {
-                const TBINColor& c = anim.BinPalette.at(std::size_t(cell.Index));
+                const PaletteColour& c = anim.BinPalette.at(std::size_t(cell.Index));
                 used.insert((std::uint32_t(c.Red) << 16) | (std::uint32_t(c.Green) << 8) | c.Blue);
             }
     return used.size();

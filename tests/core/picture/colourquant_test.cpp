@@ -25,7 +25,7 @@ Bitmap32 Spread(std::size_t count, std::size_t extra = 0, std::uint32_t extraCol
 
 std::set<std::uint32_t> ColoursOf(const Bitmap32& b) {
     std::set<std::uint32_t> colours;
-    for (TColor32 c : b.Pixels) colours.insert(c & 0xFFFFFFu);
+    for (Rgba32 c : b.Pixels) colours.insert(c & 0xFFFFFFu);
     return colours;
 }
 

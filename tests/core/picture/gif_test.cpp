@@ -12,7 +12,7 @@ namespace {
 
 using testing::ReadGifBack;
 
-Bitmap32 Filled(std::int32_t w, std::int32_t h, TColor32 colour) {
+Bitmap32 Filled(std::int32_t w, std::int32_t h, Rgba32 colour) {
     Bitmap32 b;
     b.Width = w;
     b.Height = h;
@@ -33,9 +33,9 @@ Bitmap32 Band(std::int32_t w, std::int32_t h, std::int32_t top, std::uint32_t fi
 }
 
 // What a GIF can show of a pixel: its colour opaque, or nothing.
-TColor32 AsGifShowsIt(TColor32 c) { return AlphaOf(c) >= kGifOpaqueAlpha ? (c | 0xFF000000u) : 0u; }
+Rgba32 AsGifShowsIt(Rgba32 c) { return AlphaOf(c) >= kGifOpaqueAlpha ? (c | 0xFF000000u) : 0u; }
 
-int WorstChannelError(TColor32 a, TColor32 b) {
+int WorstChannelError(Rgba32 a, Rgba32 b) {
     return std::max({std::abs(RedOf(a) - RedOf(b)), std::abs(GreenOf(a) - GreenOf(b)), std::abs(BlueOf(a) - BlueOf(b))});
 }
 
@@ -80,8 +80,8 @@ TEST(AnimatedGif, ReadsBackAsThePlayerShowsEveryFrame) {
             EXPECT_EQ(frame.LocalPalette, !c.SharedPalette);
             int worst = 0;
             for (std::size_t i = 0; i < c.Frames[f].Pixels.size(); ++i) {
-                const TColor32 expected = AsGifShowsIt(c.Frames[f].Pixels[i]);
-                const TColor32 shown = frame.Shown.Pixels[i];
+                const Rgba32 expected = AsGifShowsIt(c.Frames[f].Pixels[i]);
+                const Rgba32 shown = frame.Shown.Pixels[i];
                 ASSERT_EQ(AlphaOf(shown), AlphaOf(expected)) << "pixel " << i;
                 worst = std::max(worst, WorstChannelError(shown, expected));
             }

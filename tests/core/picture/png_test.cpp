@@ -80,7 +80,7 @@ TEST_P(TrueColourPng, DecodesToTheBitmapsStraightPixels) {
     ExpectOnlyCriticalChunks(png, false);
     ASSERT_EQ(png.Pixels.size(), bitmap.Pixels.size());
     for (std::size_t i = 0; i < bitmap.Pixels.size(); ++i) {
-        const TColor32 expected = transparent ? bitmap.Pixels[i] : (bitmap.Pixels[i] | 0xFF000000u);
+        const Rgba32 expected = transparent ? bitmap.Pixels[i] : (bitmap.Pixels[i] | 0xFF000000u);
         ASSERT_EQ(png.Pixels[i], expected) << "pixel " << i;
     }
     // the worked pixels: not premultiplied, and colour kept under alpha 0
@@ -172,7 +172,7 @@ TEST(EncodePng, BandsOfRowsReadBackExactly) {
             SCOPED_TRACE(std::string(c.What) + (streamed ? ", band by band" : ", in one piece"));
             Bitmap32 bitmap = MixedRows(c.Width, c.Height);
             if (c.Palette)  // 256 colours at most, so the palette is exact
-                for (TColor32& p : bitmap.Pixels) p = (p & 0xFFC0C0C0u) | 0xFF000000u;
+                for (Rgba32& p : bitmap.Pixels) p = (p & 0xFFC0C0C0u) | 0xFF000000u;
             const std::vector<std::uint8_t> bytes = EncodePng(bitmap, c.Palette, c.Transparent, 0, 6, 0);
             const ReadBackPng png = Decode(bytes);
             ASSERT_EQ(png.Width, std::uint32_t(c.Width));
@@ -212,9 +212,9 @@ std::vector<RefusedPicture> RefusedPictures() {
     return {
         {"empty", Bitmap32{}, 5, 0, ErrorCode::BadValue},
         {"zero height", Bitmap32{4, 0, {}}, 5, 0, ErrorCode::BadValue},
-        {"negative width", Bitmap32{-4, 2, std::vector<TColor32>(8)}, 5, 0, ErrorCode::BadValue},
-        {"fewer pixels than its size", Bitmap32{4, 4, std::vector<TColor32>(15)}, 5, 0, ErrorCode::Internal},
-        {"wider than a PNG may be", Bitmap32{2000000, 1, std::vector<TColor32>(2000000)}, 5, 0, ErrorCode::Library},
+        {"negative width", Bitmap32{-4, 2, std::vector<Rgba32>(8)}, 5, 0, ErrorCode::BadValue},
+        {"fewer pixels than its size", Bitmap32{4, 4, std::vector<Rgba32>(15)}, 5, 0, ErrorCode::Internal},
+        {"wider than a PNG may be", Bitmap32{2000000, 1, std::vector<Rgba32>(2000000)}, 5, 0, ErrorCode::Library},
         {"level below 0", Varied(), -1, 0, ErrorCode::BadValue},
         {"level above 9", Varied(), 10, 0, ErrorCode::BadValue},
         {"unknown interlace", Varied(), 5, 2, ErrorCode::BadValue},
@@ -261,7 +261,7 @@ constexpr std::uint32_t SystemColour(std::uint8_t r, std::uint8_t g, std::uint8_
 }
 
 TEST(PalettePng, TransparencyIsKeyedOnOneColour) {
-    const TColor32 key = MakeColor32(10, 20, 30, 255);
+    const Rgba32 key = MakeColor32(10, 20, 30, 255);
     const Bitmap32 bitmap{4, 1, {MakeColor32(1, 1, 1, 0), key, MakeColor32(30, 20, 10, 255), key & 0x00FFFFFFu}};
 
     const ReadBackPng keyed = Decode(EncodePng(bitmap, true, true, SystemColour(10, 20, 30), 5, 0));
@@ -269,12 +269,12 @@ TEST(PalettePng, TransparencyIsKeyedOnOneColour) {
     EXPECT_EQ(keyed.PaletteSize, 3u);
     ASSERT_EQ(keyed.Pixels.size(), 4u);
     // both key pixels transparent whatever their own alpha; the others opaque, their alpha 0 ignored
-    EXPECT_EQ(keyed.Pixels, (std::vector<TColor32>{MakeColor32(1, 1, 1, 255), key & 0x00FFFFFFu,
+    EXPECT_EQ(keyed.Pixels, (std::vector<Rgba32>{MakeColor32(1, 1, 1, 255), key & 0x00FFFFFFu,
                                                    MakeColor32(30, 20, 10, 255), key & 0x00FFFFFFu}));
 
     // a key colour that is not in the picture leaves every entry opaque
     const ReadBackPng unkeyed = Decode(EncodePng(bitmap, true, true, SystemColour(30, 20, 11), 5, 0));
-    for (TColor32 c : unkeyed.Pixels) EXPECT_EQ(AlphaOf(c), 255);
+    for (Rgba32 c : unkeyed.Pixels) EXPECT_EQ(AlphaOf(c), 255);
 }
 
 // 64 x 64 smooth gradient: 4096 distinct colours, far more than a palette holds.
@@ -286,7 +286,7 @@ Bitmap32 Gradient() {
     return b;
 }
 
-int LargestChannelError(TColor32 a, TColor32 b) {
+int LargestChannelError(Rgba32 a, Rgba32 b) {
     return std::max({std::abs(RedOf(a) - RedOf(b)), std::abs(GreenOf(a) - GreenOf(b)),
                      std::abs(BlueOf(a) - BlueOf(b))});
 }
@@ -310,7 +310,7 @@ TEST(PalettePng, ManyColoursReduceToNearbyOnes) {
 
 TEST(PalettePng, KeyedColourStaysExactAmongManyColours) {
     Bitmap32 bitmap = Gradient();
-    const TColor32 key = MakeColor32(6, 6, 6, 255);  // close to the gradient's dark corner
+    const Rgba32 key = MakeColor32(6, 6, 6, 255);  // close to the gradient's dark corner
     for (std::size_t i = 0; i < bitmap.Pixels.size(); i += 37) bitmap.Pixels[i] = key;
     const ReadBackPng png = Decode(EncodePng(bitmap, true, true, SystemColour(6, 6, 6), 5, 0));
     ASSERT_EQ(png.Pixels.size(), bitmap.Pixels.size());

@@ -55,7 +55,7 @@ void IgnoreWarning(png_structp, png_const_charp) {}
 
 // Copies the decoded rows out; called inside the setjmp frame, so it must not throw
 // past it: the pixel vector is sized beforehand by the caller.
-void CopyRows(png_structp png, png_infop info, TColor32* out) {
+void CopyRows(png_structp png, png_infop info, Rgba32* out) {
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     const int channels = png_get_channels(png, info);
@@ -68,7 +68,7 @@ void CopyRows(png_structp png, png_infop info, TColor32* out) {
     }
 }
 
-bool DecodeWithLibpng(Source* source, TColor32* out, std::size_t pixelCount) {
+bool DecodeWithLibpng(Source* source, Rgba32* out, std::size_t pixelCount) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, FailQuietly, IgnoreWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);

@@ -1,5 +1,5 @@
 // Reads a PNG back for the picture tests: the chunk list and IHDR as written,
-// and the pixels expanded to TColor32 (palette and tRNS resolved, alpha 255
+// and the pixels expanded to Rgba32 (palette and tRNS resolved, alpha 255
 // where the file has none).
 #pragma once
 
@@ -21,7 +21,7 @@ struct ReadBackPng {
     std::vector<std::string> Chunks;   // chunk types in file order
     std::size_t PaletteSize = 0;       // PLTE entries
     std::vector<std::uint8_t> Alphas;  // tRNS bytes
-    std::vector<TColor32> Pixels;      // row by row from the top
+    std::vector<Rgba32> Pixels;      // row by row from the top
 };
 
 // Nothing when the bytes are not a PNG that libpng decodes completely.

@@ -20,7 +20,7 @@ TEST(ScaleNearest, EveryPixelBecomesASquareBlock) {
 }
 
 TEST(ScaleNearest, RefusesAZoomBelowOneAndAResultOverTheLimits) {
-    const Bitmap32 source{4, 4, std::vector<TColor32>(16, 7u)};
+    const Bitmap32 source{4, 4, std::vector<Rgba32>(16, 7u)};
     EXPECT_EQ(ThrownCode([&] { ScaleNearest(source, 0); }), ErrorCode::BadValue);
     EXPECT_EQ(ThrownCode([&] { ScaleNearest(source, -3); }), ErrorCode::BadValue);
     EXPECT_EQ(ThrownCode([&] { ScaleNearest(source, 5, BitmapLimits{16, 1000}); }), ErrorCode::TooLarge);

@@ -34,7 +34,7 @@ TEST(AnimatedWebp, EveryFrameReadsBackExactlyAtItsTime) {
         {"one frame", {Pattern(7, 5, 1)}, 100},
         {"changing frames", {Pattern(16, 9, 2), Pattern(16, 9, 3), Pattern(16, 9, 4)}, 33},
         {"a frame repeated, then all transparent",
-         {Pattern(8, 8, 5), Pattern(8, 8, 5), Bitmap32{8, 8, std::vector<TColor32>(64, 0u)}}, 250},
+         {Pattern(8, 8, 5), Pattern(8, 8, 5), Bitmap32{8, 8, std::vector<Rgba32>(64, 0u)}}, 250},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -59,8 +59,8 @@ TEST(AnimatedWebp, EveryFrameReadsBackExactlyAtItsTime) {
             ASSERT_LT(shown, webp->Frames.size());
             // Colour under alpha 0 is not part of what a player shows.
             for (std::size_t i = 0; i < c.Frames[f].Pixels.size(); ++i) {
-                const TColor32 expected = c.Frames[f].Pixels[i];
-                const TColor32 actual = webp->Frames[shown].Shown.Pixels[i];
+                const Rgba32 expected = c.Frames[f].Pixels[i];
+                const Rgba32 actual = webp->Frames[shown].Shown.Pixels[i];
                 if (AlphaOf(expected) == 0)
                     ASSERT_EQ(AlphaOf(actual), 0) << "pixel " << i;
                 else
@@ -83,7 +83,7 @@ TEST(AnimatedWebp, RefusesWhatItCannotStore) {
         {"frames of two sizes", {small, Pattern(3, 2, 1)}, 100, 4},
         {"zero duration", {small}, 0, 4},
         {"effort 10", {small}, 100, 10},
-        {"wider than WebP allows", {Bitmap32{16384, 1, std::vector<TColor32>(16384, 0u)}}, 100, 4},
+        {"wider than WebP allows", {Bitmap32{16384, 1, std::vector<Rgba32>(16384, 0u)}}, 100, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

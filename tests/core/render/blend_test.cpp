@@ -33,7 +33,7 @@ TEST(CombineWeighted, MixesEveryChannelIncludingAlpha) {
 }
 
 TEST(MergeWeighted, RoundsTheWeightedAlphaToNearest) {
-    const TColor32 grey = 0xFFC8C8C8u;
+    const Rgba32 grey = 0xFFC8C8C8u;
     // a = 10 x 255 / 255 = 10
     EXPECT_EQ(MergeWeighted(0xFFC86432u, grey, 10), 0xFFC8C4C2u);
     // a = 3 x 127 / 255 = 1.49 -> 1, too little to move any channel off 200.
@@ -51,10 +51,10 @@ TEST(MergeWeighted, ResultIsAlwaysOpaque) {
 
 // The blends weigh all channels in one multiply; these reference forms take them one
 // by one, so a channel bleeding into its neighbour shows.
-std::uint32_t Channel(TColor32 c, int shift) { return (c >> shift) & 0xFF; }
+std::uint32_t Channel(Rgba32 c, int shift) { return (c >> shift) & 0xFF; }
 
-TColor32 EachChannel(TColor32 b, TColor32 f, std::uint32_t w, bool opaque) {
-    TColor32 result = 0;
+Rgba32 EachChannel(Rgba32 b, Rgba32 f, std::uint32_t w, bool opaque) {
+    Rgba32 result = 0;
     for (int shift = 0; shift < 32; shift += 8)
         result |= ((Channel(b, shift) * (256 - w) + Channel(f, shift) * w + 128) >> 8) << shift;
     return opaque ? (result | 0xFF000000u) : result;
@@ -63,7 +63,7 @@ TColor32 EachChannel(TColor32 b, TColor32 f, std::uint32_t w, bool opaque) {
 TEST(Blends, AgreeWithChannelByChannelArithmetic) {
     std::mt19937 rng(5);
     for (int i = 0; i < 20000; ++i) {
-        const TColor32 f = rng(), b = rng() | 0xFF000000u, y = rng();
+        const Rgba32 f = rng(), b = rng() | 0xFF000000u, y = rng();
         const std::uint32_t w = rng() % 256, m = rng() % 16;
         ASSERT_EQ(BlendOver(f, y), EachChannel(y, f, AlphaOf(f), false)) << std::hex << f << " " << y;
         ASSERT_EQ(CombineWeighted(f, y, w), EachChannel(y, f, w, false)) << std::hex << f << " " << y << " " << w;

@@ -41,14 +41,14 @@ struct TestFrame {
 constexpr std::int64_t kPixelBase = 1000;
 
 // A loaded animation holding the given frames' streams back to back in PixelData.
-LoadedAnimation MakeAnimation(std::vector<TBINColor> palette, const std::vector<TestFrame>& frames) {
+LoadedAnimation MakeAnimation(std::vector<PaletteColour> palette, const std::vector<TestFrame>& frames) {
     LoadedAnimation anim;
     anim.ColorCount = std::int32_t(palette.size());
     anim.BinPalette = std::move(palette);
     anim.FrameCount = std::int32_t(frames.size());
     anim.PixelBase = kPixelBase;
     for (const TestFrame& f : frames) {
-        TDrawFrame d;
+        FrameRecord d;
         d.InitCoordsX = f.InitX;
         d.InitCoordsY = f.InitY;
         d.EndCoordsX = f.EndX;
@@ -79,14 +79,14 @@ RenderSettings Settings(BlendMode mode, std::int32_t normalColor = 235) {
 Bitmap32 Decode(const LoadedAnimation& anim, const RenderSettings& settings, std::int32_t index = 0) {
     Bitmap32 fresh;
     DecodeFrame(anim, index, settings, fresh);
-    Bitmap32 reused{fresh.Width, fresh.Height, std::vector<TColor32>(fresh.Pixels.size(), 0xDEADBEEFu)};
+    Bitmap32 reused{fresh.Width, fresh.Height, std::vector<Rgba32>(fresh.Pixels.size(), 0xDEADBEEFu)};
     DecodeFrame(anim, index, settings, reused);
     EXPECT_EQ(reused.Pixels, fresh.Pixels) << "a reused bitmap kept old pixels";
     return fresh;
 }
 
 // The frame drawn as a list of pixels, to compare whole bitmaps in one expectation.
-std::vector<TColor32> Row(const Bitmap32& b, std::int32_t y) {
+std::vector<Rgba32> Row(const Bitmap32& b, std::int32_t y) {
     return {b.Pixels.begin() + std::ptrdiff_t(y) * b.Width, b.Pixels.begin() + std::ptrdiff_t(y + 1) * b.Width};
 }
 
@@ -94,13 +94,13 @@ constexpr BlendMode kAllModes[] = {BlendMode::Normal, BlendMode::NormalBlack, Bl
 
 // --- The worked example: a 4 x 2 frame with a skip, a framed run that wraps, and a skip.
 
-const std::vector<TBINColor> kExamplePalette = {
+const std::vector<PaletteColour> kExamplePalette = {
     {0, 0, 0, 0}, {240, 250, 245, 0}, {200, 100, 50, 0}, {10, 20, 30, 0}, {100, 150, 200, 128}};
 const std::vector<std::uint8_t> kExampleStream = {0x01, 0x82, 0xA3, 0x02, 0x01, 0x03, 0x04, 0x03};
 
 struct ExampleCase {
     BlendMode Mode;
-    TColor32 At10, At20, At30, At01;
+    Rgba32 At10, At20, At30, At01;
     friend void PrintTo(const ExampleCase& c, std::ostream* os) { *os << "mode " << c.Mode; }
 };
 
@@ -114,8 +114,8 @@ TEST_P(WorkedExample, DrawsTheFourPixelsOfTheMode) {
     const Bitmap32 b = Decode(MakeAnimation(kExamplePalette, {{10, 3, 14, 5, stream}}), Settings(c.Mode));
     ASSERT_EQ(b.Width, 4);
     ASSERT_EQ(b.Height, 2);
-    EXPECT_EQ(Row(b, 0), (std::vector<TColor32>{0, c.At10, c.At20, c.At30}));
-    EXPECT_EQ(Row(b, 1), (std::vector<TColor32>{c.At01, 0, 0, 0}));
+    EXPECT_EQ(Row(b, 0), (std::vector<Rgba32>{0, c.At10, c.At20, c.At30}));
+    EXPECT_EQ(Row(b, 1), (std::vector<Rgba32>{c.At01, 0, 0, 0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,23 +135,23 @@ TEST(DecodeFrame, SwappedCornersGiveTheSameSize) {
 }
 
 TEST(DecodeFrame, ReplacesWhateverTheBitmapHeldBefore) {
-    Bitmap32 out{7, 7, std::vector<TColor32>(49, 0xDEADBEEFu)};
+    Bitmap32 out{7, 7, std::vector<Rgba32>(49, 0xDEADBEEFu)};
     DecodeFrame(MakeAnimation(kExamplePalette, {{10, 3, 14, 5, kExampleStream}}), 0, Settings(BlendMode::Alpha), out);
     ASSERT_EQ(out.Pixels.size(), 8u);
-    EXPECT_EQ(Row(out, 1), (std::vector<TColor32>{0, 0, 0, 0}));
+    EXPECT_EQ(Row(out, 1), (std::vector<Rgba32>{0, 0, 0, 0}));
 }
 
 // --- The run format, drawn in "Alpha" so full pixels show the entry's own colour.
 
-const std::vector<TBINColor> kPlainPalette = {{0, 0, 0, 0}, {1, 1, 1, 0}, {2, 2, 2, 0}, {3, 3, 3, 0}, {4, 4, 4, 0}};
-constexpr TColor32 C1 = 0xFF010101u, C2 = 0xFF020202u, C3 = 0xFF030303u;
+const std::vector<PaletteColour> kPlainPalette = {{0, 0, 0, 0}, {1, 1, 1, 0}, {2, 2, 2, 0}, {3, 3, 3, 0}, {4, 4, 4, 0}};
+constexpr Rgba32 C1 = 0xFF010101u, C2 = 0xFF020202u, C3 = 0xFF030303u;
 
 struct StreamCase {
     std::string Name;
     BlendMode Mode;
     std::int16_t Width, Height;
     std::vector<std::uint8_t> Stream;
-    std::vector<TColor32> Pixels;
+    std::vector<Rgba32> Pixels;
     friend void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.Name; }
 };
 
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DecodeFrame, HeightZeroGivesAnEmptyBitmapAndReadsNothing) {
     const auto anim = MakeAnimation(kPlainPalette, {SizedFrame(5, 0, {0x81, 0x00, 0x01})});
-    Bitmap32 out{2, 2, std::vector<TColor32>(4, 7)};
+    Bitmap32 out{2, 2, std::vector<Rgba32>(4, 7)};
     DecodeFrame(anim, 0, Settings(BlendMode::Alpha), out);
     EXPECT_EQ(out.Width, 5);
     EXPECT_EQ(out.Height, 0);
@@ -210,8 +210,8 @@ TEST(DecodeFrame, WidthZeroReadsRowsButWritesNothing) {
 struct EntryCase {
     BlendMode Mode;
     std::int32_t NormalColor;
-    TBINColor Entry;
-    TColor32 Full;
+    PaletteColour Entry;
+    Rgba32 Full;
     friend void PrintTo(const EntryCase& c, std::ostream* os) {
         *os << "mode " << c.Mode << ", NormalColor " << c.NormalColor << ", entry (" << int(c.Entry.Red) << ", "
             << int(c.Entry.Green) << ", " << int(c.Entry.Blue) << ", " << int(c.Entry.Transparency) << ")";
@@ -256,9 +256,9 @@ TEST(EdgePixel, CombineWithAFullyTransparentEntryIsTheScrollBarColour) {
     const auto anim = MakeAnimation({{255, 0, 0, 255}}, {SizedFrame(2, 1, {0x80, 0xF1, 0x00, 0x00})});
     RenderSettings s = Settings(BlendMode::Combine);
     s.ScrollBarColor = 0xFF405060u;
-    EXPECT_EQ(Decode(anim, s).Pixels, (std::vector<TColor32>{0xFF405060u, 0xFF405060u}));
+    EXPECT_EQ(Decode(anim, s).Pixels, (std::vector<Rgba32>{0xFF405060u, 0xFF405060u}));
     s.ScrollBarColor = 0xFF101010u;  // not above the dark threshold: black
-    EXPECT_EQ(Decode(anim, s).Pixels, (std::vector<TColor32>{0xFF000000u, 0xFF000000u}));
+    EXPECT_EQ(Decode(anim, s).Pixels, (std::vector<Rgba32>{0xFF000000u, 0xFF000000u}));
 }
 
 TEST(EdgePixel, CombineOldRotatesTheEntrysBytes) {
@@ -273,7 +273,7 @@ TEST(EdgePixel, LeadAndTrailCarryTheirOwnWeights) {
     RenderSettings s = Settings(BlendMode::Combine);
     s.ScrollBarColor = 0xFFFFFFFFu;
     // Black entry, alpha 255: a = 1 gives (255 x 255 + 128) >> 8 = 254, a = 15 gives 240.
-    EXPECT_EQ(Decode(anim, s).Pixels, (std::vector<TColor32>{0xFFFEFEFEu, 0xFFF0F0F0u}));
+    EXPECT_EQ(Decode(anim, s).Pixels, (std::vector<Rgba32>{0xFFFEFEFEu, 0xFFF0F0F0u}));
 }
 
 // --- Palette and offsets the stream cannot trust.
@@ -300,7 +300,7 @@ TEST(DecodeBounds, PaletteShorterThanColorCountIsNotReadPastItsEnd) {
         EXPECT_EQ(b.Pixels[2], 0u) << mode;
     }
     anim.ColorCount = -5;
-    EXPECT_EQ(Decode(anim, Settings(BlendMode::Alpha)).Pixels, (std::vector<TColor32>{0, 0, 0}));
+    EXPECT_EQ(Decode(anim, Settings(BlendMode::Alpha)).Pixels, (std::vector<Rgba32>{0, 0, 0}));
 }
 
 TEST(DecodeBounds, DataOffsetOutsideThePixelStreamGivesAClearedBitmap) {
@@ -311,7 +311,7 @@ TEST(DecodeBounds, DataOffsetOutsideThePixelStreamGivesAClearedBitmap) {
         anim.DrawFrames[0].DataOffset = std::int32_t(offset);
         const Bitmap32 b = Decode(anim, Settings(BlendMode::Alpha));
         EXPECT_EQ(b.Width, 2);
-        EXPECT_EQ(b.Pixels, (std::vector<TColor32>(4, 0))) << offset;
+        EXPECT_EQ(b.Pixels, (std::vector<Rgba32>(4, 0))) << offset;
     }
 }
 
@@ -328,7 +328,7 @@ TEST(DecodeBounds, FrameIndexOutsideTheAnimationIsAnError) {
                       "Frame " + std::to_string(index) + " does not exist: the animation has 3 frames");
         }
     }
-    EXPECT_EQ(out.Pixels, std::vector<TColor32>{0x12345678u});
+    EXPECT_EQ(out.Pixels, std::vector<Rgba32>{0x12345678u});
     EXPECT_EQ(ThrownCode([&] { DecodeFrame(LoadedAnimation{}, 0, Settings(BlendMode::Normal), out); }), ErrorCode::BadValue);
 }
 
@@ -344,7 +344,7 @@ TEST(DecodeBounds, OversizedFrameIsRefusedBeforeTheBitmapChanges) {
     }
     EXPECT_EQ(ThrownCode([&] { DecodeFrame(anim, 1, Settings(BlendMode::Normal), out, BitmapLimits{4, 100}); }), ErrorCode::TooLarge);
     EXPECT_EQ(ThrownCode([&] { DecodeFrame(anim, 1, Settings(BlendMode::Normal), out, BitmapLimits{100, 9}); }), ErrorCode::TooLarge);
-    EXPECT_EQ(out.Pixels, std::vector<TColor32>{0x12345678u});
+    EXPECT_EQ(out.Pixels, std::vector<Rgba32>{0x12345678u});
     DecodeFrame(anim, 1, Settings(BlendMode::Normal), out, BitmapLimits{5, 10});
     EXPECT_EQ(out.Pixels.size(), 10u);
 }
@@ -376,9 +376,9 @@ TEST(CheckBitmapSize, RefusesMoreThanEitherLimit) {
 // agree with it on any stream.
 class ReferenceDecoder {
 public:
-    ReferenceDecoder(const std::vector<TBINColor>& palette, BlendMode mode) : palette_(palette), mode_(mode) {}
+    ReferenceDecoder(const std::vector<PaletteColour>& palette, BlendMode mode) : palette_(palette), mode_(mode) {}
 
-    std::vector<TColor32> Decode(const std::vector<std::uint8_t>& stream, std::int32_t width, std::int32_t height) {
+    std::vector<Rgba32> Decode(const std::vector<std::uint8_t>& stream, std::int32_t width, std::int32_t height) {
         pixels_.assign(std::size_t(width) * std::size_t(height), 0);
         width_ = width;
         height_ = height;
@@ -423,26 +423,26 @@ private:
             ++y_;
         }
     }
-    void Put(TColor32 value) {
+    void Put(Rgba32 value) {
         if (x_ < width_ && y_ < height_) pixels_[std::size_t(y_) * std::size_t(width_) + std::size_t(x_)] = value;
         Advance();
     }
-    TColor32 Full(std::uint8_t index) const {
+    Rgba32 Full(std::uint8_t index) const {
         if (index >= palette_.size()) return 0;
-        const TBINColor& p = palette_[index];
+        const PaletteColour& p = palette_[index];
         return mode_ == BlendMode::CombineOld ? BlendOver(MakeColor32(p.Red, p.Green, p.Blue, 255), 0)
                                      : MakeColor32(p.Red, p.Green, p.Blue, 255);
     }
-    TColor32 Edge(std::uint8_t index, std::uint32_t m) const {
+    Rgba32 Edge(std::uint8_t index, std::uint32_t m) const {
         if (mode_ == BlendMode::Alpha || index >= palette_.size()) return 0;
         if (mode_ != BlendMode::CombineOld) return Full(index);
-        const TBINColor& p = palette_[index];
+        const PaletteColour& p = palette_[index];
         return CombineWeighted(MakeColor32(p.Transparency, p.Red, p.Green, p.Blue), 0, m);
     }
 
-    const std::vector<TBINColor>& palette_;
+    const std::vector<PaletteColour>& palette_;
     BlendMode mode_;
-    std::vector<TColor32> pixels_;
+    std::vector<Rgba32> pixels_;
     std::int32_t width_ = 0, height_ = 0, x_ = 0, y_ = 0;
 };
 
@@ -469,7 +469,7 @@ std::vector<std::uint8_t> RandomStream(std::mt19937& rng) {
 TEST(DecodeFrame, AgreesWithAPixelByPixelWalkOnRandomStreams) {
     std::mt19937 rng(77);
     // Entries 0..9 exist; index bytes go up to 11, so some have no entry.
-    std::vector<TBINColor> palette;
+    std::vector<PaletteColour> palette;
     for (int i = 0; i < 10; ++i)
         palette.push_back({std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng())});
     for (int round = 0; round < 3000; ++round) {
@@ -490,7 +490,7 @@ TEST(DecodeFrame, AgreesWithAPixelByPixelWalkOnRandomStreams) {
 // bitmap says which index each pixel has and which pixels were left clear.
 TEST(MapFrameIndices, AgreesWithTheDecoderOnRandomStreams) {
     std::mt19937 rng(91);
-    std::vector<TBINColor> palette;
+    std::vector<PaletteColour> palette;
     for (int i = 0; i < 256; ++i) palette.push_back({std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7), 0});
     for (int round = 0; round < 3000; ++round) {
         const auto width = std::int16_t(rng() % 9);
@@ -500,9 +500,9 @@ TEST(MapFrameIndices, AgreesWithTheDecoderOnRandomStreams) {
         const FrameIndices indices = MapFrameIndices(anim, 0);
         ASSERT_EQ(indices.Width, drawn.Width);
         ASSERT_EQ(indices.Height, drawn.Height);
-        std::vector<TColor32> fromIndices;
+        std::vector<Rgba32> fromIndices;
         for (const std::int16_t index : indices.Indices) {
-            const TBINColor& c = palette[std::size_t(index < 0 ? 0 : index)];
+            const PaletteColour& c = palette[std::size_t(index < 0 ? 0 : index)];
             fromIndices.push_back(index < 0 ? 0 : MakeColor32(c.Red, c.Green, c.Blue, 255));
         }
         ASSERT_EQ(fromIndices, drawn.Pixels) << "round " << round << ", " << width << " x " << height;
@@ -515,14 +515,14 @@ TEST(MapFrameIndices, AgreesWithTheDecoderOnRandomStreams) {
 // to 256 entries, and random grey levels and scroll-bar colours: what the stream puts
 // at each pixel, walked pixel by pixel.
 Bitmap32 DecodePixelByPixel(const LoadedAnimation& anim, const RenderSettings& settings) {
-    const TDrawFrame& f = anim.DrawFrames[0];
+    const FrameRecord& f = anim.DrawFrames[0];
     const std::int32_t width = std::abs(f.EndCoordsX - f.InitCoordsX);
     const std::int32_t height = std::abs(f.EndCoordsY - f.InitCoordsY);
-    Bitmap32 b{width, height, std::vector<TColor32>(std::size_t(width) * std::size_t(height), 0)};
+    Bitmap32 b{width, height, std::vector<Rgba32>(std::size_t(width) * std::size_t(height), 0)};
     const PixelTable full = BuildFullPixelTable(anim, settings);
     const PixelTable source = BuildEdgeSourceTable(anim, settings.Mode);
     const std::size_t count = AddressableColorCount(anim);
-    auto edge = [&](std::uint8_t index, std::uint32_t m) -> TColor32 {
+    auto edge = [&](std::uint8_t index, std::uint32_t m) -> Rgba32 {
         switch (settings.Mode) {
             case BlendMode::Combine:
                 return index < count
@@ -561,8 +561,8 @@ Bitmap32 DecodePixelByPixel(const LoadedAnimation& anim, const RenderSettings& s
 TEST(DecodeFrame, DrawsEveryModeAsAPixelByPixelWalkOnLongRuns) {
     std::mt19937 rng(77);
     for (int round = 0; round < 300; ++round) {
-        std::vector<TBINColor> palette(1 + rng() % 256);
-        for (TBINColor& c : palette)
+        std::vector<PaletteColour> palette(1 + rng() % 256);
+        for (PaletteColour& c : palette)
             c = {std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng() % 3 ? 0 : rng())};
         const auto width = std::int16_t(rng() % 5 == 0 ? 0 : 1 + rng() % 70);
         const auto height = std::int16_t(1 + rng() % 40);
@@ -590,7 +590,7 @@ TEST(DecodeFrame, DrawsEveryModeAsAPixelByPixelWalkOnLongRuns) {
         const LoadedAnimation anim = MakeAnimation(palette, {SizedFrame(width, height, stream)});
         for (const BlendMode mode : kAllModes) {
             RenderSettings settings = Settings(mode, std::int32_t(rng() % 300) - 20);
-            settings.ScrollBarColor = TColor32(rng()) | 0xFF000000u;
+            settings.ScrollBarColor = Rgba32(rng()) | 0xFF000000u;
             const Bitmap32 expected = DecodePixelByPixel(anim, settings);
             const Bitmap32 decoded = Decode(anim, settings);
             ASSERT_EQ(decoded.Width, expected.Width);

@@ -122,17 +122,17 @@ TEST(MarkedEntry, ShowsItsPixelsInTheMarkColourAndFadesTheRest) {
     EXPECT_EQ(MarkColourFor(anim.BinPalette[2]), 0xFF00FF00u);
     EXPECT_EQ(MarkColourFor(anim.BinPalette[1]), 0xFFFF00FFu);
 
-    Bitmap32 frame{5, 3, std::vector<TColor32>(15, 0xC8102030u)};
+    Bitmap32 frame{5, 3, std::vector<Rgba32>(15, 0xC8102030u)};
     frame.Pixels[0] = 0;
     EXPECT_EQ(MarkEntryPixels(indices, 4, 0xFFFF00FFu, frame), 2);
     for (std::int32_t i = 0; i < 15; ++i) {
-        const TColor32 expected = kGrid[std::size_t(i)] == 4 ? 0xFFFF00FFu : i == 0 ? 0u : 0x32102030u;
+        const Rgba32 expected = kGrid[std::size_t(i)] == 4 ? 0xFFFF00FFu : i == 0 ? 0u : 0x32102030u;
         EXPECT_EQ(frame.Pixels[std::size_t(i)], expected) << "pixel " << i;
     }
 
-    Bitmap32 other{4, 3, std::vector<TColor32>(12, 0xFF102030u)};
+    Bitmap32 other{4, 3, std::vector<Rgba32>(12, 0xFF102030u)};
     EXPECT_EQ(MarkEntryPixels(indices, 4, 0xFFFF00FFu, other), 0);
-    EXPECT_EQ(other.Pixels, std::vector<TColor32>(12, 0xFF102030u));
+    EXPECT_EQ(other.Pixels, std::vector<Rgba32>(12, 0xFF102030u));
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ LoadedAnimation BoxAnimation(std::int16_t initX, std::int16_t initY, std::int16_
     return anim;
 }
 
-TDrawFrame FrameRecord(std::int16_t initX, std::int16_t initY, std::int16_t endX, std::int16_t endY) {
-    TDrawFrame f;
+FrameRecord RecordOf(std::int16_t initX, std::int16_t initY, std::int16_t endX, std::int16_t endY) {
+    FrameRecord f;
     f.InitCoordsX = initX;
     f.InitCoordsY = initY;
     f.EndCoordsX = endX;
@@ -35,7 +35,7 @@ Bitmap32 NumberedBitmap(std::int32_t width, std::int32_t height) {
     Bitmap32 b;
     b.Width = width;
     b.Height = height;
-    for (std::int32_t i = 0; i < width * height; ++i) b.Pixels.push_back(0xFF000000u | TColor32(i + 1));
+    for (std::int32_t i = 0; i < width * height; ++i) b.Pixels.push_back(0xFF000000u | Rgba32(i + 1));
     return b;
 }
 
@@ -82,7 +82,7 @@ TEST(CanvasSize, IsTheAbsoluteBoxDifferencePlusOne) {
 TEST(PlaceOnCanvas, OffsetIsTheAbsoluteDistanceFromTheBoxCorner) {
     for (std::int16_t shift : {std::int16_t(-5), std::int16_t(5)}) {
         LoadedAnimation anim = BoxAnimation(10, 20, 29, 39);
-        anim.DrawFrames.push_back(FrameRecord(std::int16_t(10 + shift), 23, std::int16_t(13 + shift), 25));
+        anim.DrawFrames.push_back(RecordOf(std::int16_t(10 + shift), 23, std::int16_t(13 + shift), 25));
         const Bitmap32 frame = NumberedBitmap(3, 2);
         const Bitmap32 canvas = PlaceOnCanvas(anim, 0, frame, CanvasSizeOf(anim));
         ASSERT_EQ(canvas.Width, 20);
@@ -98,7 +98,7 @@ TEST(PlaceOnCanvas, OffsetIsTheAbsoluteDistanceFromTheBoxCorner) {
 
 TEST(PlaceOnCanvas, FrameOfTheCornerDifferenceLeavesLastColumnAndRowClear) {
     LoadedAnimation anim = BoxAnimation(0, 0, 9, 4);
-    anim.DrawFrames.push_back(FrameRecord(0, 0, 9, 4));
+    anim.DrawFrames.push_back(RecordOf(0, 0, 9, 4));
     const Bitmap32 frame = NumberedBitmap(9, 4);
     const Bitmap32 canvas = PlaceOnCanvas(anim, 0, frame, CanvasSizeOf(anim));
     ASSERT_EQ(canvas.Width, 10);
@@ -121,11 +121,11 @@ TEST(PlaceOnCanvas, PixelsPastTheEdgeAreDroppedWhereverTheFrameLies) {
     };
     for (const auto& c : cases) {
         LoadedAnimation anim = BoxAnimation(0, 0, 5, 5);
-        anim.DrawFrames.push_back(FrameRecord(c.initX, c.initY, std::int16_t(c.initX + 4), std::int16_t(c.initY + 4)));
+        anim.DrawFrames.push_back(RecordOf(c.initX, c.initY, std::int16_t(c.initX + 4), std::int16_t(c.initY + 4)));
         const Bitmap32 canvas = PlaceOnCanvas(anim, 0, NumberedBitmap(4, 4), CanvasSizeOf(anim));
         ASSERT_EQ(canvas.Pixels.size(), 36u);
         std::int32_t kept = 0;
-        for (TColor32 p : canvas.Pixels) kept += p != 0;
+        for (Rgba32 p : canvas.Pixels) kept += p != 0;
         EXPECT_EQ(kept, c.kept) << c.initX << "," << c.initY;
     }
 }
@@ -136,9 +136,9 @@ TEST(CanvasRefusal, NamesFrameThenCanvasOnTwoLines) {
 
 TEST(InformationLines, ListsFourteenLinesWithSignedDifferences) {
     LoadedAnimation anim = BoxAnimation(-7, 3, 40, -12);
-    TDrawFrame f = FrameRecord(20, 30, 10, 10);  // ends before it starts: -10, -20
+    FrameRecord f = RecordOf(20, 30, 10, 10);  // ends before it starts: -10, -20
     f.DataOffset = 1234;
-    anim.DrawFrames = {TDrawFrame{}, f};
+    anim.DrawFrames = {FrameRecord{}, f};
     const std::vector<std::string> lines = InformationLines(anim, 1, 10, 20, CanvasSizeOf(anim));
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "Picture 1: 10, 20", "Picture 2: 48, 16", "MainInitX: -7", "MainInitY: 3",
@@ -149,7 +149,7 @@ TEST(InformationLines, ListsFourteenLinesWithSignedDifferences) {
 
 TEST(InformationLines, SizeWrapsAsA32BitProduct) {
     LoadedAnimation anim;
-    TDrawFrame f = FrameRecord(32767, -32768, -32768, 32767);  // -65535 x 65535
+    FrameRecord f = RecordOf(32767, -32768, -32768, 32767);  // -65535 x 65535
     anim.DrawFrames.push_back(f);
     EXPECT_EQ(InformationLines(anim, 0, 0, 0, {})[12], "Size: 131071");
     anim.DrawFrames[0].Width = 50000;
@@ -174,7 +174,7 @@ TEST(RenderFrameView, PlacesTheDecodedFrameAndListsItsLines) {
     ASSERT_EQ(view.Frame.Height, 2);
     ASSERT_EQ(view.Canvas.Width, 10);
     ASSERT_EQ(view.Canvas.Height, 5);
-    const TColor32 drawn = MakeColor32(160, 20, 30, 255);
+    const Rgba32 drawn = MakeColor32(160, 20, 30, 255);
     for (std::int32_t y = 0; y < 5; ++y)
         for (std::int32_t x = 0; x < 10; ++x)
             EXPECT_EQ(view.Canvas.At(x, y), (x >= 2 && x < 5 && y >= 1 && y < 3) ? drawn : 0u) << x << "," << y;
@@ -285,10 +285,10 @@ TEST(DarkenPalette, TakesFifteenSixteenthsEachTimeAndKeepsTransparency) {
     LoadedAnimation anim;
     anim.BinPalette = {{255, 100, 16, 77}, {1, 0, 15, 255}};
     DarkenPalette(anim);
-    EXPECT_EQ(anim.BinPalette[0], (TBINColor{239, 93, 15, 77}));
-    EXPECT_EQ(anim.BinPalette[1], (TBINColor{0, 0, 14, 255}));
+    EXPECT_EQ(anim.BinPalette[0], (PaletteColour{239, 93, 15, 77}));
+    EXPECT_EQ(anim.BinPalette[1], (PaletteColour{0, 0, 14, 255}));
     DarkenPalette(anim);
-    EXPECT_EQ(anim.BinPalette[0], (TBINColor{224, 87, 14, 77}));
+    EXPECT_EQ(anim.BinPalette[0], (PaletteColour{224, 87, 14, 77}));
 
     LoadedAnimation empty;
     DarkenPalette(empty);
