@@ -35,7 +35,7 @@ std::vector<std::uint8_t> Mixed() {
     data.resize(60000, 0);
     for (int i = 0; i < 2000; ++i)
         for (char c : std::string("a row of text, ")) data.push_back(std::uint8_t(c + i % 3));
-    for (int i = 0; i < 50000; ++i) data.push_back(std::uint8_t(i * i / 7));
+    for (std::uint32_t i = 0; i < 50000; ++i) data.push_back(std::uint8_t(i * i / 7));
     return data;
 }
 
